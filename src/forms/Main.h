@@ -1,0 +1,58 @@
+#pragma once
+
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
+
+#include <QIcon>
+#include <QMainWindow>
+#include <QVector>
+#include <memory>
+
+class QAction;
+class QMenu;
+
+namespace net { class IcmpEcho; }
+
+// The main window: a maximised frame with the menu bar from which every other window
+// opens modally. It owns what the rest of the program shares: the database connection
+// `con`, the picture list `Img`, the echo client `iClient` and the settings query `qrSetup`.
+class TfrmMain : public QMainWindow {
+    Q_OBJECT
+public:
+    TfrmMain();
+    ~TfrmMain() override;
+
+    db::Connection con;
+    QVector<QIcon> Img;  // 72 entries; tool bars use 0, 2, 5, 6, 7 and 9
+    std::unique_ptr<net::IcmpEcho> iClient;
+    db::Query qrSetup;
+
+    QMenu* File1 = nullptr;
+    QAction* Setup1 = nullptr;
+    QAction* Exit1 = nullptr;
+    QMenu* Clients1 = nullptr;
+    QAction* ListClients1 = nullptr;
+    QMenu* Email1 = nullptr;
+    QAction* EmailClients1 = nullptr;
+
+    // True when the echo host answers; shows the warning otherwise.
+    bool CheckInternetConnection();
+
+    // Menu handlers; each lives with the window it opens.
+    void Setup1Click();
+    void ListClients1Click();
+    void EmailClients1Click();
+    void Exit1Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;    // runs FormShow once
+    void closeEvent(QCloseEvent* event) override;  // runs FormClose
+
+private:
+    void FormShow();
+    void FormClose();
+    bool shownOnce_ = false;
+};
+
+// The one main window while it exists.
+extern TfrmMain* frmMain;

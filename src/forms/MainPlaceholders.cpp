@@ -1,0 +1,10 @@
+// Scaffolding while the windows are being built: each handler moves to the unit of the
+// window it opens, and this file goes away when it is empty.
+#include "forms/Main.h"
+#include "platform/ui/MessageBoxes.h"
+
+void TfrmMain::Setup1Click() { ui::showInformation("The settings window is not built yet"); }
+void TfrmMain::ListClients1Click() { ui::showInformation("The client window is not built yet"); }
+void TfrmMain::EmailClients1Click() { ui::showInformation("The composition window is not built yet"); }
+void TfrmMain::FormShow() {}
+bool TfrmMain::CheckInternetConnection() { return true; }

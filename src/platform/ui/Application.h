@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QApplication>
+#include <exception>
+
+namespace ui {
+
+inline constexpr const char* kApplicationTitle = "Tessaly v 1.0";
+
+// The application object. Exceptions that escape an event handler end at notify():
+// the silent abort is ignored, anything else is shown in an error box titled with the
+// application title, and the event loop goes on.
+class Application : public QApplication {
+    Q_OBJECT
+public:
+    Application(int& argc, char** argv);
+    bool notify(QObject* receiver, QEvent* event) override;
+};
+
+// What notify() does with an error that no handler caught; callable directly.
+void showUncaughtError(const std::exception& e);
+
+// The text of that box: the message, with a full stop added when its last character
+// sorts after ".".
+QString uncaughtErrorText(const QString& message);
+
+}  // namespace ui
