@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/jet/Value.h"
+
+namespace tessaly_db {
+
+// One result column as the JSON writer needs it: the key and the Jet column type code
+// (it decides how a value prints: Date/Time, Currency, GUID text, binary as base64).
+struct JsonColumn {
+    std::string name;
+    std::uint8_t typeCode = 0;
+};
+
+// Appends one row as one JSON object and a newline to out:
+//   keys in column order; integers and floats as JSON numbers (non-finite floats as null);
+//   text as JSON strings (UTF-8, control characters escaped); null as null; Boolean as
+//   true/false; Date/Time as "YYYY-MM-DD HH:MM:SS"; Currency as a number with four
+//   decimals; Binary/OLE (and unknown types) as base64 strings.
+void appendJsonRow(std::string& out, const std::vector<JsonColumn>& columns,
+                   const std::vector<jet::Value>& values);
+
+// Helpers also used by other printers.
+void appendJsonString(std::string& out, const std::string& utf8);
+std::string base64(const std::vector<std::uint8_t>& bytes);
+
+}  // namespace tessaly_db
