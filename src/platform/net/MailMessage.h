@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace net {
+
+// One e-mail: sender, recipient lists, subject, and either no parts (an empty text/plain
+// body) or an ordered list of attachment and text parts under a multipart content type.
+// Written as RFC 5322 text with MIME (GMime): Date, Message-ID and MIME-Version are added,
+// non-ASCII words are encoded (RFC 2047 in headers, RFC 2231 in file names) and no line is
+// longer than 998 octets. Attachment files are read when the message is written; their
+// encoded form is kept per process and reused while the file's path, size and modification
+// time stay the same.
+class MailMessage {
+public:
+    enum class PartKind { Attachment, Text };
+
+    MailMessage();
+    ~MailMessage();
+    MailMessage(const MailMessage&) = delete;
+    MailMessage& operator=(const MailMessage&) = delete;
+
+    // Headers, recipient lists, sender, subject, content type and parts all emptied.
+    void clear();
+
+    // The message's own content type when it has parts, e.g. "Multipart/Mixed".
+    // Empty means multipart/mixed.
+    void setContentType(const QString& type);
+    QString contentType() const;
+    void setSubject(const QString& subject);
+    QString subject() const;
+    void setFromAddress(const QString& address);
+    QString fromAddress() const;
+    void setFromName(const QString& name);
+    QString fromName() const;
+
+    void removeAllParts();
+    // An attachment part for the file at `path`: file name = last path component, content
+    // type from the file. The file is read when the message is written.
+    void addAttachment(const QString& path);
+    // A text part, e.g. ("text/plain", body). Line breaks may be CR LF, LF or a bare CR.
+    void addTextPart(const QString& contentType, const QString& body);
+    int partCount() const;
+    PartKind partKind(int index) const;
+
+    // Replaces the To list by the addresses found in `text`: a comma- or semicolon-separated
+    // list of "address" or "Display Name <address>" items; empty items are skipped.
+    void setRecipients(const QString& text);
+    QStringList to() const;
+    QStringList cc() const;
+    QStringList bcc() const;
+    void setCc(const QStringList& addresses);
+    void setBcc(const QStringList& addresses);
+
+    // Throws SmtpError(Message) when the message cannot be sent safely as it stands: a line
+    // break in an address, the subject, the sender's name or an attachment's file name.
+    void validate() const;
+
+    // The message text with LF line ends, ready to be dot-stuffed and sent with CR LF.
+    // `beforePart` is told of each part as it is encoded (a message without parts counts
+    // as one text part). Fails with SmtpError(Message) when an attachment cannot be read.
+    std::string render(const std::function<void(PartKind)>& beforePart = {}) const;
+
+private:
+    struct Data;
+    std::unique_ptr<Data> d;
+};
+
+}  // namespace net

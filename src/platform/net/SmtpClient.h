@@ -1,0 +1,84 @@
+#pragma once
+
+#include "platform/net/SmtpError.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+namespace net {
+
+class MailMessage;
+
+enum class SmtpAuthentication { None, Login };
+
+// A blocking SMTP client (RFC 5321) over one TCP connection, optionally carried by implicit
+// TLS from the first byte. Every operation blocks until it is done or has failed; failures
+// are thrown as SmtpError. Status texts are handed to the status handler synchronously,
+// from inside the operation that raises them.
+//
+// When LOGIN authentication would send the password over a plain connection and the
+// server offers STARTTLS, the connection is upgraded first (verified like implicit TLS).
+class SmtpClient {
+public:
+    using StatusHandler = std::function<void(const QString& text)>;
+
+    static constexpr int kDefaultPort = 25;
+    static constexpr int kDefaultConnectTimeoutMs = 30000;
+    static constexpr int kDefaultReplyTimeoutMs = 60000;
+    static constexpr int kMaxReplyLineLength = 16384;
+
+    SmtpClient();
+    ~SmtpClient();
+    SmtpClient(const SmtpClient&) = delete;
+    SmtpClient& operator=(const SmtpClient&) = delete;
+
+    void setHost(const QString& host);
+    QString host() const;
+    void setPort(int port);
+    int port() const;
+    void setAuthentication(SmtpAuthentication type);
+    SmtpAuthentication authentication() const;
+    void setUsername(const QString& name);
+    QString username() const;
+    void setPassword(const QString& password);
+    void setUseEhlo(bool on);
+    bool useEhlo() const;
+    // Empty: the local host name is sent with EHLO and HELO.
+    void setHeloName(const QString& name);
+    // Implicit TLS for every later connection.
+    void setUseTls(bool on);
+    bool useTls() const;
+
+    void setStatusHandler(StatusHandler handler);
+    void setConnectTimeoutMs(int ms);
+    void setReplyTimeoutMs(int ms);
+
+    // Opens the connection and greets the server. On failure the connection is closed.
+    void connect();
+    // One mail transaction on the open connection. A refused step fails with the server's
+    // reply text (without its code); the connection stays open.
+    void send(const MailMessage& message);
+    // True while the connection is open. Never probes the network: a connection that an
+    // earlier read found closed by the server is released here ("Disconnected.").
+    bool connected();
+    // Writes QUIT without waiting for the answer, then closes. Nothing when not open.
+    void disconnect();
+
+    // The mechanisms the server advertised in its EHLO reply, upper case, each once.
+    QStringList advertisedMechanisms() const;
+    bool authenticated() const;
+    // True when the current connection is encrypted (implicit TLS or after STARTTLS).
+    bool encrypted() const;
+
+    // Adds a PEM file of certificate authorities trusted besides the system store, for every
+    // client of this process. Meant for tests that run their own TLS server.
+    static void addTrustedCaFile(const QString& path);
+
+private:
+    class Impl;
+    std::unique_ptr<Impl> d;
+};
+
+}  // namespace net

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace net {
+
+// Every failure of the SMTP client. what() is UTF-8 text meant for the operator; it never
+// holds the password.
+class SmtpError : public std::runtime_error {
+public:
+    enum class Kind {
+        Network,       // resolving, connecting, reading or writing failed
+        Tls,           // handshake or certificate verification failed
+        ConnectionClosed,  // the server closed the connection
+        Reply,         // the server answered with an unexpected code; what() is its text
+        Message,       // the message cannot be sent as it stands; nothing was sent
+    };
+
+    SmtpError(Kind kind, const std::string& message) : std::runtime_error(message), kind_(kind) {}
+    Kind kind() const { return kind_; }
+
+private:
+    Kind kind_;
+};
+
+}  // namespace net
