@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+// What the send run needs of a window's SMTP client and its one message object, by the
+// names the windows use. An implementation over the network layer lives beside it; the
+// run itself knows nothing of sockets or MIME.
+//
+// Every operation reports failure by throwing an exception derived from std::exception
+// whose what() is UTF-8 text for the operator.
+class MailTransport {
+public:
+    virtual ~MailTransport() = default;
+
+    // The client's six settings; fails with "'<port>' is not a valid integer value" when
+    // the port text is not a whole number, before anything is connected.
+    virtual void SetUpSmtpSession(const QString& host, const QString& authenticationType,
+                                  bool secure, const QString& port, const QString& username,
+                                  const QString& password) = 0;
+    virtual void Connect() = 0;
+    virtual bool Connected() = 0;
+    virtual void Disconnect() = 0;
+
+    // The message object.
+    virtual void ClearMessage() = 0;
+    virtual void SetContentType(const QString& contentType) = 0;
+    virtual void SetSubject(const QString& subject) = 0;
+    virtual void SetSender(const QString& address, const QString& name) = 0;
+    virtual void RemoveParts() = 0;
+    virtual void AddAttachment(const QString& path) = 0;  // the file is read when sent
+    virtual void AddTextPart(const QString& contentType, const QString& body) = 0;
+    virtual void SetRecipients(const QString& addresses) = 0;  // replaces the To list
+
+    // One mail transaction with the message as it stands.
+    virtual void Send() = 0;
+
+    // The client's status events (status text), raised from inside Connect, Send,
+    // Connected and Disconnect.
+    std::function<void(const QString&)> onStatus;
+};

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Where a send run shows what it does: the composition window, or the command-line sender.
+class SendRunFrontEnd {
+public:
+    virtual ~SendRunFrontEnd() = default;
+
+    // The reachability check; shows its own warning and answers false when the echo host
+    // does not answer.
+    virtual bool CheckInternetConnection() = 0;
+
+    // Boxes: information and warning with an OK button; the Yes/No/Cancel question answers
+    // true only for Yes.
+    virtual void Information(const QString& text) = 0;
+    virtual void Warning(const QString& text) = 0;
+    virtual bool Confirm(const QString& text) = 0;
+
+    // The tab with the status box comes to the front.
+    virtual void ShowDetails() = 0;
+    // Caption and enabled state of the send command.
+    virtual void SetSendCommand(const QString& caption, bool enabled) = 0;
+    // The hourglass cursor, on or off.
+    virtual void SetBusy(bool busy) = 0;
+    // One status line; the newest line goes on top of the status box.
+    virtual void AddStatusLine(const QString& line) = 0;
+    // The failed-address report, shown with the run's two parallel lists.
+    virtual void ShowFailedEmails(const QStringList& addresses, const QStringList& reasons) = 0;
+};

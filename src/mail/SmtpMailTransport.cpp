@@ -1,0 +1,38 @@
+#include "mail/SmtpMailTransport.h"
+
+SmtpMailTransport::SmtpMailTransport() {
+    // The handler is looked up at each event, so that onStatus may be set at any time.
+    session_.setOnStatus([this](const QString& text) {
+        if (onStatus)
+            onStatus(text);
+    });
+}
+
+void SmtpMailTransport::SetUpSmtpSession(const QString& host, const QString& authenticationType,
+                                         bool secure, const QString& port,
+                                         const QString& username, const QString& password) {
+    session_.SetUpSmtpSession(host, authenticationType, secure, port, username, password);
+}
+
+void SmtpMailTransport::Connect() { session_.Connect(); }
+bool SmtpMailTransport::Connected() { return session_.Connected(); }
+void SmtpMailTransport::Disconnect() { session_.Disconnect(); }
+
+void SmtpMailTransport::ClearMessage() { message_.clear(); }
+void SmtpMailTransport::SetContentType(const QString& contentType) {
+    message_.setContentType(contentType);
+}
+void SmtpMailTransport::SetSubject(const QString& subject) { message_.setSubject(subject); }
+void SmtpMailTransport::SetSender(const QString& address, const QString& name) {
+    message_.setFromAddress(address);
+    message_.setFromName(name);
+}
+void SmtpMailTransport::RemoveParts() { message_.removeAllParts(); }
+void SmtpMailTransport::AddAttachment(const QString& path) { message_.addAttachment(path); }
+void SmtpMailTransport::AddTextPart(const QString& contentType, const QString& body) {
+    message_.addTextPart(contentType, body);
+}
+void SmtpMailTransport::SetRecipients(const QString& addresses) {
+    message_.setRecipients(addresses);
+}
+void SmtpMailTransport::Send() { session_.Send(message_); }

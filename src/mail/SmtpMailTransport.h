@@ -1,0 +1,36 @@
+#pragma once
+
+#include "mail/MailTransport.h"
+#include "mail/SmtpSession.h"
+#include "platform/net/MailMessage.h"
+
+// The send run's transport over a real SMTP session and MIME message: the window's `SMTP`
+// client and its `MailMessage`.
+class SmtpMailTransport : public MailTransport {
+public:
+    SmtpMailTransport();
+
+    void SetUpSmtpSession(const QString& host, const QString& authenticationType, bool secure,
+                          const QString& port, const QString& username,
+                          const QString& password) override;
+    void Connect() override;
+    bool Connected() override;
+    void Disconnect() override;
+
+    void ClearMessage() override;
+    void SetContentType(const QString& contentType) override;
+    void SetSubject(const QString& subject) override;
+    void SetSender(const QString& address, const QString& name) override;
+    void RemoveParts() override;
+    void AddAttachment(const QString& path) override;
+    void AddTextPart(const QString& contentType, const QString& body) override;
+    void SetRecipients(const QString& addresses) override;
+    void Send() override;
+
+    mail::SmtpSession& session() { return session_; }
+    const net::MailMessage& message() const { return message_; }
+
+private:
+    mail::SmtpSession session_;
+    net::MailMessage message_;
+};
