@@ -1,13 +1,18 @@
 # tessaly_library(NAME DEPS dep...): a static library of every .cpp/.h in the calling folder,
-# so that adding a source file never needs a CMake edit. Headers are included from src/,
-# e.g. #include "platform/db/Query.h". A folder without sources yet gives an interface
-# library, so that the targets that name it still configure.
+# plus the Qt resource files (*.qrc) in it and in its sub-folders, so that adding a source
+# file never needs a CMake edit. Headers are included from src/, e.g.
+# #include "platform/db/Query.h". A folder without sources yet gives an interface library,
+# so that the targets that name it still configure.
+#
+# Resources compiled into a static library must be pulled in by Q_INIT_RESOURCE(<qrc name>)
+# in code that is linked anyway.
 function(tessaly_library name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  file(GLOB_RECURSE resources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
   if(sources)
-    add_library(${name} STATIC ${sources} ${headers})
+    add_library(${name} STATIC ${sources} ${headers} ${resources})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   else()

@@ -15,6 +15,11 @@ class Application : public QApplication {
 public:
     Application(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
+
+    // The application title: the title of the uncaught-error box. Starts as
+    // kApplicationTitle; the program entry sets it once.
+    static QString title();
+    static void setTitle(const QString& title);
 };
 
 // What notify() does with an error that no handler caught; callable directly.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -7,8 +8,17 @@ class QWidget;
 
 namespace ui {
 
+// One file dialog as it was asked for, for tests to inspect.
+struct AskedFileDialog {
+    QString title;
+    QString filter;
+    QString startPath;
+    bool multiple = false;
+};
+
 // The one place that shows file-open dialogs; scripted in tests like MessageBoxes:
-// each call takes the next queued answer (a list of paths, empty meaning Cancel).
+// each call takes the next queued answer (a list of paths, empty meaning Cancel); with
+// nothing queued the dialog counts as cancelled.
 class FileDialogs {
 public:
     // One file; empty when cancelled. `filter` is a name filter such as "*.mdb".
@@ -20,9 +30,11 @@ public:
 
     // Test hooks.
     static void setScripted(bool scripted);
+    static bool scripted();
     static void queueAnswer(const QStringList& paths);
     static int asked();  // how many dialogs were shown since the last reset
-    static void reset();
+    static QList<AskedFileDialog> requests();  // the dialogs since the last reset, in order
+    static void reset();  // forgets queued answers and the dialogs asked for
 };
 
 }  // namespace ui

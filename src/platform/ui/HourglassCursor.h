@@ -12,6 +12,9 @@ public:
     HourglassCursor& operator=(const HourglassCursor&) = delete;
 
     static bool active();  // for tests
+
+private:
+    bool pushed_ = false;  // whether this guard pushed a cursor (needs a GUI application)
 };
 
 }  // namespace ui

@@ -23,17 +23,37 @@ struct ShownBox {
 // The one place that shows message boxes. Every box of the program goes through here so
 // that tests can answer them without a human: in scripted mode no box is drawn; each box
 // takes the next queued answer (or its default button when the queue is empty) and is
-// recorded.
+// recorded. Outside scripted mode nothing is recorded.
+//
+// Titles: a box is titled after its kind, "Information", "Warning", "Error" and "Confirm"
+// (also for the OK/Cancel question), as the program's boxes always were; only the
+// application's display of an uncaught error carries the application title (showTitled).
+//
+// Texts break lines with a bare carriage return; the box shows each one as a line break,
+// and the record keeps the text exactly as given.
+//
+// Scripted answers: a box with only an OK button takes the next queued answer only when
+// that answer is Ok, so that a test need queue nothing for plain notices and a queued Yes
+// waits for the question it is meant for. A question takes the next queued answer, whatever
+// it is. With nothing queued, a box answers with its default button: OK for the one-button
+// boxes and for OK/Cancel, Yes for Yes/No/Cancel.
 class MessageBoxes {
 public:
     // Shows a box of the given kind and returns the button pressed. Information, Warning and
     // Error have an OK button; Confirmation has Yes, No and Cancel; OkCancel has OK and Cancel.
     static Answer show(BoxKind kind, const QString& text, QWidget* parent = nullptr);
+    // The same with a title of the caller's choosing.
+    static Answer showTitled(BoxKind kind, const QString& title, const QString& text,
+                             QWidget* parent = nullptr);
+
+    // The title a box of `kind` carries when shown through show().
+    static QString titleFor(BoxKind kind);
 
     // Test hooks.
     static void setScripted(bool scripted);
     static bool scripted();
     static void queueAnswer(Answer answer);
+    static int queuedAnswers();
     static QList<ShownBox> shown();
     static void clearShown();  // also drops any queued answers
 };

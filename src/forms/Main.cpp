@@ -1,0 +1,129 @@
+#include "forms/Main.h"
+
+#include "platform/net/IcmpEcho.h"
+#include "platform/os/MachineSettings.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QShowEvent>
+
+TfrmMain* frmMain = nullptr;
+
+namespace {
+
+constexpr int kImageCount = 72;
+constexpr int kClientWidth = 716;
+constexpr int kClientHeight = 528;
+constexpr int kEchoTimeoutMs = 2000;
+
+// Img: 72 places; the tool bars of the other windows use these, by index.
+const struct {
+    int index;
+    const char* resource;
+} kImages[] = {
+    {0, ":/icons/close-16.png"},       // Close
+    {2, ":/icons/save-16.png"},        // Save
+    {5, ":/icons/new-client-16.png"},  // New client
+    {6, ":/icons/delete-16.png"},      // Delete client
+    {7, ":/icons/send-16.png"},        // Send e-mail
+    {9, ":/icons/insert-16.png"},      // Insert parameter
+};
+
+QVector<QIcon> loadImages() {
+    QVector<QIcon> images(kImageCount);
+    for (const auto& image : kImages) {
+        images[image.index] = QIcon(QString::fromLatin1(image.resource));
+    }
+    return images;
+}
+
+}  // namespace
+
+// The pictures are compiled into the forms library; a static library needs this to keep them.
+static void initIconResources() { Q_INIT_RESOURCE(icons); }
+
+TfrmMain::TfrmMain() : iClient(std::make_unique<net::IcmpEcho>()), qrSetup(&con) {
+    initIconResources();
+    frmMain = this;
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QStringLiteral("Tessaly v 1.0"));
+    setFont(QFont(QStringLiteral("Tahoma"), 8));
+
+    // A frame for child documents; no window is ever placed inside it.
+    setCentralWidget(new QMdiArea(this));
+
+    File1 = menuBar()->addMenu(QStringLiteral("&File"));
+    Setup1 = File1->addAction(QStringLiteral("&Setup"), this, [this] { Setup1Click(); });
+    Exit1 = File1->addAction(QStringLiteral("E&xit"), this, [this] { Exit1Click(); });
+    Clients1 = menuBar()->addMenu(QStringLiteral("&Clients"));
+    ListClients1 = Clients1->addAction(QStringLiteral("&Manage Clients"), this,
+                                       [this] { ListClients1Click(); });
+    Email1 = menuBar()->addMenu(QStringLiteral("&Email"));
+    EmailClients1 = Email1->addAction(QStringLiteral("E&mail Clients"), this,
+                                      [this] { EmailClients1Click(); });
+    const std::pair<QObject*, const char*> names[] = {
+        {File1, "File1"},   {Setup1, "Setup1"}, {Exit1, "Exit1"},
+        {Clients1, "Clients1"}, {ListClients1, "ListClients1"},
+        {Email1, "Email1"}, {EmailClients1, "EmailClients1"}};
+    for (const auto& [object, name] : names) {
+        object->setObjectName(QString::fromLatin1(name));
+    }
+
+    Img = loadImages();
+
+    QString echoHost = os::MachineSettings::echoHost();
+    if (echoHost.isEmpty()) {
+        echoHost = QString::fromLatin1(os::kDefaultEchoHost);
+    }
+    iClient->setHost(echoHost.toStdString());
+    iClient->setReceiveTimeoutMs(kEchoTimeoutMs);
+
+    qrSetup.setObjectName(QStringLiteral("qrSetup"));
+    qrSetup.addSqlLine(QStringLiteral("select * from tblSetup"));
+
+    // The restored size and place: a client area of 716 by 528 below the menu bar, centred
+    // on the screen. The entry shows the window maximised.
+    resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame = geometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}
+
+TfrmMain::~TfrmMain() {
+    if (frmMain == this) {
+        frmMain = nullptr;
+    }
+}
+
+void TfrmMain::Exit1Click() {
+    // Ends the message loop without closing the window: FormClose does not run, and the
+    // connection ends with the program.
+    QCoreApplication::quit();
+}
+
+void TfrmMain::FormClose() {
+    if (con.connected()) {
+        con.close();
+    }
+}
+
+void TfrmMain::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!shownOnce_ && !event->spontaneous()) {
+        shownOnce_ = true;
+        FormShow();
+    }
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event) {
+    FormClose();
+    event->accept();
+}

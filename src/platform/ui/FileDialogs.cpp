@@ -1,0 +1,58 @@
+#include "platform/ui/FileDialogs.h"
+
+#include <QFileDialog>
+#include <QQueue>
+
+namespace ui {
+namespace {
+
+struct Script {
+    bool scripted = false;
+    QQueue<QStringList> answers;
+    QList<AskedFileDialog> requests;
+};
+
+Script& script() {
+    static Script s;
+    return s;
+}
+
+QStringList ask(QWidget* parent, const AskedFileDialog& request) {
+    if (script().scripted) {
+        script().requests.append(request);
+        return script().answers.isEmpty() ? QStringList{} : script().answers.dequeue();
+    }
+    if (request.multiple) {
+        return QFileDialog::getOpenFileNames(parent, request.title, request.startPath,
+                                             request.filter);
+    }
+    const QString chosen =
+        QFileDialog::getOpenFileName(parent, request.title, request.startPath, request.filter);
+    return chosen.isEmpty() ? QStringList{} : QStringList{chosen};
+}
+
+}  // namespace
+
+QString FileDialogs::openFile(QWidget* parent, const QString& title, const QString& filter,
+                              const QString& startPath) {
+    const QStringList chosen = ask(parent, {title, filter, startPath, false});
+    return chosen.isEmpty() ? QString() : chosen.first();
+}
+
+QStringList FileDialogs::openFiles(QWidget* parent, const QString& title, const QString& filter,
+                                   const QString& startPath) {
+    return ask(parent, {title, filter, startPath, true});
+}
+
+void FileDialogs::setScripted(bool scripted) { script().scripted = scripted; }
+bool FileDialogs::scripted() { return script().scripted; }
+void FileDialogs::queueAnswer(const QStringList& paths) { script().answers.enqueue(paths); }
+int FileDialogs::asked() { return static_cast<int>(script().requests.size()); }
+QList<AskedFileDialog> FileDialogs::requests() { return script().requests; }
+
+void FileDialogs::reset() {
+    script().answers.clear();
+    script().requests.clear();
+}
+
+}  // namespace ui
