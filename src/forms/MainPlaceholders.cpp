@@ -3,8 +3,6 @@
 #include "forms/Main.h"
 #include "platform/ui/MessageBoxes.h"
 
-void TfrmMain::Setup1Click() { ui::showInformation("The settings window is not built yet"); }
 void TfrmMain::ListClients1Click() { ui::showInformation("The client window is not built yet"); }
 void TfrmMain::EmailClients1Click() { ui::showInformation("The composition window is not built yet"); }
-void TfrmMain::FormShow() {}
 bool TfrmMain::CheckInternetConnection() { return true; }

@@ -1,0 +1,46 @@
+#include "data/RecordEditing.h"
+
+#include "common/uGeneralCalcs.h"
+#include "platform/db/Query.h"
+#include "platform/ui/MessageBoxes.h"
+#include "platform/ui/SilentAbort.h"
+
+#include <exception>
+
+namespace {
+
+const char* const kSaveFailedPrefix = "An exception has occured: ";
+const char* const kSaveQuestion = "Do you want to save your record changes?";
+
+}  // namespace
+
+bool HasPendingRecord(const db::Query& query) {
+    const db::QueryState state = query.state();
+    return state == db::QueryState::Editing || state == db::QueryState::Inserting;
+}
+
+void SavePendingRecord(db::Query& query, const QString& savedText) {
+    if (!HasPendingRecord(query))
+        return;
+    try {
+        query.post();
+    } catch (const std::exception& e) {
+        if (ui::isSilentAbort(e))
+            return;
+        ui::showWarning(kSaveFailedPrefix + QString::fromUtf8(e.what()));
+        query.cancel();
+        return;
+    }
+    ui::showInformation(savedText);
+}
+
+void SavePendingRecordOnClose(db::Query& query) {
+    if (HasPendingRecord(query) && ui::confirm(kSaveQuestion)) {
+        try {
+            query.post();
+        } catch (const std::exception&) {
+            query.cancel();
+        }
+    }
+    CloseQuery(query);
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class QFrame;
+class QLineEdit;
+class QPushButton;
+
+// The one-line question: a small modal dialog whose title carries the question, an edit,
+// "Save" and "Cancel". Enter in the edit acts as Save.
+class TfrmGetText : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmGetText(QWidget* parent = nullptr);
+
+    QFrame* Panel2 = nullptr;
+    QLineEdit* dbeText = nullptr;
+    QFrame* Panel1 = nullptr;
+    QPushButton* Button1 = nullptr;  // Save
+    QPushButton* Button2 = nullptr;  // Cancel
+
+    // What Save took from the edit, exactly as typed; empty until then.
+    QString EnteredText;
+
+    void Button1Click();
+    void Button2Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;  // runs FormShow
+
+private:
+    void FormCreate();
+    void FormShow();
+};
+
+// The dialog while it is open.
+extern TfrmGetText* frmGetText;
+
+// Asks for one line of text under the title `caption`. Returns what was typed after Save
+// (Enter included), or empty text after Cancel or when the dialog could not be shown.
+QString PromptForText(const QString& caption);

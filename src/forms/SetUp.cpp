@@ -1,0 +1,263 @@
+#include "forms/SetUp.h"
+
+#include "common/uGeneralCalcs.h"
+#include "data/DbCheckBox.h"
+#include "data/DbComboBox.h"
+#include "data/DbEdit.h"
+#include "data/MailSettings.h"
+#include "data/RecordEditing.h"
+#include "forms/GetText.h"
+#include "forms/Main.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/HourglassCursor.h"
+#include "platform/ui/MessageBoxes.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QToolBar>
+#include <QToolButton>
+#include <exception>
+#include <memory>
+#include <optional>
+
+TfrmSetUp* frmSetUp = nullptr;
+
+namespace {
+
+const char* const kTestSubject = "Orvessa Emailing Test Email";
+const char* const kTestSenderName = "Orvessa Emailing Test Email";
+
+// Pictures of the main window's image list.
+constexpr int kCloseImage = 0;
+constexpr int kSaveImage = 2;
+
+// Default heights of the controls; the window fixes their left, top and width.
+constexpr int kEditHeight = 21;
+constexpr int kCheckBoxHeight = 17;
+
+QIcon mainImage(int index) {
+    if (frmMain && index < frmMain->Img.size())
+        return frmMain->Img[index];
+    return {};
+}
+
+// Handlers run from Qt's event dispatch: an error that escapes them is shown the way the
+// application shows every uncaught error, and the window goes on.
+template <typename Handler>
+void reportingErrors(Handler&& handler) {
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        ui::showUncaughtError(e);
+    }
+}
+
+QLabel* makeLabel(const QString& caption, QWidget* parent, int left, int top) {
+    auto* label = new QLabel(caption, parent);
+    label->move(left, top);
+    label->adjustSize();
+    return label;
+}
+
+template <typename Control>
+Control* place(Control* control, const char* name, int left, int top, int width, int height) {
+    control->setObjectName(name);
+    control->setGeometry(left, top, width, height);
+    return control;
+}
+
+QString smtpFailureText(const char* prefix, const std::exception& e) {
+    const QString message = QString::fromUtf8(e.what());
+    if (mail::IsSmtpTimeout(message))
+        return mail::kSmtpTimeoutWarning;
+    return prefix + message;
+}
+
+}  // namespace
+
+TfrmSetUp::TfrmSetUp(QWidget* parent)
+    : QDialog(parent), qrSetup(frmMain ? &frmMain->con : nullptr) {
+    setObjectName("frmSetUp");
+    setWindowTitle("Setup");
+    setFont(QFont("Tahoma", 8));
+    setFixedSize(382, 249);
+
+    qrSetup.addSqlLine("select * from tblSetup");
+    qrSetup.afterPost = [this](db::Query& query) { qrSetupAfterPost(query); };
+
+    buildToolBar();
+    buildFields();
+}
+
+TfrmSetUp::~TfrmSetUp() = default;
+
+void TfrmSetUp::buildToolBar() {
+    JvToolBar1 = new QToolBar(this);
+    JvToolBar1->setObjectName("JvToolBar1");
+    JvToolBar1->setGeometry(0, 0, 382, 29);
+    JvToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    JvToolBar1->setMovable(false);
+    JvToolBar1->setFocusPolicy(Qt::NoFocus);
+
+    btnSave = JvToolBar1->addAction(mainImage(kSaveImage), "Save Clients (F5)");
+    btnSave->setObjectName("btnSave");
+    ToolButton4 = JvToolBar1->addAction(mainImage(kCloseImage), "Close");
+    ToolButton4->setObjectName("ToolButton4");
+    for (QAction* action : {btnSave, ToolButton4}) {
+        if (QWidget* button = JvToolBar1->widgetForAction(action))
+            button->setFocusPolicy(Qt::NoFocus);
+    }
+    connect(btnSave, &QAction::triggered, this, [this] { reportingErrors([this] { btnSaveClick(); }); });
+    connect(ToolButton4, &QAction::triggered, this,
+            [this] { reportingErrors([this] { ToolButton4Click(); }); });
+}
+
+void TfrmSetUp::buildFields() {
+    txtSMTP = place(new DbEdit(this), "txtSMTP", 172, 38, 165, kEditHeight);
+    Label1 = makeLabel("&Outgoing Mail Server (SMTP)", this, 28, 42);
+    Label1->setBuddy(txtSMTP);
+
+    cbSSL = place(new DbCheckBox(this), "cbSSL", 104, 62, 233, kCheckBoxHeight);
+    cbSSL->setText("This server requires a secure connection");
+    cbSSL->setLayoutDirection(Qt::RightToLeft);  // caption left of the box
+
+    txtPort = place(new DbEdit(this), "txtPort", 173, 85, 72, kEditHeight);
+    Label2 = makeLabel("Port", this, 28, 90);
+
+    txtType = place(new DbComboBox(this), "txtType", 173, 108, 169, kEditHeight);
+    txtType->addItems({"None", "Simple Login"});
+    Label3 = makeLabel("Type:", this, 28, 114);
+
+    txtAcct = place(new DbEdit(this), "txtAcct", 173, 133, 180, kEditHeight);
+    Label4 = makeLabel("Username", this, 28, 138);
+
+    txtPwd = place(new DbEdit(this), "txtPwd", 173, 157, 180, kEditHeight);
+    txtPwd->setEchoMode(QLineEdit::Password);
+    Label5 = makeLabel("Password", this, 28, 162);
+
+    txtEmaiLAddy = place(new DbEdit(this), "txtEmaiLAddy", 172, 182, 180, kEditHeight);
+    Label6 = makeLabel("From Email Address", this, 28, 185);
+
+    Button1 = place(new QPushButton("Test Email Settings", this), "Button1", 226, 209, 127, 25);
+    // Enter in an edit must not send a test message.
+    Button1->setAutoDefault(false);
+    connect(Button1, &QPushButton::clicked, this,
+            [this] { reportingErrors([this] { Button1Click(); }); });
+
+    txtSMTP->bind(&qrSetup, "SMTP");
+    cbSSL->bind(&qrSetup, "SSL");
+    txtPort->bind(&qrSetup, "Port");
+    txtType->bind(&qrSetup, "Type");
+    txtAcct->bind(&qrSetup, "Username");
+    txtPwd->bind(&qrSetup, "Password");
+    txtEmaiLAddy->bind(&qrSetup, "FromEmail");
+
+    setTabOrder(txtSMTP, cbSSL);
+    setTabOrder(cbSSL, txtPort);
+    setTabOrder(txtPort, txtType);
+    setTabOrder(txtType, txtAcct);
+    setTabOrder(txtAcct, txtPwd);
+    setTabOrder(txtPwd, txtEmaiLAddy);
+    setTabOrder(txtEmaiLAddy, Button1);
+}
+
+void TfrmSetUp::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        reportingErrors([this] { FormShow(); });
+}
+
+void TfrmSetUp::FormShow() {
+    OpenQuery(qrSetup);
+    // The window always stands on a record: an empty table starts a new one.
+    if (qrSetup.recordCount() == 0)
+        qrSetup.append();
+}
+
+void TfrmSetUp::btnSaveClick() { SavePendingRecord(qrSetup, "Setup record saved"); }
+
+void TfrmSetUp::qrSetupAfterPost(db::Query& query) { RefreshMailSettingsFromSaved(query); }
+
+void TfrmSetUp::ToolButton4Click() { close(); }
+
+void TfrmSetUp::done(int result) {
+    if (!closing_) {
+        closing_ = true;
+        reportingErrors([this] { FormClose(); });
+    }
+    QDialog::done(result);
+}
+
+void TfrmSetUp::FormClose() { SavePendingRecordOnClose(qrSetup); }
+
+void TfrmSetUp::Button1Click() {
+    if (!frmMain->CheckInternetConnection()) {
+        ui::showInformation("There is no active internet connection");
+        return;
+    }
+    if (txtSMTP->text().isEmpty()) {
+        ui::showInformation("Enter your email server settings\r(Check SMTP settings in Microsoft Outlook)");
+        txtSMTP->setFocus();
+    }
+    if (txtEmaiLAddy->text().isEmpty()) {
+        ui::showInformation("Enter the address to email from");
+        txtEmaiLAddy->setFocus();
+    }
+    const QString recipient = PromptForText("Enter address to send test email to");
+    if (recipient.isEmpty())
+        return;
+    if (!IsValidEmail(recipient)) {
+        ui::showInformation("The email address is not in the correct format");
+        return;
+    }
+    // The controls as they stand, saved or not; an indeterminate box counts as not ticked.
+    SMTP.SetUpSmtpSession(txtSMTP->text(), txtType->currentText(),
+                          cbSSL->checkState() == Qt::Checked, txtPort->text(), txtAcct->text(),
+                          txtPwd->text());
+    MailMessage.clear();
+    MailMessage.setSubject(kTestSubject);
+    MailMessage.setFromAddress(txtEmaiLAddy->text());
+    MailMessage.setFromName(kTestSenderName);
+    SendTestMessage(recipient);
+}
+
+// Connects, sends and disconnects. The hourglass shows from the connection until the
+// sending is over; a failure's warning is shown while it still shows.
+void TfrmSetUp::SendTestMessage(const QString& recipient) {
+    std::optional<ui::HourglassCursor> hourglass;
+    try {
+        hourglass.emplace();
+        SMTP.Connect();
+        MailMessage.setRecipients(recipient);
+        bool sent = false;
+        try {
+            SMTP.Send(MailMessage);
+            sent = true;
+        } catch (const std::exception& e) {
+            ui::showWarning(smtpFailureText("An exception has occured during the sending of the email: ", e));
+        }
+        hourglass.reset();
+        if (sent)
+            ui::showInformation("The test email has been sent");
+    } catch (const std::exception& e) {
+        ui::showWarning(smtpFailureText("The test email could not be sent. Error: ", e));
+    }
+    if (SMTP.Connected())
+        SMTP.Disconnect();
+    hourglass.reset();
+}
+
+void ShowSetUp() {
+    try {
+        auto window = std::make_unique<TfrmSetUp>(frmMain);
+        frmSetUp = window.get();
+        window->exec();
+    } catch (const std::exception&) {
+        // Only creating the window can fail here; its handlers report their own errors.
+    }
+    frmSetUp = nullptr;
+}
+
+void TfrmMain::Setup1Click() { ShowSetUp(); }
