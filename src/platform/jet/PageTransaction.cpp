@@ -1,0 +1,94 @@
+#include "platform/jet/PageTransaction.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "platform/jet/Journal.h"
+
+namespace jet {
+
+PageTransaction::PageTransaction(PageFile& file)
+    : file_(file), pageCountBefore_(file.pageCount()), pageCount_(pageCountBefore_) {}
+
+PageTransaction::Entry& PageTransaction::load(std::uint32_t number) {
+    auto it = pages_.find(number);
+    if (it != pages_.end()) return it->second;
+    if (number >= pageCount_) file_.fail("page " + std::to_string(number) + " is past the end");
+    Entry& entry = pages_[number];
+    file_.read(number, entry.current);
+    return entry;
+}
+
+const Page& PageTransaction::read(std::uint32_t number) { return load(number).current; }
+
+Page& PageTransaction::write(std::uint32_t number) {
+    Entry& entry = load(number);
+    if (!entry.dirty && number < pageCountBefore_) entry.original = std::make_unique<Page>(entry.current);
+    entry.dirty = true;
+    return entry.current;
+}
+
+std::uint32_t PageTransaction::append() {
+    const std::uint32_t number = pageCount_++;
+    Entry& entry = pages_[number];
+    entry.current.fill(0);
+    entry.dirty = true;
+    return number;
+}
+
+bool PageTransaction::changed() const { return changedPageCount() > 0; }
+
+std::size_t PageTransaction::changedPageCount() const {
+    std::size_t count = 0;
+    for (const auto& [number, entry] : pages_) count += entry.dirty ? 1 : 0;
+    return count;
+}
+
+void PageTransaction::commit() {
+    if (!changed()) return;
+    std::vector<std::pair<std::uint32_t, const Page*>> originals;
+    for (const auto& [number, entry] : pages_)
+        if (entry.original) originals.emplace_back(number, entry.original.get());
+    Journal::save(file_.path(), pageCountBefore_, originals);
+
+    try {
+        writeChangedPages();
+    } catch (...) {
+        // Put back what was half-written; when even that fails the journal stays for the
+        // next opener.
+        try {
+            Journal::rollBack(file_.path(), file_.fd());
+        } catch (...) {
+        }
+        throw;
+    }
+    Journal::discard(file_.path());
+    pages_.clear();
+    pageCountBefore_ = pageCount_;
+}
+
+void PageTransaction::writeChangedPages() {
+    // Pages are written in ascending order, so appended pages extend the file contiguously.
+    for (const auto& [number, entry] : pages_) {
+        if (!entry.dirty) continue;
+        const std::uint8_t* data = entry.current.data();
+        std::size_t left = kPageSize;
+        off_t offset = static_cast<off_t>(number) * kPageSize;
+        while (left > 0) {
+            ssize_t n = ::pwrite(file_.fd(), data, left, offset);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                file_.fail(std::string("cannot write: ") + std::strerror(errno));
+            }
+            data += n;
+            left -= static_cast<std::size_t>(n);
+            offset += n;
+        }
+    }
+    if (::fsync(file_.fd()) != 0) file_.fail(std::string("cannot sync: ") + std::strerror(errno));
+}
+
+}  // namespace jet

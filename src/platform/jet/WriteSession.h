@@ -1,0 +1,32 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/jet/PageFile.h"
+#include "platform/jet/PageTransaction.h"
+
+namespace jet {
+
+// A database file opened for writing, shared with other processes. commit() runs one
+// commit as TableWriter.h describes: refuse while Access holds the file, take the
+// exclusive commit lock, roll back a journal left by a dead writer, run the body on a
+// fresh PageTransaction (so every page is read anew under the lock), then journal, write
+// and sync. A body that throws leaves the file untouched.
+class WriteSession {
+public:
+    // Throws Error when the file, or its folder (where the journal goes), is read-only,
+    // or the file is not a Jet 4 database we can write (encrypted, other versions).
+    explicit WriteSession(const std::string& path);
+
+    const std::string& path() const { return file_->path(); }
+    PageFile& file() { return *file_; }
+
+    void commit(const std::function<void(PageTransaction&)>& body);
+
+private:
+    std::unique_ptr<PageFile> file_;
+};
+
+}  // namespace jet
