@@ -18,8 +18,9 @@ struct JsonColumn {
 // Appends one row as one JSON object and a newline to out:
 //   keys in column order; integers and floats as JSON numbers (non-finite floats as null);
 //   text as JSON strings (UTF-8, control characters escaped); null as null; Boolean as
-//   true/false; Date/Time as "YYYY-MM-DD HH:MM:SS"; Currency as a number with four
-//   decimals; Binary/OLE (and unknown types) as base64 strings.
+//   true/false; Numeric as a number (exact decimal text); Date/Time as
+//   "YYYY-MM-DD HH:MM:SS"; Currency as a number with four decimals; Binary/OLE (and unknown
+//   types) as base64 strings.
 void appendJsonRow(std::string& out, const std::vector<JsonColumn>& columns,
                    const std::vector<jet::Value>& values);
 

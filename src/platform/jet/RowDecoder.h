@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/jet/ByteView.h"
+#include "platform/jet/PageFile.h"
 #include "platform/jet/TableDefinition.h"
 #include "platform/jet/Value.h"
 
@@ -30,20 +31,34 @@ class LongValueReader;
 class RowDecoder {
 public:
     // longValues reads Memo/OLE values stored outside the row; it may be null, then those
-    // columns decode to their raw 12-byte reference.
-    RowDecoder(const TableDefinition& table, LongValueReader* longValues);
+    // columns decode to their raw stored bytes (12-byte reference and inline data).
+    // file is used for error messages only.
+    RowDecoder(const PageFile& file, const TableDefinition& table, LongValueReader* longValues);
 
-    // Decodes row into values (resized to the column count). Throws Error via fail when
-    // the row's structure does not fit in its bytes.
+    // Decodes row into values (resized to the column count). Throws Error naming the file
+    // when the row's structure does not fit in its bytes.
     void decode(ByteView row, std::vector<Value>& values) const;
 
-    // Decodes one column's stored bytes (type-specific, without null handling).
-    Value decodeField(const Column& column, ByteView bytes) const;
+    // Decodes one column's stored bytes into out (type-specific, without null handling).
+    void decodeField(const Column& column, ByteView bytes, Value& out) const;
+
+    // Where each column's bytes are in a row: present == false for a null column.
+    // Booleans are present when their bit is set and have no bytes.
+    struct Field {
+        bool present = false;
+        std::uint16_t offset = 0;
+        std::uint16_t size = 0;
+    };
+    void locate(ByteView row, std::vector<Field>& fields) const;
 
 private:
+    [[noreturn]] void fail(const std::string& reason) const;
+
+    const PageFile& file_;
     const TableDefinition& table_;
     LongValueReader* longValues_;
-    std::string context_;  // "table X" for error messages
+    bool hasVariableColumns_ = false;
+    mutable std::vector<Field> fields_;  // scratch of decode()
 };
 
 }  // namespace jet

@@ -1,0 +1,50 @@
+#include "platform/jet/Database.h"
+
+namespace jet {
+
+Database::Database(std::string path, OpenMode mode) : path_(std::move(path)), mode_(mode) {}
+
+Database::~Database() = default;
+
+std::unique_ptr<Database> Database::open(const std::string& path, OpenMode mode) {
+    std::unique_ptr<Database> db(new Database(path, mode));
+    db->file_ = std::make_unique<PageFile>(path, mode);
+    db->header_ = DatabaseHeader::read(*db->file_);
+    return db;
+}
+
+void Database::close() { file_.reset(); }
+
+PageFile& Database::file() {
+    if (!file_) throw Error(path_, "the database is closed");
+    return *file_;
+}
+
+Catalog Database::catalog() { return Catalog::read(file()); }
+
+std::vector<std::string> Database::tableNames() { return catalog().userTableNames(); }
+
+bool Database::hasTable(const std::string& name) { return catalog().findTable(name) != nullptr; }
+
+TableDefinition Database::table(const std::string& name) {
+    const Catalog entries = catalog();
+    const CatalogEntry* entry = entries.findTable(name);
+    if (!entry) throw Error(path_, "no table named " + name);
+    TableDefinition definition = TableDefinition::read(file(), entry->tdefPage());
+    definition.name = entry->name;
+    return definition;
+}
+
+void Database::scan(const TableDefinition& table, const TableReader::Visitor& visit) {
+    TableReader(file(), table).scan(visit);
+}
+
+std::vector<Row> Database::readRows(const TableDefinition& table) {
+    return TableReader(file(), table).readAll();
+}
+
+std::optional<std::vector<Value>> Database::readRow(const TableDefinition& table, RowId id) {
+    return TableReader(file(), table).readRow(id);
+}
+
+}  // namespace jet

@@ -1,0 +1,122 @@
+#include "JsonRowWriter.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/jet/ColumnType.h"
+
+namespace tessaly_db {
+
+namespace {
+
+void appendNumber(std::string& out, double value) {
+    if (!std::isfinite(value)) {
+        out += "null";
+        return;
+    }
+    char buffer[32];
+    // Shortest text that reads back as the same double.
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, result.ptr);
+}
+
+void appendInteger(std::string& out, std::int64_t value) {
+    char buffer[24];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, result.ptr);
+}
+
+}  // namespace
+
+std::string base64(const std::vector<std::uint8_t>& bytes) {
+    static constexpr char kAlphabet[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    std::size_t i = 0;
+    for (; i + 3 <= bytes.size(); i += 3) {
+        const std::uint32_t v = (bytes[i] << 16) | (bytes[i + 1] << 8) | bytes[i + 2];
+        out += kAlphabet[v >> 18];
+        out += kAlphabet[(v >> 12) & 63];
+        out += kAlphabet[(v >> 6) & 63];
+        out += kAlphabet[v & 63];
+    }
+    if (i + 1 == bytes.size()) {
+        const std::uint32_t v = bytes[i] << 16;
+        out += kAlphabet[v >> 18];
+        out += kAlphabet[(v >> 12) & 63];
+        out += "==";
+    } else if (i + 2 == bytes.size()) {
+        const std::uint32_t v = (bytes[i] << 16) | (bytes[i + 1] << 8);
+        out += kAlphabet[v >> 18];
+        out += kAlphabet[(v >> 12) & 63];
+        out += kAlphabet[(v >> 6) & 63];
+        out += '=';
+    }
+    return out;
+}
+
+void appendJsonString(std::string& out, const std::string& utf8) {
+    out += '"';
+    for (const char ch : utf8) {
+        const auto c = static_cast<unsigned char>(ch);
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        default:
+            if (c < 0x20) {
+                char buffer[8];
+                std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
+                out += buffer;
+            } else {
+                out += ch;
+            }
+        }
+    }
+    out += '"';
+}
+
+void appendJsonRow(std::string& out, const std::vector<JsonColumn>& columns,
+                   const std::vector<jet::Value>& values) {
+    out += '{';
+    for (std::size_t i = 0; i < columns.size() && i < values.size(); ++i) {
+        if (i) out += ',';
+        appendJsonString(out, columns[i].name);
+        out += ':';
+        const jet::Value& v = values[i];
+        const auto type = static_cast<jet::ColumnType>(columns[i].typeCode);
+        if (v.isNull()) {
+            out += "null";
+        } else if (v.isBool()) {
+            out += v.asBool() ? "true" : "false";
+        } else if (v.isInt()) {
+            if (type == jet::ColumnType::Currency) out += jet::formatCurrency(v.asInt());
+            else appendInteger(out, v.asInt());
+        } else if (v.isDouble()) {
+            if (type == jet::ColumnType::DateTime) {
+                const std::string text = jet::formatDateTime(v.asDouble());
+                if (text.empty()) out += "null";
+                else appendJsonString(out, text);
+            } else {
+                appendNumber(out, v.asDouble());
+            }
+        } else if (v.isText()) {
+            // Numeric values are exact decimal text, which is a valid JSON number.
+            if (type == jet::ColumnType::Numeric) out += v.asText();
+            else appendJsonString(out, v.asText());
+        } else {
+            out += '"';
+            out += base64(v.asBytes());
+            out += '"';
+        }
+    }
+    out += "}\n";
+}
+
+}  // namespace tessaly_db
