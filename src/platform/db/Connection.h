@@ -3,7 +3,10 @@
 #include <QString>
 #include <memory>
 
-namespace jet { class Database; }
+namespace jet {
+class Database;
+class TableWriter;
+}
 
 namespace db {
 
@@ -27,10 +30,15 @@ public:
 
     // The open database; throws DbError when not connected.
     jet::Database& database();
+    // The writer of the open database, opened for writing on first use (a read-only file
+    // still opens for reading; only writing fails). Throws DbError when not connected or
+    // when the file cannot be written.
+    jet::TableWriter& writer();
 
 private:
     QString connectionString_;
     std::unique_ptr<jet::Database> database_;
+    std::unique_ptr<jet::TableWriter> writer_;
 };
 
 }  // namespace db

@@ -7,9 +7,12 @@
 #include <functional>
 #include <memory>
 
+namespace jet { class Value; }
+
 namespace db {
 
 class Connection;
+struct ResultField;
 
 enum class QueryState { Closed, Browsing, Editing, Inserting };
 
@@ -99,6 +102,17 @@ signals:
     void recordRemoved(int recordNumber);
 
 private:
+    void requireOpen() const;  // throws DbError on a closed query
+    void settle();             // post a changed pending record, cancel an unchanged one
+    void moveCurrent(int position);
+    const ResultField* findField(const QString& name) const;
+    const ResultField& field(const QString& name) const;  // throws DbError when unknown
+    const jet::Value& currentValue(const ResultField& field) const;
+    void startNewRecord(int position);
+    void checkTextLengths() const;
+    void writePending();
+    void dropRow(int position);
+
     struct Impl;
     std::unique_ptr<Impl> d;
 };

@@ -1,0 +1,25 @@
+#include "TestDatabase.h"
+
+#include <QFile>
+#include <stdexcept>
+
+TestDatabase::TestDatabase(const QString& fixtureName) {
+    if (!dir_.isValid())
+        throw std::runtime_error("cannot create a temporary folder");
+    path_ = dir_.filePath(fixtureName);
+    if (!QFile::copy(fixturePath(fixtureName), path_))
+        throw std::runtime_error("cannot copy " + fixtureName.toStdString());
+    QFile::setPermissions(path_, QFile::ReadOwner | QFile::WriteOwner);
+    connection_ = std::make_unique<db::Connection>();
+    connection_->setConnectionString(connectionText(path_));
+    connection_->open();
+}
+
+QString TestDatabase::connectionText(const QString& path) {
+    return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path +
+           QStringLiteral(";Persist Security Info=False");
+}
+
+QString TestDatabase::fixturePath(const QString& fixtureName) {
+    return QStringLiteral(TESSALY_DB_TEST_DATA "/") + fixtureName;
+}

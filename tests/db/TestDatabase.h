@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/db/Connection.h"
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// A writable copy of one of the Access files in tests/db/data, in a temporary folder that
+// is removed with the object, and a connection open on it.
+class TestDatabase {
+public:
+    explicit TestDatabase(const QString& fixtureName);
+
+    const QString& path() const { return path_; }
+    QString folder() const { return dir_.path(); }
+    db::Connection& connection() { return *connection_; }
+
+    // "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=<path>;Persist Security Info=False"
+    static QString connectionText(const QString& path);
+    static QString fixturePath(const QString& fixtureName);
+
+private:
+    QTemporaryDir dir_;
+    QString path_;
+    std::unique_ptr<db::Connection> connection_;
+};
