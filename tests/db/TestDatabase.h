@@ -7,7 +7,7 @@
 
 #include <memory>
 
-// A writable copy of one of the Access files in tests/db/data, in a temporary folder that
+// A writable copy of one of the Access files in tests/jet/data, in a temporary folder that
 // is removed with the object, and a connection open on it.
 class TestDatabase {
 public:
