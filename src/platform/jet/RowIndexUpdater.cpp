@@ -1,19 +1,31 @@
 #include "platform/jet/RowIndexUpdater.h"
 
+#include "platform/jet/IndexWriter.h"
+#include "platform/jet/TransactionIndexPages.h"
+
 namespace jet {
 
-RowIndexUpdater::RowIndexUpdater(PageTransaction& tx, PageAllocator&, const TableDefinition& table)
-    : tx_(tx), table_(table) {}
-
-void RowIndexUpdater::refuseIndexedTable() const {
-    if (!table_.realIndexes.empty())
-        tx_.file().fail("table " + table_.name + " has indexes, which this version cannot update");
+RowIndexUpdater::RowIndexUpdater(PageTransaction& tx, PageAllocator& allocator, const TableDefinition& table)
+    : pages_(std::make_unique<TransactionIndexPages>(tx, allocator)) {
+    if (!table.realIndexes.empty()) writer_ = std::make_unique<IndexWriter>(*pages_, table);
 }
 
-void RowIndexUpdater::checkInsert(const RowValues&) { refuseIndexedTable(); }
-void RowIndexUpdater::checkUpdate(const RowValues&, const RowValues&, RowId) { refuseIndexedTable(); }
-void RowIndexUpdater::add(const RowValues&, RowId) { refuseIndexedTable(); }
-void RowIndexUpdater::update(const RowValues&, const RowValues&, RowId) { refuseIndexedTable(); }
-void RowIndexUpdater::remove(const RowValues&, RowId) { refuseIndexedTable(); }
+RowIndexUpdater::~RowIndexUpdater() = default;
+
+void RowIndexUpdater::checkInsert(const RowValues& values) {
+    if (writer_) writer_->checkInsert(values);
+}
+void RowIndexUpdater::checkUpdate(const RowValues& before, const RowValues& after, RowId id) {
+    if (writer_) writer_->checkUpdate(before, after, id);
+}
+void RowIndexUpdater::add(const RowValues& values, RowId id) {
+    if (writer_) writer_->add(values, id);
+}
+void RowIndexUpdater::update(const RowValues& before, const RowValues& after, RowId id) {
+    if (writer_) writer_->update(before, after, id);
+}
+void RowIndexUpdater::remove(const RowValues& values, RowId id) {
+    if (writer_) writer_->remove(values, id);
+}
 
 }  // namespace jet

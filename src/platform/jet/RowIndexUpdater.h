@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "platform/jet/PageAllocator.h"
 #include "platform/jet/PageTransaction.h"
 #include "platform/jet/RowId.h"
@@ -8,12 +10,17 @@
 
 namespace jet {
 
+class IndexWriter;
+class TransactionIndexPages;
+
 // Keeps every index of one table in step with its rows inside one commit. The check*
 // calls come before any page of the commit changes and throw Error when a key cannot be
 // encoded or a unique key would repeat, so that a refused row writes nothing.
+// The work is done by IndexWriter (IndexWriter.h) over the commit's pages.
 class RowIndexUpdater {
 public:
     RowIndexUpdater(PageTransaction& tx, PageAllocator& allocator, const TableDefinition& table);
+    ~RowIndexUpdater();
 
     void checkInsert(const RowValues& values);
     void checkUpdate(const RowValues& before, const RowValues& after, RowId id);
@@ -23,10 +30,8 @@ public:
     void remove(const RowValues& values, RowId id);
 
 private:
-    void refuseIndexedTable() const;
-
-    PageTransaction& tx_;
-    const TableDefinition& table_;
+    std::unique_ptr<TransactionIndexPages> pages_;
+    std::unique_ptr<IndexWriter> writer_;  // null for a table without indexes
 };
 
 }  // namespace jet
