@@ -36,7 +36,9 @@ public:
     // Reads every live MSysObjects row. Throws Error when MSysObjects cannot be read.
     static Catalog read(const PageFile& file);
 
-    const std::vector<CatalogEntry>& entries() const { return entries_; }
+    const std::vector<CatalogEntry>& entries() const& { return entries_; }
+    // By value on a temporary, so that `for (auto& e : db.catalog().entries())` is safe.
+    std::vector<CatalogEntry> entries() && { return std::move(entries_); }
     // The local table of that name (case-insensitive), or nullptr.
     const CatalogEntry* findTable(const std::string& name) const;
     // Names of user tables, in catalog order.

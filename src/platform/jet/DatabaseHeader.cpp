@@ -65,13 +65,14 @@ DatabaseHeader DatabaseHeader::read(const PageFile& file) {
     header.databaseKey = le32(p + 0x3E);
     header.sortOrder = le16(p + 0x6E);
     std::memcpy(&header.creationDate, p + 0x72, sizeof header.creationDate);
-    // The password field is masked again with the creation date's low 4 bytes; it is only
-    // inspected for being empty.
-    std::uint8_t dateKey[4];
-    std::memcpy(dateKey, p + 0x72, 4);
-    for (std::size_t i = 0; i < 40; ++i) {
-        if ((p[0x42 + i] ^ dateKey[i % 4]) != 0) header.hasPassword = true;
-    }
+    // The password field is masked again with the little-endian bytes of the creation
+    // date's whole days as an int32; an empty password starts with a NUL character.
+    const double days = header.creationDate;
+    const std::int32_t whole = (days > -2147483648.0 && days < 2147483647.0) ? static_cast<std::int32_t>(days) : 0;
+    const auto key = static_cast<std::uint32_t>(whole);
+    const std::uint16_t firstChar = static_cast<std::uint16_t>(
+        le16(p + 0x42) ^ static_cast<std::uint16_t>(key & 0xFFFF));
+    header.hasPassword = firstChar != 0;
     if (header.databaseKey != 0)
         file.fail("encrypted database (pages are encoded), not supported");
     return header;

@@ -17,8 +17,9 @@ namespace jet {
 //              key C7 DA 39 6B. Unmasked, at page offsets:
 //                0x3C u16  code page
 //                0x3E u32  database key; non-zero = every page >= 1 is RC4-encrypted
-//                0x42 40   database password, UCS-2, further XORed with the 4 bytes of
-//                          the creation date's double at 0x72 read as an int32, repeating
+//                0x42 40   database password, UCS-2, NUL-terminated, further XORed with
+//                          the 4 little-endian bytes of the creation date's whole days
+//                          (the double at 0x72 truncated to an int32), repeating
 //                0x6E u16  default sort order (0x0409 General)
 //                0x72 f64  creation date (days since 1899-12-30)
 //   0xE00 512  per-user commit bytes; never modified
