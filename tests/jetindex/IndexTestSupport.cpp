@@ -1,0 +1,150 @@
+#include "IndexTestSupport.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <stdexcept>
+
+#include "platform/jet/Catalog.h"
+#include "platform/jet/IndexTree.h"
+#include "platform/jet/PageAllocator.h"
+#include "platform/jet/WriteSession.h"
+
+namespace jetindex {
+namespace {
+
+// Pages read straight from the file; the walk never writes.
+class ReadOnlyPages : public jet::IndexPageStore {
+public:
+    explicit ReadOnlyPages(jet::PageFile& file) : file_(file) {}
+    const jet::Page& readPage(std::uint32_t number) override {
+        jet::Page& page = pages_[number];
+        file_.read(number, page);
+        return page;
+    }
+    jet::Page& writePage(std::uint32_t) override { throw std::logic_error("read-only walk"); }
+    std::uint32_t allocateIndexPage(const jet::RealIndex&) override { throw std::logic_error("read-only walk"); }
+    void freeIndexPage(const jet::RealIndex&, std::uint32_t) override { throw std::logic_error("read-only walk"); }
+    const std::string& path() const override { return file_.path(); }
+
+private:
+    jet::PageFile& file_;
+    std::map<std::uint32_t, jet::Page> pages_;
+};
+
+// Lines printed by a command (stdout); throws when it cannot run or fails, so that a file
+// the oracle cannot read fails the test.
+std::vector<std::string> commandLines(const std::string& command) {
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) throw std::runtime_error("cannot run: " + command);
+    std::vector<std::string> lines;
+    std::string line;
+    char buffer[4096];
+    while (std::fgets(buffer, sizeof buffer, pipe)) {
+        line += buffer;
+        if (!line.empty() && line.back() == '\n') {
+            lines.push_back(line);
+            line.clear();
+        }
+    }
+    if (!line.empty()) lines.push_back(line);
+    if (::pclose(pipe) != 0) throw std::runtime_error("failed: " + command);
+    return lines;
+}
+
+std::string quoted(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+bool installed(const std::string& program) {
+    return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+}  // namespace
+
+std::filesystem::path fixture(const std::string& name) { return std::filesystem::path(TESSALY_JET_FIXTURES) / name; }
+
+std::vector<std::filesystem::path> allFixtures() {
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(TESSALY_JET_FIXTURES))
+        if (entry.path().extension() == ".mdb") files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+TempDir::TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "jetindex-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+std::string TempDir::copyOf(const std::string& fixtureName) const {
+    const std::filesystem::path target = path_ / fixtureName;
+    std::filesystem::copy_file(fixture(fixtureName), target);
+    std::filesystem::permissions(target, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+    return target.string();
+}
+
+std::vector<std::uint8_t> fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<jet::TableDefinition> allTables(jet::Database& db) {
+    std::vector<jet::TableDefinition> tables;
+    for (const jet::CatalogEntry& entry : db.catalog().entries()) {
+        if (!entry.isLocalTable()) continue;
+        jet::TableDefinition table = jet::TableDefinition::read(db.file(), entry.tdefPage());
+        table.name = entry.name;
+        tables.push_back(std::move(table));
+    }
+    return tables;
+}
+
+std::vector<jet::IndexEntry> indexEntries(jet::Database& db, const jet::TableDefinition& table,
+                                          const jet::RealIndex& index) {
+    ReadOnlyPages pages(db.file());
+    return jet::IndexTree(pages, table, index).entries();
+}
+
+std::uint8_t pageType(jet::Database& db, std::uint32_t n) {
+    jet::Page page{};
+    db.file().read(n, page);
+    return page[0];
+}
+
+void editTable(const std::string& path, const std::string& table,
+               const std::function<void(jet::TableEditor&)>& body) {
+    jet::WriteSession session(path);
+    session.commit([&](jet::PageTransaction& tx) {
+        jet::PageAllocator allocator(tx);
+        auto db = jet::Database::open(path, jet::OpenMode::ReadOnly);
+        jet::TableEditor editor(tx, allocator, db->table(table));
+        body(editor);
+        editor.finish();
+    });
+}
+
+std::optional<std::size_t> mdbJsonRowCount(const std::string& path, const std::string& table) {
+    if (!installed("mdb-json")) return std::nullopt;
+    return commandLines("mdb-json " + quoted(path) + " " + quoted(table)).size();
+}
+
+std::optional<std::size_t> mdbReaderRowCount(const std::string& path, const std::string& table) {
+    const std::filesystem::path script = std::filesystem::path(TESSALY_ORACLES_DIR) / "dump-table.mjs";
+    if (!installed("node") || !std::filesystem::exists(std::filesystem::path(TESSALY_ORACLES_DIR) / "node_modules/mdb-reader"))
+        return std::nullopt;
+    return commandLines("node " + quoted(script.string()) + " " + quoted(path) + " " + quoted(table)).size();
+}
+
+}  // namespace jetindex

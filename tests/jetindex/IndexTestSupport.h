@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/jet/Database.h"
+#include "platform/jet/IndexPage.h"
+#include "platform/jet/TableEditor.h"
+
+namespace jetindex {
+
+std::filesystem::path fixture(const std::string& name);
+std::vector<std::filesystem::path> allFixtures();
+
+// A fresh temporary folder, removed with its content when the object goes.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    std::filesystem::path file(const std::string& name) const { return path_ / name; }
+    // A copy of the fixture of that name in this folder.
+    std::string copyOf(const std::string& fixtureName) const;
+
+private:
+    std::filesystem::path path_;
+};
+
+std::vector<std::uint8_t> fileBytes(const std::string& path);
+
+// Every local table of the file, system tables included, with its catalog name.
+std::vector<jet::TableDefinition> allTables(jet::Database& db);
+
+// The entries of one index as our reader finds them walking down from its root.
+std::vector<jet::IndexEntry> indexEntries(jet::Database& db, const jet::TableDefinition& table,
+                                          const jet::RealIndex& index);
+
+// Page type byte of page n.
+std::uint8_t pageType(jet::Database& db, std::uint32_t n);
+
+// Runs body on a TableEditor of the user table inside one commit of the file at path.
+void editTable(const std::string& path, const std::string& table,
+               const std::function<void(jet::TableEditor&)>& body);
+
+// Row counts the independent readers report for the table: mdb-json (mdbtools) and
+// mdb-reader (npm, tests/oracles). nullopt when the reader is not installed; throws when it
+// fails on the file.
+std::optional<std::size_t> mdbJsonRowCount(const std::string& path, const std::string& table);
+std::optional<std::size_t> mdbReaderRowCount(const std::string& path, const std::string& table);
+
+}  // namespace jetindex
