@@ -29,10 +29,18 @@ bool isWritable(std::uint8_t typeCode) {
     }
 }
 
+// Bytes a fixed column takes in the fixed area: its type's size, or for types without one
+// (Text flagged fixed, as some Access tables have) its declared length; Boolean none.
+std::size_t storedFixedSize(const Column& c) {
+    if (c.typeCode == 0x01) return 0;
+    const int size = fixedSize(c.typeCode);
+    return size > 0 ? static_cast<std::size_t>(size) : c.length;
+}
+
 std::size_t fixedAreaSize(const TableDefinition& table) {
     std::size_t size = 0;
     for (const Column& c : table.columns)
-        if (c.isFixed()) size = std::max<std::size_t>(size, c.fixedOffset + fixedSize(c.typeCode));
+        if (c.isFixed()) size = std::max<std::size_t>(size, c.fixedOffset + storedFixedSize(c));
     return size;
 }
 
@@ -60,7 +68,7 @@ RawFields RawFields::split(const TableDefinition& table, ByteView row) {
         f.present[i] = bit;
         if (c.typeCode == 0x01 || !bit) continue;
         if (c.isFixed()) {
-            if (auto field = row.sub(2 + c.fixedOffset, fixedSize(c.typeCode)))
+            if (auto field = row.sub(2 + c.fixedOffset, storedFixedSize(c)))
                 f.bytes[i].assign(field->data(), field->data() + field->size());
             else
                 f.present[i] = false;
@@ -198,7 +206,7 @@ Bytes RowEncoder::encode(const std::vector<Value>& values, const std::vector<Val
     for (std::size_t i = 0; i < columnCount; ++i) {
         const Column& c = table_.columns[i];
         if (!c.isFixed() || !present[i] || c.typeCode == 0x01) continue;
-        const std::size_t size = std::min<std::size_t>(stored[i].size(), fixedSize(c.typeCode));
+        const std::size_t size = std::min<std::size_t>(stored[i].size(), storedFixedSize(c));
         std::memcpy(row.data() + 2 + c.fixedOffset, stored[i].data(), size);
     }
 

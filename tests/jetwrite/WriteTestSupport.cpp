@@ -1,0 +1,100 @@
+#include "WriteTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "platform/jet/CheckDatabase.h"
+#include "platform/jet/Database.h"
+
+namespace jetwrite_test {
+
+ScratchFolder::ScratchFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "jetwrite-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a scratch folder");
+    path_ = pattern;
+}
+
+ScratchFolder::~ScratchFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+std::string copyFixture(const ScratchFolder& folder, const std::string& name) {
+    const std::string target = folder.file(name);
+    std::filesystem::copy_file(std::filesystem::path(JETWRITE_FIXTURES) / name, target);
+    std::filesystem::permissions(target, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+    return target;
+}
+
+std::string rowsAsReadBy(const std::string& reader, const std::string& path, const std::string& table) {
+    const std::string command = "TESSALY_DB='" JETWRITE_TOOL "' python3 '" JETWRITE_TABLE_ROWS "' " + reader +
+                                " '" + path + "' '" + table + "' 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) throw std::runtime_error("cannot run " + command);
+    std::string out;
+    std::array<char, 65536> buffer;
+    for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;) out.append(buffer.data(), n);
+    const int status = ::pclose(pipe);
+    EXPECT_EQ(status, 0) << reader << " failed on " << path << ": " << out;
+    return out;
+}
+
+namespace {
+
+// The first line where two canonical listings differ, for a readable failure.
+std::string firstDifference(const std::string& a, const std::string& b) {
+    std::istringstream left(a), right(b);
+    std::string l, r;
+    for (int line = 1;; ++line) {
+        const bool moreLeft = static_cast<bool>(std::getline(left, l));
+        const bool moreRight = static_cast<bool>(std::getline(right, r));
+        if (!moreLeft && !moreRight) return "";
+        if (l != r || moreLeft != moreRight)
+            return "line " + std::to_string(line) + ":\n  ours:  " + (moreLeft ? l : "(none)") +
+                   "\n  other: " + (moreRight ? r : "(none)");
+    }
+}
+
+}  // namespace
+
+std::string expectReadersAgree(const std::string& path, const std::string& table) {
+    const std::string ours = rowsAsReadBy("ours", path, table);
+    for (const char* oracle : {"mdb-json", "mdb-reader"})
+        EXPECT_EQ(firstDifference(ours, rowsAsReadBy(oracle, path, table)), "")
+            << oracle << " reads " << table << " of " << path << " differently";
+    return ours;
+}
+
+std::string integrityProblems(const std::string& path) {
+    auto db = jet::Database::open(path, jet::OpenMode::ReadOnly);
+    std::string joined;
+    for (const std::string& p : jet::checkDatabase(*db)) joined += p + "\n";
+    return joined;
+}
+
+TableRows readTable(const std::string& path, const std::string& table) {
+    auto db = jet::Database::open(path, jet::OpenMode::ReadOnly);
+    TableRows rows;
+    for (jet::Row& row : db->readRows(db->table(table))) {
+        rows.ids.push_back(row.id);
+        rows.values.push_back(std::move(row.values));
+    }
+    return rows;
+}
+
+jet::RowValues client(const std::string& fullName, const std::string& email) {
+    return {jet::Value(), jet::Value(fullName), jet::Value(email)};
+}
+
+std::vector<std::uint8_t> fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace jetwrite_test

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/jet/TableWriter.h"
+
+namespace jetwrite_test {
+
+// A fresh folder under the system's temporary folder, removed with its contents.
+class ScratchFolder {
+public:
+    ScratchFolder();
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    std::string file(const std::string& name) const { return (path_ / name).string(); }
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// A writable copy of one of the Access-made test files.
+std::string copyFixture(const ScratchFolder& folder, const std::string& name);
+
+// The rows of table in canonical form (sorted JSON lines) as one reader sees them:
+// "ours", "mdb-json" or "mdb-reader". Fails the test when the reader fails.
+std::string rowsAsReadBy(const std::string& reader, const std::string& path, const std::string& table);
+
+// Asserts that all three readers see the same rows; returns our engine's lines.
+std::string expectReadersAgree(const std::string& path, const std::string& table);
+
+// The problems `checkDatabase` finds, joined by newlines (empty when sound).
+std::string integrityProblems(const std::string& path);
+
+// Current rows of a table through the reader (id and values), in scan order.
+struct TableRows {
+    std::vector<jet::RowId> ids;
+    std::vector<jet::RowValues> values;
+};
+TableRows readTable(const std::string& path, const std::string& table);
+
+// Values for tblClients in its column order (ID, FullName, Email); ID is assigned.
+jet::RowValues client(const std::string& fullName, const std::string& email);
+
+std::vector<std::uint8_t> fileBytes(const std::string& path);
+
+}  // namespace jetwrite_test
