@@ -8,16 +8,6 @@
 
 namespace {
 
-std::string hex(const std::string& bytes) {
-    static const char* digits = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : bytes) {
-        out += digits[c >> 4];
-        out += digits[c & 15];
-    }
-    return out;
-}
-
 bool hasTextColumn(const jet::TableDefinition& table, const jet::RealIndex& index) {
     for (const jet::IndexColumn& ic : index.columns) {
         const jet::Column* c = table.columnByNumber(ic.number);
@@ -63,7 +53,7 @@ void compareStoredKeys(const std::filesystem::path& file, Tally& tally) {
                 ASSERT_TRUE(key);
                 if (*key != entry.key && ++mismatches <= 5)
                     ADD_FAILURE() << "row at page " << entry.row.page << " row " << entry.row.row << ": ours "
-                                  << hex(*key) << ", stored " << hex(entry.key);
+                                  << jetindex::hex(*key) << ", stored " << jetindex::hex(entry.key);
                 ++tally.entries;
                 if (hasTextColumn(table, index)) {
                     ++tally.textEntries;

@@ -100,6 +100,16 @@ std::vector<std::uint8_t> fileBytes(const std::string& path) {
     return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
+std::string hex(const std::string& bytes) {
+    static const char* digits = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : bytes) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}
+
 std::vector<jet::TableDefinition> allTables(jet::Database& db) {
     std::vector<jet::TableDefinition> tables;
     for (const jet::CatalogEntry& entry : db.catalog().entries()) {

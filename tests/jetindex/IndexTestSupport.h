@@ -33,6 +33,9 @@ private:
 
 std::vector<std::uint8_t> fileBytes(const std::string& path);
 
+// Lower-case hex digits of bytes, for readable key comparisons.
+std::string hex(const std::string& bytes);
+
 // Every local table of the file, system tables included, with its catalog name.
 std::vector<jet::TableDefinition> allTables(jet::Database& db);
 

@@ -4,21 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "IndexTestSupport.h"
 #include "platform/jet/SortKey.h"
 
 namespace {
 
 int sign(int v) { return (v > 0) - (v < 0); }
-
-std::string hex(const std::string& bytes) {
-    static const char* digits = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : bytes) {
-        out += digits[c >> 4];
-        out += digits[c & 15];
-    }
-    return out;
-}
 
 struct OrderCase {
     const char* a;
@@ -89,10 +80,10 @@ TEST(TextKey, KnownKeyBytes) {
         SCOPED_TRACE(text);
         auto encoded = jet::encodeTextKey(std::string_view(text));
         ASSERT_TRUE(encoded);
-        EXPECT_EQ(hex(*encoded), key);
+        EXPECT_EQ(jetindex::hex(*encoded), key);
     }
     // Descending: flag 80, the ascending bytes after the flag inverted, then 00.
-    EXPECT_EQ(hex(*jet::encodeTextKey(std::string_view("ab"), jet::KeyOrder::Descending)), "80b5b3feff00");
+    EXPECT_EQ(jetindex::hex(*jet::encodeTextKey(std::string_view("ab"), jet::KeyOrder::Descending)), "80b5b3feff00");
 }
 
 TEST(TextKey, OnlyTheFirst255CodeUnitsCount) {
