@@ -1,5 +1,7 @@
 #include "forms/Main.h"
 
+#include "forms/FormPictures.h"
+
 #include "platform/net/IcmpEcho.h"
 #include "platform/os/MachineSettings.h"
 
@@ -45,11 +47,8 @@ QVector<QIcon> loadImages() {
 
 }  // namespace
 
-// The pictures are compiled into the forms library; a static library needs this to keep them.
-static void initIconResources() { Q_INIT_RESOURCE(icons); }
-
 TfrmMain::TfrmMain() : iClient(std::make_unique<net::IcmpEcho>()), qrSetup(&con) {
-    initIconResources();
+    EnsureFormPictures();
     frmMain = this;
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Tessaly v 1.0"));

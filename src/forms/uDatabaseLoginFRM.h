@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QDialog>
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// The database location dialog: asks for the database file when the stored path is missing
+// or does not open. "Activate" stores the path and closes; "Exit" closes without storing.
+// Whichever way it closes, the caller reads edDBPath afterwards.
+class TDBLoginFRM : public QDialog {
+    Q_OBJECT
+public:
+    explicit TDBLoginFRM(QWidget* parent = nullptr);
+
+    QLabel* cxImage1 = nullptr;
+    QGroupBox* cxGroupBox1 = nullptr;
+    QLabel* Image1 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLineEdit* edDBPath = nullptr;
+    QPushButton* cxButton1 = nullptr;
+    QPushButton* Button1 = nullptr;
+    QPushButton* Button2 = nullptr;
+
+    // Name filter of the file-open dialog behind "...".
+    static constexpr const char* kOpenDialogFilter = "*.mdb";
+    // Background of the path edit after "Activate" found it empty.
+    static QColor missingValueColour();
+
+    void cxButton1Click();
+    void Button1Click();
+    void Button2Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;  // runs FormShow
+
+private:
+    void FormCreate();
+    void FormShow();
+    void createControls();
+};

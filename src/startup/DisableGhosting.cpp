@@ -1,0 +1,3 @@
+#include "startup/DisableGhosting.h"
+
+void DisableGhosting() {}
