@@ -1,10 +1,8 @@
 #pragma once
 
+#include "platform/db/RowStore.h"
 #include "platform/jet/ColumnType.h"
-#include "platform/jet/Value.h"
 
-#include <cstdint>
-#include <string>
 #include <vector>
 
 namespace db {
@@ -21,35 +19,21 @@ struct OrderColumn {
 // value, nulls before everything else ascending (after everything descending). Rows that
 // compare equal keep their table order.
 //
-// Keys are computed once per row and term before sorting, so a comparison costs no
-// conversion.
+// The rows are sorted by the first term, then each run of rows that tie on all earlier
+// terms is sorted by the next term. A term's keys are computed once per row, and only
+// for rows that tie on the earlier terms: with mostly distinct full names, the e-mail
+// keys of "order by fullname, email" are hardly ever needed.
 class RowOrder {
 public:
     explicit RowOrder(std::vector<OrderColumn> terms);
 
-    // Adds the keys of the next row (whole table row, one value per table column).
-    void addRow(const jet::Value* row);
+    bool empty() const { return terms_.empty(); }
 
-    // Positions 0..rowCount-1 of the added rows, in sorted order.
-    std::vector<int> sortedPositions() const;
+    // Positions 0..rows.size()-1 of `rows`, in sorted order.
+    std::vector<int> sortedPositions(const RowStore& rows) const;
 
 private:
-    enum class KeyKind { Integer, Real, Bytes };
-    struct TermKeys {
-        OrderColumn term;
-        KeyKind kind = KeyKind::Bytes;
-        std::vector<bool> nulls;
-        std::vector<std::int64_t> integers;
-        std::vector<double> reals;
-        std::vector<std::string> bytes;
-    };
-
-    static KeyKind keyKindOf(jet::ColumnType type);
-    static void addKey(TermKeys& keys, const jet::Value& value);
-    static int compare(const TermKeys& keys, int a, int b);
-
-    std::vector<TermKeys> terms_;
-    int rowCount_ = 0;
+    std::vector<OrderColumn> terms_;
 };
 
 }  // namespace db

@@ -70,22 +70,21 @@ SelectResult runSelect(jet::Database& database, const QString& statement) {
     std::optional<RowFilter> filter;
     if (parsed.hasWhere)
         filter = RowFilter::compile(parsed.where, result.table);
-    RowOrder order(orderColumns(parsed, result.table));
+    const RowOrder order(orderColumns(parsed, result.table));
 
     result.rows = RowStore(static_cast<int>(result.table.columns.size()));
     try {
         database.scan(result.table, [&](const jet::RowId& id, const std::vector<jet::Value>& row) {
             if (!filter || filter->matches(row.data())) {
                 result.rows.append(id, row);
-                order.addRow(row.data());
             }
             return true;
         });
     } catch (const jet::Error& e) {
         throw DbError(std::string("Cannot read the table: ") + e.what());
     }
-    if (!parsed.orderBy.empty())
-        result.rows.reorder(order.sortedPositions());
+    if (!order.empty())
+        result.rows.reorder(order.sortedPositions(result.rows));
     return result;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/db/DbError.h"
 
 #include <array>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -16,9 +17,19 @@ constexpr std::array<std::pair<const char*, Keyword>, 12> kKeywords{{
     {"by", Keyword::By},         {"asc", Keyword::Asc},   {"desc", Keyword::Desc},
 }};
 
+// Called for every word of a statement that may hold 100,000 of them, so it folds the
+// word once into a small buffer instead of comparing it case-insensitively 12 times.
 Keyword keywordOf(QStringView word) {
+    constexpr qsizetype kLongestKeyword = 6;
+    if (word.size() > kLongestKeyword)
+        return Keyword::None;
+    char folded[kLongestKeyword + 1] = {};
+    for (qsizetype i = 0; i < word.size(); ++i) {
+        const char16_t c = word[i].unicode();
+        folded[i] = static_cast<char>(c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c);
+    }
     for (const auto& [text, keyword] : kKeywords) {
-        if (word.compare(QLatin1StringView(text), Qt::CaseInsensitive) == 0)
+        if (std::strcmp(folded, text) == 0)
             return keyword;
     }
     return Keyword::None;
@@ -88,6 +99,8 @@ QString describe(const Token& token) {
 
 std::vector<Token> tokenize(const QString& statement) {
     std::vector<Token> tokens;
+    // A statement of "(id = n) OR " terms has about one token per three characters.
+    tokens.reserve(static_cast<std::size_t>(statement.size() / 3 + 2));
     qsizetype i = 0;
     const qsizetype size = statement.size();
     while (i < size) {
