@@ -183,20 +183,80 @@ TEST(IndexMaintenance, TextAndAutoNumberIndexesThroughInsertsUpdatesAndDeletes) 
     }
 }
 
+// Levels of the index: 1 for a root leaf.
+int treeDepth(jet::Database& db, const jet::RealIndex& index) {
+    std::uint32_t page = index.rootPage;
+    for (int depth = 1; depth < 16; ++depth) {
+        jet::Page raw{};
+        db.file().read(page, raw);
+        const jet::IndexPage decoded = jet::IndexPage::decode(raw, page, db.path());
+        if (decoded.leaf) return depth;
+        page = decoded.entries.empty() ? decoded.tail : decoded.entries.front().child;
+    }
+    return 16;
+}
+
+TEST(IndexMaintenance, LongTextKeysGrowAndShrinkAThreeLevelTree) {
+    // Keys of 150 to 255 characters: about a dozen per page, so some hundreds of rows need
+    // node pages below the root, and node pages split too.
+    TempDir dir;
+    const std::string path = dir.copyOf("testUnicodeCompV2003.mdb");
+    const std::size_t textIndex = realIndexOn(path, "Table", "Unicode");
+    std::mt19937 rng(99);
+    std::uniform_int_distribution<std::size_t> length(150, 255);
+    std::uniform_int_distribution<int> letter(0, 5);
+    std::size_t rows = 8;
+    for (int commit = 0; commit < 3; ++commit) {
+        std::vector<jet::RowValues> batch;
+        for (int i = 0; i < 500; ++i) {
+            std::string text;
+            for (std::size_t n = length(rng); n > 0; --n) text += static_cast<char>("abcAB-"[letter(rng)]);
+            batch.push_back(textRow(path, "Table", "Unicode", text));
+        }
+        jet::TableWriter(path).insertMany("Table", batch);
+        rows += batch.size();
+    }
+    expectIndexesExact(path, "Table", rows);
+    expectTextIndexOrder(path, "Table", "Unicode");
+    {
+        auto db = jet::Database::open(path, jet::OpenMode::ReadOnly);
+        EXPECT_GE(treeDepth(*db, db->table("Table").realIndexes[textIndex]), 3);
+    }
+
+    // Delete in random order, in commits of 700 rows, down to nothing.
+    std::vector<jet::Row> live = liveRows(path, "Table");
+    std::shuffle(live.begin(), live.end(), rng);
+    for (std::size_t from = 0; from < live.size(); from += 700) {
+        const std::size_t to = std::min(from + 700, live.size());
+        jetindex::editTable(path, "Table", [&](jet::TableEditor& editor) {
+            for (std::size_t i = from; i < to; ++i) editor.remove(live[i].id, live[i].values);
+        });
+        rows -= to - from;
+        expectIndexesExact(path, "Table", rows);
+        expectTextIndexOrder(path, "Table", "Unicode");
+    }
+    auto db = jet::Database::open(path, jet::OpenMode::ReadOnly);
+    const jet::RealIndex& index = db->table("Table").realIndexes[textIndex];
+    EXPECT_EQ(treeDepth(*db, index), 1);
+    EXPECT_EQ(jet::UsageMap::read(db->file(), index.pagesMap).pages(), std::vector<std::uint32_t>{index.rootPage});
+}
+
 TEST(IndexMaintenance, AccessBuiltTwoLevelDescendingIndexWithSharedPrefixes) {
     // compIndexTestV2000.mdb: 512 rows, a descending Long index that Access stored as a
     // root node over two leaves, one of them with prefix-compressed entries.
     TempDir dir;
     const std::string path = dir.copyOf("compIndexTestV2000.mdb");
     std::mt19937 rng(7);
+    // Half of the new keys repeat three values, so equal keys fill whole pages.
     std::uniform_int_distribution<std::int64_t> value(-2000, 2000);
+    std::uniform_int_distribution<std::int64_t> repeated(-1, 1);
     std::vector<jet::Row> live = liveRows(path, "Table1");
     std::shuffle(live.begin(), live.end(), rng);
     jetindex::editTable(path, "Table1", [&](jet::TableEditor& editor) {
         for (std::size_t i = 0; i < 300; ++i) editor.remove(live[i].id, live[i].values);
         for (int i = 0; i < 1500; ++i) {
             jet::RowValues values(3);
-            values[0] = value(rng);
+            values[0] = i % 2 ? value(rng) : repeated(rng);
             values[1] = "agent " + std::to_string(i);
             editor.insert(values);
         }

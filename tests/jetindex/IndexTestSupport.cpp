@@ -138,8 +138,14 @@ void editTable(const std::string& path, const std::string& table,
     jet::WriteSession session(path);
     session.commit([&](jet::PageTransaction& tx) {
         jet::PageAllocator allocator(tx);
-        auto db = jet::Database::open(path, jet::OpenMode::ReadOnly);
-        jet::TableEditor editor(tx, allocator, db->table(table));
+        // Read through the session's own file: a Database would wait for the commit lock
+        // this commit holds.
+        const jet::Catalog catalog = jet::Catalog::read(session.file());
+        const jet::CatalogEntry* entry = catalog.findTable(table);
+        if (!entry) throw std::runtime_error("no table " + table);
+        jet::TableDefinition definition = jet::TableDefinition::read(session.file(), entry->tdefPage());
+        definition.name = entry->name;
+        jet::TableEditor editor(tx, allocator, std::move(definition));
         body(editor);
         editor.finish();
     });

@@ -271,7 +271,25 @@ bool IndexTree::remove(const std::string& key, RowId row) {
         updateMaxUpwards(path, leafLevel);
     }
     splitUpwards(path, false);
+    collapseRoot();
     return true;
+}
+
+void IndexTree::collapseRoot() {
+    for (int level = 0; level < kMaxDepth; ++level) {
+        if (load(index_.rootPage).leaf || load(index_.rootPage).entries.size() != 1) return;
+        // The root's only child is alone on its level: its content moves up into the root.
+        const std::uint32_t only = load(index_.rootPage).entries.front().child;
+        const IndexPage child = load(only);
+        IndexPage& root = modify(index_.rootPage);
+        root.leaf = child.leaf;
+        root.entries = child.entries;
+        root.prev = 0;
+        root.next = 0;
+        pages_.erase(only);
+        dirty_.erase(only);
+        store_.freeIndexPage(index_, only);
+    }
 }
 
 bool IndexTree::containsKey(const std::string& key, std::optional<RowId> except) {

@@ -25,7 +25,9 @@ namespace jet {
 //     tail (header field) when the node has two or more children, otherwise its only entry;
 //   - a full page splits in two (a page that took a new last entry at the right edge of
 //     its level keeps all but that entry, so that ascending keys fill pages); a page left
-//     empty is unlinked from its level, removed from its parent and freed.
+//     empty is unlinked from its level, removed from its parent and freed; a root left with
+//     a single child takes over that child's content (the tree loses a level). Pages are
+//     not merged otherwise.
 //
 // Pages are read through the store when first needed and kept decoded, with the tail of a
 // node held as its last child entry. flush() writes the changed pages back. Any Error
@@ -70,6 +72,7 @@ private:
     void nestRoot(std::vector<Step>& path);
     void unlinkFromLevel(const IndexPage& page);
     void removeEmptyPage(std::vector<Step>& path, std::size_t level);
+    void collapseRoot();
     std::size_t chooseSplit(const IndexPage& page, bool appendedAtRightEdge) const;
     static bool fitsOnDisk(const IndexPage& page);
     static IndexPage onDisk(const IndexPage& page);
