@@ -14,7 +14,7 @@ namespace {
 // A table the editing tests change: a copy of a real Access file, the table and one text
 // column. The tests need three rows; a table with fewer gets its missing rows added first.
 struct EditedTable {
-    const char* file;
+    const char* file;  // nullptr: a new database
     const char* table;
     const char* textColumn;
 };
@@ -27,7 +27,8 @@ struct Refusal : std::runtime_error {
 class QueryEditing : public testing::TestWithParam<EditedTable> {
 protected:
     QueryEditing()
-        : copy_(QString::fromUtf8(GetParam().file)),
+        : copy_(GetParam().file ? TestDatabase(QString::fromUtf8(GetParam().file))
+                                : TestDatabase(TestDatabase::New{})),
           text_(QString::fromUtf8(GetParam().textColumn)),
           query_(&copy_.connection()) {
         query_.addSqlLine(QStringLiteral("select * from ") + QString::fromUtf8(GetParam().table));
@@ -278,6 +279,8 @@ TEST_P(QueryEditing, FileInUseByAccessRefusesThePost) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tables, QueryEditing,
-                         testing::Values(EditedTable{"delTestV2000.mdb", "Table", "a"}));
+                         testing::Values(EditedTable{"delTestV2000.mdb", "Table", "a"},
+                                         EditedTable{"V2000_no-password.mdb", "Table1", "Data"},
+                                         EditedTable{nullptr, "tblClients", "FullName"}));
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "TestDatabase.h"
 
+#include "platform/jet/CreateDatabase.h"
+
 #include <QFile>
 #include <stdexcept>
 
@@ -10,6 +12,18 @@ TestDatabase::TestDatabase(const QString& fixtureName) {
     if (!QFile::copy(fixturePath(fixtureName), path_))
         throw std::runtime_error("cannot copy " + fixtureName.toStdString());
     QFile::setPermissions(path_, QFile::ReadOwner | QFile::WriteOwner);
+    connect();
+}
+
+TestDatabase::TestDatabase(New) {
+    if (!dir_.isValid())
+        throw std::runtime_error("cannot create a temporary folder");
+    path_ = dir_.filePath(QStringLiteral("clients.mdb"));
+    jet::createDatabase(path_.toStdString());
+    connect();
+}
+
+void TestDatabase::connect() {
     connection_ = std::make_unique<db::Connection>();
     connection_->setConnectionString(connectionText(path_));
     connection_->open();
