@@ -1,5 +1,8 @@
 #include "platform/jet/Database.h"
 
+#include "platform/jet/CommitLock.h"
+#include "platform/jet/Journal.h"
+
 namespace jet {
 
 Database::Database(std::string path, OpenMode mode) : path_(std::move(path)), mode_(mode) {}
@@ -8,6 +11,8 @@ Database::~Database() = default;
 
 std::unique_ptr<Database> Database::open(const std::string& path, OpenMode mode) {
     std::unique_ptr<Database> db(new Database(path, mode));
+    // A commit cut short by a crash is undone before anything is read.
+    recoverInterruptedCommit(path);
     db->file_ = std::make_unique<PageFile>(path, mode);
     db->header_ = DatabaseHeader::read(*db->file_);
     return db;
@@ -20,7 +25,11 @@ PageFile& Database::file() {
     return *file_;
 }
 
-Catalog Database::catalog() { return Catalog::read(file()); }
+// Reads hold the shared commit lock, so that they never see a commit half-written.
+Catalog Database::catalog() {
+    CommitLock lock(path_, CommitLock::Kind::Shared);
+    return Catalog::read(file());
+}
 
 std::vector<std::string> Database::tableNames() { return catalog().userTableNames(); }
 
@@ -30,20 +39,24 @@ TableDefinition Database::table(const std::string& name) {
     const Catalog entries = catalog();
     const CatalogEntry* entry = entries.findTable(name);
     if (!entry) throw Error(path_, "no table named " + name);
+    CommitLock lock(path_, CommitLock::Kind::Shared);
     TableDefinition definition = TableDefinition::read(file(), entry->tdefPage());
     definition.name = entry->name;
     return definition;
 }
 
 void Database::scan(const TableDefinition& table, const TableReader::Visitor& visit) {
+    CommitLock lock(path_, CommitLock::Kind::Shared);
     TableReader(file(), table).scan(visit);
 }
 
 std::vector<Row> Database::readRows(const TableDefinition& table) {
+    CommitLock lock(path_, CommitLock::Kind::Shared);
     return TableReader(file(), table).readAll();
 }
 
 std::optional<std::vector<Value>> Database::readRow(const TableDefinition& table, RowId id) {
+    CommitLock lock(path_, CommitLock::Kind::Shared);
     return TableReader(file(), table).readRow(id);
 }
 
