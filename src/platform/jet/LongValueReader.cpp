@@ -39,10 +39,11 @@ Bytes LongValueReader::read(ByteView ref) {
     // Loads the row behind pointer and returns its bytes.
     auto rowAt = [&](std::uint32_t pointer) -> ByteView {
         const RowId id = RowId::fromPointer(pointer);
-        const std::string where = "long value row " + std::to_string(id.row) + " on page " +
-                                  std::to_string(id.page);
+        auto where = [&] {  // only on the way to an error
+            return "long value row " + std::to_string(id.row) + " on page " + std::to_string(id.page);
+        };
         if (id.page == 0 || id.page >= pageCount)
-            file_.fail("damaged long value: " + where + " lies beyond the end of the file");
+            file_.fail("damaged long value: " + where() + " lies beyond the end of the file");
         if (!loaded_ || loadedPage_ != id.page) {
             loaded_ = false;
             file_.read(id.page, page_);
@@ -50,9 +51,9 @@ Bytes LongValueReader::read(ByteView ref) {
             loadedPage_ = id.page;
         }
         DataPage page(page_);
-        if (!page.isDataPage()) file_.fail("damaged long value: " + where + " is not on a data page");
+        if (!page.isDataPage()) file_.fail("damaged long value: " + where() + " is not on a data page");
         auto slot = page.slot(id.row);
-        if (!slot) file_.fail("damaged long value: " + where + " does not exist");
+        if (!slot) file_.fail("damaged long value: " + where() + " does not exist");
         return ByteView(page_.data() + slot->start, slot->size());
     };
 

@@ -9,33 +9,34 @@ namespace jet {
 TableReader::TableReader(const PageFile& file, const TableDefinition& table)
     : file_(file), table_(table), longValues_(file), decoder_(file, table, &longValues_) {}
 
-std::optional<ByteView> TableReader::liveRow(std::uint32_t pageNumber, std::uint16_t index,
-                                             RowId* storedAt) {
-    DataPage page(page_);
+std::optional<ByteView> TableReader::liveRow(const Page& bytes, std::uint32_t pageNumber,
+                                             std::uint16_t index, RowId* storedAt) {
+    DataPage page(bytes);
     if (index >= page.slotCount()) return std::nullopt;
-    const std::uint16_t raw = le16(page_.data() + DataPage::kHeaderSize + 2 * index);
+    const std::uint16_t raw = le16(bytes.data() + DataPage::kHeaderSize + 2 * index);
     if (raw & DataPage::kDeleted) return std::nullopt;
     auto slot = page.slot(index);
-    const std::string where = "row " + std::to_string(index) + " on page " + std::to_string(pageNumber);
-    if (!slot) file_.fail("damaged data page: " + where + " has impossible bounds");
+    // Built only on the way to an error: this runs once per row.
+    auto where = [&] { return "row " + std::to_string(index) + " on page " + std::to_string(pageNumber); };
+    if (!slot) file_.fail("damaged data page: " + where() + " has impossible bounds");
     if (!slot->overflow()) {
         if (storedAt) *storedAt = RowId{pageNumber, index};
-        return ByteView(page_.data() + slot->start, slot->size());
+        return ByteView(bytes.data() + slot->start, slot->size());
     }
     // A moved row: the slot holds the pointer (u8 row, u24 page) of the copy. The copy is
     // never itself a pointer, so one hop ends the walk.
-    if (slot->size() < 4) file_.fail("damaged data page: moved " + where + " has no pointer");
-    const RowId target = RowId::fromPointer(le32(page_.data() + slot->start));
+    if (slot->size() < 4) file_.fail("damaged data page: moved " + where() + " has no pointer");
+    const RowId target = RowId::fromPointer(le32(bytes.data() + slot->start));
     const std::string targetWhere = "row " + std::to_string(target.row) + " on page " + std::to_string(target.page);
     if (target.page == 0 || target.page >= file_.pageCount())
-        file_.fail("damaged data page: " + where + " points beyond the end of the file");
+        file_.fail("damaged data page: " + where() + " points beyond the end of the file");
     file_.read(target.page, moved_);
     DataPage movedPage(moved_);
     auto movedSlot = movedPage.slot(target.row);
     if (!movedPage.isDataPage() || !movedSlot)
-        file_.fail("damaged data page: " + where + " points at missing " + targetWhere);
+        file_.fail("damaged data page: " + where() + " points at missing " + targetWhere);
     if (movedSlot->overflow())
-        file_.fail("damaged data page: " + where + " points at another pointer, " + targetWhere);
+        file_.fail("damaged data page: " + where() + " points at another pointer, " + targetWhere);
     if (storedAt) *storedAt = target;
     return ByteView(moved_.data() + movedSlot->start, movedSlot->size());
 }
@@ -44,13 +45,13 @@ void TableReader::scan(const Visitor& visit) {
     const UsageMap owned = UsageMap::read(file_, table_.ownedPages);
     std::vector<Value> values;
     for (std::uint32_t pageNumber : owned.pages()) {
-        file_.read(pageNumber, page_);
-        DataPage page(page_);
+        file_.read(pageNumber, scanPage_);
+        DataPage page(scanPage_);
         // Only this table's data pages hold its rows; anything else in the map is skipped.
         if (!page.isDataPage() || page.owner() != table_.firstPage()) continue;
         const std::uint16_t count = page.slotCount();
         for (std::uint16_t index = 0; index < count; ++index) {
-            auto row = liveRow(pageNumber, index, nullptr);
+            auto row = liveRow(scanPage_, pageNumber, index, nullptr);
             if (!row) continue;
             decoder_.decode(*row, values);
             if (!visit(RowId{pageNumber, index}, values)) return;
@@ -73,7 +74,7 @@ std::optional<Bytes> TableReader::readRawRow(RowId id, RowId* storedAt) {
     file_.read(id.page, page_);
     DataPage page(page_);
     if (!page.isDataPage() || page.owner() != table_.firstPage()) return std::nullopt;
-    auto row = liveRow(id.page, id.row, storedAt);
+    auto row = liveRow(page_, id.page, id.row, storedAt);
     if (!row) return std::nullopt;
     return Bytes(row->data(), row->data() + row->size());
 }
@@ -83,7 +84,7 @@ std::optional<std::vector<Value>> TableReader::readRow(RowId id) {
     file_.read(id.page, page_);
     DataPage page(page_);
     if (!page.isDataPage() || page.owner() != table_.firstPage()) return std::nullopt;
-    auto row = liveRow(id.page, id.row, nullptr);
+    auto row = liveRow(page_, id.page, id.row, nullptr);
     if (!row) return std::nullopt;
     std::vector<Value> values;
     decoder_.decode(*row, values);

@@ -32,7 +32,8 @@ public:
     TableReader(const PageFile& file, const TableDefinition& table);
 
     // Calls visit for each live row; visit returns false to stop. The values vector is
-    // reused between calls: copy what must outlive the call.
+    // reused between calls: copy what must outlive the call. The visitor may call readRow()
+    // and readRawRow() of the same reader.
     using Visitor = std::function<bool(const RowId&, const std::vector<Value>&)>;
     void scan(const Visitor& visit);
 
@@ -48,15 +49,17 @@ public:
     std::optional<Bytes> readRawRow(RowId id, RowId* storedAt = nullptr);
 
 private:
-    // Bounds of the live row behind slot `index` of the page in page_, following a move
-    // into moved_; nullopt for a deleted slot.
-    std::optional<ByteView> liveRow(std::uint32_t pageNumber, std::uint16_t index,
-                                    RowId* storedAt);
+    // Bounds of the live row behind slot `index` of page (page number pageNumber),
+    // following a move into moved_; nullopt for a deleted slot.
+    std::optional<ByteView> liveRow(const Page& page, std::uint32_t pageNumber,
+                                    std::uint16_t index, RowId* storedAt);
 
     const PageFile& file_;
     const TableDefinition& table_;
     LongValueReader longValues_;
     RowDecoder decoder_;
+    Page scanPage_{};  // the page a scan is on; apart from page_ so that a visitor may
+                       // call readRow()
     Page page_{};
     Page moved_{};
 };

@@ -6,13 +6,22 @@ namespace {
 
 constexpr std::uint32_t kReplacement = 0xFFFD;
 
-// Turns UTF-16 code units into UTF-8, pairing surrogates.
+// Writes UTF-8 for UTF-16 code units into a buffer sized in advance (at most 3 bytes per
+// unit, which also covers 4 bytes per surrogate pair), pairing surrogates.
 class Utf16ToUtf8 {
 public:
-    explicit Utf16ToUtf8(std::string& out) : out_(out) {}
-    ~Utf16ToUtf8() { flush(); }
+    explicit Utf16ToUtf8(char* out) : begin_(out), out_(out) {}
 
+    // Bytes written so far (a pending high surrogate becomes U+FFFD first).
+    std::size_t finish() {
+        flush();
+        return static_cast<std::size_t>(out_ - begin_);
+    }
     void unit(std::uint16_t u) {
+        if (u < 0x80 && !high_) {
+            *out_++ = static_cast<char>(u);
+            return;
+        }
         if (u >= 0xD800 && u <= 0xDBFF) {
             flush();
             high_ = u;
@@ -20,34 +29,47 @@ public:
         }
         if (u >= 0xDC00 && u <= 0xDFFF) {
             if (high_) {
-                std::uint32_t cp = 0x10000 + ((std::uint32_t{high_} - 0xD800) << 10) + (u - 0xDC00);
+                put(0x10000 + ((std::uint32_t{high_} - 0xD800) << 10) + (u - 0xDC00));
                 high_ = 0;
-                appendUtf8(cp, out_);
             } else {
-                appendUtf8(kReplacement, out_);
+                put(kReplacement);
             }
             return;
         }
         flush();
-        if (u < 0x80) {
-            out_.push_back(static_cast<char>(u));
-        } else {
-            appendUtf8(u, out_);
-        }
+        put(u);
     }
     void invalid() {
         flush();
-        appendUtf8(kReplacement, out_);
+        put(kReplacement);
     }
 
 private:
     void flush() {
         if (high_) {
             high_ = 0;
-            appendUtf8(kReplacement, out_);
+            put(kReplacement);
         }
     }
-    std::string& out_;
+    void put(std::uint32_t cp) {
+        if (cp < 0x80) {
+            *out_++ = static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            *out_++ = static_cast<char>(0xC0 | (cp >> 6));
+            *out_++ = static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            *out_++ = static_cast<char>(0xE0 | (cp >> 12));
+            *out_++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            *out_++ = static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            *out_++ = static_cast<char>(0xF0 | (cp >> 18));
+            *out_++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            *out_++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            *out_++ = static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    }
+    char* begin_;
+    char* out_;
     std::uint16_t high_ = 0;
 };
 
@@ -73,12 +95,13 @@ void appendUtf8(std::uint32_t cp, std::string& out) {
 }
 
 void decodeUtf16le(const std::uint8_t* data, std::size_t size, std::string& out) {
-    out.clear();
-    out.reserve(size / 2);
-    Utf16ToUtf8 sink(out);
+    // Each unit (2 bytes) gives at most 3 bytes of UTF-8, a trailing odd byte 3.
+    out.resize(size / 2 * 3 + 3);
+    Utf16ToUtf8 sink(out.data());
     std::size_t i = 0;
     for (; i + 1 < size; i += 2) sink.unit(static_cast<std::uint16_t>(data[i] | (data[i + 1] << 8)));
     if (i < size) sink.invalid();
+    out.resize(sink.finish());
 }
 
 std::string decodeUtf16le(const std::uint8_t* data, std::size_t size) {
@@ -92,9 +115,9 @@ void decodeJetText(const std::uint8_t* data, std::size_t size, std::string& out)
         decodeUtf16le(data, size, out);
         return;
     }
-    out.clear();
-    out.reserve(size);
-    Utf16ToUtf8 sink(out);
+    // Each input byte gives at most 3 bytes of UTF-8.
+    out.resize(size * 3);
+    Utf16ToUtf8 sink(out.data());
     // After the marker: one byte per character; a 00 byte switches between that and
     // two-byte UTF-16LE units, in both directions.
     bool compressed = true;
@@ -114,6 +137,7 @@ void decodeJetText(const std::uint8_t* data, std::size_t size, std::string& out)
             ++i;
         }
     }
+    out.resize(sink.finish());
 }
 
 std::string decodeJetText(const std::uint8_t* data, std::size_t size) {
