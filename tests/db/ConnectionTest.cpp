@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -94,6 +95,26 @@ TEST(Connection, OpenFailuresSayWhichFileAndWhy) {
         }
         EXPECT_FALSE(connection.connected());
     }
+}
+
+TEST(Connection, UnreadableFileFailsToOpen) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "file permissions do not bind the superuser";
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath("locked.mdb");
+    ASSERT_TRUE(QFile::copy(TestDatabase::fixturePath("V2000_no-password.mdb"), path));
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::WriteOwner));
+    db::Connection connection;
+    connection.setConnectionString(jetText(path));
+    try {
+        connection.open();
+        FAIL() << "opened an unreadable file";
+    } catch (const db::DbError& e) {
+        EXPECT_NE(std::string(e.what()).find(path.toStdString()), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("Permission denied"), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(connection.connected());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <unistd.h>
 #include <string>
 
 namespace {
@@ -276,6 +277,28 @@ TEST_P(QueryEditing, FileInUseByAccessRefusesThePost) {
     lockFile.remove();
     query_.post();
     EXPECT_EQ(stored(), sorted(original_ << "Four"));
+}
+
+TEST(QueryOnReadOnlyFile, ReadsButRefusesThePost) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "file permissions do not bind the superuser";
+    TestDatabase copy(QStringLiteral("V2000_no-password.mdb"));
+    ASSERT_TRUE(QFile::setPermissions(copy.path(), QFile::ReadOwner));
+    db::Query query(&copy.connection());
+    query.addSqlLine(QStringLiteral("select * from Table1"));
+    query.open();
+    EXPECT_EQ(query.recordCount(), 3);
+    query.append();
+    query.setValue("Data", QStringLiteral("Four"));
+    try {
+        query.post();
+        FAIL() << "posted to a read-only file";
+    } catch (const db::DbError& e) {
+        EXPECT_NE(std::string(e.what()).find("read-only"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(query.state(), db::QueryState::Inserting);
+    query.cancel();
+    EXPECT_EQ(query.recordCount(), 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tables, QueryEditing,
