@@ -92,20 +92,33 @@ bool readWhole(const std::string& path, std::vector<std::uint8_t>& out) {
     return true;
 }
 
-// A journal is usable only when it is complete: right magic, sizes add up, checksum holds.
-bool isComplete(const std::vector<std::uint8_t>& j) {
-    if (j.size() < kHeaderSize + 8 || std::memcmp(j.data(), kMagic, 8) != 0) return false;
-    if (get32(j.data() + 8) != kPageSize) return false;
-    std::uint64_t count = get32(j.data() + 16);
-    if (j.size() != kHeaderSize + count * kRecordSize + 8) return false;
-    std::uint64_t stored = std::uint64_t{get32(j.data() + j.size() - 8)} |
-                           (std::uint64_t{get32(j.data() + j.size() - 4)} << 32);
-    return stored == fnv1a(j.data(), j.size() - 8);
-}
-
 bool exists(const std::string& path) {
     struct stat info {};
     return ::lstat(path.c_str(), &info) == 0;
+}
+
+// A journal is usable only when it is complete: right magic, sizes add up, checksum holds.
+// The file may be longer than the journal it holds (it is reused between commits).
+bool isComplete(const std::vector<std::uint8_t>& j) {
+    if (j.size() < kHeaderSize + 8 || std::memcmp(j.data(), kMagic, 8) != 0) return false;
+    if (get32(j.data() + 8) != kPageSize) return false;
+    const std::uint64_t count = get32(j.data() + 16);
+    const std::uint64_t size = kHeaderSize + count * kRecordSize + 8;
+    if (j.size() < size) return false;
+    const std::uint64_t stored = std::uint64_t{get32(j.data() + size - 8)} |
+                                 (std::uint64_t{get32(j.data() + size - 4)} << 32);
+    return stored == fnv1a(j.data(), size - 8);
+}
+
+// Reads the journal at path into j when it holds a commit to roll back. Checks the magic
+// first, so that the spent journal of a finished commit costs one small read.
+bool readCompleteJournal(const std::string& path, std::vector<std::uint8_t>& j) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    std::uint8_t magic[8] = {};
+    const bool marked = ::pread(fd, magic, 8, 0) == 8 && std::memcmp(magic, kMagic, 8) == 0;
+    ::close(fd);
+    return marked && readWhole(path, j) && isComplete(j);
 }
 
 }  // namespace
@@ -129,19 +142,44 @@ void Journal::save(const std::string& databasePath, std::uint32_t pageCountBefor
     put32(bytes, static_cast<std::uint32_t>(sum));
     put32(bytes, static_cast<std::uint32_t>(sum >> 32));
 
+    // The journal file is kept between the commits of a session, so that only its first
+    // creation needs the folder synced.
     const std::string path = pathFor(databasePath);
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    bool created = false;
+    int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT) {
+        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        created = true;
+    }
     if (fd < 0) failErrno(databasePath, "cannot create the rollback journal " + path);
     try {
         writeAll(fd, bytes.data(), bytes.size(), 0, path);
-        if (::fsync(fd) != 0) failErrno(path, "cannot sync the rollback journal");
+        if (::fdatasync(fd) != 0) failErrno(path, "cannot sync the rollback journal");
     } catch (...) {
         ::close(fd);
         ::unlink(path.c_str());
         throw;
     }
     ::close(fd);
-    syncFolder(path);
+    if (created) syncFolder(path);
+}
+
+void Journal::invalidate(const std::string& databasePath) {
+    const std::string path = pathFor(databasePath);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    const std::uint8_t zeros[8] = {};
+    // Not synced: should the write not reach the disk, the next opener rolls the commit
+    // back and the file reads as before it, which is still whole.
+    const bool written = ::pwrite(fd, zeros, sizeof zeros, 0) == static_cast<ssize_t>(sizeof zeros);
+    ::close(fd);
+    if (!written) discard(databasePath);
+}
+
+void Journal::removeSpent(const std::string& databasePath) {
+    const std::string path = pathFor(databasePath);
+    std::vector<std::uint8_t> j;
+    if (exists(path) && !readCompleteJournal(path, j)) discard(databasePath);
 }
 
 void Journal::discard(const std::string& databasePath) {
@@ -152,14 +190,10 @@ void Journal::discard(const std::string& databasePath) {
 }
 
 bool Journal::rollBack(const std::string& databasePath, int fd) {
-    const std::string path = pathFor(databasePath);
     std::vector<std::uint8_t> j;
-    if (!readWhole(path, j)) return false;
-    if (!isComplete(j)) {
-        // Cut short while being written: the database was not touched yet.
-        discard(databasePath);
-        return false;
-    }
+    // Cut short while being written (the database was not touched yet) or ended: nothing
+    // to undo; the file stays for the next commit.
+    if (!readCompleteJournal(pathFor(databasePath), j)) return false;
     const std::uint32_t pagesBefore = get32(j.data() + 12);
     const std::uint32_t count = get32(j.data() + 16);
     for (std::uint32_t i = 0; i < count; ++i) {
@@ -180,7 +214,8 @@ void recoverInterruptedCommit(const std::string& databasePath) {
     if (fd < 0) {
         // Wait for a commit that may still be running; what is left after it is a dead one.
         CommitLock shared(databasePath, CommitLock::Kind::Shared);
-        if (exists(Journal::pathFor(databasePath)))
+        std::vector<std::uint8_t> j;
+        if (readCompleteJournal(Journal::pathFor(databasePath), j))
             throw Error(databasePath,
                         "an interrupted change must be undone first: open the database once "
                         "with write access");
@@ -189,6 +224,7 @@ void recoverInterruptedCommit(const std::string& databasePath) {
     try {
         CommitLock lock(databasePath, CommitLock::Kind::Exclusive);
         Journal::rollBack(databasePath, fd);
+        Journal::removeSpent(databasePath);
     } catch (...) {
         ::close(fd);
         throw;

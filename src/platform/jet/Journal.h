@@ -21,18 +21,25 @@ namespace jet {
 //   end   u64 FNV-1a checksum of all bytes before it
 //
 // Protocol of a commit (under the exclusive CommitLock): save() writes and syncs the journal
-// and its folder; the commit writes its pages and syncs the database; discard() deletes
-// the journal. A journal whose checksum does not match was cut short before the database
-// was touched and is simply deleted; a complete one is rolled back: originals written back,
-// the file cut to its old length, synced, journal deleted. Rolling back twice is harmless,
-// so a crash during recovery is recovered by the next opener.
+// (and the folder when the journal file is new); the commit writes its pages and syncs the
+// database; invalidate() overwrites the magic, which ends the commit. The file itself stays
+// for the next commit of the session and is removed by removeSpent() when the writer
+// closes. A journal without a valid magic and checksum was cut short before the database
+// was touched, or belongs to a finished commit, and is simply deleted; a complete one is
+// rolled back: originals written back, the file cut to its old length, synced, journal
+// deleted. Rolling back twice is harmless, so a crash during recovery is recovered by the
+// next opener. Like SQLite's default, the end of a commit is not synced on its own: a
+// crash right after a commit may undo that commit, never half of it.
 class Journal {
 public:
     static std::string pathFor(const std::string& databasePath);
 
     static void save(const std::string& databasePath, std::uint32_t pageCountBefore,
                      const std::vector<std::pair<std::uint32_t, const Page*>>& originals);
+    static void invalidate(const std::string& databasePath);
     static void discard(const std::string& databasePath);
+    // Deletes the journal file when it holds no commit to roll back (under the lock).
+    static void removeSpent(const std::string& databasePath);
 
     // Rolls back a leftover journal through fd (open read-write on the database). The
     // caller holds the exclusive CommitLock. Returns true when pages were restored.

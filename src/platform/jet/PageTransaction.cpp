@@ -65,7 +65,7 @@ void PageTransaction::commit() {
         }
         throw;
     }
-    Journal::discard(file_.path());
+    Journal::invalidate(file_.path());
     pages_.clear();
     pageCountBefore_ = pageCount_;
 }
@@ -88,7 +88,7 @@ void PageTransaction::writeChangedPages() {
             offset += n;
         }
     }
-    if (::fsync(file_.fd()) != 0) file_.fail(std::string("cannot sync: ") + std::strerror(errno));
+    if (::fdatasync(file_.fd()) != 0) file_.fail(std::string("cannot sync: ") + std::strerror(errno));
 }
 
 }  // namespace jet

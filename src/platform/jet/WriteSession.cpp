@@ -28,6 +28,15 @@ WriteSession::WriteSession(const std::string& path) {
     if (header.version != 1) file_->fail("only Access 2000-2003 (Jet 4) files can be changed");
 }
 
+WriteSession::~WriteSession() {
+    try {
+        CommitLock lock(path(), CommitLock::Kind::Exclusive, 50);
+        Journal::removeSpent(path());
+    } catch (const Error&) {
+        // Busy or gone: the next writer or opener deals with the file.
+    }
+}
+
 void WriteSession::commit(const std::function<void(PageTransaction&)>& body) {
     refuseWhileAccessHasFileOpen(path());
     CommitLock lock(path(), CommitLock::Kind::Exclusive);

@@ -19,6 +19,8 @@ public:
     // Throws Error when the file, or its folder (where the journal goes), is read-only,
     // or the file is not a Jet 4 database we can write (encrypted, other versions).
     explicit WriteSession(const std::string& path);
+    // Removes the session's spent journal file when no other writer is committing.
+    ~WriteSession();
 
     const std::string& path() const { return file_->path(); }
     PageFile& file() { return *file_; }
