@@ -104,8 +104,8 @@ TfrmMain::~TfrmMain() {
 
 void TfrmMain::Exit1Click() {
     // Ends the message loop without closing the window: FormClose does not run, and the
-    // connection ends with the program.
-    QCoreApplication::quit();
+    // connection ends with the program. (quit() would close every window first.)
+    QCoreApplication::exit(0);
 }
 
 void TfrmMain::FormClose() {

@@ -1,0 +1,90 @@
+#include "TempSetup.h"
+
+#include "forms/Main.h"
+#include "platform/net/IcmpEcho.h"
+#include "startup/uStartUp.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(MainWindow, CaptionMenusAndComponents) {
+    TempSetup machine;
+    TfrmMain window;
+    EXPECT_EQ(frmMain, &window);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Tessaly v 1.0"));
+    const struct {
+        QMenu* menu;
+        const char* title;
+        QList<QAction*> items;
+        QStringList texts;
+    } menus[] = {
+        {window.File1, "&File", {window.Setup1, window.Exit1}, {"&Setup", "E&xit"}},
+        {window.Clients1, "&Clients", {window.ListClients1}, {"&Manage Clients"}},
+        {window.Email1, "&Email", {window.EmailClients1}, {"E&mail Clients"}},
+    };
+    QList<QAction*> bar = window.menuBar()->actions();
+    ASSERT_EQ(bar.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(bar[i]->menu(), menus[i].menu);
+        EXPECT_EQ(menus[i].menu->title(), QString::fromLatin1(menus[i].title));
+        EXPECT_EQ(menus[i].menu->actions(), menus[i].items);
+        for (int j = 0; j < menus[i].items.size(); ++j) {
+            EXPECT_EQ(menus[i].items[j]->text(), menus[i].texts[j]);
+            EXPECT_TRUE(menus[i].items[j]->shortcut().isEmpty());
+        }
+    }
+    ASSERT_EQ(window.Img.size(), 72);
+    for (int index : {0, 2, 5, 6, 7, 9}) {
+        EXPECT_FALSE(window.Img[index].isNull()) << "picture " << index;
+        EXPECT_FALSE(window.Img[index].pixmap(16, 16).isNull()) << "picture " << index;
+    }
+    EXPECT_FALSE(window.con.connected());
+    EXPECT_FALSE(window.qrSetup.isOpen());
+    EXPECT_EQ(window.qrSetup.sql(), QStringList{QStringLiteral("select * from tblSetup")});
+    EXPECT_EQ(window.qrSetup.connection(), &window.con);
+    EXPECT_EQ(window.iClient->host(), "1.1.1.1") << "no echo host stored";
+}
+
+TEST(MainWindow, RestoredClientAreaAndMaximisedShow) {
+    TempSetup machine;
+    TfrmMain window;
+    window.show();
+    EXPECT_EQ(window.centralWidget()->size(), QSize(716, 528));
+    window.showMaximized();
+    EXPECT_TRUE(window.isMaximized());
+}
+
+TEST(MainWindow, EchoHostComesFromTheMachineSettings) {
+    TempSetup machine;
+    machine.writeSettingsFile("[General]\nEchoHost=127.0.0.1\n");
+    TfrmMain window;
+    EXPECT_EQ(window.iClient->host(), "127.0.0.1");
+}
+
+TEST(MainWindow, ClosingDisconnectsButExitDoesNot) {
+    TempSetup machine;
+    const QString path = machine.createDatabase(QStringLiteral("clients.mdb"));
+    {
+        TfrmMain window;
+        window.con.setConnectionString(ConnectionTextFor(path));
+        window.con.open();
+        window.close();
+        EXPECT_FALSE(window.con.connected()) << "FormClose disconnects";
+    }
+    TfrmMain window;
+    window.con.setConnectionString(ConnectionTextFor(path));
+    window.con.open();
+    window.show();
+    QTimer::singleShot(0, window.Exit1, &QAction::trigger);
+    EXPECT_EQ(QApplication::exec(), 0) << "E&xit ends the message loop";
+    EXPECT_TRUE(window.con.connected()) << "FormClose does not run on E&xit";
+    EXPECT_TRUE(window.isVisible());
+}
+
+}  // namespace

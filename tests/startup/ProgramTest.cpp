@@ -1,0 +1,154 @@
+#include "DialogDriver.h"
+#include "TempSetup.h"
+
+#include "platform/os/ActivationEndpoint.h"
+#include "platform/os/InstanceRecord.h"
+#include "platform/ui/MessageBoxes.h"
+#include "startup/CheckPrevious.h"
+#include "startup/Program.h"
+#include "startup/uStartUp.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QMainWindow>
+#include <QProcess>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace {
+
+// Counts main windows that were shown.
+class ShowWatcher : public QObject {
+public:
+    ShowWatcher() { qApp->installEventFilter(this); }
+    ~ShowWatcher() override { qApp->removeEventFilter(this); }
+    int mainWindowsShown = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && qobject_cast<QMainWindow*>(watched) != nullptr) {
+            ++mainWindowsShown;
+        }
+        return false;
+    }
+};
+
+// Waits for `process` to end while this process goes on serving its own events; bounded.
+bool finishWhileServing(QProcess& process, int limitMs) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < limitMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (process.waitForFinished(20)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST(Program, DatabaseNotOpenedEndsAfterTheMessageWithoutMainWindow) {
+    TempSetup machine;
+    machine.storeDbPath(machine.missingPath(QStringLiteral("gone.mdb")));
+    ui::MessageBoxes::clearShown();
+    ShowWatcher watcher;
+    DialogDriver driver(DialogDriver::pressExit);
+    EXPECT_EQ(RunProgram(), 0);
+    ReleaseInstance();
+    EXPECT_EQ(driver.shown(), 1);
+    EXPECT_EQ(watcher.mainWindowsShown, 0);
+    const auto boxes = ui::MessageBoxes::shown();
+    ASSERT_EQ(boxes.size(), 1) << "the failure message is the only thing shown";
+    EXPECT_TRUE(boxes[0].text.startsWith(QString::fromUtf8(kConnectFailureMessage)));
+}
+
+// The second start of this very test program, run by the test below.
+TEST(SecondStart, DISABLED_RefusedChild) {
+    EXPECT_TRUE(CheckPreviousInstance(ApplicationWindowHandle(), 1));
+    ReleaseInstance();
+}
+
+TEST(SecondStart, RefusedStartBringsTheFirstForward) {
+    ASSERT_FALSE(CheckPreviousInstance(ApplicationWindowHandle(), 1));
+    QMainWindow window;
+    window.showMinimized();
+    ASSERT_TRUE(window.isMinimized());
+
+    QProcess second;
+    second.start(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget(),
+                 {QStringLiteral("--gtest_also_run_disabled_tests"),
+                  QStringLiteral("--gtest_filter=SecondStart.DISABLED_RefusedChild")});
+    ASSERT_TRUE(finishWhileServing(second, 30000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardOutput().toStdString();
+    EXPECT_FALSE(window.isMinimized()) << "the first instance was asked to come forward";
+
+    os::InstanceValues values;
+    ASSERT_TRUE(os::InstanceRecord::peek(os::recordNameFor(ProgramFilePath(), getuid()), &values));
+    EXPECT_EQ(values.runCount, 1) << "the refused start changed nothing";
+    EXPECT_EQ(values.windowHandle, ApplicationWindowHandle());
+    ReleaseInstance();
+}
+
+// The real program, on the offscreen platform, with a machine of the test's own.
+class RealProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        machine.storeDbPath(machine.createDatabase(QStringLiteral("clients.mdb")));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_CONFIG_DIRS"), machine.settingsFolder());
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        for (QProcess* process : {&first, &second}) {
+            process->setProcessEnvironment(environment);
+        }
+    }
+    void TearDown() override {
+        for (QProcess* process : {&first, &second}) {
+            if (process->state() != QProcess::NotRunning) {
+                process->kill();
+                process->waitForFinished(10000);
+            }
+        }
+    }
+
+    // True once the program answers through its endpoint, which its event loop serves.
+    bool servingEvents(QProcess& process) {
+        for (int tries = 0; tries < 300 && process.state() == QProcess::Running; ++tries) {
+            if (os::ActivationEndpoint::request(static_cast<qint32>(process.processId()), 100)) {
+                return true;
+            }
+            process.waitForFinished(50);
+        }
+        return false;
+    }
+
+    TempSetup machine;
+    QProcess first;
+    QProcess second;
+    const QString program = QFileInfo(QStringLiteral(TESSALY_PROGRAM)).canonicalFilePath();
+};
+
+TEST_F(RealProgram, RunsItsEventLoopAndRefusesASecondStart) {
+    first.start(program, {});
+    ASSERT_TRUE(first.waitForStarted(10000));
+    ASSERT_TRUE(servingEvents(first)) << first.readAllStandardError().toStdString();
+
+    os::InstanceValues values;
+    ASSERT_TRUE(os::InstanceRecord::peek(os::recordNameFor(program, getuid()), &values));
+    EXPECT_EQ(values.runCount, 1);
+    EXPECT_EQ(values.windowHandle, static_cast<qint32>(first.processId()));
+
+    second.start(program, {QStringLiteral("ignored"), QStringLiteral("--arguments")});
+    ASSERT_TRUE(second.waitForFinished(30000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(second.readAllStandardOutput(), QByteArray());
+    EXPECT_EQ(first.state(), QProcess::Running) << "the first instance goes on";
+    ASSERT_TRUE(os::InstanceRecord::peek(os::recordNameFor(program, getuid()), &values));
+    EXPECT_EQ(values.runCount, 1);
+
+    first.terminate();
+    ASSERT_TRUE(first.waitForFinished(10000));
+}
+
+}  // namespace

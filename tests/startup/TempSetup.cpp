@@ -1,0 +1,39 @@
+#include "TempSetup.h"
+
+#include "platform/jet/CreateDatabase.h"
+#include "platform/os/MachineSettings.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+TempSetup::TempSetup() {
+    qputenv("XDG_CONFIG_DIRS", settingsFolder().toUtf8());
+}
+
+TempSetup::~TempSetup() { qunsetenv("XDG_CONFIG_DIRS"); }
+
+QString TempSetup::createDatabase(const QString& name) {
+    const QString path = dir_.filePath(name);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    jet::createDatabase(QFile::encodeName(path).toStdString());
+    return path;
+}
+
+QString TempSetup::missingPath(const QString& name) const { return dir_.filePath(name); }
+
+void TempSetup::storeDbPath(const QString& path) {
+    ASSERT_TRUE(os::MachineSettings::setDbPath(path));
+}
+
+void TempSetup::writeSettingsFile(const QByteArray& content) {
+    QDir().mkpath(settingsFolder());
+    QFile out(settingsFile());
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    out.write(content);
+}
+
+void TempSetup::blockSettings() {
+    QFile blocker(settingsFolder());
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+}
