@@ -28,8 +28,19 @@ enum class QueryState { Closed, Browsing, Editing, Inserting };
 //  - changes made through the query are written to the table and kept in the snapshot;
 //    changes made by others show only after the query is opened again.
 //
+// Positioning: open() and first() set bof(), last() sets eof(); next() on the last record
+// sets eof() and stays on it, prior() on the first sets bof(). An empty snapshot is at both.
+// A new record (append, insert) stands in the snapshot while it is pending: recordCount()
+// counts it and recordNumber() is its position; cancel() takes it out again.
+// remove() while editing deletes the row as it was read and drops the pending change.
+//
 // Errors are thrown as DbError; an exception thrown by a handler passes through unchanged
-// (a before-post handler refuses a post by throwing the silent abort).
+// (a before-post handler refuses a post by throwing the silent abort). Counting, moving,
+// reading values and editing on a closed query throw DbError "Cannot perform this operation
+// on a closed dataset"; fieldNames() is then empty and hasField() false. A post or delete the database refuses (the
+// row changed or removed by another process since the snapshot, a read-only file, text
+// longer than its column) throws DbError and leaves the record pending, for the caller to
+// correct or cancel.
 class Query : public QObject {
     Q_OBJECT
 public:

@@ -2,6 +2,7 @@
 
 #include "platform/db/ColumnLookup.h"
 #include "platform/db/DbError.h"
+#include "platform/db/NumberKind.h"
 #include "platform/db/NumericValue.h"
 
 #include <map>
@@ -11,23 +12,6 @@ namespace {
 
 // Terms "column = n" on one column from this many on are merged into a set lookup.
 constexpr std::size_t kSetThreshold = 4;
-
-bool holdsNumbers(jet::ColumnType type) {
-    switch (type) {
-    case jet::ColumnType::Boolean:
-    case jet::ColumnType::Byte:
-    case jet::ColumnType::Integer:
-    case jet::ColumnType::Long:
-    case jet::ColumnType::Currency:
-    case jet::ColumnType::Single:
-    case jet::ColumnType::Double:
-    case jet::ColumnType::DateTime:
-    case jet::ColumnType::Numeric:
-        return true;
-    default:
-        return false;
-    }
-}
 
 }  // namespace
 
@@ -60,7 +44,7 @@ RowFilter::Node RowFilter::bind(const sql::Condition& condition,
         node.kind = Kind::Equals;
         node.column = findColumn(table, condition.column);
         node.type = table.columns[node.column].type();
-        if (!holdsNumbers(node.type)) {
+        if (numberKindOf(node.type) == NumberKind::None) {
             throw DbError(QStringLiteral("Data type mismatch in criteria expression: column "
                                          "'%1' does not hold numbers (position %2)")
                               .arg(condition.column.name)

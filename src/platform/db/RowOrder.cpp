@@ -1,5 +1,6 @@
 #include "platform/db/RowOrder.h"
 
+#include "platform/db/NumberKind.h"
 #include "platform/jet/SortKey.h"
 
 #include <algorithm>
@@ -12,58 +13,41 @@
 namespace db {
 namespace {
 
-enum class KeyKind { Integer, Real, Bytes };
-
-KeyKind keyKindOf(jet::ColumnType type) {
-    switch (type) {
-    case jet::ColumnType::Boolean:
-    case jet::ColumnType::Byte:
-    case jet::ColumnType::Integer:
-    case jet::ColumnType::Long:
-    case jet::ColumnType::Currency:
-        return KeyKind::Integer;
-    case jet::ColumnType::Single:
-    case jet::ColumnType::Double:
-    case jet::ColumnType::DateTime:
-    case jet::ColumnType::Numeric:
-        return KeyKind::Real;
-    default:
-        return KeyKind::Bytes;
-    }
-}
-
 bool isText(jet::ColumnType type) {
     return type == jet::ColumnType::Text || type == jet::ColumnType::Memo;
 }
 
-// The sort keys of one term for a run of rows. Byte keys live in one buffer (`bytes`,
-// key i at offsets[i]..offsets[i+1]) so that a run costs no allocation per row.
+// The sort keys of one term for a run of rows: numbers for number columns, bytes compared
+// unsigned for the others (the General sort-order key for text, the stored bytes
+// otherwise). Byte keys live in one buffer (`bytes_`, key i at offsets_[i]..offsets_[i+1])
+// so that a run costs no allocation per row.
 class RunKeys {
 public:
-    RunKeys(const OrderColumn& term, std::size_t size) : term_(term), kind_(keyKindOf(term.type)) {
+    RunKeys(const OrderColumn& term, std::size_t size)
+        : term_(term), kind_(numberKindOf(term.type)) {
         nulls_.reserve(size);
-        numbers_.reserve(kind_ == KeyKind::Bytes ? 0 : size);
-        offsets_.reserve(kind_ == KeyKind::Bytes ? size + 1 : 0);
+        numbers_.reserve(kind_ == NumberKind::None ? 0 : size);
+        offsets_.reserve(kind_ == NumberKind::None ? size + 1 : 0);
         offsets_.push_back(0);
     }
 
     void add(const jet::Value& value) {
         nulls_.push_back(value.isNull());
         switch (kind_) {
-        case KeyKind::Integer:
+        case NumberKind::Whole:
             // Access stores True as -1, so True sorts before False ascending.
             numbers_.push_back({value.isBool()  ? (value.asBool() ? -1 : 0)
                                 : value.isInt() ? value.asInt()
                                                 : 0,
                                 0.0});
             return;
-        case KeyKind::Real:
+        case NumberKind::Real:
             numbers_.push_back({0, value.isDouble() ? value.asDouble()
                                    : value.isInt()  ? static_cast<double>(value.asInt())
                                    : value.isText() ? std::strtod(value.asText().c_str(), nullptr)
                                                     : 0.0});
             return;
-        case KeyKind::Bytes:
+        case NumberKind::None:  // byte keys
             if (value.isText() && isText(term_.type))
                 bytes_ += jet::textOrderingKey(value.asText());
             else if (value.isText())
@@ -80,12 +64,12 @@ public:
         if (nulls_[a] || nulls_[b])
             return int(nulls_[b]) - int(nulls_[a]);
         switch (kind_) {
-        case KeyKind::Integer:
+        case NumberKind::Whole:
             return (numbers_[a].integer > numbers_[b].integer) -
                    (numbers_[a].integer < numbers_[b].integer);
-        case KeyKind::Real:
+        case NumberKind::Real:
             return (numbers_[a].real > numbers_[b].real) - (numbers_[a].real < numbers_[b].real);
-        case KeyKind::Bytes:
+        case NumberKind::None:
             return bytesOf(a).compare(bytesOf(b));
         }
         return 0;
@@ -104,7 +88,7 @@ private:
     }
 
     OrderColumn term_;
-    KeyKind kind_;
+    NumberKind kind_;
     std::vector<bool> nulls_;
     std::vector<Number> numbers_;
     std::string bytes_;
