@@ -1,6 +1,8 @@
 // Index keys and index checks against every index of the Access-made files.
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "IndexTestSupport.h"
 #include "platform/jet/Error.h"
 #include "platform/jet/IndexCheck.h"
@@ -66,40 +68,46 @@ void compareStoredKeys(const std::filesystem::path& file, Tally& tally) {
     }
 }
 
-TEST(FixtureIndexKeys, EveryStoredKeyIsTheKeyOfItsRow) {
+class StoredKeys : public ::testing::TestWithParam<std::filesystem::path> {};
+
+TEST_P(StoredKeys, AreTheKeysOfTheirRows) {
     Tally tally;
-    for (const auto& file : jetindex::allFixtures()) {
-        SCOPED_TRACE(file.filename().string());
-        compareStoredKeys(file, tally);
+    compareStoredKeys(GetParam(), tally);
+}
+
+TEST_P(StoredKeys, PassTheIndexCheck) {
+    auto db = jet::Database::open(GetParam().string(), jet::OpenMode::ReadOnly);
+    for (const jet::TableDefinition& table : jetindex::allTables(*db))
+        for (const std::string& problem : jet::checkIndexes(*db, table)) ADD_FAILURE() << table.name << ": " << problem;
+}
+
+TEST_P(StoredKeys, UseTheGeneralSortOrderForText) {
+    auto db = jet::Database::open(GetParam().string(), jet::OpenMode::ReadOnly);
+    for (const jet::TableDefinition& table : jetindex::allTables(*db)) {
+        const auto reason = jet::unwritableIndexReason(table);
+        if (reason) {
+            EXPECT_EQ(reason->find("sort order"), std::string::npos) << *reason;
+        }
     }
-    // What the files hold (so that the comparison really covered them): Long and text
-    // keys, Latin-1/Greek/Cyrillic/CJK texts, a descending index.
+}
+
+INSTANTIATE_TEST_SUITE_P(AccessMadeFiles, StoredKeys, ::testing::ValuesIn(jetindex::allFixtures()),
+                         [](const ::testing::TestParamInfo<std::filesystem::path>& info) {
+                             std::string name = info.param.stem().string();
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return name;
+                         });
+
+TEST(StoredKeysOverall, CoverWhatTheFilesHold) {
+    // So that the comparison really covered them: Long and text keys, Latin-1, Greek,
+    // Cyrillic and CJK texts, a descending index.
+    Tally tally;
+    for (const auto& file : jetindex::allFixtures()) compareStoredKeys(file, tally);
     EXPECT_GE(tally.entries, 3300u);
     EXPECT_GE(tally.textEntries, 600u);
     EXPECT_GE(tally.nonAsciiTextEntries, 7u);
     EXPECT_GE(tally.descendingEntries, 512u);
-}
-
-TEST(FixtureIndexKeys, AccessFilesPassTheIndexCheck) {
-    for (const auto& file : jetindex::allFixtures()) {
-        SCOPED_TRACE(file.filename().string());
-        auto db = jet::Database::open(file.string(), jet::OpenMode::ReadOnly);
-        for (const jet::TableDefinition& table : jetindex::allTables(*db)) {
-            for (const std::string& problem : jet::checkIndexes(*db, table)) ADD_FAILURE() << table.name << ": " << problem;
-        }
-    }
-}
-
-TEST(FixtureIndexKeys, AccessTextIndexesUseTheGeneralSortOrder) {
-    for (const auto& file : jetindex::allFixtures()) {
-        auto db = jet::Database::open(file.string(), jet::OpenMode::ReadOnly);
-        for (const jet::TableDefinition& table : jetindex::allTables(*db)) {
-            const auto reason = jet::unwritableIndexReason(table);
-            if (reason) {
-                EXPECT_EQ(reason->find("sort order"), std::string::npos) << file.filename() << ": " << *reason;
-            }
-        }
-    }
 }
 
 }  // namespace
