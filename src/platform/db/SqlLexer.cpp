@@ -29,7 +29,7 @@ Keyword keywordOf(QStringView word) {
         folded[i] = static_cast<char>(c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c);
     }
     for (const auto& [text, keyword] : kKeywords) {
-        if (std::strcmp(folded, text) == 0)
+        if (folded[0] == text[0] && std::strcmp(folded, text) == 0)
             return keyword;
     }
     return Keyword::None;
@@ -99,8 +99,9 @@ QString describe(const Token& token) {
 
 std::vector<Token> tokenize(const QString& statement) {
     std::vector<Token> tokens;
-    // A statement of "(id = n) OR " terms has about one token per three characters.
-    tokens.reserve(static_cast<std::size_t>(statement.size() / 3 + 2));
+    // A statement of "(id = n) OR " terms has about one token per three characters; every
+    // token takes at least one character and most are followed by a blank.
+    tokens.reserve(static_cast<std::size_t>(statement.size() / 2 + 2));
     qsizetype i = 0;
     const qsizetype size = statement.size();
     while (i < size) {
