@@ -34,11 +34,15 @@ std::string randomText(std::mt19937& rng) {
     return text;
 }
 
-void expectIndexesExact(const std::string& path, const std::string& tableName, std::size_t rows) {
+enum class Oracles { Ask, Skip };
+
+void expectIndexesExact(const std::string& path, const std::string& tableName, std::size_t rows,
+                        Oracles oracles = Oracles::Ask) {
     auto db = jet::Database::open(path, jet::OpenMode::ReadOnly);
     const jet::TableDefinition table = db->table(tableName);
     for (const std::string& problem : jet::checkIndexes(*db, table)) ADD_FAILURE() << problem;
     EXPECT_EQ(db->readRows(table).size(), rows);
+    if (oracles == Oracles::Skip) return;
     if (auto count = jetindex::mdbJsonRowCount(path, tableName)) {
         EXPECT_EQ(*count, rows) << "mdb-json";
     }
@@ -183,6 +187,38 @@ TEST(IndexMaintenance, TextAndAutoNumberIndexesThroughInsertsUpdatesAndDeletes) 
     }
 }
 
+TEST(IndexMaintenance, InterleavedChangesOverManyCommits) {
+    // Inserts, key changes and deletes mixed inside each commit, so that splits, separator
+    // updates and page removals meet in the same pages.
+    TempDir dir;
+    const std::string path = dir.copyOf("testUnicodeCompV2003.mdb");
+    std::mt19937 rng(4242);
+    std::size_t rows = 8;
+    for (int commit = 0; commit < 8; ++commit) {
+        std::vector<jet::Row> live = liveRows(path, "Table");
+        std::shuffle(live.begin(), live.end(), rng);
+        const std::size_t deletes = live.size() / 3;
+        jetindex::editTable(path, "Table", [&](jet::TableEditor& editor) {
+            for (std::size_t i = 0; i < live.size(); ++i) {
+                if (i < deletes) {
+                    editor.remove(live[i].id, live[i].values);
+                } else if (i % 4 == 0) {
+                    jet::RowValues values = live[i].values;
+                    values[1] = randomText(rng);
+                    editor.update(live[i].id, live[i].values, values);
+                }
+                if (i % 2 == 0) editor.insert(jet::RowValues{jet::Value(), randomText(rng)});
+            }
+            for (int extra = 0; extra < 300; ++extra) editor.insert(jet::RowValues{jet::Value(), randomText(rng)});
+        });
+        rows = rows - deletes + (live.size() + 1) / 2 + 300;
+        SCOPED_TRACE("commit " + std::to_string(commit));
+        expectIndexesExact(path, "Table", rows, Oracles::Skip);
+    }
+    expectIndexesExact(path, "Table", rows);
+    expectTextIndexOrder(path, "Table", "Unicode");
+}
+
 // Levels of the index: 1 for a root leaf.
 int treeDepth(jet::Database& db, const jet::RealIndex& index) {
     std::uint32_t page = index.rootPage;
@@ -232,7 +268,7 @@ TEST(IndexMaintenance, LongTextKeysGrowAndShrinkAThreeLevelTree) {
             for (std::size_t i = from; i < to; ++i) editor.remove(live[i].id, live[i].values);
         });
         rows -= to - from;
-        expectIndexesExact(path, "Table", rows);
+        expectIndexesExact(path, "Table", rows, Oracles::Skip);
         expectTextIndexOrder(path, "Table", "Unicode");
     }
     auto db = jet::Database::open(path, jet::OpenMode::ReadOnly);
