@@ -1,5 +1,7 @@
 #include "platform/db/RowStore.h"
 
+#include "platform/db/DbError.h"
+
 #include <algorithm>
 
 namespace db {
@@ -26,7 +28,13 @@ bool RowStore::isStored(int position) const {
     return stored_[slotOf(position)];
 }
 
+void RowStore::checkWidth(const std::vector<jet::Value>& values) const {
+    if (values.size() != static_cast<std::size_t>(columnCount_))
+        throw DbError("The database returned a row that does not match its table definition");
+}
+
 void RowStore::append(const jet::RowId& id, const std::vector<jet::Value>& values) {
+    checkWidth(values);
     const int slot = static_cast<int>(rowIds_.size());
     values_.insert(values_.end(), values.begin(), values.begin() + columnCount_);
     rowIds_.push_back(id);
@@ -43,6 +51,7 @@ void RowStore::insertNew(int position) {
 }
 
 void RowStore::store(int position, const jet::RowId& id, const std::vector<jet::Value>& values) {
+    checkWidth(values);
     std::copy(values.begin(), values.begin() + columnCount_, row(position));
     rowIds_[slotOf(position)] = id;
     stored_[slotOf(position)] = true;

@@ -29,7 +29,7 @@ public:
     // False for a new row that has not been written to the table yet.
     bool isStored(int position) const;
 
-    // Adds a row read from the table at the end.
+    // Adds a row read from the table at the end. Rows must hold one value per column.
     void append(const jet::RowId& id, const std::vector<jet::Value>& values);
     // Adds a new row of nulls, not in the table, at `position` (0..size()).
     void insertNew(int position);
@@ -41,6 +41,8 @@ public:
 
 private:
     std::size_t slotOf(int position) const;
+    // Throws DbError unless `values` holds one value per column.
+    void checkWidth(const std::vector<jet::Value>& values) const;
 
     int columnCount_ = 0;
     std::vector<jet::Value> values_;
