@@ -28,6 +28,9 @@ void DbComboBox::showFieldValue() {
     lineEdit()->setMaxLength(link_->maxLength());
     lineEdit()->setReadOnly(!link_->canWrite());
     const QString text = link_->value().toString();
-    if (text != currentText())
-        setEditText(text);
+    if (text == currentText())
+        return;
+    // Stand on the matching item, if any, so that the arrow keys go on from there.
+    setCurrentIndex(findText(text, Qt::MatchFixedString | Qt::MatchCaseSensitive));
+    setEditText(text);
 }

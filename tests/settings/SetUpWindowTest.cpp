@@ -1,0 +1,283 @@
+// The settings window over a real database file: its controls, what they show and store,
+// Save and the question on closing.
+#include "SettingsWindowFixture.h"
+#include "TabStops.h"
+
+#include "data/DbCheckBox.h"
+#include "data/DbComboBox.h"
+#include "data/DbEdit.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+const SetupRow kStored{"smtp.stored", "25", "None", "user", "pw", "me@stored.example", 0};
+const QString kQuestion = "Do you want to save your record changes?";
+
+struct Placement {
+    const char* name;
+    int left, top, width;
+};
+
+TEST_F(SettingsWindowTest, ControlsStandWhereTheyBelongInTabOrder) {
+    TfrmSetUp& w = openWindow();
+    EXPECT_EQ(w.windowTitle(), "Setup");
+    EXPECT_EQ(w.size(), QSize(382, 249));
+
+    const Placement placements[] = {
+        {"txtSMTP", 172, 38, 165}, {"cbSSL", 104, 62, 233},        {"txtPort", 173, 85, 72},
+        {"txtType", 173, 108, 169}, {"txtAcct", 173, 133, 180},    {"txtPwd", 173, 157, 180},
+        {"txtEmaiLAddy", 172, 182, 180}, {"Button1", 226, 209, 127}, {"JvToolBar1", 0, 0, 382},
+    };
+    for (const Placement& p : placements) {
+        auto* control = w.findChild<QWidget*>(p.name);
+        ASSERT_NE(control, nullptr) << p.name;
+        EXPECT_EQ(control->geometry().topLeft(), QPoint(p.left, p.top)) << p.name;
+        EXPECT_EQ(control->width(), p.width) << p.name;
+    }
+    EXPECT_EQ(w.JvToolBar1->height(), 29);
+    EXPECT_EQ(w.Button1->size(), QSize(127, 25));
+    EXPECT_EQ(w.Button1->text(), "Test Email Settings");
+    EXPECT_EQ(w.cbSSL->text(), "This server requires a secure connection");
+
+    const std::pair<QString, QPoint> labels[] = {
+        {"&Outgoing Mail Server (SMTP)", {28, 42}}, {"Port", {28, 90}},
+        {"Type:", {28, 114}},  {"Username", {28, 138}},
+        {"Password", {28, 162}}, {"From Email Address", {28, 185}},
+    };
+    QMap<QString, QPoint> found;
+    for (QLabel* label : w.findChildren<QLabel*>())
+        found.insert(label->text(), label->pos());
+    for (const auto& [text, position] : labels)
+        EXPECT_EQ(found.value(text, QPoint(-1, -1)), position) << text.toStdString();
+    EXPECT_EQ(w.Label1->buddy(), w.txtSMTP);
+
+    const QList<QWidget*> order = {w.txtSMTP, w.cbSSL, w.txtPort, w.txtType,
+                                   w.txtAcct, w.txtPwd, w.txtEmaiLAddy, w.Button1};
+    for (int i = 0; i + 1 < order.size(); ++i)
+        EXPECT_EQ(nextTabStop(order[i]), order[i + 1]) << order[i]->objectName().toStdString();
+}
+
+TEST_F(SettingsWindowTest, ToolBarShowsTheMainWindowsPicturesOnly) {
+    TfrmSetUp& w = openWindow();
+    const QList<QAction*> actions = w.JvToolBar1->actions();
+    ASSERT_EQ(actions.size(), 2);
+    EXPECT_EQ(actions[0], w.btnSave);
+    EXPECT_EQ(actions[1], w.ToolButton4);
+    EXPECT_EQ(w.btnSave->text(), "Save Clients (F5)");
+    EXPECT_EQ(w.ToolButton4->text(), "Close");
+    EXPECT_EQ(w.JvToolBar1->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    EXPECT_EQ(w.btnSave->icon().cacheKey(), frmMain->Img[2].cacheKey());
+    EXPECT_EQ(w.ToolButton4->icon().cacheKey(), frmMain->Img[0].cacheKey());
+    EXPECT_TRUE(w.btnSave->shortcut().isEmpty());
+    EXPECT_TRUE(w.ToolButton4->shortcut().isEmpty());
+}
+
+TEST_F(SettingsWindowTest, ControlsShowTheFirstRecord) {
+    file.addSetupRow(kStored);
+    file.addSetupRow({"smtp.second", "26", "Simple Login", "u2", "p2", "second@example", 1});
+    TfrmSetUp& w = openWindow();
+
+    EXPECT_EQ(w.qrSetup.state(), db::QueryState::Browsing);
+    EXPECT_EQ(w.txtSMTP->text(), "smtp.stored");
+    EXPECT_EQ(w.txtPort->text(), "25");
+    EXPECT_EQ(w.txtType->currentText(), "None");
+    EXPECT_EQ(w.txtAcct->text(), "user");
+    EXPECT_EQ(w.txtPwd->text(), "pw");
+    EXPECT_EQ(w.txtPwd->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(w.txtEmaiLAddy->text(), "me@stored.example");
+    EXPECT_EQ(w.cbSSL->checkState(), Qt::Unchecked);
+    EXPECT_TRUE(w.txtType->isEditable());
+    ASSERT_EQ(w.txtType->count(), 2);
+    EXPECT_EQ(w.txtType->itemText(0), "None");
+    EXPECT_EQ(w.txtType->itemText(1), "Simple Login");
+}
+
+struct SslCase {
+    const char* name;
+    QVariant stored;
+    Qt::CheckState shown;
+};
+
+class SslBox : public SettingsWindowTest, public ::testing::WithParamInterface<SslCase> {};
+
+TEST_P(SslBox, ShowsTheStoredValueAndAClickStoresOneOrZero) {
+    SetupRow row = kStored;
+    row.SSL = GetParam().stored;
+    file.addSetupRow(row);
+    TfrmSetUp& w = openWindow();
+    EXPECT_EQ(w.cbSSL->checkState(), GetParam().shown);
+
+    const bool wasTicked = GetParam().shown == Qt::Checked;
+    w.cbSSL->click();
+    EXPECT_EQ(w.cbSSL->checkState(), wasTicked ? Qt::Unchecked : Qt::Checked);
+    EXPECT_EQ(w.qrSetup.state(), db::QueryState::Editing);
+    w.btnSave->trigger();
+    EXPECT_EQ(file.setupRowsFromMdbJson().value(0).SSL.toInt(), wasTicked ? 0 : 1);
+
+    w.cbSSL->click();
+    w.btnSave->trigger();
+    EXPECT_EQ(file.setupRowsFromMdbJson().value(0).SSL.toInt(), wasTicked ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, SslBox,
+                         ::testing::Values(SslCase{"One", 1, Qt::Checked},
+                                           SslCase{"Zero", 0, Qt::Unchecked},
+                                           SslCase{"Other", 7, Qt::PartiallyChecked},
+                                           SslCase{"Null", QVariant(), Qt::PartiallyChecked}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SettingsWindowTest, TypingEditsTheRecordAndStopsAt255Characters) {
+    file.addSetupRow(kStored);
+    TfrmSetUp& w = openWindow();
+
+    QTest::keyClicks(w.txtAcct, QString(300, QLatin1Char('a')));
+    EXPECT_EQ(w.qrSetup.state(), db::QueryState::Editing);
+    QTest::keyClicks(w.txtType->lineEdit(), " typed");
+    w.btnSave->trigger();
+
+    const SetupRow saved = file.setupRowsFromMdbJson().value(0);
+    EXPECT_EQ(saved.Username.toString(), "user" + QString(251, QLatin1Char('a')));
+    EXPECT_EQ(saved.Type.toString(), "None typed");
+    EXPECT_EQ(w.txtType->count(), 2) << "typed text is no new item";
+}
+
+TEST_F(SettingsWindowTest, PickingFromTheDropDownStoresTheItem) {
+    file.addSetupRow(kStored);
+    TfrmSetUp& w = openWindow();
+    QTest::keyClick(w.txtType, Qt::Key_Down);
+    EXPECT_EQ(w.txtType->currentText(), "Simple Login");
+    w.btnSave->trigger();
+    EXPECT_EQ(file.setupRowsFromMdbJson().value(0).Type.toString(), "Simple Login");
+}
+
+TEST_F(SettingsWindowTest, SaveRefreshesTheCacheButNotItsSender) {
+    file.addSetupRow(kStored);
+    LoadMailSettings(frmMain->qrSetup);
+    TfrmSetUp& w = openWindow();
+
+    QTest::keyClicks(w.txtSMTP, ".changed");
+    QTest::keyClicks(w.txtEmaiLAddy, ".changed");
+    w.btnSave->trigger();
+    w.btnSave->trigger();
+
+    EXPECT_EQ(shownBoxes(), QList<Box>{information("Setup record saved")});
+    EXPECT_EQ(MailSettings.SMTP, "smtp.stored.changed");
+    EXPECT_EQ(MailSettings.FromEmail, "me@stored.example");
+    EXPECT_EQ(MailSettings.Loaded, 1);
+    EXPECT_EQ(file.setupRowsFromMdbJson().value(0).FromEmail.toString(), "me@stored.example.changed");
+}
+
+TEST_F(SettingsWindowTest, SaveRefusedByTheDatabaseWarnsAndShowsTheRecordAsItWas) {
+    file.addSetupRow(kStored);
+    TfrmSetUp& w = openWindow();
+    QTest::keyClicks(w.txtSMTP, ".mine");
+
+    db::Connection other;
+    other.setConnectionString(file.connectionText());
+    other.open();
+    db::Query elsewhere(&other);
+    elsewhere.addSqlLine("select * from tblSetup");
+    elsewhere.open();
+    elsewhere.setValue("Port", "2525");
+    elsewhere.post();
+
+    w.btnSave->trigger();
+    const QList<Box> boxes = shownBoxes();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].kind, ui::BoxKind::Warning);
+    EXPECT_TRUE(boxes[0].text.startsWith("An exception has occured: ")) << boxes[0].text.toStdString();
+    EXPECT_EQ(w.qrSetup.state(), db::QueryState::Browsing);
+    EXPECT_EQ(w.txtSMTP->text(), "smtp.stored");
+    EXPECT_EQ(MailSettings.Loaded, 0);
+}
+
+TEST_F(SettingsWindowTest, AnEmptyTableOpensOnANewRecordAndClosingAsks) {
+    TfrmSetUp& w = openWindow();
+    EXPECT_EQ(w.qrSetup.state(), db::QueryState::Inserting);
+    EXPECT_EQ(w.cbSSL->checkState(), Qt::PartiallyChecked);
+    EXPECT_TRUE(w.txtSMTP->text().isEmpty());
+
+    ui::MessageBoxes::queueAnswer(ui::Answer::Yes);
+    w.ToolButton4->trigger();
+
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(shownBoxes(), QList<Box>{question(kQuestion)});
+    EXPECT_FALSE(w.qrSetup.isOpen());
+    EXPECT_EQ(file.setupRowsFromMdbJson().size(), 1);
+    EXPECT_EQ(MailSettings.Loaded, 1);
+}
+
+struct CloseCase {
+    const char* name;
+    ui::Answer answer;
+    QString storedServer;
+};
+
+class CloseQuestion : public SettingsWindowTest, public ::testing::WithParamInterface<CloseCase> {};
+
+TEST_P(CloseQuestion, ClosesWhateverTheAnswer) {
+    file.addSetupRow(kStored);
+    TfrmSetUp& w = openWindow();
+    QTest::keyClicks(w.txtSMTP, ".edited");
+    ui::MessageBoxes::queueAnswer(GetParam().answer);
+
+    w.close();  // the title bar's close command
+
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(shownBoxes(), QList<Box>{question(kQuestion)});
+    EXPECT_FALSE(w.qrSetup.isOpen());
+    EXPECT_EQ(file.setupRowsFromMdbJson().value(0).SMTP.toString(), GetParam().storedServer);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, CloseQuestion,
+                         ::testing::Values(CloseCase{"Yes", ui::Answer::Yes, "smtp.stored.edited"},
+                                           CloseCase{"No", ui::Answer::No, "smtp.stored"},
+                                           CloseCase{"Cancel", ui::Answer::Cancel, "smtp.stored"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SettingsWindowTest, ClosingWithNothingChangedAsksNothing) {
+    file.addSetupRow(kStored);
+    TfrmSetUp& w = openWindow();
+    w.ToolButton4->trigger();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_TRUE(shownBoxes().isEmpty());
+}
+
+TEST_F(SettingsWindowTest, TheMenuCommandOpensTheWindowModallyAndForgetsItAfterwards) {
+    file.addSetupRow(kStored);
+    TfrmSetUp* seen = nullptr;
+    QString shownServer;
+    QTimer::singleShot(0, [&] {
+        seen = frmSetUp;
+        if (seen) {
+            shownServer = seen->txtSMTP->text();
+            seen->ToolButton4->trigger();
+        }
+    });
+    // Should the window not close, a bounded fallback ends the modal loop.
+    QObject fallback;
+    QTimer::singleShot(20000, &fallback, [] {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    frmMain->Setup1->trigger();
+    ASSERT_NE(seen, nullptr);
+    EXPECT_EQ(shownServer, "smtp.stored");
+    EXPECT_EQ(frmSetUp, nullptr);
+}
+
+TEST_F(SettingsWindowTest, ShowingTheMainWindowLoadsTheCache) {
+    file.addSetupRow(kStored);
+    frmMain->show();
+    EXPECT_EQ(MailSettings.SMTP, "smtp.stored");
+    EXPECT_EQ(MailSettings.Loaded, 1);
+    EXPECT_FALSE(frmMain->qrSetup.isOpen());
+    frmMain->hide();
+}
+
+}  // namespace

@@ -1,0 +1,415 @@
+// The test message of the settings window, sent to real SMTP peers on loopback.
+#include "SettingsWindowFixture.h"
+
+#include "PeerProcess.h"
+#include "TestPki.h"
+
+#include "data/DbCheckBox.h"
+#include "data/DbComboBox.h"
+#include "data/DbEdit.h"
+#include "platform/net/SmtpClient.h"
+#include "platform/ui/HourglassCursor.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QThread>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+const QString kRecipient = "someone@example.com";
+const QString kNoInternet = "The system could not connect to the internet.";
+const QString kNoActiveInternet = "There is no active internet connection";
+const QString kEnterServer = "Enter your email server settings\r(Check SMTP settings in Microsoft Outlook)";
+const QString kEnterSender = "Enter the address to email from";
+const QString kBadAddress = "The email address is not in the correct format";
+const QString kSent = "The test email has been sent";
+const QString kCouldNotSend = "The test email could not be sent. Error: ";
+const QString kSendingFailed = "An exception has occured during the sending of the email: ";
+const QString kTimedOut =
+    "The connection has timed out, please check your firewall settings to ensure the smtp port "
+    "is open, and check your smtp settings are correct.";
+
+// What the aiosmtpd peer recorded of one message.
+struct Received {
+    QJsonObject envelope;  // mail_from, rcpt_tos, authenticated, tls
+    QJsonObject summary;   // Python's reading of the message
+    QJsonArray logins;     // one entry per AUTH attempt
+};
+
+// The aiosmtpd peer in a folder of its own; plain or with implicit TLS.
+class RecordingPeer {
+public:
+    explicit RecordingPeer(bool implicitTls = false, const QString& user = "mailuser",
+                           const QString& password = "mail pass") {
+        QStringList arguments{"--out", dir_.path(), "--user", user, "--password", password};
+        if (implicitTls) {
+            const testpeers::TestPki& pki = testpeers::TestPki::get();
+            arguments << "--implicit-tls" << pki.serverCertificate << pki.serverKey;
+            net::SmtpClient::addTrustedCaFile(pki.caCertificate);
+        }
+        process_ = std::make_unique<testpeers::PeerProcess>("aiosmtpd_peer.py", arguments);
+        QString error;
+        started_ = process_->start(&error);
+        EXPECT_TRUE(started_) << error.toStdString();
+    }
+
+    QString port() const { return QString::number(process_->port()); }
+
+    QStringList messageFiles() const {
+        return QDir(dir_.path()).entryList({"*.eml"}, QDir::Files, QDir::Name);
+    }
+
+    Received only() const {
+        Received r;
+        const QStringList files = messageFiles();
+        EXPECT_EQ(files.size(), 1);
+        if (files.size() != 1)
+            return r;
+        const QString base = dir_.filePath(files[0].chopped(4));
+        r.envelope = readJson(base + ".json").object();
+        r.summary = testpeers::mimeSummary(base + ".eml");
+        QFile auth(dir_.filePath("auth.jsonl"));
+        if (auth.open(QIODevice::ReadOnly)) {
+            for (const QByteArray& line : auth.readAll().split('\n'))
+                if (!line.trimmed().isEmpty())
+                    r.logins.append(QJsonDocument::fromJson(line).object());
+        }
+        return r;
+    }
+
+private:
+    static QJsonDocument readJson(const QString& path) {
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        return QJsonDocument::fromJson(f.readAll());
+    }
+
+    QTemporaryDir dir_;
+    std::unique_ptr<testpeers::PeerProcess> process_;
+    bool started_ = false;
+};
+
+// A loopback port whose listen queue is full, so that a connection attempt is never
+// answered and runs into the client's time limit.
+class UnansweredPort {
+public:
+    UnansweredPort() {
+        listener_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        bind(listener_, reinterpret_cast<sockaddr*>(&address), length);
+        listen(listener_, 0);
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        for (int& filler : fillers_) {
+            filler = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            ::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        }
+    }
+    ~UnansweredPort() {
+        for (int filler : fillers_)
+            close(filler);
+        close(listener_);
+    }
+    QString port() const { return QString::number(port_); }
+
+private:
+    int listener_ = -1;
+    int fillers_[3] = {-1, -1, -1};
+    int port_ = 0;
+};
+
+struct Settings {
+    QString server = "127.0.0.1";
+    bool secure = false;
+    QString port = {};
+    QString type = "None";
+    QString user = {};
+    QString password = {};
+    QString sender = "tester@example.org";
+};
+
+class TestMessage : public SettingsWindowTest {
+protected:
+    // Opens the window on a stored record and types `s` into it, unsaved.
+    TfrmSetUp& windowWith(const Settings& s) {
+        file.addSetupRow({"stored.example", "1", "None", {}, {}, "stored@example.org", 0});
+        TfrmSetUp& w = openWindow();
+        replace(w.txtSMTP, s.server);
+        replace(w.txtPort, s.port);
+        replace(w.txtType->lineEdit(), s.type);
+        replace(w.txtAcct, s.user);
+        replace(w.txtPwd, s.password);
+        replace(w.txtEmaiLAddy, s.sender);
+        if (s.secure)
+            w.cbSSL->click();
+        w.SMTP.client().setConnectTimeoutMs(2000);
+        w.SMTP.client().setReplyTimeoutMs(10000);
+        return w;
+    }
+
+    static void replace(QLineEdit* edit, const QString& text) {
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, text);
+    }
+
+    // Clicks the test button with the prompt answered as given.
+    PromptAnswer* runTest(TfrmSetUp& w, PromptAnswer::Action action, const QString& answer = kRecipient) {
+        prompt_ = std::make_unique<PromptAnswer>(action, answer);
+        w.Button1->click();
+        EXPECT_FALSE(ui::HourglassCursor::active());
+        return prompt_.get();
+    }
+
+    std::unique_ptr<PromptAnswer> prompt_;
+};
+
+TEST_F(TestMessage, ReachesThePeerWithTheSendersAndRecipientsAddresses) {
+    RecordingPeer peer;
+    TfrmSetUp& w = windowWith({.port = peer.port()});
+    PromptAnswer* prompt = runTest(w, PromptAnswer::Action::Save);
+
+    EXPECT_EQ(prompt->title, "Enter address to send test email to");
+    EXPECT_EQ(shownBoxes(), QList<Box>{information(kSent)});
+    const Received r = peer.only();
+    EXPECT_EQ(r.envelope["mail_from"].toString(), "tester@example.org");
+    EXPECT_EQ(r.envelope["rcpt_tos"].toArray(), QJsonArray{kRecipient});
+    EXPECT_FALSE(r.envelope["authenticated"].toBool());
+    EXPECT_EQ(r.summary["from_name"].toString(), "Orvessa Emailing Test Email");
+    EXPECT_EQ(r.summary["from_address"].toString(), "tester@example.org");
+    EXPECT_EQ(r.summary["subject"].toString(), "Orvessa Emailing Test Email");
+    EXPECT_EQ(r.summary["to"].toArray(), QJsonArray{kRecipient});
+    EXPECT_FALSE(r.summary["date"].toString().isEmpty());
+    EXPECT_EQ(r.summary["defects"].toArray().size(), 0);
+    const QJsonArray parts = r.summary["parts"].toArray();
+    ASSERT_EQ(parts.size(), 1);
+    EXPECT_EQ(parts[0].toObject()["content_type"].toString(), "text/plain");
+    EXPECT_EQ(parts[0].toObject()["payload_base64"].toString(), "");
+}
+
+TEST_F(TestMessage, UsesUnsavedChangesAndLeavesThemUnsavedAndTheCacheAlone) {
+    RecordingPeer peer;
+    MailSettings.SMTP = "cached.example";
+    MailSettings.Loaded = 1;
+    TfrmSetUp& w = windowWith({.port = peer.port(), .sender = "unsaved@example.org"});
+    ASSERT_EQ(w.qrSetup.state(), db::QueryState::Editing);
+
+    runTest(w, PromptAnswer::Action::Enter);
+
+    EXPECT_EQ(shownBoxes(), QList<Box>{information(kSent)});
+    EXPECT_EQ(peer.only().envelope["mail_from"].toString(), "unsaved@example.org");
+    EXPECT_EQ(w.qrSetup.state(), db::QueryState::Editing);
+    EXPECT_EQ(w.txtEmaiLAddy->text(), "unsaved@example.org");
+    const SetupRow stored = file.setupRowsFromMdbJson().value(0);
+    EXPECT_EQ(stored.SMTP.toString(), "stored.example");
+    EXPECT_EQ(stored.FromEmail.toString(), "stored@example.org");
+    EXPECT_EQ(MailSettings.SMTP, "cached.example");
+    EXPECT_EQ(MailSettings.Loaded, 1);
+    EXPECT_TRUE(MailSettings.FromEmail.isEmpty());
+}
+
+struct AuthCase {
+    const char* name;
+    QString type;
+    bool authenticates;
+};
+
+class TestMessageAuthentication : public TestMessage, public ::testing::WithParamInterface<AuthCase> {};
+
+TEST_P(TestMessageAuthentication, OnlySimpleLoginExactlyLogsIn) {
+    RecordingPeer peer;
+    TfrmSetUp& w = windowWith({.port = peer.port(), .type = GetParam().type, .user = "mailuser",
+                               .password = "mail pass"});
+    runTest(w, PromptAnswer::Action::Save);
+
+    EXPECT_EQ(shownBoxes(), QList<Box>{information(kSent)});
+    const Received r = peer.only();
+    EXPECT_EQ(r.envelope["authenticated"].toBool(), GetParam().authenticates);
+    if (GetParam().authenticates) {
+        ASSERT_EQ(r.logins.size(), 1);
+        EXPECT_EQ(r.logins[0].toObject()["mechanism"].toString(), "LOGIN");
+        EXPECT_EQ(r.logins[0].toObject()["login"].toString(), "mailuser");
+        EXPECT_TRUE(r.logins[0].toObject()["success"].toBool());
+    } else {
+        EXPECT_TRUE(r.logins.isEmpty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, TestMessageAuthentication,
+                         ::testing::Values(AuthCase{"SimpleLogin", "Simple Login", true},
+                                           AuthCase{"OtherCase", "simple login", false},
+                                           AuthCase{"TrailingBlank", "Simple Login ", false},
+                                           AuthCase{"None", "None", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TestMessage, TickedSecureBoxSpeaksImplicitTlsOnTheTypedPort) {
+    RecordingPeer peer(true);
+    TfrmSetUp& w = windowWith({.server = "localhost", .secure = true, .port = peer.port()});
+    ASSERT_EQ(w.cbSSL->checkState(), Qt::Checked);
+    runTest(w, PromptAnswer::Action::Save);
+
+    EXPECT_EQ(shownBoxes(), QList<Box>{information(kSent)});
+    EXPECT_TRUE(peer.only().envelope["tls"].toBool());
+}
+
+TEST_F(TestMessage, IndeterminateSecureBoxCountsAsNotTicked) {
+    RecordingPeer peer;
+    TfrmSetUp& w = windowWith({.port = peer.port()});
+    w.qrSetup.setValue("SSL", 7);
+    ASSERT_EQ(w.cbSSL->checkState(), Qt::PartiallyChecked);
+    runTest(w, PromptAnswer::Action::Save);
+
+    EXPECT_EQ(shownBoxes(), QList<Box>{information(kSent)});
+    EXPECT_FALSE(peer.only().envelope["tls"].toBool());
+}
+
+// The failures before anything is connected, each with the boxes in the order shown.
+struct StopCase {
+    const char* name;
+    bool echoAnswers;
+    Settings settings;
+    PromptAnswer::Action action;
+    QString answer;
+    bool prompted;
+    QList<Box> boxes;
+    const char* focused;  // the control that has the focus afterwards, or nullptr
+};
+
+class TestMessageStops : public TestMessage, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(TestMessageStops, ShowsItsMessagesInOrderAndSendsNothing) {
+    const StopCase& c = GetParam();
+    RecordingPeer peer;
+    if (!c.echoAnswers) {
+        ASSERT_TRUE(os::MachineSettings::writeString("EchoHost", "no.such.host"));
+    }
+    Settings s = c.settings;
+    s.port = peer.port();
+    TfrmSetUp& w = windowWith(s);
+    PromptAnswer* prompt = runTest(w, c.action, c.answer);
+
+    EXPECT_EQ(shownBoxes(), c.boxes);
+    EXPECT_EQ(prompt->asked, c.prompted);
+    EXPECT_TRUE(peer.messageFiles().isEmpty());
+    if (c.focused) {
+        EXPECT_EQ(w.focusWidget(), w.findChild<QWidget*>(c.focused));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TestMessageStops,
+    ::testing::Values(
+        StopCase{"NoInternet", false, {}, PromptAnswer::Action::Save, kRecipient, false,
+                 {warning(kNoInternet), information(kNoActiveInternet)}, nullptr},
+        StopCase{"PromptCancelled", true, {}, PromptAnswer::Action::Cancel, kRecipient, true, {}, nullptr},
+        StopCase{"PromptSavedEmpty", true, {}, PromptAnswer::Action::Save, "", true, {}, nullptr},
+        StopCase{"AddressRefused", true, {}, PromptAnswer::Action::Save, "not an address", true,
+                 {information(kBadAddress)}, nullptr},
+        StopCase{"EmptyServerAndSenderBothAskedFirst", true, {.server = "", .sender = ""},
+                 PromptAnswer::Action::Cancel, kRecipient, true,
+                 {information(kEnterServer), information(kEnterSender)}, "txtEmaiLAddy"},
+        StopCase{"EmptyServerFocusesIt", true, {.server = ""}, PromptAnswer::Action::Cancel,
+                 kRecipient, true, {information(kEnterServer)}, "txtSMTP"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TestMessage, PortThatIsNoNumberIsAnUncaughtErrorAndConnectsNothing) {
+    RecordingPeer peer;
+    TfrmSetUp& w = windowWith({.port = peer.port() + "x"});
+    runTest(w, PromptAnswer::Action::Save);
+
+    EXPECT_EQ(shownBoxes(), (QList<Box>{{ui::BoxKind::Error, "'" + peer.port() + "x' is not a valid integer value."}}));
+    EXPECT_TRUE(peer.messageFiles().isEmpty());
+}
+
+TEST_F(TestMessage, EmptyServerGoesOnAndReportsTheConnectionFailure) {
+    RecordingPeer peer;
+    TfrmSetUp& w = windowWith({.server = "", .port = peer.port()});
+    runTest(w, PromptAnswer::Action::Save);
+
+    const QList<Box> boxes = shownBoxes();
+    ASSERT_EQ(boxes.size(), 2);
+    EXPECT_EQ(boxes[0], information(kEnterServer));
+    EXPECT_EQ(boxes[1].kind, ui::BoxKind::Warning);
+    EXPECT_TRUE(boxes[1].text.startsWith(kCouldNotSend)) << boxes[1].text.toStdString();
+    EXPECT_FALSE(w.SMTP.Connected());
+}
+
+TEST_F(TestMessage, RefusedConnectionIsReportedWithoutSuccess) {
+    int port = 0;
+    {
+        RecordingPeer closed;  // a port that just stopped listening
+        port = closed.port().toInt();
+    }
+    TfrmSetUp& w = windowWith({.port = QString::number(port)});
+    runTest(w, PromptAnswer::Action::Save);
+
+    const QList<Box> boxes = shownBoxes();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].kind, ui::BoxKind::Warning);
+    EXPECT_TRUE(boxes[0].text.startsWith(kCouldNotSend)) << boxes[0].text.toStdString();
+}
+
+TEST_F(TestMessage, UnansweredConnectionGivesTheTimeoutWarning) {
+    UnansweredPort port;
+    TfrmSetUp& w = windowWith({.port = port.port()});
+    w.SMTP.client().setConnectTimeoutMs(300);
+    runTest(w, PromptAnswer::Action::Save);
+
+    EXPECT_EQ(shownBoxes(), QList<Box>{warning(kTimedOut)});
+}
+
+TEST_F(TestMessage, RefusedRecipientGivesTheSendingWarningWithTheServersText) {
+    QTemporaryDir dir;
+    testpeers::PeerProcess peer(
+        "scripted_smtp_peer.py",
+        {"--script", R"({"replies": {"RCPT": "550 5.1.1 No such user here"}})", "--record",
+         dir.filePath("record")});
+    QString error;
+    ASSERT_TRUE(peer.start(&error)) << error.toStdString();
+    TfrmSetUp& w = windowWith({.port = QString::number(peer.port())});
+    runTest(w, PromptAnswer::Action::Save);
+
+    const QList<Box> boxes = shownBoxes();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].kind, ui::BoxKind::Warning);
+    EXPECT_TRUE(boxes[0].text.startsWith(kSendingFailed)) << boxes[0].text.toStdString();
+    EXPECT_TRUE(boxes[0].text.contains("No such user here")) << boxes[0].text.toStdString();
+    EXPECT_FALSE(w.SMTP.Connected());
+
+    // QUIT is written without waiting for an answer: give the peer time to record it.
+    QByteArray said;
+    for (int i = 0; i < 200 && !said.contains("QUIT\r\n"); ++i) {
+        if (i > 0)
+            QThread::msleep(25);
+        QFile record(dir.filePath("record"));
+        if (record.open(QIODevice::ReadOnly))
+            said = record.readAll();
+    }
+    EXPECT_TRUE(said.contains("QUIT\r\n")) << "the clean-up disconnects";
+    EXPECT_FALSE(said.contains("DATA\r\n"));
+}
+
+TEST_F(TestMessage, RefusedLoginNeverShowsThePassword) {
+    RecordingPeer peer(false, "mailuser", "right password");
+    TfrmSetUp& w = windowWith({.port = peer.port(), .type = "Simple Login", .user = "mailuser",
+                               .password = "Wrong-Pa55word"});
+    runTest(w, PromptAnswer::Action::Save);
+
+    const QList<Box> boxes = shownBoxes();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].text.startsWith(kSendingFailed)) << boxes[0].text.toStdString();
+    EXPECT_FALSE(boxes[0].text.contains("Wrong-Pa55word"));
+    EXPECT_FALSE(boxes[0].text.contains(QByteArray("Wrong-Pa55word").toBase64()));
+}
+
+}  // namespace
