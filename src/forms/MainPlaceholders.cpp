@@ -5,4 +5,3 @@
 
 void TfrmMain::ListClients1Click() { ui::showInformation("The client window is not built yet"); }
 void TfrmMain::EmailClients1Click() { ui::showInformation("The composition window is not built yet"); }
-bool TfrmMain::CheckInternetConnection() { return true; }

@@ -9,12 +9,10 @@ namespace mail {
 // The warning shown whenever the echo host cannot be reached.
 inline constexpr const char* kNoInternetWarning = "The system could not connect to the internet.";
 
-// Echo host used when the machine-wide setting EchoHost is missing: Google Public DNS, a
-// well-known public address that answers ICMP echo.
-inline constexpr const char* kDefaultEchoHost = "8.8.8.8";
 inline constexpr int kEchoReceiveTimeoutMs = 2000;
 
-// The echo host: the machine-wide setting EchoHost, or kDefaultEchoHost when it is not set.
+// The echo host: the machine-wide setting EchoHost, or os::kDefaultEchoHost (a public
+// resolver that answers echo requests) when it is not set.
 QString echoHost();
 
 // Points `echo` at echoHost() with the 2000 ms receive time-out.

@@ -37,6 +37,8 @@ public:
     const std::string& lastError() const { return lastError_; }
     // The sequence number of the last request (0 before the first).
     std::uint16_t lastSequence() const { return sequence_; }
+    // Whether the last request went through the unprivileged datagram socket (else raw).
+    bool lastUsedDatagramSocket() const { return lastUsedDatagram_; }
 
 private:
     Outcome exchange();
@@ -47,6 +49,7 @@ private:
     std::uint16_t identifier_ = 0;
     Outcome lastOutcome_ = Outcome::None;
     std::string lastError_;
+    bool lastUsedDatagram_ = false;
 };
 
 }  // namespace net

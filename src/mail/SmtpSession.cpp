@@ -1,0 +1,65 @@
+#include "mail/SmtpSession.h"
+
+#include <stdexcept>
+
+namespace mail {
+namespace {
+
+const QString kSimpleLogin = QStringLiteral("Simple Login");
+
+[[noreturn]] void notAnInteger(const QString& text) {
+    throw std::runtime_error(QStringLiteral("'%1' is not a valid integer value").arg(text).toStdString());
+}
+
+}  // namespace
+
+int portFromText(const QString& text) {
+    qsizetype i = 0;
+    while (i < text.size() && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t'))) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-'))) {
+        negative = text[i] == QLatin1Char('-');
+        ++i;
+    }
+    if (i == text.size()) notAnInteger(text);
+    long long value = 0;
+    for (; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) notAnInteger(text);
+        value = value * 10 + (c.unicode() - '0');
+        if (value > 2147483648LL) notAnInteger(text);
+    }
+    if (negative) value = -value;
+    if (value > 2147483647LL) notAnInteger(text);
+    return static_cast<int>(value);
+}
+
+SmtpSession::SmtpSession() = default;
+
+void SmtpSession::SetUpSmtpSession(const QString& host, const QString& authenticationType, bool secure,
+                                   const QString& port, const QString& userName, const QString& password) {
+    client_.setHost(host);
+    if (authenticationType == kSimpleLogin) {
+        client_.setAuthentication(net::SmtpAuthentication::Login);
+        client_.setUseEhlo(true);
+    } else {
+        client_.setAuthentication(net::SmtpAuthentication::None);
+    }
+    if (secure) client_.setUseTls(true);
+    client_.setPort(portFromText(port));
+    if (!userName.isEmpty()) client_.setUsername(userName);
+    if (!password.isEmpty()) client_.setPassword(password);
+}
+
+void SmtpSession::Connect() { client_.connect(); }
+void SmtpSession::Send(const net::MailMessage& message) { client_.send(message); }
+bool SmtpSession::Connected() { return client_.connected(); }
+void SmtpSession::Disconnect() { client_.disconnect(); }
+
+void SmtpSession::setOnStatus(StatusHandler handler) { client_.setStatusHandler(std::move(handler)); }
+
+bool IsSmtpTimeout(const QString& message) {
+    return message.contains(QLatin1String("Connection timed out"), Qt::CaseSensitive);
+}
+
+}  // namespace mail

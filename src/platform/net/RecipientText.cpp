@@ -1,0 +1,44 @@
+#include "platform/net/RecipientText.h"
+
+namespace net {
+namespace {
+
+QString addressOfItem(const QString& item) {
+    // An item with a line break is kept whole, so that the message is refused rather than
+    // sent to a part of it.
+    if (item.contains(QLatin1Char('\r')) || item.contains(QLatin1Char('\n'))) return item;
+    const qsizetype open = item.lastIndexOf(QLatin1Char('<'));
+    if (open >= 0) {
+        const qsizetype close = item.indexOf(QLatin1Char('>'), open);
+        if (close > open) return item.mid(open + 1, close - open - 1).trimmed();
+    }
+    return item.trimmed();
+}
+
+}  // namespace
+
+QStringList addressesInRecipientText(const QString& text) {
+    QStringList addresses;
+    QString item;
+    bool inQuotes = false;
+    bool inAngles = false;
+    auto finishItem = [&] {
+        const QString address = addressOfItem(item);
+        if (!address.isEmpty()) addresses.append(address);
+        item.clear();
+    };
+    for (const QChar c : text) {
+        if (c == QLatin1Char('"') && !inAngles) inQuotes = !inQuotes;
+        if (c == QLatin1Char('<') && !inQuotes) inAngles = true;
+        if (c == QLatin1Char('>') && !inQuotes) inAngles = false;
+        if ((c == QLatin1Char(',') || c == QLatin1Char(';')) && !inQuotes && !inAngles) {
+            finishItem();
+        } else {
+            item.append(c);
+        }
+    }
+    finishItem();
+    return addresses;
+}
+
+}  // namespace net

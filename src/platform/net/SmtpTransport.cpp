@@ -1,0 +1,224 @@
+#include "platform/net/SmtpTransport.h"
+
+#include "platform/net/HostText.h"
+#include "platform/net/SmtpError.h"
+#include "platform/net/TlsContext.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <netinet/tcp.h>
+#include <openssl/err.h>
+#include <poll.h>
+#include <unistd.h>
+
+namespace net {
+namespace {
+
+constexpr std::size_t kReceiveChunk = 64 * 1024;
+
+// The system's words for an error number, after the number, as the operator sees them.
+std::string socketErrorText(int error) {
+    return "Socket Error # " + std::to_string(error) + "\r" + std::strerror(error) + ".";
+}
+
+}  // namespace
+
+SmtpTransport::~SmtpTransport() { close(); }
+
+void SmtpTransport::fail(int kind, const std::string& message) {
+    broken_ = true;
+    throw SmtpError(static_cast<SmtpError::Kind>(kind), message);
+}
+
+void SmtpTransport::open(const sockaddr_storage& address, socklen_t length, int timeoutMs) {
+    close();
+    fd_ = ::socket(address.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd_ < 0) throw SmtpError(SmtpError::Kind::Network, socketErrorText(errno));
+    const int on = 1;
+    setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+
+    int error = 0;
+    if (::connect(fd_, reinterpret_cast<const sockaddr*>(&address), length) != 0) {
+        error = errno;
+        if (error == EINPROGRESS) {
+            pollfd p{fd_, POLLOUT, 0};
+            int ready;
+            do {
+                ready = ::poll(&p, 1, timeoutMs);
+            } while (ready < 0 && errno == EINTR);
+            if (ready == 0) {
+                error = ETIMEDOUT;
+            } else {
+                socklen_t size = sizeof error;
+                getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &size);
+            }
+        }
+    }
+    if (error != 0) {
+        close();
+        throw SmtpError(SmtpError::Kind::Network, socketErrorText(error));
+    }
+}
+
+void SmtpTransport::startTls(const std::string& host, int timeoutMs) {
+    ctx_ = newVerifyingClientContext();
+    ssl_ = ctx_ ? SSL_new(ctx_) : nullptr;
+    if (!ssl_) {
+        close();
+        throw SmtpError(SmtpError::Kind::Tls, "The TLS library could not be initialised.");
+    }
+    SSL_set_fd(ssl_, fd_);
+    expectPeerName(ssl_, host);
+    const long long deadline = steadyNowMs() + timeoutMs;
+    ERR_clear_error();
+    for (;;) {
+        const int result = SSL_connect(ssl_);
+        if (result == 1) return;
+        const int error = SSL_get_error(ssl_, result);
+        if (error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE) {
+            const long long left = deadline - steadyNowMs();
+            pollfd p{fd_, static_cast<short>(error == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT), 0};
+            if (left > 0 && ::poll(&p, 1, static_cast<int>(left)) > 0) continue;
+            if (left > 0 && errno == EINTR) continue;
+            close();
+            throw SmtpError(SmtpError::Kind::Tls, "The TLS handshake with " + host + " timed out.");
+        }
+        const std::string reason = tlsFailureReason(ssl_);
+        close();
+        throw SmtpError(SmtpError::Kind::Tls, "The TLS handshake with " + host + " failed: " + reason + ".");
+    }
+}
+
+void SmtpTransport::waitFor(short events, long long deadlineMs, const char* timeoutMessage) {
+    for (;;) {
+        const long long left = deadlineMs - steadyNowMs();
+        if (left <= 0) fail(static_cast<int>(SmtpError::Kind::Network), timeoutMessage);
+        pollfd p{fd_, events, 0};
+        const int ready = ::poll(&p, 1, static_cast<int>(left));
+        if (ready > 0) return;
+        if (ready < 0 && errno != EINTR) fail(static_cast<int>(SmtpError::Kind::Network), socketErrorText(errno));
+    }
+}
+
+std::size_t SmtpTransport::receiveSome(long long deadlineMs) {
+    if (inboxStart_ > 0) {
+        inbox_.erase(0, inboxStart_);
+        inboxStart_ = 0;
+    }
+    const std::size_t before = inbox_.size();
+    inbox_.resize(before + kReceiveChunk);
+    for (;;) {
+        if (ssl_) {
+            const int got = SSL_read(ssl_, inbox_.data() + before, static_cast<int>(kReceiveChunk));
+            if (got > 0) {
+                inbox_.resize(before + static_cast<std::size_t>(got));
+                return static_cast<std::size_t>(got);
+            }
+            const int error = SSL_get_error(ssl_, got);
+            if (error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE) {
+                waitFor(error == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT, deadlineMs, "Read timed out.");
+                continue;
+            }
+        } else {
+            const ssize_t got = ::recv(fd_, inbox_.data() + before, kReceiveChunk, 0);
+            if (got > 0) {
+                inbox_.resize(before + static_cast<std::size_t>(got));
+                return static_cast<std::size_t>(got);
+            }
+            if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+                waitFor(POLLIN, deadlineMs, "Read timed out.");
+                continue;
+            }
+            if (got < 0 && errno != ECONNRESET) {
+                inbox_.resize(before);
+                fail(static_cast<int>(SmtpError::Kind::Network), socketErrorText(errno));
+            }
+        }
+        inbox_.resize(before);
+        fail(static_cast<int>(SmtpError::Kind::ConnectionClosed), "The server closed the connection.");
+    }
+}
+
+std::string SmtpTransport::readLine(int timeoutMs, std::size_t maxLength) {
+    if (fd_ < 0) throw SmtpError(SmtpError::Kind::ConnectionClosed, "Not connected.");
+    const long long deadline = steadyNowMs() + timeoutMs;
+    std::size_t scanned = 0;  // bytes after inboxStart_ known to hold no line end
+    for (;;) {
+        const std::size_t lf = inbox_.find('\n', inboxStart_ + scanned);
+        const std::size_t end = lf == std::string::npos ? inbox_.size() : lf;
+        std::size_t length = end - inboxStart_;
+        if (lf != std::string::npos && length > 0 && inbox_[lf - 1] == '\r') --length;
+        if (length > maxLength) {
+            fail(static_cast<int>(SmtpError::Kind::Network),
+                 "The server sent a reply line longer than " + std::to_string(maxLength) + " characters.");
+        }
+        if (lf != std::string::npos) {
+            std::string line = inbox_.substr(inboxStart_, length);
+            inboxStart_ = lf + 1;
+            return line;
+        }
+        scanned = inbox_.size() - inboxStart_;
+        receiveSome(deadline);
+    }
+}
+
+void SmtpTransport::write(std::string_view data, int timeoutMs) {
+    if (fd_ < 0) throw SmtpError(SmtpError::Kind::ConnectionClosed, "Not connected.");
+    const long long deadline = steadyNowMs() + timeoutMs;
+    while (!data.empty()) {
+        if (ssl_) {
+            const int put = SSL_write(ssl_, data.data(), static_cast<int>(std::min<std::size_t>(data.size(), 1 << 30)));
+            if (put > 0) {
+                data.remove_prefix(static_cast<std::size_t>(put));
+                continue;
+            }
+            const int error = SSL_get_error(ssl_, put);
+            if (error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE) {
+                waitFor(error == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT, deadline, "Write timed out.");
+                continue;
+            }
+            fail(static_cast<int>(SmtpError::Kind::ConnectionClosed), "The server closed the connection.");
+        }
+        const ssize_t put = ::send(fd_, data.data(), data.size(), MSG_NOSIGNAL);
+        if (put > 0) {
+            data.remove_prefix(static_cast<std::size_t>(put));
+        } else if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+            waitFor(POLLOUT, deadline, "Write timed out.");
+        } else if (put < 0 && (errno == EPIPE || errno == ECONNRESET)) {
+            fail(static_cast<int>(SmtpError::Kind::ConnectionClosed), "The server closed the connection.");
+        } else {
+            fail(static_cast<int>(SmtpError::Kind::Network), socketErrorText(errno));
+        }
+    }
+}
+
+void SmtpTransport::writeWithoutWaiting(std::string_view data) {
+    if (fd_ < 0) return;
+    if (ssl_) {
+        SSL_write(ssl_, data.data(), static_cast<int>(data.size()));
+    } else {
+        [[maybe_unused]] const ssize_t put = ::send(fd_, data.data(), data.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    }
+}
+
+void SmtpTransport::close() {
+    if (ssl_) {
+        SSL_free(ssl_);
+        ssl_ = nullptr;
+    }
+    if (ctx_) {
+        SSL_CTX_free(ctx_);
+        ctx_ = nullptr;
+    }
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    broken_ = false;
+    inbox_.clear();
+    inboxStart_ = 0;
+}
+
+}  // namespace net

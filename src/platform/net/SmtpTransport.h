@@ -1,0 +1,55 @@
+#pragma once
+
+#include <netinet/in.h>
+#include <openssl/ssl.h>
+#include <string>
+#include <string_view>
+#include <sys/socket.h>
+
+namespace net {
+
+// One TCP connection, plain or carried by TLS, with deadlines on every wait. The socket is
+// non-blocking; each call waits with poll() until it is done or its time limit has passed.
+// Failures throw SmtpError. A connection whose reading or writing failed (closed by the
+// server, timed out, an over-long line) is marked broken: its byte stream can no longer be
+// trusted, and the owner releases it.
+class SmtpTransport {
+public:
+    SmtpTransport() = default;
+    ~SmtpTransport();
+    SmtpTransport(const SmtpTransport&) = delete;
+    SmtpTransport& operator=(const SmtpTransport&) = delete;
+
+    // Connects to one address; on failure nothing stays open. A connection attempt that runs
+    // out of time fails with a message containing "Connection timed out".
+    void open(const sockaddr_storage& address, socklen_t length, int timeoutMs);
+    // TLS handshake over the open connection, verifying the certificate for `host`.
+    void startTls(const std::string& host, int timeoutMs);
+
+    // The next line without its CR LF. Fails when the line is longer than `maxLength`.
+    std::string readLine(int timeoutMs, std::size_t maxLength);
+    void write(std::string_view data, int timeoutMs);
+    // Writes what it can without waiting (used for QUIT before closing).
+    void writeWithoutWaiting(std::string_view data);
+
+    void close();
+    bool isOpen() const { return fd_ >= 0; }
+    bool broken() const { return broken_; }
+    // The byte stream is out of step (a malformed reply): the connection must be released.
+    void markBroken() { broken_ = true; }
+    bool encrypted() const { return ssl_ != nullptr; }
+
+private:
+    [[noreturn]] void fail(int kind, const std::string& message);
+    void waitFor(short events, long long deadlineMs, const char* timeoutMessage);
+    std::size_t receiveSome(long long deadlineMs);
+
+    int fd_ = -1;
+    SSL_CTX* ctx_ = nullptr;
+    SSL* ssl_ = nullptr;
+    bool broken_ = false;
+    std::string inbox_;       // bytes received and not yet handed out
+    std::size_t inboxStart_ = 0;
+};
+
+}  // namespace net

@@ -1,0 +1,146 @@
+#include "SmtpPeers.h"
+#include "mail/SmtpSession.h"
+#include "platform/net/MailMessage.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <gtest/gtest.h>
+
+namespace {
+
+using mail::SmtpSession;
+using testpeers::AiosmtpdPeer;
+
+std::string setUpFailure(SmtpSession& session, const QString& port) {
+    try {
+        session.SetUpSmtpSession("mail.example.com", "Simple Login", true, port, "user", "pw");
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return {};
+}
+
+TEST(SmtpSessionSetUp, PortTextMustBeAWholeNumber) {
+    struct Case {
+        const char* text;
+        int port;  // 0: the conversion error
+    };
+    const Case cases[] = {
+        {"25", 25}, {"  587", 587}, {"\t465", 465}, {"+25", 25}, {"-25", -25}, {"0025", 25},
+        {"25 ", 0}, {" 25 ", 0}, {"", 0}, {"   ", 0}, {"25a", 0}, {"2 5", 0}, {"0x19", 0},
+        {"$19", 0}, {"+", 0}, {"- 25", 0}, {"99999999999", 0}, {"2147483647", 2147483647},
+    };
+    for (const Case& c : cases) {
+        SmtpSession session;
+        const std::string error = setUpFailure(session, c.text);
+        if (c.port == 0) {
+            EXPECT_EQ(error, "'" + std::string(c.text) + "' is not a valid integer value");
+            // The steps before the port have taken effect; the port is unchanged.
+            EXPECT_EQ(session.client().host(), "mail.example.com");
+            EXPECT_EQ(session.client().authentication(), net::SmtpAuthentication::Login);
+            EXPECT_TRUE(session.client().useTls());
+            EXPECT_EQ(session.client().port(), 25);
+            EXPECT_TRUE(session.client().username().isEmpty());
+        } else {
+            EXPECT_EQ(error, "") << c.text;
+            EXPECT_EQ(session.client().port(), c.port) << c.text;
+        }
+    }
+}
+
+TEST(SmtpSessionSetUp, EmptyCredentialsAndUntickedSecureKeepEarlierValues) {
+    SmtpSession session;
+    session.SetUpSmtpSession(" host ", "Simple Login", true, "465", "ann", "secret");
+    session.SetUpSmtpSession("other", "None", false, "25", "", "");
+    EXPECT_EQ(session.client().host(), "other");
+    EXPECT_EQ(session.client().authentication(), net::SmtpAuthentication::None);
+    EXPECT_TRUE(session.client().useTls());
+    EXPECT_EQ(session.client().username(), "ann");
+    session.SetUpSmtpSession(" host ", "x", false, "25", "bob", "");
+    EXPECT_EQ(session.client().host(), " host ");
+    EXPECT_EQ(session.client().username(), "bob");
+}
+
+TEST(SmtpSessionTimeout, OnlyTheExactWordsCount) {
+    struct Case {
+        const char* message;
+        bool timeout;
+    };
+    const Case cases[] = {
+        {"Socket Error # 110\rConnection timed out.", true},
+        {"Connection timed out", true},
+        {"xConnection timed outx", true},
+        {"connection timed out", false},
+        {"Connection Timed Out.", false},
+        {"Read timed out.", false},
+        {"", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(mail::IsSmtpTimeout(c.message), c.timeout) << c.message;
+}
+
+// A session against aiosmtpd with LOGIN offered.
+class SmtpSessionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QString error;
+        ASSERT_TRUE(peer_.start(&error)) << error.toStdString();
+        port_ = QString::number(peer_.port());
+    }
+
+    void sendOne(SmtpSession& session) {
+        net::MailMessage m;
+        m.setSubject("Orvessa Emailing Test Email");
+        m.setFromAddress("office@example.com");
+        m.setFromName("Orvessa Emailing Test Email");
+        session.Connect();
+        m.setRecipients("operator@example.org");
+        session.Send(m);
+        if (session.Connected()) session.Disconnect();
+    }
+
+    AiosmtpdPeer peer_;
+    QString port_;
+};
+
+TEST_F(SmtpSessionTest, OnlyTheExactSimpleLoginTextAuthenticates) {
+    struct Case {
+        const char* type;
+        bool authenticates;
+    };
+    const Case cases[] = {
+        {"Simple Login", true}, {"simple login", false}, {"Simple Login ", false}, {" Simple Login", false},
+        {"SIMPLE LOGIN", false}, {"None", false}, {"", false},
+    };
+    int expectedAttempts = 0;
+    for (const Case& c : cases) {
+        SmtpSession session;
+        session.SetUpSmtpSession("127.0.0.1", c.type, false, port_, AiosmtpdPeer::kUser, AiosmtpdPeer::kPassword);
+        sendOne(session);
+        expectedAttempts += c.authenticates ? 1 : 0;
+        EXPECT_EQ(peer_.authAttempts().size(), expectedAttempts) << "'" << c.type << "'";
+    }
+    ASSERT_EQ(peer_.messageFiles().size(), std::size(cases));
+    EXPECT_TRUE(peer_.envelope(0)["authenticated"].toBool());
+    EXPECT_FALSE(peer_.envelope(1)["authenticated"].toBool());
+}
+
+TEST_F(SmtpSessionTest, TestMessageCarriesSenderSubjectRecipientAndDate) {
+    SmtpSession session;
+    QStringList statuses;
+    session.setOnStatus([&](const QString& text) { statuses << text; });
+    session.SetUpSmtpSession("127.0.0.1", "None", false, port_, "", "");
+    sendOne(session);
+    ASSERT_EQ(peer_.messageFiles().size(), 1);
+    const QJsonObject envelope = peer_.envelope(0);
+    EXPECT_EQ(envelope["mail_from"].toString(), "office@example.com");
+    EXPECT_EQ(envelope["rcpt_tos"].toArray(), QJsonArray({"operator@example.org"}));
+    const QJsonObject s = testpeers::mimeSummary(peer_.messageFiles()[0]);
+    EXPECT_EQ(s["from_name"].toString(), "Orvessa Emailing Test Email");
+    EXPECT_EQ(s["from_address"].toString(), "office@example.com");
+    EXPECT_EQ(s["subject"].toString(), "Orvessa Emailing Test Email");
+    EXPECT_EQ(s["to"].toArray(), QJsonArray({"operator@example.org"}));
+    EXPECT_FALSE(s["date"].toString().isEmpty());
+    EXPECT_EQ(statuses.last(), "Disconnected.");
+}
+
+}  // namespace

@@ -1,0 +1,255 @@
+#include "TestMessages.h"
+
+#include "SmtpPeers.h"
+#include "platform/net/MailMessage.h"
+#include "platform/net/SmtpClient.h"
+
+#include <QDeadlineTimer>
+#include <QThread>
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using net::MailMessage;
+using net::SmtpClient;
+using net::SmtpError;
+using testpeers::ScriptedPeer;
+
+// A client talking to the scripted peer; replies that never come are given up after 1.5 s.
+class SmtpFaultTest : public ::testing::Test {
+protected:
+    void startPeer(const QString& script) {
+        peer_ = std::make_unique<ScriptedPeer>(script);
+        QString error;
+        ASSERT_TRUE(peer_->start(&error)) << error.toStdString();
+        client_.setHost("127.0.0.1");
+        client_.setPort(peer_->port());
+        client_.setReplyTimeoutMs(1500);
+        client_.setStatusHandler([this](const QString& text) { statuses_ << text; });
+    }
+
+    static MailMessage& message() {
+        static MailMessage m;
+        testmessages::address(m, "ann@example.com", "bob@example.org");
+        m.setSubject("Hello");
+        m.setContentType("Multipart/Mixed");
+        m.removeAllParts();
+        m.addTextPart("text/plain", QString("line of text\n").repeated(20000));
+        return m;
+    }
+
+    // The message of the failure of `operation`, empty when it did not fail.
+    static std::string failureOf(const std::function<void()>& operation) {
+        try {
+            operation();
+        } catch (const SmtpError& e) {
+            return e.what();
+        }
+        return {};
+    }
+
+    // The peer writes what it received before answering; QUIT is not answered, so wait for it.
+    bool recordEndsWith(const QByteArray& tail) {
+        QDeadlineTimer deadline(5000);
+        while (!deadline.hasExpired()) {
+            if (peer_->record().endsWith(tail)) return true;
+            QThread::msleep(20);
+        }
+        return false;
+    }
+
+    std::unique_ptr<ScriptedPeer> peer_;
+    SmtpClient client_;
+    QStringList statuses_;
+};
+
+TEST_F(SmtpFaultTest, RefusedGreetingOrHeloFailsConnectWithTheReplyText) {
+    struct Case {
+        const char* script;
+        const char* error;
+    };
+    const Case cases[] = {
+        {R"({"greeting": "554 No SMTP service here"})", "No SMTP service here"},
+        {R"({"greeting": "421-Too busy\n421 come back later"})", "Too busy\rcome back later"},
+        {R"({"replies": {"EHLO": "500 What?", "HELO": "550 Not you"}})", "Not you"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        startPeer(c.script);
+        EXPECT_EQ(failureOf([&] { client_.connect(); }), c.error);
+        EXPECT_FALSE(client_.connected());
+        EXPECT_TRUE(recordEndsWith("QUIT\r\n"));
+    }
+}
+
+TEST_F(SmtpFaultTest, EhloRefusedFallsBackToHeloAndSendsWithoutAuthentication) {
+    for (const char* script : {R"({"replies": {"EHLO": "500 Unknown command"}})",
+                               R"({"replies": {"EHLO": "250-peer\n250 AUTH PLAIN CRAM-MD5"}})"}) {
+        SCOPED_TRACE(script);
+        startPeer(script);
+        client_.setAuthentication(net::SmtpAuthentication::Login);
+        client_.setUsername("user");
+        client_.setPassword("pass");
+        client_.connect();
+        client_.send(message());
+        const QByteArray record = peer_->record();
+        EXPECT_FALSE(record.contains("AUTH")) << record.left(300).toStdString();
+        EXPECT_TRUE(record.contains("MAIL FROM:<ann@example.com>\r\nRCPT TO:<bob@example.org>\r\nDATA\r\n"));
+        EXPECT_EQ(record.contains("HELO "), QByteArray(script).contains("500"));
+        client_.disconnect();
+    }
+}
+
+TEST_F(SmtpFaultTest, RefusedStepFailsSendWithTheReplyTextAndKeepsTheConnection) {
+    struct Case {
+        const char* script;
+        const char* error;
+    };
+    const Case cases[] = {
+        {R"({"replies": {"MAIL": "550 5.7.1 Sender refused"}})", "5.7.1 Sender refused"},
+        {R"({"replies": {"RCPT": "550 5.1.1 No such user"}})", "5.1.1 No such user"},
+        {R"({"replies": {"DATA": "554 5.5.1 No valid recipients"}})", "5.5.1 No valid recipients"},
+        {R"({"final": "552-5.3.4 Message too big\n552 5.3.4 for this server"})",
+         "5.3.4 Message too big\r5.3.4 for this server"},
+        // Without PIPELINING the commands go one by one.
+        {R"({"replies": {"EHLO": "250 peer", "RCPT": "550 5.1.1 No such user"}})", "5.1.1 No such user"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        startPeer(c.script);
+        client_.connect();
+        EXPECT_EQ(failureOf([&] { client_.send(message()); }), c.error);
+        EXPECT_TRUE(client_.connected());
+        // The connection is still in step: the next transaction starts with RSET and fails
+        // in the same place, not on a reply meant for the earlier one.
+        const int before = peer_->record().count("RSET\r\n");
+        EXPECT_EQ(failureOf([&] { client_.send(message()); }), c.error);
+        EXPECT_EQ(peer_->record().count("RSET\r\n"), before + 1);
+        client_.disconnect();
+    }
+}
+
+TEST_F(SmtpFaultTest, CommandsGoInTheirOrderWithBodyLinesDotStuffed) {
+    startPeer(R"({})");
+    client_.connect();
+    MailMessage m;
+    testmessages::address(m, "ann@example.com", "bob@example.org, carl@example.org");
+    m.setCc({"dan@example.org"});
+    m.setBcc({"eve@example.org"});
+    m.setContentType("Multipart/Alternative");
+    m.addTextPart("text/plain", ".\n.x\nplain\n..");
+    client_.send(m);
+    client_.disconnect();
+    ASSERT_TRUE(recordEndsWith("QUIT\r\n"));
+    const QByteArray record = peer_->record();
+    EXPECT_TRUE(record.startsWith("EHLO "));
+    EXPECT_TRUE(record.contains("\r\nRSET\r\nMAIL FROM:<ann@example.com>\r\nRCPT TO:<bob@example.org>\r\n"
+                                "RCPT TO:<carl@example.org>\r\nRCPT TO:<dan@example.org>\r\n"
+                                "RCPT TO:<eve@example.org>\r\nDATA\r\n"));
+    EXPECT_TRUE(record.contains("\r\n..\r\n..x\r\nplain\r\n...\r\n"));
+    EXPECT_TRUE(record.endsWith("\r\n.\r\nQUIT\r\n"));
+    EXPECT_FALSE(record.contains("eve@example.org>\r\n\r\n"));
+}
+
+TEST_F(SmtpFaultTest, ServerThatGoesAwayFailsTheOperationAndIsNoticedByConnected) {
+    struct Case {
+        const char* script;
+        const char* error;
+    };
+    const Case cases[] = {
+        {R"({"drop_in_data": 1000})", "closed the connection"},
+        {R"({"close_at": "RCPT"})", "closed the connection"},
+        {R"({"silent": "MAIL"})", "Read timed out."},
+        {R"({"replies": {"MAIL": "LONG:16385"}})", "longer than 16384"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        startPeer(c.script);
+        client_.connect();
+        statuses_.clear();
+        const std::string error = failureOf([&] { client_.send(message()); });
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        EXPECT_FALSE(client_.connected());
+        EXPECT_EQ(statuses_.last(), "Disconnected.");
+        EXPECT_FALSE(client_.connected());
+        client_.disconnect();  // nothing left to close
+    }
+}
+
+TEST_F(SmtpFaultTest, ReplyLinesUpToTheLimitAreRead) {
+    startPeer(R"({"replies": {"EHLO": "250-peer\nLONG:16380\n250 AUTH LOGIN"}})");
+    client_.connect();
+    EXPECT_TRUE(client_.advertisedMechanisms().contains("LOGIN"));
+    client_.send(message());
+}
+
+TEST_F(SmtpFaultTest, AuthMechanismsAreGatheredFromEveryAuthLine) {
+    startPeer(R"({"replies": {"EHLO": "250-peer\n250-auth=login cram-md5\n250-AUTH PLAIN LOGIN\n250-AUTHX XOAUTH\n250 SIZE 100"}})");
+    client_.connect();
+    EXPECT_EQ(client_.advertisedMechanisms(), QStringList({"LOGIN", "CRAM-MD5", "PLAIN"}));
+}
+
+TEST_F(SmtpFaultTest, UnsafeMessageIsRefusedBeforeAnythingIsSent) {
+    startPeer(R"({})");
+    client_.connect();
+    const QByteArray before = peer_->record();
+    MailMessage m;
+    testmessages::address(m, "ann@example.com", "bob@example.org");
+    m.setSubject("Hi\r\n.\r\nMAIL FROM:<eve@example.net>");
+    const std::string error = failureOf([&] { client_.send(m); });
+    EXPECT_NE(error.find("line break"), std::string::npos) << error;
+    EXPECT_TRUE(client_.connected());
+    client_.send(message());  // the connection is untouched
+    const QByteArray after = peer_->record().mid(before.size());
+    EXPECT_EQ(after.count("MAIL FROM"), 1);
+    EXPECT_FALSE(after.contains("eve@example.net"));
+}
+
+TEST_F(SmtpFaultTest, RefusedAndTimedOutConnectionAttempts) {
+    // A port with nothing listening: refused at once.
+    int closedPort = 0;
+    {
+        const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+        socklen_t size = sizeof a;
+        ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &size);
+        closedPort = ntohs(a.sin_port);
+        ::close(s);
+    }
+    client_.setHost("127.0.0.1");
+    client_.setPort(closedPort);
+    EXPECT_NE(failureOf([&] { client_.connect(); }).find("Connection refused"), std::string::npos);
+
+    // A listener whose queue is full never answers the handshake: the attempt times out.
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    socklen_t size = sizeof a;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &size);
+    std::vector<int> fillers;
+    for (int i = 0; i < 4; ++i) {
+        const int f = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        ::connect(f, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        fillers.push_back(f);
+    }
+    client_.setPort(ntohs(a.sin_port));
+    client_.setConnectTimeoutMs(1000);
+    const std::string error = failureOf([&] { client_.connect(); });
+    EXPECT_NE(error.find("Connection timed out"), std::string::npos) << error;
+    EXPECT_FALSE(client_.connected());
+    for (int f : fillers) ::close(f);
+    ::close(listener);
+}
+
+}  // namespace
