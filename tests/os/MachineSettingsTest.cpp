@@ -64,6 +64,9 @@ TEST_F(MachineSettingsTest, ReadsOnlyPlainStrings) {
         {"[General]\nDBPath=@Variant(\\0\\0\\0\\x2\\0\\0\\0*)\n", "", "a typed number"},
         {"[General]\nDBPath=@ByteArray(abc)\n", "", "bytes are not a string"},
         {"not an ini file at all \x01\x02", "", "rubbish"},
+        {"[General]\nDBPath=\"/a b/c,d;e\\\"f\\\\g.mdb\"\n", "/a b/c,d;e\"f\\g.mdb",
+         "quoted with escapes, as the run script writes it"},
+        {"[General]\nDBPath=\"/home/zo\xc3\xab/x.mdb\"\n", "/home/zo\xc3\xab/x.mdb", "UTF-8 text"},
     };
     for (const StoredCase& c : cases) {
         writeFile(c.content);
