@@ -98,6 +98,15 @@ TEST(JetFixtures, MovedRowsKeepTheirIdentity) {
     }
     EXPECT_EQ(ids.size(), 7u);
     EXPECT_EQ(moved, 2u);
+    // A visitor may read rows by id from the same reader without disturbing the scan.
+    std::size_t visited = 0;
+    reader.scan([&](const jet::RowId& id, const std::vector<jet::Value>& values) {
+        const auto again = reader.readRow(id);
+        EXPECT_TRUE(again && *again == values);
+        ++visited;
+        return true;
+    });
+    EXPECT_EQ(visited, 7u);
     // The moved copies themselves are not rows of their own.
     const jet::Row first = reader.readAll().front();
     EXPECT_FALSE(reader.readRow(jet::RowId{first.id.page, 250}));
