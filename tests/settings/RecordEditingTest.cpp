@@ -50,20 +50,9 @@ struct EditingTest : ::testing::Test {
             query.beforePost = [](db::Query&) { throw std::runtime_error("operation aborted"); };
             break;
         case Refusal::ChangedElsewhere:
-            changeServerElsewhere("other.example");
+            file.changeFirstSetupRow("SMTP", "other.example");
             break;
         }
-    }
-
-    void changeServerElsewhere(const QString& server) {
-        db::Connection other;
-        other.setConnectionString(file.connectionText());
-        other.open();
-        db::Query elsewhere(&other);
-        elsewhere.addSqlLine("select * from tblSetup");
-        elsewhere.open();
-        elsewhere.setValue("SMTP", server);
-        elsewhere.post();
     }
 
     QString storedServer() const { return file.setupRowsFromMdbJson().value(0).SMTP.toString(); }

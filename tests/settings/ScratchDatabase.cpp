@@ -61,6 +61,17 @@ void ScratchDatabase::addSetupRow(const SetupRow& row) const {
     query.close();
 }
 
+void ScratchDatabase::changeFirstSetupRow(const QString& column, const QVariant& value) const {
+    db::Connection connection;
+    connection.setConnectionString(connectionText());
+    connection.open();
+    db::Query query(&connection);
+    query.addSqlLine("select * from tblSetup");
+    query.open();
+    query.setValue(column, value);
+    query.post();
+}
+
 QList<SetupRow> ScratchDatabase::setupRowsFromMdbJson() const {
     QList<SetupRow> rows;
     const QList<QByteArray> lines = runTool("mdb-json", {path_, "tblSetup"}).split('\n');

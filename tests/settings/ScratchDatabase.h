@@ -24,6 +24,8 @@ public:
 
     // Adds a settings record through a connection of its own, as another program would.
     void addSetupRow(const SetupRow& row) const;
+    // Changes one value of the first settings record through a connection of its own.
+    void changeFirstSetupRow(const QString& column, const QVariant& value) const;
     // Every settings record as mdb-json (mdbtools) reads the file, in stored order.
     QList<SetupRow> setupRowsFromMdbJson() const;
 

@@ -177,14 +177,7 @@ TEST_F(SettingsWindowTest, SaveRefusedByTheDatabaseWarnsAndShowsTheRecordAsItWas
     TfrmSetUp& w = openWindow();
     QTest::keyClicks(w.txtSMTP, ".mine");
 
-    db::Connection other;
-    other.setConnectionString(file.connectionText());
-    other.open();
-    db::Query elsewhere(&other);
-    elsewhere.addSqlLine("select * from tblSetup");
-    elsewhere.open();
-    elsewhere.setValue("Port", "2525");
-    elsewhere.post();
+    file.changeFirstSetupRow("Port", "2525");
 
     w.btnSave->trigger();
     const QList<Box> boxes = shownBoxes();
