@@ -117,6 +117,41 @@ TEST(IndexRefusal, IndexThatIgnoresNullsLeavesNullRowsOut) {
     }
 }
 
+TEST(IndexRefusal, RowsMissingFromADamagedIndexAreNotDeleted) {
+    TempDir dir;
+    const std::string path = dir.copyOf("testUnicodeCompV2003.mdb");
+    jet::Row victim;
+    {
+        // Point the text index's entry for one row at a slot that does not exist.
+        auto db = jet::Database::open(path, jet::OpenMode::ReadOnly);
+        const jet::TableDefinition table = db->table("Table");
+        const jet::RealIndex* text = nullptr;
+        for (const jet::RealIndex& index : table.realIndexes)
+            if (table.columnByNumber(index.columns[0].number)->name == "Unicode") text = &index;
+        ASSERT_TRUE(text);
+        jet::Page page{};
+        db->file().read(text->rootPage, page);
+        jet::IndexPage leaf = jet::IndexPage::decode(page, text->rootPage, path);
+        ASSERT_TRUE(leaf.leaf);
+        const jet::RowId target = leaf.entries.back().row;
+        victim = jet::Row{target, *db->readRow(table, target)};
+        leaf.entries.back().row.row = 200;
+        leaf.encode(page);
+        std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(static_cast<std::streamoff>(text->rootPage) * jet::kPageSize);
+        file.write(reinterpret_cast<const char*>(page.data()), jet::kPageSize);
+    }
+    EXPECT_FALSE(problems(path, "Table").empty());
+    const auto before = jetindex::fileBytes(path);
+    try {
+        jet::TableWriter(path).remove("Table", victim.id, victim.values);
+        ADD_FAILURE() << "deleted";
+    } catch (const jet::Error& e) {
+        EXPECT_NE(std::string(e.what()).find("Compact and Repair"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(jetindex::fileBytes(path), before);
+}
+
 TEST(IndexRefusal, TablesSortedByAnotherOrderAreNotWritten) {
     TempDir dir;
     const std::string path = dir.copyOf("testIndexPropertiesV2000.mdb");
