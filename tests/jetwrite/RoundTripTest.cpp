@@ -62,7 +62,8 @@ TEST_P(RoundTrip, InsertUpdateMoveDeleteReadBackAlikeAndCheckClean) {
         jet::createDatabase(path);
     }
     const jet::TableDefinition table = definition(path, c.table);
-    const std::size_t before = readTable(path, c.table).ids.size();
+    const TableRows original = readTable(path, c.table);
+    const std::size_t before = original.ids.size();
     jet::TableWriter writer(path);
 
     std::vector<jet::RowValues> batch;
@@ -90,8 +91,23 @@ TEST_P(RoundTrip, InsertUpdateMoveDeleteReadBackAlikeAndCheckClean) {
 
     EXPECT_EQ(readTable(path, c.table).ids.size(), before + 41 - 3);
     EXPECT_EQ(integrityProblems(path), "");
-    const std::string lines = expectReadersAgree(path, c.table);
-    EXPECT_NE(lines.find(std::string(20, 'y')), std::string::npos) << "the twice-moved row reads back";
+    // Rows that were there before are untouched, every column type included.
+    for (std::size_t i = 0; i < original.ids.size(); ++i)
+        EXPECT_EQ(current(original.ids[i]), original.values[i]) << "row " << i << " changed";
+    // The readers print text and whole numbers alike; other types each their own way.
+    std::vector<std::string> compared;
+    for (const jet::Column& column : table.columns)
+        if (column.typeCode == 0x0A || column.typeCode == 0x02 || column.typeCode == 0x03 || column.typeCode == 0x04)
+            compared.push_back(column.name);
+    // With no such column the readers must still agree on the number of rows.
+    if (compared.empty()) compared.push_back("(no comparable column)");
+    const std::string lines = expectReadersAgree(path, c.table, compared);
+    std::size_t longest = 0;
+    for (const jet::Column& column : table.columns)
+        if (column.typeCode == 0x0A) longest = std::max<std::size_t>(longest, column.length / 2);
+    if (longest > 0) {  // tables with text: the row grown twice reads back
+        EXPECT_NE(lines.find(std::string(std::min<std::size_t>(longest, 20), 'y')), std::string::npos);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -102,7 +118,12 @@ INSTANTIATE_TEST_SUITE_P(
                       RoundTripCase{"delColTestV2000.mdb", "Table1"},        // deleted columns
                       RoundTripCase{"delTestV2000.mdb", "Table"},            // deleted rows, UCS-2 text
                       RoundTripCase{"compIndexTestV2000.mdb", "Table1"},     // two-level index, 512 rows
-                      RoundTripCase{"fixedTextTestV2000.mdb", "users"}),     // text index
+                      RoundTripCase{"fixedTextTestV2000.mdb", "users"},      // text index, fixed text
+                      RoundTripCase{"fixedNumericTestV2000.mdb", "test"},    // memo and OLE kept as stored
+                      RoundTripCase{"test2V2000.mdb", "MSP_PROJECTS"},       // long-value chains, non-ASCII
+                      RoundTripCase{"testUnicodeCompV2003.mdb", "Table"},    // Access 2003, Unicode text index
+                      RoundTripCase{"testIndexPropertiesV2000.mdb", "TableIgnoreNulls1"},
+                      RoundTripCase{"test.mdb", "ClarotyTable"}),
     [](const ::testing::TestParamInfo<RoundTripCase>& info) {
         std::string name = std::string(info.param.fixture ? info.param.fixture : "created") + "_" + info.param.table;
         for (char& ch : name)

@@ -32,9 +32,12 @@ std::string copyFixture(const ScratchFolder& folder, const std::string& name) {
     return target;
 }
 
-std::string rowsAsReadBy(const std::string& reader, const std::string& path, const std::string& table) {
+std::string rowsAsReadBy(const std::string& reader, const std::string& path, const std::string& table,
+                         const std::vector<std::string>& columns) {
+    std::string list;
+    for (const std::string& c : columns) list += (list.empty() ? "" : ",") + c;
     const std::string command = "TESSALY_DB='" JETWRITE_TOOL "' python3 '" JETWRITE_TABLE_ROWS "' " + reader +
-                                " '" + path + "' '" + table + "' 2>&1";
+                                " '" + path + "' '" + table + "' '" + list + "' 2>&1";
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) throw std::runtime_error("cannot run " + command);
     std::string out;
@@ -56,17 +59,18 @@ std::string firstDifference(const std::string& a, const std::string& b) {
         const bool moreRight = static_cast<bool>(std::getline(right, r));
         if (!moreLeft && !moreRight) return "";
         if (l != r || moreLeft != moreRight)
-            return "line " + std::to_string(line) + ":\n  ours:  " + (moreLeft ? l : "(none)") +
-                   "\n  other: " + (moreRight ? r : "(none)");
+            return "line " + std::to_string(line) + ":\n  ours:  " + (moreLeft ? l.substr(0, 400) : "(none)") +
+                   "\n  other: " + (moreRight ? r.substr(0, 400) : "(none)");
     }
 }
 
 }  // namespace
 
-std::string expectReadersAgree(const std::string& path, const std::string& table) {
-    const std::string ours = rowsAsReadBy("ours", path, table);
+std::string expectReadersAgree(const std::string& path, const std::string& table,
+                               const std::vector<std::string>& columns) {
+    const std::string ours = rowsAsReadBy("ours", path, table, columns);
     for (const char* oracle : {"mdb-json", "mdb-reader"})
-        EXPECT_EQ(firstDifference(ours, rowsAsReadBy(oracle, path, table)), "")
+        EXPECT_EQ(firstDifference(ours, rowsAsReadBy(oracle, path, table, columns)), "")
             << oracle << " reads " << table << " of " << path << " differently";
     return ours;
 }
