@@ -59,7 +59,7 @@ IndexPage& IndexTree::load(std::uint32_t number) {
 
 IndexPage& IndexTree::modify(std::uint32_t number) {
     IndexPage& page = load(number);
-    dirty_[number] = true;
+    dirty_.insert(number);
     return page;
 }
 
@@ -146,7 +146,7 @@ void IndexTree::nestRoot(std::vector<Step>& path) {
     IndexEntry only = child.entries.back();
     only.child = number;
     pages_[number] = std::move(child);
-    dirty_[number] = true;
+    dirty_.insert(number);
     root.leaf = false;
     root.prev = 0;
     root.next = 0;
@@ -180,7 +180,7 @@ void IndexTree::split(std::vector<Step>& path, std::size_t level, bool appendedA
     setSeparator(parent.entries[i], page.entries.back());
     parent.entries.insert(parent.entries.begin() + static_cast<std::ptrdiff_t>(i + 1), rightEntry);
     pages_[right] = std::move(sibling);
-    dirty_[right] = true;
+    dirty_.insert(right);
 }
 
 void IndexTree::splitUpwards(std::vector<Step>& path, bool appendedAtRightEdge) {
@@ -340,8 +340,7 @@ std::vector<IndexEntry> IndexTree::entries() {
 }
 
 void IndexTree::flush() {
-    for (const auto& [number, changed] : dirty_) {
-        if (!changed) continue;
+    for (const std::uint32_t number : dirty_) {
         const auto found = pages_.find(number);
         if (found == pages_.end()) continue;
         IndexPage stored = onDisk(found->second);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -82,7 +83,7 @@ private:
     const TableDefinition& table_;
     const RealIndex& index_;
     std::map<std::uint32_t, IndexPage> pages_;
-    std::map<std::uint32_t, bool> dirty_;
+    std::set<std::uint32_t> dirty_;  // pages to write at flush()
 };
 
 }  // namespace jet
