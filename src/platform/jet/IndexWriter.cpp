@@ -50,8 +50,9 @@ void IndexWriter::checkKey(std::size_t i, const std::vector<Value>& values, std:
     if (!k || !isUniqueIndex(table_, index) || allIndexedColumnsNull(table_, index, values)) return;
     if (tree(i).containsKey(*k, self))
         throw Error(store_.path(), "cannot store the row in table " + table_.name + ": the index " +
-                                       indexName(table_, index) + " does not allow duplicate values, and another row already has these values of " +
-                                       columnList(table_, index));
+                                       indexName(table_, index) +
+                                       " does not allow duplicate values, and another row already has "
+                                       "these values of " + columnList(table_, index));
 }
 
 void IndexWriter::checkInsert(const std::vector<Value>& values) {
@@ -97,9 +98,10 @@ void IndexWriter::writeUniqueEntryCount(std::size_t i) {
 void IndexWriter::removeKey(std::size_t i, const std::string& k, RowId id) {
     if (!tree(i).remove(k, id))
         throw Error(store_.path(), "the index " + indexName(table_, table_.realIndexes[i]) + " of table " +
-                                       table_.name + " has no entry for the row at page " + std::to_string(id.page) +
-                                       " row " + std::to_string(id.row) +
-                                       ": the file's indexes do not match its rows (Access's Compact and Repair rebuilds them)");
+                                       table_.name + " has no entry for the row at page " +
+                                       std::to_string(id.page) + " row " + std::to_string(id.row) +
+                                       ": the file's indexes do not match its rows (Access's Compact and "
+                                       "Repair rebuilds them)");
 }
 
 void IndexWriter::add(const std::vector<Value>& values, RowId id) {
