@@ -1,6 +1,7 @@
 // Commands that change rows: insert, update, delete, populate.
 
 #include <cstdio>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -76,32 +77,35 @@ int runInsert(const std::vector<std::string>& args) {
     return 0;
 }
 
-int runUpdate(const std::vector<std::string>& args) {
-    if (args.size() != 5) throw UsageError{"expects five arguments"};
+// Runs change on every row of TABLE (args[1]) whose COLUMN (args[2]) equals VALUE
+// (args[3]), one commit each, from the rows as read before the first change; prints the
+// count.
+int changeMatchingRows(const std::vector<std::string>& args,
+                       const std::function<void(jet::TableWriter&, const jet::TableDefinition&, const jet::Row&)>& change) {
     auto db = jet::Database::open(args[0], jet::OpenMode::ReadOnly);
     const jet::TableDefinition table = db->table(args[1]);
     const std::vector<jet::Row> rows = matchingRows(*db, table, args[2], args[3]);
     db->close();
     jet::TableWriter writer(args[0]);
-    for (const jet::Row& row : rows) {
-        std::vector<jet::Value> values = row.values;
-        assignMembers(table, args[4], values);
-        writer.update(table.name, row.id, row.values, values);
-    }
+    for (const jet::Row& row : rows) change(writer, table, row);
     std::printf("%zu\n", rows.size());
     return 0;
 }
 
+int runUpdate(const std::vector<std::string>& args) {
+    if (args.size() != 5) throw UsageError{"expects five arguments"};
+    return changeMatchingRows(args, [&](jet::TableWriter& writer, const jet::TableDefinition& table, const jet::Row& row) {
+        std::vector<jet::Value> values = row.values;
+        assignMembers(table, args[4], values);
+        writer.update(table.name, row.id, row.values, values);
+    });
+}
+
 int runDelete(const std::vector<std::string>& args) {
     if (args.size() != 4) throw UsageError{"expects four arguments"};
-    auto db = jet::Database::open(args[0], jet::OpenMode::ReadOnly);
-    const jet::TableDefinition table = db->table(args[1]);
-    const std::vector<jet::Row> rows = matchingRows(*db, table, args[2], args[3]);
-    db->close();
-    jet::TableWriter writer(args[0]);
-    for (const jet::Row& row : rows) writer.remove(table.name, row.id, row.values);
-    std::printf("%zu\n", rows.size());
-    return 0;
+    return changeMatchingRows(args, [](jet::TableWriter& writer, const jet::TableDefinition& table, const jet::Row& row) {
+        writer.remove(table.name, row.id, row.values);
+    });
 }
 
 // Generated clients "Client 000001" <client000001@example.com>, numbered on from the

@@ -157,8 +157,10 @@ void UsageMapWriter::setReference(Bytes& row, std::uint32_t page, bool value) {
     std::uint32_t bitmapPage = get32(row.data() + 1 + 4 * k);
     if (bitmapPage == 0) {
         if (!value && outside_ == Outside::Rebase) return;
-        if (!allocate_ || outside_ == Outside::Grow)
-            tx_.file().fail("usage map on page " + std::to_string(ref_.page) + " cannot grow");
+        if (outside_ == Outside::Grow)
+            tx_.file().fail("the file's page-based global usage map cannot be extended by this program "
+                            "(compacting the database in Access rewrites it)");
+        if (!allocate_) tx_.file().fail("usage map on page " + std::to_string(ref_.page) + " cannot grow");
         bitmapPage = allocate_();
         Page& fresh = tx_.write(bitmapPage);
         fresh.fill(0);
