@@ -14,6 +14,8 @@ struct PromptCase {
     QString answer;
 };
 
+void PrintTo(const PromptCase& c, std::ostream* os) { *os << c.name; }
+
 class TextPrompt : public ::testing::TestWithParam<PromptCase> {};
 
 TEST_P(TextPrompt, ReturnsWhatWasTypedOnlyAfterSave) {

@@ -64,6 +64,8 @@ struct LoadCase {
     Cache expected;
 };
 
+void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
+
 class LoadMailSettingsTest : public MailSettingsTest, public ::testing::WithParamInterface<LoadCase> {};
 
 TEST_P(LoadMailSettingsTest, CopiesTheFirstRecordAndClosesTheQuery) {

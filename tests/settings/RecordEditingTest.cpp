@@ -67,6 +67,8 @@ struct SaveCase {
     QString storedServer;
 };
 
+void PrintTo(const SaveCase& c, std::ostream* os) { *os << c.name; }
+
 class SaveConvention : public EditingTest, public ::testing::WithParamInterface<SaveCase> {};
 
 TEST_P(SaveConvention, ShowsWhatHappenedAndSettlesThePendingRecord) {
@@ -142,6 +144,8 @@ struct CloseCase {
     Refusal refusal;
     QString storedServer;
 };
+
+void PrintTo(const CloseCase& c, std::ostream* os) { *os << c.name; }
 
 class ClosePrompt : public EditingTest, public ::testing::WithParamInterface<CloseCase> {};
 

@@ -103,6 +103,8 @@ struct SslCase {
     Qt::CheckState shown;
 };
 
+void PrintTo(const SslCase& c, std::ostream* os) { *os << c.name; }
+
 class SslBox : public SettingsWindowTest, public ::testing::WithParamInterface<SslCase> {};
 
 TEST_P(SslBox, ShowsTheStoredValueAndAClickStoresOneOrZero) {
@@ -210,6 +212,8 @@ struct CloseCase {
     ui::Answer answer;
     QString storedServer;
 };
+
+void PrintTo(const CloseCase& c, std::ostream* os) { *os << c.name; }
 
 class CloseQuestion : public SettingsWindowTest, public ::testing::WithParamInterface<CloseCase> {};
 

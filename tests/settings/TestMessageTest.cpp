@@ -224,6 +224,8 @@ struct AuthCase {
     bool authenticates;
 };
 
+void PrintTo(const AuthCase& c, std::ostream* os) { *os << c.name; }
+
 class TestMessageAuthentication : public TestMessage, public ::testing::WithParamInterface<AuthCase> {};
 
 TEST_P(TestMessageAuthentication, OnlySimpleLoginExactlyLogsIn) {
@@ -284,6 +286,8 @@ struct StopCase {
     QList<Box> boxes;
     const char* focused;  // the control that has the focus afterwards, or nullptr
 };
+
+void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
 
 class TestMessageStops : public TestMessage, public ::testing::WithParamInterface<StopCase> {};
 
