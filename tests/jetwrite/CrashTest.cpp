@@ -2,6 +2,7 @@
 // exactly as after some complete commit: no half commit, no committed row lost.
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,10 +26,10 @@ constexpr int kRowsPerCommit = 25;
 // Commit number of a generated row ("c12 #3" -> 12).
 int commitOf(const jet::RowValues& row) { return std::stoi(row[1].asText().substr(1)); }
 
-// Commits numbered on from what the file holds: each inserts kRowsPerCommit rows, and
-// every third one also moves one earlier row by growing its e-mail address. Runs until
-// killed (at most a bounded number of commits).
-[[noreturn]] void commitUntilKilled(const std::string& path) {
+// Commits numbered on from what the file holds: each inserts kRowsPerCommit rows, then
+// moves the first of them by growing its e-mail address, then writes one byte to
+// `progress`. Runs until killed (at most a bounded number of commits).
+[[noreturn]] void commitUntilKilled(const std::string& path, int progress) {
     try {
         jet::TableWriter writer(path);
         int next = 0;
@@ -41,6 +42,8 @@ int commitOf(const jet::RowValues& row) { return std::stoi(row[1].asText().subst
             jet::RowValues grown = added[0].values;
             grown[2] = jet::Value(std::string(200, 'g') + "@example.com");
             writer.update("tblClients", added[0].id, added[0].values, grown);
+            const char done = 'c';
+            if (::write(progress, &done, 1) != 1) ::_exit(1);
         }
     } catch (...) {
         ::_exit(1);
@@ -60,15 +63,25 @@ TEST(Crash, KilledWriterLeavesOnlyWholeCommits) {
     std::mt19937 random(20261214);
     int committed = 0;  // commits known to be complete before the current kill
     for (int kill = 0; kill < killCount(); ++kill) {
+        int progress[2];
+        ASSERT_EQ(::pipe(progress), 0);
         const pid_t child = ::fork();
-        if (child == 0) commitUntilKilled(path);
-        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(2000, 60000)(random)));
+        if (child == 0) {
+            ::close(progress[0]);
+            commitUntilKilled(path, progress[1]);
+        }
+        ::close(progress[1]);
+        // Once the child has finished a commit, kill it at a random moment of the next
+        // ones (a commit takes a few to tens of milliseconds).
+        pollfd ready{progress[0], POLLIN, 0};
+        ASSERT_EQ(::poll(&ready, 1, 60000), 1) << "the writer made no commit";
+        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 40000)(random)));
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
+        ::close(progress[0]);
 
         jet::recoverInterruptedCommit(path);
-        ASSERT_FALSE(std::filesystem::exists(path + "-journal"));
         ASSERT_EQ(integrityProblems(path), "") << "after kill " << kill;
         std::map<int, int> rowsPerCommit;
         for (const jet::RowValues& row : readTable(path, "tblClients").values) ++rowsPerCommit[commitOf(row)];
@@ -80,11 +93,13 @@ TEST(Crash, KilledWriterLeavesOnlyWholeCommits) {
         }
         committed = commits;
     }
+    EXPECT_GE(committed, killCount()) << "every round saw at least one whole commit";
+    ::testing::Test::RecordProperty("commits", committed);
     expectReadersAgree(path, "tblClients");
 }
 
-// A journal cut short never touched the database: it is dropped and nothing changes. A
-// complete one puts back every saved page and the old length.
+// A journal cut short never touched the database, nor did an ended one: nothing changes.
+// A complete one puts back every saved page and the old length.
 TEST(Crash, JournalRollsBackOnlyWhenComplete) {
     ScratchFolder folder;
     const std::string path = folder.file("journal.mdb");
@@ -107,11 +122,18 @@ TEST(Crash, JournalRollsBackOnlyWhenComplete) {
     EXPECT_EQ(fileBytes(path), original);
     EXPECT_FALSE(std::filesystem::exists(path + "-journal"));
 
-    // A journal cut short (killed while it was being written).
-    std::ofstream(path + "-journal", std::ios::binary)
-        .write(reinterpret_cast<const char*>(journal.data()), static_cast<std::streamsize>(journal.size() - 9));
-    jet::recoverInterruptedCommit(path);
-    EXPECT_EQ(fileBytes(path), original);
+    // A journal cut short (killed while it was being written), and one whose commit ended
+    // (magic overwritten): nothing to undo.
+    std::vector<std::uint8_t> ended = journal;
+    std::fill(ended.begin(), ended.begin() + 8, 0);
+    for (const std::vector<std::uint8_t>& left : {std::vector<std::uint8_t>(journal.begin(), journal.end() - 9), ended}) {
+        std::ofstream(path + "-journal", std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(left.data()), static_cast<std::streamsize>(left.size()));
+        jet::recoverInterruptedCommit(path);
+        EXPECT_EQ(fileBytes(path), original);
+    }
+    // The next writer to close removes the spent file.
+    jet::TableWriter(path).insert("tblClients", client("Zed", "zed@example.com"));
     EXPECT_FALSE(std::filesystem::exists(path + "-journal"));
 }
 

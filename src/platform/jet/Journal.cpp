@@ -209,12 +209,14 @@ bool Journal::rollBack(const std::string& databasePath, int fd) {
 }
 
 void recoverInterruptedCommit(const std::string& databasePath) {
-    if (!exists(Journal::pathFor(databasePath))) return;
+    // A spent journal (a session's file between commits) needs nothing; only a complete one
+    // is rolled back, after the lock shows that its writer is gone.
+    std::vector<std::uint8_t> j;
+    if (!readCompleteJournal(Journal::pathFor(databasePath), j)) return;
     int fd = ::open(databasePath.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) {
         // Wait for a commit that may still be running; what is left after it is a dead one.
         CommitLock shared(databasePath, CommitLock::Kind::Shared);
-        std::vector<std::uint8_t> j;
         if (readCompleteJournal(Journal::pathFor(databasePath), j))
             throw Error(databasePath,
                         "an interrupted change must be undone first: open the database once "
@@ -224,7 +226,6 @@ void recoverInterruptedCommit(const std::string& databasePath) {
     try {
         CommitLock lock(databasePath, CommitLock::Kind::Exclusive);
         Journal::rollBack(databasePath, fd);
-        Journal::removeSpent(databasePath);
     } catch (...) {
         ::close(fd);
         throw;

@@ -46,8 +46,8 @@ public:
     static bool rollBack(const std::string& databasePath, int fd);
 };
 
-// For everyone who opens the database, before the first read: when a journal shows an
-// interrupted commit, waits for the commit lock and rolls it back. An opener that cannot
+// For everyone who opens the database, before the first read: when a complete journal
+// shows an interrupted commit, waits for the commit lock and rolls it back. An opener that cannot
 // write the file gets Error ("... an interrupted change must be undone first: open it
 // once with write access") instead of reading pages that may be half-written. A journal of
 // a commit still running in another process only makes this wait until it ends.
