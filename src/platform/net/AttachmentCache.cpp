@@ -1,12 +1,15 @@
 #include "platform/net/AttachmentCache.h"
 
+#include "platform/net/MimeHeaders.h"
+#include "platform/net/SmtpData.h"
 #include "platform/net/SmtpError.h"
 
-#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QMimeDatabase>
 #include "platform/net/GMime.h"
 #include <list>
+#include <sys/stat.h>
 
 namespace net {
 namespace {
@@ -19,7 +22,7 @@ struct Entry {
     QString path;
     qint64 size = 0;
     qint64 modifiedMs = 0;
-    std::string base64;
+    std::string part;
 };
 
 std::list<Entry>& entries() {
@@ -32,7 +35,7 @@ std::list<Entry>& entries() {
                     QStringLiteral("The attachment %1 could not be read: %2").arg(path, reason).toStdString());
 }
 
-std::string encodeFile(const QString& path, qint64 expectedSize) {
+std::string base64OfFile(const QString& path, qint64 expectedSize) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) failToRead(path, file.errorString());
 
@@ -62,7 +65,7 @@ void trimToBudget() {
     auto& list = entries();
     std::size_t total = 0;
     for (auto it = list.begin(); it != list.end();) {
-        total += it->base64.size();
+        total += it->part.size();
         if (it != list.begin() && total > kCacheBudgetBytes) {
             it = list.erase(it);
         } else {
@@ -71,27 +74,43 @@ void trimToBudget() {
     }
 }
 
+std::string partOfFile(const QString& path, const QFileInfo& info) {
+    static const QMimeDatabase mimeDatabase;
+    const QString fileName = info.fileName();
+    std::string part = contentTypeHeader(mimeDatabase.mimeTypeForFile(info).name(), "application/octet-stream",
+                                         {{"name", fileName}});
+    part += attachmentDispositionHeader(fileName);
+    part += "Content-Transfer-Encoding: base64\r\n\r\n";
+    const std::string base64 = base64OfFile(path, info.size());
+    appendCrLfLines(part, base64, false);
+    return part;
+}
+
 }  // namespace
 
-const std::string& AttachmentCache::encoded(const QString& path) {
-    const QFileInfo info(path);
-    if (!info.exists() || !info.isFile()) failToRead(path, QStringLiteral("the file does not exist"));
-    const qint64 size = info.size();
-    const qint64 modifiedMs = info.lastModified().toMSecsSinceEpoch();
+const std::string& AttachmentCache::part(const QString& path) {
+    // One stat() per use: the run asks for the same file once per message.
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        failToRead(path, QStringLiteral("the file does not exist"));
+    }
+    const qint64 size = status.st_size;
+    const qint64 modifiedMs =
+        static_cast<qint64>(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000;
 
     auto& list = entries();
     for (auto it = list.begin(); it != list.end(); ++it) {
         if (it->path != path) continue;
         if (it->size == size && it->modifiedMs == modifiedMs) {
             list.splice(list.begin(), list, it);
-            return list.front().base64;
+            return list.front().part;
         }
         list.erase(it);
         break;
     }
-    list.push_front(Entry{path, size, modifiedMs, encodeFile(path, size)});
+    list.push_front(Entry{path, size, modifiedMs, partOfFile(path, QFileInfo(path))});
     trimToBudget();
-    return list.front().base64;
+    return list.front().part;
 }
 
 void AttachmentCache::clear() { entries().clear(); }

@@ -5,13 +5,19 @@
 
 namespace net {
 
-// An attachment file read and Base64-encoded once, kept while its path, size and modification
-// time stay the same, so that a run that attaches the same file to every message reads and
-// encodes it once. The encoded text has LF line ends and lines of 76 characters.
+// The MIME part of an attachment file, read and encoded once and kept while the file's path,
+// size and modification time stay the same, so that a run that attaches the same file to
+// every message reads and encodes it once. Layout of a part:
+//   Content-Type: <type from the file>; name=<file name>
+//   Content-Disposition: attachment; filename=<file name>
+//   Content-Transfer-Encoding: base64
+//   <empty line>
+//   <Base64 lines of 76 characters>
+// every line ended by CR LF (no line begins with ".", so it needs no dot-stuffing).
 class AttachmentCache {
 public:
-    // The Base64 text of the file at `path`. Throws SmtpError(Message) when it cannot be read.
-    static const std::string& encoded(const QString& path);
+    // The part for the file at `path`. Throws SmtpError(Message) when it cannot be read.
+    static const std::string& part(const QString& path);
 
     // Drops every entry (tests and memory pressure).
     static void clear();

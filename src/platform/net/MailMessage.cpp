@@ -1,14 +1,15 @@
 #include "platform/net/MailMessage.h"
 
 #include "platform/net/AttachmentCache.h"
+#include "platform/net/GMime.h"
 #include "platform/net/GObjectRef.h"
-#include "platform/net/LocalHostName.h"
+#include "platform/net/MimeHeaders.h"
 #include "platform/net/RecipientText.h"
+#include "platform/net/SmtpData.h"
 #include "platform/net/SmtpError.h"
 
 #include <QFileInfo>
-#include <QMimeDatabase>
-#include "platform/net/GMime.h"
+#include <optional>
 #include <vector>
 
 namespace net {
@@ -29,20 +30,18 @@ struct MailMessage::Data {
     QStringList to;
     QStringList cc;
     QStringList bcc;
+
+    // Header lines that stay the same from message to message, made on first use.
+    mutable std::optional<std::string> fromHeader;
+    mutable std::optional<std::string> subjectHeader;
 };
 
 namespace {
 
-QString normalisedLineEnds(const QString& text) {
-    QString out = text;
-    out.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    out.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return out;
-}
+constexpr std::size_t kMaxLineOctets = 998;
 
 bool hasLineBreak(const QString& text) {
-    return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n')) ||
-           text.contains(QChar(0));
+    return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n')) || text.contains(QChar(0));
 }
 
 void refuseLineBreak(const QString& what, const QString& value) {
@@ -51,56 +50,59 @@ void refuseLineBreak(const QString& what, const QString& value) {
                     QStringLiteral("The message was not sent: %1 contains a line break").arg(what).toStdString());
 }
 
+QString normalisedLineEnds(const QString& text) {
+    QString out = text;
+    out.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    out.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return out;
+}
+
 QString fileNameOf(const QString& path) { return QFileInfo(path).fileName(); }
 
-GMimeContentType* parsedContentType(const QString& text, const char* fallback) {
-    const QByteArray utf8 = (text.trimmed().isEmpty() ? QString::fromLatin1(fallback) : text).toUtf8();
-    GMimeContentType* type = g_mime_content_type_parse(nullptr, utf8.constData());
-    return type ? type : g_mime_content_type_parse(nullptr, fallback);
-}
-
-// A UTF-8 text part whose transfer encoding keeps it 7-bit with lines of at most 998 octets.
-GMimeObject* newTextPart(const QString& contentType, const QString& body) {
-    GMimeTextPart* part = g_mime_text_part_new();
-    GObjectRef<GMimeContentType> type(parsedContentType(contentType, "text/plain"));
-    g_mime_object_set_content_type(GMIME_OBJECT(part), type.get());
-    g_mime_object_set_content_type_parameter(GMIME_OBJECT(part), "charset", "utf-8");
-    const QByteArray utf8 = body.toUtf8();
-    GObjectRef<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(utf8.constData(), static_cast<size_t>(utf8.size())));
-    GObjectRef<GMimeDataWrapper> wrapper(g_mime_data_wrapper_new_with_stream(stream.get(), GMIME_CONTENT_ENCODING_DEFAULT));
-    g_mime_part_set_content(GMIME_PART(part), wrapper.get());
-    g_mime_part_set_content_encoding(
-        GMIME_PART(part), g_mime_part_get_best_content_encoding(GMIME_PART(part), GMIME_ENCODING_CONSTRAINT_7BIT));
-    return GMIME_OBJECT(part);
-}
-
-GMimeObject* newAttachmentPart(const QString& path) {
-    const std::string& base64 = AttachmentCache::encoded(path);
-    static const QMimeDatabase mimeDatabase;
-    const QString mimeName = mimeDatabase.mimeTypeForFile(path).name();
-
-    GMimePart* part = g_mime_part_new();
-    GObjectRef<GMimeContentType> type(parsedContentType(mimeName, "application/octet-stream"));
-    g_mime_object_set_content_type(GMIME_OBJECT(part), type.get());
-    g_mime_object_set_disposition(GMIME_OBJECT(part), GMIME_DISPOSITION_ATTACHMENT);
-    g_mime_part_set_filename(part, fileNameOf(path).toUtf8().constData());
-
-    // The content is handed over already encoded, in the part's own transfer encoding, so
-    // that writing the part copies it rather than encoding it again.
-    GObjectRef<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(base64.data(), base64.size()));
-    GObjectRef<GMimeDataWrapper> wrapper(
-        g_mime_data_wrapper_new_with_stream(stream.get(), GMIME_CONTENT_ENCODING_BASE64));
-    g_mime_part_set_content(part, wrapper.get());
-    g_mime_part_set_content_encoding(part, GMIME_CONTENT_ENCODING_BASE64);
-    return GMIME_OBJECT(part);
-}
-
-void addMailboxes(GMimeMessage* message, GMimeAddressType type, const QStringList& addresses) {
-    InternetAddressList* list = g_mime_message_get_addresses(message, type);
-    for (const QString& address : addresses) {
-        GObjectRef<InternetAddress> mailbox(internet_address_mailbox_new(nullptr, address.toUtf8().constData()));
-        internet_address_list_add(list, mailbox.get());
+// True when `text` may go as it is: ASCII only, no NUL, no line longer than the limit.
+bool fitsSevenBit(const QByteArray& text) {
+    std::size_t lineLength = 0;
+    for (const char c : text) {
+        const auto octet = static_cast<unsigned char>(c);
+        if (octet == '\n') {
+            lineLength = 0;
+            continue;
+        }
+        if (octet == 0 || octet > 127 || ++lineLength > kMaxLineOctets) return false;
     }
+    return true;
+}
+
+std::string quotedPrintable(const QByteArray& text) {
+    std::string out(static_cast<std::size_t>(text.size()) * 3 + text.size() / 24 + 16, '\0');
+    int state = -1;
+    guint32 save = 0;
+    const std::size_t n = g_mime_encoding_quoted_encode_close(reinterpret_cast<const unsigned char*>(text.constData()),
+                                                              static_cast<std::size_t>(text.size()),
+                                                              reinterpret_cast<unsigned char*>(out.data()), &state, &save);
+    out.resize(n);
+    return out;
+}
+
+// A UTF-8 text part: headers, empty line, body (7bit when it can, else quoted-printable).
+// Inside a multipart message the line end before the next boundary belongs to the boundary,
+// so a body that ends with a line end gets one more.
+void appendTextPart(std::string& out, const QString& contentType, const QString& body, bool dotStuff,
+                    bool insideMultipart) {
+    const QByteArray utf8 = body.toUtf8();
+    const bool plain = fitsSevenBit(utf8);
+    // Every message of a run has the same text content type: keep its header line.
+    thread_local QString lastType;
+    thread_local std::string lastHeader;
+    if (lastHeader.empty() || lastType != contentType) {
+        lastHeader = contentTypeHeader(contentType, "text/plain", {{"charset", QStringLiteral("utf-8")}});
+        lastType = contentType;
+    }
+    out += lastHeader;
+    out += plain ? "Content-Transfer-Encoding: 7bit\r\n\r\n" : "Content-Transfer-Encoding: quoted-printable\r\n\r\n";
+    const std::string encoded = plain ? utf8.toStdString() : quotedPrintable(utf8);
+    appendCrLfLines(out, encoded, dotStuff);
+    if (insideMultipart && !encoded.empty() && encoded.back() == '\n') out += "\r\n";
 }
 
 }  // namespace
@@ -113,11 +115,23 @@ void MailMessage::clear() { *d = Data{}; }
 
 void MailMessage::setContentType(const QString& type) { d->contentType = type; }
 QString MailMessage::contentType() const { return d->contentType; }
-void MailMessage::setSubject(const QString& subject) { d->subject = subject; }
+
+void MailMessage::setSubject(const QString& subject) {
+    d->subject = subject;
+    d->subjectHeader.reset();
+}
 QString MailMessage::subject() const { return d->subject; }
-void MailMessage::setFromAddress(const QString& address) { d->fromAddress = address; }
+
+void MailMessage::setFromAddress(const QString& address) {
+    d->fromAddress = address;
+    d->fromHeader.reset();
+}
 QString MailMessage::fromAddress() const { return d->fromAddress; }
-void MailMessage::setFromName(const QString& name) { d->fromName = name; }
+
+void MailMessage::setFromName(const QString& name) {
+    d->fromName = name;
+    d->fromHeader.reset();
+}
 QString MailMessage::fromName() const { return d->fromName; }
 
 void MailMessage::removeAllParts() { d->parts.clear(); }
@@ -158,50 +172,67 @@ void MailMessage::validate() const {
 }
 
 std::string MailMessage::render(const std::function<void(PartKind)>& beforePart) const {
+    return write(false, beforePart);
+}
+
+std::string MailMessage::renderSmtpData(const std::function<void(PartKind)>& beforePart) const {
+    return write(true, beforePart);
+}
+
+// Layout: the message's header lines, then either one text body or, for a multipart message,
+// each part after a "--boundary" line and a closing "--boundary--" line. Every part ends
+// with a line end, which is the one the next boundary line starts with.
+std::string MailMessage::write(bool smtpData, const std::function<void(PartKind)>& beforePart) const {
     validate();
     auto announce = [&](PartKind kind) {
         if (beforePart) beforePart(kind);
     };
+    if (!d->fromHeader) d->fromHeader = mailboxHeader("From", d->fromName, d->fromAddress);
+    if (!d->subjectHeader) d->subjectHeader = textHeader("Subject", d->subject);
 
-    GObjectRef<GMimeMessage> message(g_mime_message_new(TRUE));
-    GMimeMessage* m = message.get();
-    {
-        GObjectRef<InternetAddress> from(internet_address_mailbox_new(
-            d->fromName.isEmpty() ? nullptr : d->fromName.toUtf8().constData(), d->fromAddress.toUtf8().constData()));
-        internet_address_list_add(g_mime_message_get_from(m), from.get());
+    // Attachments are read (or found in the cache) first, so that the size is known and a
+    // file that cannot be read fails the message before anything is written.
+    std::vector<const std::string*> attachmentParts;
+    std::size_t expectedSize = 4096;
+    for (const Data::Part& part : d->parts) {
+        if (part.kind == PartKind::Attachment) {
+            attachmentParts.push_back(&AttachmentCache::part(part.path));
+            expectedSize += attachmentParts.back()->size();
+        } else {
+            expectedSize += static_cast<std::size_t>(part.body.size()) * 3;
+        }
     }
-    addMailboxes(m, GMIME_ADDRESS_TYPE_TO, d->to);
-    addMailboxes(m, GMIME_ADDRESS_TYPE_CC, d->cc);
-    g_mime_message_set_subject(m, d->subject.toUtf8().constData(), "utf-8");
-    GDateTime* now = g_date_time_new_now_local();
-    g_mime_message_set_date(m, now);
-    g_date_time_unref(now);
-    char* messageId = g_mime_utils_generate_message_id(localHostName().c_str());
-    g_mime_message_set_message_id(m, messageId);
-    g_free(messageId);
+    std::string out;
+    out.reserve(expectedSize);
+    out += dateHeader();
+    out += *d->fromHeader;
+    out += *d->subjectHeader;
+    if (!d->to.isEmpty()) out += addressListHeader("To", d->to);
+    if (!d->cc.isEmpty()) out += addressListHeader("Cc", d->cc);
+    out += messageIdHeader();
+    out += "MIME-Version: 1.0\r\n";
 
     if (d->parts.empty()) {
         announce(PartKind::Text);
-        GObjectRef<GMimeObject> text(newTextPart(QStringLiteral("text/plain"), QString()));
-        g_mime_message_set_mime_part(m, text.get());
+        appendTextPart(out, QStringLiteral("text/plain"), QString(), smtpData, false);
     } else {
-        GObjectRef<GMimeMultipart> multipart(g_mime_multipart_new());
-        GObjectRef<GMimeContentType> type(parsedContentType(d->contentType, "multipart/mixed"));
-        g_mime_object_set_content_type(GMIME_OBJECT(multipart.get()), type.get());
-        g_mime_multipart_set_boundary(multipart.get(), nullptr);
+        const std::string boundary = newBoundary();
+        out += contentTypeHeader(d->contentType, "multipart/mixed", {{"boundary", QString::fromStdString(boundary)}});
+        out += "\r\n";
+        auto attachment = attachmentParts.begin();
         for (const Data::Part& part : d->parts) {
             announce(part.kind);
-            GObjectRef<GMimeObject> child(part.kind == PartKind::Attachment ? newAttachmentPart(part.path)
-                                                                            : newTextPart(part.contentType, part.body));
-            g_mime_multipart_add(multipart.get(), child.get());
+            out += "--" + boundary + "\r\n";
+            if (part.kind == PartKind::Attachment) {
+                out += **attachment++;
+            } else {
+                appendTextPart(out, part.contentType, part.body, smtpData, true);
+            }
         }
-        g_mime_message_set_mime_part(m, GMIME_OBJECT(multipart.get()));
+        out += "--" + boundary + "--\r\n";
     }
-
-    GObjectRef<GMimeStream> out(g_mime_stream_mem_new());
-    g_mime_object_write_to_stream(GMIME_OBJECT(m), nullptr, out.get());
-    GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(out.get()));
-    return std::string(reinterpret_cast<const char*>(bytes->data), bytes->len);
+    if (smtpData) out += ".\r\n";
+    return out;
 }
 
 }  // namespace net

@@ -10,11 +10,11 @@ namespace net {
 
 // One e-mail: sender, recipient lists, subject, and either no parts (an empty text/plain
 // body) or an ordered list of attachment and text parts under a multipart content type.
-// Written as RFC 5322 text with MIME (GMime): Date, Message-ID and MIME-Version are added,
-// non-ASCII words are encoded (RFC 2047 in headers, RFC 2231 in file names) and no line is
-// longer than 998 octets. Attachment files are read when the message is written; their
-// encoded form is kept per process and reused while the file's path, size and modification
-// time stay the same.
+// Written as RFC 5322 text with MIME: Date, Message-ID and MIME-Version are added, header
+// words and parameters are encoded by GMime (RFC 2047, RFC 2231), text goes as UTF-8 in
+// 7bit or quoted-printable, attachments in Base64, and no line is longer than 998 octets.
+// Attachment files are read when the message is written; their encoded parts are kept per
+// process and reused while the file's path, size and modification time stay the same.
 class MailMessage {
 public:
     enum class PartKind { Attachment, Text };
@@ -60,12 +60,17 @@ public:
     // break in an address, the subject, the sender's name or an attachment's file name.
     void validate() const;
 
-    // The message text with LF line ends, ready to be dot-stuffed and sent with CR LF.
-    // `beforePart` is told of each part as it is encoded (a message without parts counts
-    // as one text part). Fails with SmtpError(Message) when an attachment cannot be read.
+    // The message text, every line ended by CR LF. `beforePart` is told of each part as it is
+    // encoded (a message without parts counts as one text part). Fails with
+    // SmtpError(Message) when the message is unsafe (see validate()) or an attachment cannot
+    // be read.
     std::string render(const std::function<void(PartKind)>& beforePart = {}) const;
+    // The same text as the DATA section of an SMTP transaction: dot-stuffed, closed by ".".
+    std::string renderSmtpData(const std::function<void(PartKind)>& beforePart = {}) const;
 
 private:
+    std::string write(bool smtpData, const std::function<void(PartKind)>& beforePart) const;
+
     struct Data;
     std::unique_ptr<Data> d;
 };

@@ -281,10 +281,10 @@ void SmtpClient::connect() {
 void SmtpClient::send(const MailMessage& message) {
     message.validate();
     if (!d->transport.isOpen()) throw SmtpError(SmtpError::Kind::ConnectionClosed, "Not connected.");
-    const std::string data = smtpDataFromText(message.render([this](MailMessage::PartKind kind) {
+    const std::string data = message.renderSmtpData([this](MailMessage::PartKind kind) {
         d->status(kind == MailMessage::PartKind::Attachment ? QStringLiteral("Encoding attachment")
                                                             : QStringLiteral("Encoding text"));
-    }));
+    });
 
     const bool login = !d->authenticated && d->wouldSendPassword();
     if (login) {
