@@ -4,4 +4,3 @@
 #include "platform/ui/MessageBoxes.h"
 
 void TfrmMain::ListClients1Click() { ui::showInformation("The client window is not built yet"); }
-void TfrmMain::EmailClients1Click() { ui::showInformation("The composition window is not built yet"); }

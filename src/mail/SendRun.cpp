@@ -2,6 +2,7 @@
 
 #include "common/uGeneralCalcs.h"
 #include "mail/MailTransport.h"
+#include "mail/MessageAssembly.h"
 #include "mail/RecipientSelection.h"
 #include "mail/SendRunFrontEnd.h"
 #include "mail/SmtpSession.h"
@@ -16,10 +17,6 @@ namespace {
 struct ReconnectFailure {};
 
 QString messageOf(const std::exception& e) { return QString::fromUtf8(e.what()); }
-
-bool holdsLineBreak(const QString& address) {
-    return address.contains(QLatin1Char('\r')) || address.contains(QLatin1Char('\n'));
-}
 
 class Run {
 public:
@@ -57,12 +54,7 @@ private:
         const SessionSettings& s = c_.settings;
         mail_.SetUpSmtpSession(c_.fields.server, s.type, s.ssl == 1, s.port, s.username,
                                s.password);
-        mail_.ClearMessage();
-        mail_.SetContentType(c_.fields.attachments.isEmpty()
-                                 ? QStringLiteral("Multipart/Alternative")
-                                 : QStringLiteral("Multipart/Mixed"));
-        mail_.SetSubject(c_.fields.subject);
-        mail_.SetSender(c_.fields.from, c_.fields.from);
+        PrepareRunMessage(mail_, c_.fields);
     }
 
     void send() {
@@ -94,18 +86,10 @@ private:
     }
 
     void sendToCurrentClient() {
-        mail_.RemoveParts();
-        for (const QString& path : c_.fields.attachments)
-            mail_.AddAttachment(path);
-        const QString body = FillPlaceholders(c_.fields.body, q_.asString(QStringLiteral("FullName")),
-                                              c_.clock, c_.separators);
-        mail_.AddTextPart(QStringLiteral("text/plain"), body);
         const QString email = q_.asString(QStringLiteral("Email"));
-        // A line break in an address would end the RCPT command early and let the rest of
-        // the text through as commands of its own: such an address never reaches the wire.
-        const bool addressUsable = !holdsLineBreak(email);
-        if (addressUsable)
-            mail_.SetRecipients(email);
+        const bool addressUsable =
+            AssembleClientMessage(mail_, c_.fields, q_.asString(QStringLiteral("FullName")), email,
+                                  c_.clock, c_.separators);
 
         try {
             if (!addressUsable)

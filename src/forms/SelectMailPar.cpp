@@ -1,0 +1,77 @@
+#include "forms/SelectMailPar.h"
+
+#include <QKeyEvent>
+#include <QPalette>
+#include <QPushButton>
+#include <memory>
+
+TfrmSelectEmailPar* frmSelectEmailPar = nullptr;
+
+namespace {
+
+QPushButton* pickerButton(QWidget* parent, const char* name, const QString& caption, int top) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setGeometry(63, top, 161, 25);
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    return button;
+}
+
+}  // namespace
+
+TfrmSelectEmailPar::TfrmSelectEmailPar(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmSelectEmailPar"));
+    setWindowTitle(QStringLiteral("Select Email Parameters"));
+    setFixedSize(287, 172);
+    setFont(QFont(QStringLiteral("Arial"), 8));
+    QPalette background = palette();
+    background.setColor(QPalette::Window, QColor(222, 218, 199));
+    setPalette(background);
+    setAutoFillBackground(true);
+
+    Button4 = pickerButton(this, "Button4", QStringLiteral("Full Name"), 27);
+    Button1 = pickerButton(this, "Button1", QStringLiteral("Date"), 58);
+    Button3 = pickerButton(this, "Button3", QStringLiteral("Time"), 90);
+    Button2 = pickerButton(this, "Button2", QStringLiteral("Cancel"), 121);
+    setTabOrder(Button1, Button3);
+    setTabOrder(Button3, Button4);
+    setTabOrder(Button4, Button2);
+
+    for (QPushButton* choice : {Button4, Button1, Button3})
+        connect(choice, &QPushButton::clicked, this, [this, choice] { Button1Click(choice); });
+    connect(Button2, &QPushButton::clicked, this, &TfrmSelectEmailPar::Button2Click);
+}
+
+void TfrmSelectEmailPar::Button1Click(QPushButton* clicked) {
+    ChosenParameter = clicked->text();
+    accept();
+}
+
+void TfrmSelectEmailPar::Button2Click() { reject(); }
+
+void TfrmSelectEmailPar::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        event->accept();
+        return;
+    default:
+        QDialog::keyPressEvent(event);
+    }
+}
+
+QString SelectEmailParameter() {
+    QString result;
+    try {
+        auto picker = std::make_unique<TfrmSelectEmailPar>();
+        frmSelectEmailPar = picker.get();
+        if (picker->exec() == QDialog::Accepted)
+            result = picker->ChosenParameter;
+    } catch (...) {
+        // Swallowed without a message, as for every window this program opens.
+    }
+    frmSelectEmailPar = nullptr;
+    return result;
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class QPushButton;
+
+// The placeholder picker: four buttons, three of which close it with their caption as the
+// chosen parameter.
+class TfrmSelectEmailPar : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmSelectEmailPar(QWidget* parent = nullptr);
+
+    QPushButton* Button4 = nullptr;  // "Full Name"
+    QPushButton* Button1 = nullptr;  // "Date"
+    QPushButton* Button3 = nullptr;  // "Time"
+    QPushButton* Button2 = nullptr;  // "Cancel"
+
+    // The caption of the button that closed the picker with OK; empty before that.
+    QString ChosenParameter;
+
+    void Button1Click(QPushButton* clicked);
+    void Button2Click();
+
+protected:
+    // No button answers to Escape or Enter; the frame's close button cancels.
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+// Set while SelectEmailParameter shows the picker.
+extern TfrmSelectEmailPar* frmSelectEmailPar;
+
+// Shows the picker modally: "Full Name", "Date" or "Time", or an empty text when it was
+// cancelled or closed. An error while the picker is created is swallowed; the result is
+// then empty.
+QString SelectEmailParameter();

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "mail/Placeholders.h"
+
+#include <QString>
+
+class MailTransport;
+struct SendRunFields;
+
+// The parts of a bulk message that stay the same for every client of a run: cleared
+// message, content type ("Multipart/Mixed" with attachments, "Multipart/Alternative"
+// without), subject as typed, and the sender as both address and display name.
+void PrepareRunMessage(MailTransport& mail, const SendRunFields& fields);
+
+// The parts of one client's message: the attachments in the order chosen, then one
+// "text/plain" part with the body filled for `fullName`; then the client's address as the
+// only recipient. An address holding a line break is not set (it would end the RCPT
+// command early and smuggle the rest in as commands of its own): the answer is then false
+// and the message still holds the previous recipient, so it must not be sent.
+bool AssembleClientMessage(MailTransport& mail, const SendRunFields& fields,
+                           const QString& fullName, const QString& email, const Clock& clock,
+                           const DateTimeSeparators& separators);

@@ -1,0 +1,78 @@
+#include "EmailClientsFixture.h"
+
+#include "data/MailSettings.h"
+#include "mail/InternetCheck.h"
+#include "platform/ui/FileDialogs.h"
+#include "platform/ui/MessageBoxes.h"
+
+#include <QPlainTextEdit>
+
+void EmailClientsFixture::SetUp() {
+    ui::MessageBoxes::setScripted(true);
+    ui::MessageBoxes::clearShown();
+    ui::FileDialogs::setScripted(true);
+    ui::FileDialogs::reset();
+    ASSERT_TRUE(dir.isValid());
+    setEchoHost(QStringLiteral("127.0.0.1"));
+    setup.port = QStringLiteral("1");  // nothing listens; tests that send start a peer
+}
+
+void EmailClientsFixture::TearDown() {
+    window.reset();
+    qrSetup.close();
+    con.close();
+}
+
+void EmailClientsFixture::startPeer(const QStringList& options) {
+    peer = std::make_unique<bulktest::BulkPeer>(options);
+    QString error;
+    ASSERT_TRUE(peer->start(&error)) << error.toStdString();
+    setup.port = QString::number(peer->port());
+}
+
+void EmailClientsFixture::openWindow(const QList<bulktest::Client>& clients, bool withSetup) {
+    const QString file = dir.filePath(QStringLiteral("clients.mdb"));
+    ids = bulktest::makeDatabase(file, clients, withSetup ? &setup : nullptr);
+    con.setConnectionString(bulktest::connectionText(file));
+    con.open();
+    qrSetup.setConnection(&con);
+    qrSetup.addSqlLine(QStringLiteral("select * from tblSetup"));
+    LoadMailSettings(qrSetup);
+    window = std::make_unique<TfrmEmailClients>(con, [this] {
+        mail::configureEchoClient(echo);
+        return mail::CheckInternetConnection(echo);
+    });
+    window->SMTP.session().client().setConnectTimeoutMs(5000);
+    window->SMTP.session().client().setReplyTimeoutMs(10000);
+    window->show();
+}
+
+void EmailClientsFixture::setEchoHost(const QString& host) {
+    bulktest::useMachineSettings(dir.path(), host);
+}
+
+void EmailClientsFixture::untick(int row) {
+    const QModelIndex cell = window->recipients.index(row, 0);
+    ASSERT_TRUE(window->recipients.setData(cell, Qt::Unchecked, Qt::CheckStateRole));
+}
+
+void EmailClientsFixture::send() { window->btnNew->trigger(); }
+
+QStringList EmailClientsFixture::statusLines() const {
+    const QString text = window->dbeStatus->toPlainText();
+    return text.isEmpty() ? QStringList{} : text.split(QLatin1Char('\n'));
+}
+
+QStringList EmailClientsFixture::boxTexts() const {
+    QStringList texts;
+    for (const ui::ShownBox& box : ui::MessageBoxes::shown())
+        texts.append(box.text);
+    return texts;
+}
+
+QStringList EmailClientsFixture::delivered() const {
+    QStringList recipients;
+    for (const auto& m : peer->messages())
+        recipients += m.rcptTos;
+    return recipients;
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "BulkTestKit.h"
+#include "forms/EmailClients.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
+#include "platform/net/IcmpEcho.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+#include <ostream>
+
+// Readable strings in failure messages.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
+// A composition window on a real database file, with the real reachability check (echo
+// host from a machine settings file of the test's own) and a real SMTP peer.
+class EmailClientsFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Starts the bulk peer with `options`; the settings record then points at it.
+    void startPeer(const QStringList& options = {});
+    // Makes the database, loads the settings cache from it and shows the window.
+    void openWindow(const QList<bulktest::Client>& clients, bool withSetup = true);
+
+    // Sets the machine settings' echo host; the next reachability check reads it.
+    void setEchoHost(const QString& host);
+    void untick(int row);
+    void send();  // the "Send Email" tool button
+
+    QStringList statusLines() const;
+    QStringList boxTexts() const;
+    // The envelope recipients of every message the peer accepted, in order.
+    QStringList delivered() const;
+
+    QTemporaryDir dir;
+    std::unique_ptr<bulktest::BulkPeer> peer;
+    bulktest::SetupRecord setup;
+    QList<int> ids;
+    db::Connection con;
+    db::Query qrSetup;
+    net::IcmpEcho echo;
+    std::unique_ptr<TfrmEmailClients> window;
+};

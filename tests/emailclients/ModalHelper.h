@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QApplication>
+#include <QTimer>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+// Runs `action` on the next modal window, from inside its own event loop: polls every
+// 10 ms, at most 1000 times, so a window that never opens cannot hang the test.
+inline void whenModalOpens(std::function<void(QWidget*)> action) {
+    struct Poll {
+        std::function<void(QWidget*)> action;
+        int triesLeft = 1000;
+        void operator()(std::shared_ptr<Poll> self) {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                action(modal);
+                return;
+            }
+            if (--triesLeft > 0)
+                QTimer::singleShot(10, [self] { (*self)(self); });
+        }
+    };
+    auto poll = std::make_shared<Poll>();
+    poll->action = std::move(action);
+    QTimer::singleShot(0, [poll] { (*poll)(poll); });
+}
+
+// While it lives, closes every modal window as soon as it is showing, after handing it to
+// `inspect`; records the object names of the windows it closed, in order.
+class ModalCloser {
+public:
+    explicit ModalCloser(std::function<void(QWidget*)> inspect = {}) : inspect_(std::move(inspect)) {
+        timer_.setInterval(10);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || !modal->isVisible())
+                return;
+            closed.append(modal->objectName());
+            if (inspect_)
+                inspect_(modal);
+            modal->close();
+        });
+        timer_.start();
+    }
+
+    QStringList closed;
+
+private:
+    std::function<void(QWidget*)> inspect_;
+    QTimer timer_;
+};

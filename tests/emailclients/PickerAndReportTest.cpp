@@ -1,0 +1,128 @@
+// The placeholder picker, its insertion into the body editor, and the failed-address report.
+
+#include "EmailClientsFixture.h"
+#include "ModalHelper.h"
+
+#include "forms/EmailFailedShow.h"
+#include "forms/SelectMailPar.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTextCursor>
+
+namespace {
+
+// Clicks the picker button named `button` (or closes the picker when empty) once it opens.
+void answerPicker(const QString& button) {
+    whenModalOpens([button](QWidget* modal) {
+        auto* picker = qobject_cast<TfrmSelectEmailPar*>(modal);
+        if (!picker || button.isEmpty()) {
+            modal->close();
+            return;
+        }
+        picker->findChild<QPushButton*>(button)->click();
+    });
+}
+
+}  // namespace
+
+TEST(SelectEmailParameter, AnswersTheClickedCaptionOrNothing) {
+    struct Case {
+        const char* button;
+        const char* result;
+    };
+    for (const Case& c : {Case{"Button4", "Full Name"}, Case{"Button1", "Date"},
+                          Case{"Button3", "Time"}, Case{"Button2", ""}, Case{"", ""}}) {
+        answerPicker(QString::fromLatin1(c.button));
+        EXPECT_EQ(SelectEmailParameter(), QString::fromLatin1(c.result)) << c.button;
+        EXPECT_EQ(frmSelectEmailPar, nullptr);
+    }
+}
+
+TEST(SelectEmailParameter, LaysOutItsFourButtons) {
+    TfrmSelectEmailPar picker;
+    EXPECT_EQ(picker.windowTitle(), "Select Email Parameters");
+    EXPECT_EQ(picker.size(), QSize(287, 172));
+    EXPECT_EQ(picker.palette().color(QPalette::Window), QColor(222, 218, 199));
+    const struct {
+        QPushButton* button;
+        const char* caption;
+        int top;
+    } expected[] = {{picker.Button4, "Full Name", 27}, {picker.Button1, "Date", 58},
+                    {picker.Button3, "Time", 90}, {picker.Button2, "Cancel", 121}};
+    for (const auto& e : expected) {
+        EXPECT_EQ(e.button->text(), e.caption);
+        EXPECT_EQ(e.button->geometry(), QRect(63, e.top, 161, 25)) << e.caption;
+        EXPECT_FALSE(e.button->isDefault());
+        EXPECT_FALSE(e.button->autoDefault());
+    }
+    // Keyboard order: Date, Time, Full Name, Cancel.
+    EXPECT_EQ(picker.Button1->nextInFocusChain(), picker.Button3);
+    EXPECT_EQ(picker.Button3->nextInFocusChain(), picker.Button4);
+    EXPECT_EQ(picker.Button4->nextInFocusChain(), picker.Button2);
+}
+
+TEST(RemoveSpaces, RemovesBlanksOnly) {
+    const std::pair<QString, QString> cases[] = {
+        {"Full Name", "FullName"}, {"  a  b ", "ab"}, {"\tx y\n", "\txy\n"}, {"", ""}, {"   ", ""}};
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(TfrmEmailClients::RemoveSpaces(text), expected) << text.toStdString();
+}
+
+class InsertParameter : public EmailClientsFixture {};
+
+TEST_F(InsertParameter, GoesIntoTheBodyAtItsCaretOrSelectionWhateverHasTheFocus) {
+    openWindow({});
+    struct Case {
+        const char* button;
+        int selectionStart;
+        int selectionEnd;
+        const char* expected;
+    };
+    for (const Case& c : {Case{"Button4", 6, 6, "Hello [FULLNAME]XYZ there"},
+                          Case{"Button1", 6, 9, "Hello [DATE] there"},
+                          Case{"Button3", 0, 0, "[TIME]Hello XYZ there"},
+                          Case{"Button2", 6, 9, "Hello XYZ there"}}) {
+        window->Memo1->setPlainText("Hello XYZ there");
+        QTextCursor cursor = window->Memo1->textCursor();
+        cursor.setPosition(c.selectionStart);
+        cursor.setPosition(c.selectionEnd, QTextCursor::KeepAnchor);
+        window->Memo1->setTextCursor(cursor);
+        // Another tab showing and another control holding the focus.
+        window->PageControl1->setCurrentIndex(1);
+        window->dbeSubject->setFocus();
+        answerPicker(QString::fromLatin1(c.button));
+        window->btnDel->trigger();
+        EXPECT_EQ(window->Memo1->toPlainText(), c.expected) << c.button;
+    }
+    EXPECT_TRUE(window->dbeSubject->text().isEmpty());
+}
+
+TEST(FailedEmailReport, ListsEachFailureWithAnAddress) {
+    const QStringList addresses = {"a@example.com", "", "a@example.com", "b@example.com"};
+    const QStringList reasons = {"5.1.1 Mailbox unavailable", "No recipients",
+                                 "Connection closed", "Socket Error # 10054\r\nConnection reset by peer."};
+    const QStringList addressesBefore = addresses;
+    const QStringList reasonsBefore = reasons;
+    TfrmEmailFailedShow report(addresses, reasons);
+    report.show();
+    EXPECT_EQ(report.windowTitle(), "Failed Email Addresses");
+    EXPECT_EQ(report.cList->toPlainText(),
+              "a@example.com (5.1.1 Mailbox unavailable)\n"
+              "a@example.com (Connection closed)\n"
+              "b@example.com (Socket Error # 10054\nConnection reset by peer.)");
+    EXPECT_FALSE(report.cList->isReadOnly());
+    EXPECT_EQ(addresses, addressesBefore);
+    EXPECT_EQ(reasons, reasonsBefore);
+}
+
+TEST(FailedEmailReport, IsEmptyWhenEveryFailedAddressIsEmpty) {
+    const QStringList addresses = {"", ""};
+    const QStringList reasons = {"x", "y"};
+    TfrmEmailFailedShow report(addresses, reasons);
+    report.show();
+    EXPECT_TRUE(report.cList->toPlainText().isEmpty());
+}

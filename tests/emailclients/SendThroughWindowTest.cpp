@@ -1,0 +1,352 @@
+// Bulk mailings through the composition window: real widgets, a real database file, the
+// real reachability check and a real SMTP server on loopback.
+
+#include "EmailClientsFixture.h"
+#include "ModalHelper.h"
+
+#include "forms/EmailFailedShow.h"
+#include "mail/SendRun.h"
+#include "mail/SmtpSession.h"
+#include "platform/ui/FileDialogs.h"
+#include "platform/ui/HourglassCursor.h"
+#include "platform/ui/MessageBoxes.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QAction>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <sys/socket.h>
+#include <netinet/in.h>
+#include <unistd.h>
+
+using bulktest::Client;
+
+namespace {
+
+const QList<Client> kFiveClients = {
+    {"Zoe Young", "zoe@example.com"},
+    {"Adam Ant", "adam.b@example.com"},
+    {"Adam Ant", "adam.a@example.com"},
+    {"Mia Moe", "mia@example.com"},
+    {"Bea Bell", "bea@example.com"},
+};
+const QList<Client> kFourClients = {
+    {"A", "a@example.com"}, {"B", "b@example.com"}, {"C", "c@example.com"}, {"D", "d@example.com"}};
+// The list's order: full name, then address.
+const QStringList kListOrder = {"adam.a@example.com", "adam.b@example.com", "bea@example.com",
+                                "mia@example.com", "zoe@example.com"};
+
+QString writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    return path;
+}
+
+int indexOfLine(const QStringList& lines, const QString& line) { return int(lines.indexOf(line)); }
+
+QString successLine(const QString& address, int k, int n) {
+    return QStringLiteral("Email successfully sent: %1 (%2 of %3)").arg(address).arg(k).arg(n);
+}
+
+}  // namespace
+
+class SendThroughWindow : public EmailClientsFixture {};
+
+TEST_F(SendThroughWindow, OnlyTheTickedClientsGetOnePersonalMessageEach) {
+    startPeer();
+    openWindow(kFiveClients);
+    ASSERT_EQ(window->recipients.rowCount(), 5);
+    untick(1);  // adam.b
+    untick(3);  // mia
+
+    // One chosen path itself holds ", ": it stays one attachment.
+    const QString odd = writeFile(dir.filePath("notes, final.txt"), "first attachment\n");
+    const QString logo = writeFile(dir.filePath("logo.bin"), QByteArray("\x00\x01\x02\xff", 4));
+    ui::FileDialogs::queueAnswer({odd});
+    window->Button3->click();
+    ui::FileDialogs::queueAnswer({logo});
+    window->Button3->click();
+    EXPECT_EQ(window->dbeAttach->text(), odd + ", " + logo);
+
+    window->dbeSubject->setText("Hello [FULLNAME]");
+    window->Memo1->setPlainText("Dear [FULLNAME],\n.\nsent [DATE] at [TIME] [date]");
+    window->PageControl1->setCurrentIndex(2);
+    send();
+
+    EXPECT_EQ(boxTexts(), QStringList{kEmailSuccessfulMessage});
+    EXPECT_EQ(window->PageControl1->currentIndex(), 0);
+    EXPECT_EQ(window->Sendemail1->text(), "Send");
+    EXPECT_TRUE(window->Sendemail1->isEnabled());
+    EXPECT_FALSE(ui::HourglassCursor::active());
+    EXPECT_EQ(window->SelectedIds, (QVector<qint32>{ids[2], ids[4], ids[0]}));
+
+    const auto messages = peer->messages();
+    ASSERT_EQ(messages.size(), 3);
+    const QStringList expectedTo = {"adam.a@example.com", "bea@example.com", "zoe@example.com"};
+    const QStringList expectedNames = {"Adam Ant", "Bea Bell", "Zoe Young"};
+    const QRegularExpression filled(
+        "^Dear (.*),\\r?\\n\\.\\r?\\nsent (\\d\\d/\\d\\d/\\d{4}) at (\\d\\d:\\d\\d:\\d\\d) \\[date\\]\\r?\\n?$");
+    for (int i = 0; i < 3; ++i) {
+        const auto& m = messages[i];
+        SCOPED_TRACE(expectedTo[i].toStdString());
+        EXPECT_EQ(m.rcptTos, QStringList{expectedTo[i]});
+        EXPECT_EQ(m.mailFrom, "sender@example.com");
+        EXPECT_EQ(m.mime["to"].toArray().toVariantList(), QVariantList{expectedTo[i]});
+        EXPECT_EQ(m.mime["subject"].toString(), "Hello [FULLNAME]");
+        EXPECT_EQ(m.mime["from_address"].toString(), "sender@example.com");
+        EXPECT_EQ(m.mime["content_type"].toString(), "multipart/mixed");
+        const QJsonArray parts = m.mime["parts"].toArray();
+        ASSERT_EQ(parts.size(), 3);
+        EXPECT_EQ(parts[0].toObject()["filename"].toString(), "notes, final.txt");
+        EXPECT_EQ(bulktest::partContent(m.mime, 0), "first attachment\n");
+        EXPECT_EQ(parts[1].toObject()["filename"].toString(), "logo.bin");
+        EXPECT_EQ(bulktest::partContent(m.mime, 1), QByteArray("\x00\x01\x02\xff", 4));
+        EXPECT_EQ(parts[2].toObject()["content_type"].toString(), "text/plain");
+        const auto match = filled.match(QString::fromUtf8(bulktest::partContent(m.mime, 2)));
+        ASSERT_TRUE(match.hasMatch()) << bulktest::partContent(m.mime, 2).constData();
+        EXPECT_EQ(match.captured(1), expectedNames[i]);
+    }
+
+    // Newest on top: each success line sits above the status lines of its own sending,
+    // and the count runs over the ticked clients only.
+    const QStringList lines = statusLines();
+    EXPECT_EQ(lines.value(0), "Status: Disconnected.");
+    const int third = indexOfLine(lines, successLine("zoe@example.com", 3, 3));
+    const int second = indexOfLine(lines, successLine("bea@example.com", 2, 3));
+    const int first = indexOfLine(lines, successLine("adam.a@example.com", 1, 3));
+    const int connected = indexOfLine(lines, "Status: Connected.");
+    ASSERT_GE(third, 0);
+    EXPECT_LT(third, second);
+    EXPECT_LT(second, first);
+    EXPECT_LT(first, connected);
+    EXPECT_EQ(lines.value(third + 1), "Status: Encoding text");
+    EXPECT_EQ(lines.value(first + 1), "Status: Encoding text");
+    EXPECT_EQ(lines.value(first + 2), "Status: Encoding attachment");
+    EXPECT_EQ(lines.count("Status: Encoding attachment"), 6);
+
+    // A second run with other ticks: its lines go above the first run's, counted afresh.
+    untick(0);
+    ui::MessageBoxes::clearShown();
+    send();
+    const QStringList again = statusLines();
+    EXPECT_EQ(again.size() > lines.size(), true);
+    EXPECT_EQ(again.mid(again.size() - lines.size()), lines);
+    EXPECT_GE(indexOfLine(again, successLine("zoe@example.com", 2, 2)), 0);
+    EXPECT_GE(indexOfLine(again, successLine("bea@example.com", 1, 2)), 0);
+    EXPECT_EQ(peer->messageCount(), 5);
+
+    // Every row ticked after a narrowed run: every listed client gets the mailing.
+    for (int row = 0; row < 5; ++row)
+        window->recipients.setData(window->recipients.index(row, 0), Qt::Checked, Qt::CheckStateRole);
+    send();
+    const auto all = peer->messages();
+    ASSERT_EQ(all.size(), 10);
+    QStringList lastRun;
+    for (int i = 5; i < 10; ++i)
+        lastRun.append(all[i].rcptTos.value(0));
+    EXPECT_EQ(lastRun, kListOrder);
+}
+
+TEST_F(SendThroughWindow, WithoutAttachmentsTheMessageIsAlternativeWithOneTextPart) {
+    startPeer();
+    openWindow({{"Solo Person", "solo@example.com"}});
+    window->Memo1->setPlainText("Hi [FULLNAME]");
+    send();
+    const auto messages = peer->messages();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0].mime["content_type"].toString(), "multipart/alternative");
+    const QJsonArray parts = messages[0].mime["parts"].toArray();
+    ASSERT_EQ(parts.size(), 1);
+    EXPECT_EQ(parts[0].toObject()["content_type"].toString(), "text/plain");
+    EXPECT_EQ(QString::fromUtf8(bulktest::partContent(messages[0].mime, 0)).trimmed(), "Hi Solo Person");
+}
+
+TEST_F(SendThroughWindow, RefusedAndEmptyAddressesAreReportedOnRequest) {
+    startPeer({"--refuse", "bad@example.com"});
+    openWindow({{"A Good", "good@example.com"}, {"B Bad", "bad@example.com"}, {"C Empty", ""},
+                {"D Good", "fine@example.com"}});
+    ui::MessageBoxes::queueAnswer(ui::Answer::Yes);
+    QString report;
+    whenModalOpens([&](QWidget* modal) {
+        if (frmEmailFailedShow && modal == frmEmailFailedShow)
+            report = frmEmailFailedShow->cList->toPlainText();
+        modal->close();
+    });
+    send();
+
+    EXPECT_EQ(boxTexts(), QStringList{kSomeFailedQuestion});
+    EXPECT_EQ(ui::MessageBoxes::shown().value(0).kind, ui::BoxKind::Confirmation);
+    // The empty address is counted (the question came) but has no line.
+    ASSERT_EQ(report.count('\n'), 0) << report.toStdString();
+    EXPECT_TRUE(report.startsWith("bad@example.com (")) << report.toStdString();
+    EXPECT_TRUE(report.contains("Mailbox unavailable")) << report.toStdString();
+    EXPECT_TRUE(report.endsWith(")"));
+    EXPECT_EQ(delivered(), (QStringList{"good@example.com", "fine@example.com"}));
+    EXPECT_GE(indexOfLine(statusLines(), successLine("fine@example.com", 4, 4)), 0);
+}
+
+TEST_F(SendThroughWindow, AnAddressWithALineBreakFailsAloneAndNeverReachesTheServer) {
+    startPeer();
+    openWindow({{"A", "a@example.com"},
+                {"B", "b@example.com\r\nRCPT TO:<victim@example.com>"},
+                {"C", "c@example.com"}});
+    ui::MessageBoxes::queueAnswer(ui::Answer::No);
+    send();
+    EXPECT_EQ(boxTexts(), QStringList{kSomeFailedQuestion});
+    EXPECT_EQ(delivered(), (QStringList{"a@example.com", "c@example.com"}));
+}
+
+TEST_F(SendThroughWindow, AfterTheServerDropsTheConnectionTheRunReconnectsAndGoesOn) {
+    startPeer({"--drop-after", "2"});
+    openWindow(kFourClients);
+    ui::MessageBoxes::queueAnswer(ui::Answer::No);
+    send();
+    EXPECT_EQ(boxTexts(), QStringList{kSomeFailedQuestion});
+    // The client at hand when the connection dropped is recorded, not tried again.
+    EXPECT_EQ(delivered(), (QStringList{"a@example.com", "b@example.com", "d@example.com"}));
+    EXPECT_EQ(statusLines().count("Status: Connected."), 2);
+    EXPECT_EQ(window->Sendemail1->text(), "Send");
+}
+
+TEST_F(SendThroughWindow, WhenNoConnectionCanBeRemadeTheRunEndsWithoutSummary) {
+    startPeer({"--drop-after", "1", "--stop-listening"});
+    openWindow(kFourClients);
+    send();
+    EXPECT_EQ(boxTexts(), QStringList{kReconnectFailedMessage});
+    EXPECT_EQ(ui::MessageBoxes::shown().value(0).kind, ui::BoxKind::Warning);
+    EXPECT_EQ(peer->messageCount(), 1);
+    EXPECT_FALSE(window->qrClients.isOpen());
+    EXPECT_EQ(window->Sendemail1->text(), "Send");
+    EXPECT_TRUE(window->Sendemail1->isEnabled());
+    EXPECT_FALSE(ui::HourglassCursor::active());
+}
+
+TEST_F(SendThroughWindow, NothingTickedShowsTheDatabaseErrorAndAFullRunFollowsLater) {
+    startPeer();
+    openWindow({{"A", "a@example.com"}, {"B", "b@example.com"}});
+    untick(0);
+    untick(1);
+    send();
+    const QStringList boxes = boxTexts();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].startsWith(kExceptionPrefix)) << boxes[0].toStdString();
+    EXPECT_GT(boxes[0].size(), QString(kExceptionPrefix).size());
+    EXPECT_EQ(peer->messageCount(), 0);
+    EXPECT_FALSE(window->qrClients.isOpen());
+    EXPECT_EQ(window->Sendemail1->text(), "Send");
+
+    // The query was closed by the error; ticking every row again mails every client.
+    for (int row = 0; row < 2; ++row)
+        window->recipients.setData(window->recipients.index(row, 0), Qt::Checked, Qt::CheckStateRole);
+    ui::MessageBoxes::clearShown();
+    send();
+    EXPECT_EQ(boxTexts(), QStringList{kEmailSuccessfulMessage});
+    EXPECT_EQ(peer->messageCount(), 2);
+}
+
+TEST_F(SendThroughWindow, NoClientsConnectsSendsNothingAndSucceeds) {
+    startPeer();
+    openWindow({});
+    EXPECT_EQ(window->recipients.rowCount(), 0);
+    send();
+    EXPECT_EQ(boxTexts(), QStringList{kEmailSuccessfulMessage});
+    EXPECT_EQ(peer->messageCount(), 0);
+    EXPECT_TRUE(statusLines().contains("Status: Connected."));
+}
+
+TEST_F(SendThroughWindow, AConnectionThatTimesOutShowsTheTimeoutWarning) {
+    // A listener whose accept queue is full answers no further SYN.
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    socklen_t length = sizeof address;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    std::vector<int> fillers;
+    for (int i = 0; i < 3; ++i) {
+        const int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        ::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        fillers.push_back(filler);
+    }
+    setup.port = QString::number(ntohs(address.sin_port));
+    openWindow({{"A", "a@example.com"}});
+    window->SMTP.session().client().setConnectTimeoutMs(1500);
+    send();
+    EXPECT_EQ(boxTexts(), QStringList{mail::kSmtpTimeoutWarning});
+    EXPECT_FALSE(window->qrClients.isOpen());
+    EXPECT_EQ(window->Sendemail1->text(), "Send");
+    for (int fd : fillers)
+        ::close(fd);
+    ::close(listener);
+}
+
+TEST_F(SendThroughWindow, UnreachableInternetStopsTheRunBeforeAnything) {
+    startPeer();
+    openWindow({{"A", "a@example.com"}});
+    setEchoHost("not-an-address");
+    send();
+    EXPECT_EQ(boxTexts(), (QStringList{"The system could not connect to the internet.",
+                                       kNoInternetMessage}));
+    EXPECT_EQ(peer->messageCount(), 0);
+    EXPECT_EQ(window->Sendemail1->text(), "&Send email");
+    EXPECT_TRUE(statusLines().isEmpty());
+}
+
+TEST_F(SendThroughWindow, UnreachableAtTheCloseLeavesTheConnectionOpenAfterTheSummary) {
+    startPeer();
+    openWindow({{"A", "a@example.com"}});
+    // The echo host goes away while the message is on its way.
+    QObject::connect(window->dbeStatus, &QPlainTextEdit::textChanged, window.get(), [this] {
+        if (window->dbeStatus->toPlainText().startsWith("Email successfully sent"))
+            setEchoHost("not-an-address");
+    });
+    send();
+    EXPECT_EQ(boxTexts(), (QStringList{kEmailSuccessfulMessage,
+                                       "The system could not connect to the internet."}));
+    EXPECT_TRUE(window->SMTP.Connected());
+    EXPECT_NE(statusLines().value(0), "Status: Disconnected.");
+    EXPECT_EQ(window->Sendemail1->text(), "Send");
+}
+
+TEST_F(SendThroughWindow, EmptyServerOrSenderFieldStopsTheRun) {
+    struct Case {
+        const char* server;
+        const char* from;
+        const char* message;
+    };
+    startPeer();
+    openWindow({{"A", "a@example.com"}});
+    for (const Case& c : {Case{"", "x@example.com", kEnterServerMessage},
+                          Case{"127.0.0.1", "", kEnterFromMessage},
+                          Case{"", "", kEnterServerMessage}}) {
+        ui::MessageBoxes::clearShown();
+        window->dbeServer->setText(c.server);
+        window->dbeFrom->setText(c.from);
+        send();
+        EXPECT_EQ(boxTexts(), QStringList{c.message});
+    }
+    EXPECT_EQ(peer->messageCount(), 0);
+    EXPECT_EQ(window->Sendemail1->text(), "&Send email");
+}
+
+TEST_F(SendThroughWindow, APortThatIsNotANumberEndsTheCommandBeforeConnecting) {
+    setup.port = "2 5";
+    openWindow({{"A", "a@example.com"}});
+    send();
+    const auto shown = ui::MessageBoxes::shown();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0].kind, ui::BoxKind::Error);
+    EXPECT_EQ(shown[0].text, "'2 5' is not a valid integer value.");
+    EXPECT_EQ(window->Sendemail1->text(), "&Send email");
+    EXPECT_TRUE(statusLines().isEmpty());
+}

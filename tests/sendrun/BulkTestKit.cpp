@@ -1,0 +1,105 @@
+#include "BulkTestKit.h"
+
+#include "PeerProcess.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+namespace bulktest {
+
+QByteArray runTessalyDb(const QStringList& arguments, const QByteArray& input) {
+    QProcess process;
+    process.start(QStringLiteral(TESSALY_DB_TOOL), arguments);
+    process.write(input);
+    process.closeWriteChannel();
+    const bool finished = process.waitForFinished(60000);
+    EXPECT_TRUE(finished) << "tessaly-db did not finish";
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().constData();
+    return process.readAllStandardOutput();
+}
+
+QList<int> makeDatabase(const QString& path, const QList<Client>& clients,
+                        const SetupRecord* setup) {
+    runTessalyDb({QStringLiteral("create"), path});
+    QList<int> ids;
+    if (!clients.isEmpty()) {
+        QByteArray rows;
+        for (const Client& c : clients) {
+            QJsonObject row{{QStringLiteral("FullName"), c.fullName},
+                            {QStringLiteral("Email"), c.email}};
+            rows += QJsonDocument(row).toJson(QJsonDocument::Compact) + '\n';
+        }
+        const QByteArray printed = runTessalyDb({QStringLiteral("insert"), path, QStringLiteral("tblClients")}, rows);
+        for (const QByteArray& line : printed.split('\n'))
+            if (!line.trimmed().isEmpty())
+                ids.append(line.trimmed().toInt());
+    }
+    if (setup) {
+        QJsonObject row{{QStringLiteral("SMTP"), setup->smtp},
+                        {QStringLiteral("Port"), setup->port},
+                        {QStringLiteral("Type"), setup->type},
+                        {QStringLiteral("FromEmail"), setup->fromEmail},
+                        {QStringLiteral("SSL"), setup->ssl}};
+        runTessalyDb({QStringLiteral("insert"), path, QStringLiteral("tblSetup")},
+                     QJsonDocument(row).toJson(QJsonDocument::Compact) + '\n');
+    }
+    return ids;
+}
+
+QString connectionText(const QString& path) {
+    return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path +
+           QStringLiteral(";Persist Security Info=False");
+}
+
+void useMachineSettings(const QString& dir, const QString& echoHost) {
+    qputenv("XDG_CONFIG_DIRS", QFile::encodeName(dir));
+    QFile ini(QDir(dir).filePath(QStringLiteral("ORVESSA.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ini.write("[General]\nEchoHost=" + echoHost.toUtf8() + "\n");
+}
+
+BulkPeer::BulkPeer(const QStringList& options)
+    : process_(std::make_unique<testpeers::PeerProcess>(
+          QStringLiteral("../sendrun/bulk_smtp_peer.py"),
+          QStringList{QStringLiteral("--out"), out_.path()} + options)) {}
+
+BulkPeer::~BulkPeer() = default;
+
+bool BulkPeer::start(QString* error) { return process_->start(error); }
+
+int BulkPeer::port() const { return process_->port(); }
+
+int BulkPeer::messageCount() const {
+    return int(QDir(out_.path()).entryList({QStringLiteral("*.eml")}, QDir::Files).size());
+}
+
+QList<BulkPeer::Message> BulkPeer::messages() const {
+    QList<Message> result;
+    const QDir dir(out_.path());
+    for (const QString& name : dir.entryList({QStringLiteral("*.eml")}, QDir::Files, QDir::Name)) {
+        Message m;
+        m.file = dir.filePath(name);
+        QFile envelope(dir.filePath(QString(name).replace(QStringLiteral(".eml"), QStringLiteral(".json"))));
+        if (envelope.open(QIODevice::ReadOnly)) {
+            const QJsonObject e = QJsonDocument::fromJson(envelope.readAll()).object();
+            m.mailFrom = e.value(QStringLiteral("mail_from")).toString();
+            for (const QJsonValue& to : e.value(QStringLiteral("rcpt_tos")).toArray())
+                m.rcptTos.append(to.toString());
+        }
+        m.mime = testpeers::mimeSummary(m.file);
+        result.append(m);
+    }
+    return result;
+}
+
+QByteArray partContent(const QJsonObject& mime, int index) {
+    const QJsonArray parts = mime.value(QStringLiteral("parts")).toArray();
+    return QByteArray::fromBase64(
+        parts.at(index).toObject().value(QStringLiteral("payload_base64")).toString().toLatin1());
+}
+
+}  // namespace bulktest

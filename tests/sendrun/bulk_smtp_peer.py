@@ -1,0 +1,73 @@
+#!/usr/bin/python3
+"""A real SMTP server (aiosmtpd) on 127.0.0.1 for bulk-mailing tests.
+
+Prints "READY <port>" once it listens, then serves until it is terminated. Every accepted
+message is written to OUT/NNNN.eml (the bytes received) and OUT/NNNN.json (envelope).
+
+  --refuse ADDR     answer RCPT TO:<ADDR> with 550 (repeatable)
+  --drop-after N    once N messages have been accepted, close the connection without a reply
+                    at the next MAIL command (once)
+  --stop-listening  with --drop-after: also stop listening then, so no new connection is taken
+"""
+import argparse
+import asyncio
+import json
+import os
+import sys
+
+from aiosmtpd.smtp import SMTP
+
+
+class Handler:
+    def __init__(self, args):
+        self.args = args
+        self.count = 0
+        self.dropped = False
+        self.server = None
+
+    async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+        if address in self.args.refuse:
+            return "550 5.1.1 Mailbox unavailable"
+        envelope.rcpt_tos.append(address)
+        return "250 OK"
+
+    async def handle_MAIL(self, server, session, envelope, address, mail_options):
+        if self.args.drop_after is not None and not self.dropped and self.count >= self.args.drop_after:
+            self.dropped = True
+            if self.args.stop_listening:
+                self.server.close()
+            server.transport.close()
+            return "421 4.3.0 closing"  # never written: the transport is closed
+        envelope.mail_from = address
+        return "250 OK"
+
+    async def handle_DATA(self, server, session, envelope):
+        self.count += 1
+        base = os.path.join(self.args.out, "%04d" % self.count)
+        with open(base + ".eml", "wb") as f:
+            f.write(envelope.original_content)
+        with open(base + ".json", "w") as f:
+            json.dump({"mail_from": envelope.mail_from, "rcpt_tos": envelope.rcpt_tos}, f)
+        return "250 Message accepted"
+
+
+def main():
+    p = argparse.ArgumentParser()
+    p.add_argument("--out", required=True)
+    p.add_argument("--refuse", action="append", default=[])
+    p.add_argument("--drop-after", type=int)
+    p.add_argument("--stop-listening", action="store_true")
+    args = p.parse_args()
+    os.makedirs(args.out, exist_ok=True)
+    handler = Handler(args)
+    loop = asyncio.new_event_loop()
+    asyncio.set_event_loop(loop)
+    server = loop.run_until_complete(
+        loop.create_server(lambda: SMTP(handler, hostname="bulk.peer", loop=loop), "127.0.0.1", 0))
+    handler.server = server
+    print("READY", server.sockets[0].getsockname()[1], flush=True)
+    loop.run_forever()
+
+
+if __name__ == "__main__":
+    sys.exit(main())

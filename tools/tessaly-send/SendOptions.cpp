@@ -1,0 +1,73 @@
+#include "SendOptions.h"
+
+namespace {
+
+std::optional<QVector<qint32>> parseIds(const QString& text) {
+    QVector<qint32> ids;
+    for (const QString& item : text.split(QLatin1Char(','))) {
+        bool ok = false;
+        const int id = item.trimmed().toInt(&ok);
+        if (!ok)
+            return std::nullopt;
+        ids.append(id);
+    }
+    return ids;
+}
+
+}  // namespace
+
+QString SendUsage() {
+    return QStringLiteral(
+        "usage: tessaly-send [--db FILE] [--server HOST] [--from ADDR] [--subject TEXT]\n"
+        "                    [--body-file FILE] [--attach FILE]... [--ids 3,7,12] [--dry-run]\n"
+        "Sends one message to each chosen client of the database, with [FULLNAME], [DATE]\n"
+        "and [TIME] filled in the body. Status lines go to stdout, oldest first, then one line\n"
+        "\"address (reason)\" per failed client. Exit status: 0 all sent, 1 some failed,\n"
+        "2 the run could not start or ended early.\n");
+}
+
+std::optional<SendOptions> ParseSendOptions(const QStringList& arguments, QString* error,
+                                            bool* help) {
+    SendOptions options;
+    *help = false;
+    for (int i = 1; i < arguments.size(); ++i) {
+        const QString& name = arguments[i];
+        if (name == QLatin1String("--help") || name == QLatin1String("-h")) {
+            *help = true;
+            return std::nullopt;
+        }
+        if (name == QLatin1String("--dry-run")) {
+            options.dryRun = true;
+            continue;
+        }
+        if (i + 1 >= arguments.size()) {
+            *error = name.startsWith(QLatin1String("--")) ? name + QStringLiteral(" needs a value")
+                                                          : QStringLiteral("unexpected argument ") + name;
+            return std::nullopt;
+        }
+        const QString value = arguments[++i];
+        if (name == QLatin1String("--db")) {
+            options.database = value;
+        } else if (name == QLatin1String("--server")) {
+            options.server = value;
+        } else if (name == QLatin1String("--from")) {
+            options.from = value;
+        } else if (name == QLatin1String("--subject")) {
+            options.subject = value;
+        } else if (name == QLatin1String("--body-file")) {
+            options.bodyFile = value;
+        } else if (name == QLatin1String("--attach")) {
+            options.attachments.append(value);
+        } else if (name == QLatin1String("--ids")) {
+            options.ids = parseIds(value);
+            if (!options.ids) {
+                *error = QStringLiteral("--ids takes whole numbers separated by commas: ") + value;
+                return std::nullopt;
+            }
+        } else {
+            *error = QStringLiteral("unknown option ") + name;
+            return std::nullopt;
+        }
+    }
+    return options;
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <optional>
+
+// What the command line asked for. Optional values fall back to the machine settings
+// (database) and to the settings record (server, sender), as the window fills its fields.
+struct SendOptions {
+    QString database;
+    std::optional<QString> server;
+    std::optional<QString> from;
+    QString subject;
+    QString bodyFile;
+    QStringList attachments;
+    std::optional<QVector<qint32>> ids;  // none: every client
+    bool dryRun = false;
+};
+
+// Parses argv; on a usage error sets `error` and answers nothing. `help` is set when the
+// usage text was asked for.
+std::optional<SendOptions> ParseSendOptions(const QStringList& arguments, QString* error,
+                                            bool* help);
+
+QString SendUsage();

@@ -1,0 +1,179 @@
+// tessaly-send: one bulk mailing from the command line, through the same send run as the
+// composition window. See SendUsage() for the options and exit codes.
+
+#include "ConsoleFrontEnd.h"
+#include "SendOptions.h"
+
+#include "common/uGeneralCalcs.h"
+#include "data/MailSettings.h"
+#include "mail/MessageAssembly.h"
+#include "mail/RecipientListModel.h"
+#include "mail/RecipientSelection.h"
+#include "mail/SendRun.h"
+#include "mail/SmtpMailTransport.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
+#include "platform/net/IcmpEcho.h"
+#include "platform/os/MachineSettings.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSet>
+#include <cstdio>
+#include <exception>
+#include <stdexcept>
+
+namespace {
+
+constexpr int kAllSent = 0;
+constexpr int kSomeFailed = 1;
+constexpr int kNotRun = 2;
+
+// A refusal before anything was sent; its message goes to stderr.
+struct CannotStart : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+QString readBody(const QString& path) {
+    if (path.isEmpty())
+        return {};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw CannotStart("cannot read the body file " + path.toStdString() + ": " +
+                          file.errorString().toStdString());
+    return QString::fromUtf8(file.readAll());
+}
+
+void checkAttachments(const QStringList& paths) {
+    for (const QString& path : paths) {
+        QFile file(path);
+        if (!file.exists() || !file.open(QIODevice::ReadOnly))
+            throw CannotStart("cannot read the attachment " + path.toStdString());
+    }
+}
+
+// Every client in the window's order, ticked when chosen by `ids` (all when none given).
+QVector<RecipientRow> listClients(db::Query& clients, const std::optional<QVector<qint32>>& ids) {
+    OpenQuery(clients);
+    QVector<RecipientRow> rows;
+    rows.reserve(clients.recordCount());
+    QSet<qint32> wanted;
+    if (ids)
+        wanted = QSet<qint32>(ids->begin(), ids->end());
+    QSet<qint32> seen;
+    for (clients.first(); !clients.eof(); clients.next()) {
+        const qint32 id = qint32(clients.asInteger(QStringLiteral("ID")));
+        seen.insert(id);
+        rows.append({clients.asString(QStringLiteral("Email")),
+                     clients.asString(QStringLiteral("FullName")), id, !ids || wanted.contains(id)});
+    }
+    clients.first();
+    for (qint32 id : wanted)
+        if (!seen.contains(id))
+            throw CannotStart("no client has the ID " + std::to_string(id));
+    return rows;
+}
+
+void printFailures(const SendRunResult& result) {
+    for (int i = 0; i < result.failedAddresses.size(); ++i) {
+        const QString address = result.failedAddresses[i].isEmpty()
+                                    ? QStringLiteral("(no address)")
+                                    : result.failedAddresses[i];
+        const QString line = address + QStringLiteral(" (") + result.failedReasons[i] + QStringLiteral(")");
+        std::fputs(line.toUtf8().constData(), stdout);
+        std::fputc('\n', stdout);
+    }
+}
+
+// Prints the first chosen client's whole message as it would go out.
+int dryRun(SendRunContext& run) {
+    FilterCheckedRecipients(*run.clients, *run.ticks, *run.selectedIds);
+    run.clients->first();
+    if (run.clients->eof())
+        throw CannotStart("no client is chosen");
+    auto& transport = static_cast<SmtpMailTransport&>(*run.mail);
+    PrepareRunMessage(transport, run.fields);
+    const QString email = run.clients->asString(QStringLiteral("Email"));
+    if (!AssembleClientMessage(transport, run.fields, run.clients->asString(QStringLiteral("FullName")),
+                               email, run.clock, run.separators))
+        throw CannotStart(kLineBreakInAddress);
+    transport.message().validate();
+    const std::string text = transport.message().render();
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return kAllSent;
+}
+
+int run(const SendOptions& options) {
+    const QString database = options.database.isEmpty() ? os::MachineSettings::dbPath() : options.database;
+    if (database.isEmpty())
+        throw CannotStart("no database: give --db FILE or set DBPath in " +
+                          os::MachineSettings::fileName().toStdString());
+    db::Connection con;
+    con.setConnectionString(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + database +
+                            QStringLiteral(";Persist Security Info=False"));
+    con.open();
+
+    db::Query settings(&con);
+    settings.addSqlLine(QStringLiteral("select * from tblSetup"));
+    LoadMailSettings(settings);
+    if (MailSettings.Loaded == 0)
+        throw CannotStart("Run the setup utility to set your email settings before trying to email your clients");
+
+    SendRunContext context;
+    context.fields = {options.server.value_or(MailSettings.SMTP), options.from.value_or(MailSettings.FromEmail),
+                      options.subject, readBody(options.bodyFile), options.attachments};
+    checkAttachments(context.fields.attachments);
+    context.settings = {MailSettings.Type, MailSettings.Port, MailSettings.Username,
+                        MailSettings.Password, MailSettings.SSL};
+
+    db::Query clients(&con);
+    clients.addSqlLine(QString::fromLatin1(kAllClientsStatement));
+    RecipientListModel ticks;
+    ticks.setRows(listClients(clients, options.ids));
+    QVector<qint32> selectedIds;
+    SmtpMailTransport transport;
+    net::IcmpEcho echo;
+    ConsoleFrontEnd frontEnd(echo);
+    transport.onStatus = [&frontEnd](const QString& text) {
+        frontEnd.AddStatusLine(QStringLiteral("Status: ") + text);
+    };
+    context.mail = &transport;
+    context.clients = &clients;
+    context.ticks = &ticks;
+    context.selectedIds = &selectedIds;
+    context.frontEnd = &frontEnd;
+
+    if (options.dryRun)
+        return dryRun(context);
+
+    const SendRunResult result = RunSend(context);
+    printFailures(result);
+    std::fflush(stdout);
+    if (result.outcome != SendRunResult::Outcome::Finished)
+        return kNotRun;
+    return result.failedAddresses.isEmpty() ? kAllSent : kSomeFailed;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QString error;
+    bool help = false;
+    const std::optional<SendOptions> options = ParseSendOptions(app.arguments(), &error, &help);
+    if (help) {
+        std::fputs(SendUsage().toUtf8().constData(), stdout);
+        return kAllSent;
+    }
+    if (!options) {
+        ConsoleFrontEnd::toStderr(QStringLiteral("tessaly-send: ") + error);
+        std::fputs(SendUsage().toUtf8().constData(), stderr);
+        return kNotRun;
+    }
+    try {
+        return run(*options);
+    } catch (const std::exception& e) {
+        ConsoleFrontEnd::toStderr(QStringLiteral("tessaly-send: ") + QString::fromUtf8(e.what()));
+        return kNotRun;
+    }
+}
