@@ -232,4 +232,22 @@ TEST_F(SmtpClientTest, LoginUpgradesWithStartTlsBeforeThePasswordIsSent) {
     EXPECT_FALSE(peer_->envelope(1)["tls"].toBool());
 }
 
+TEST_F(SmtpClientTest, FailedStartTlsNeverFallsBackToSendingThePasswordInTheClear) {
+    QString error;
+    const testpeers::TestPki& pki = testpeers::TestPki::get(&error);
+    ASSERT_FALSE(pki.caCertificate.isEmpty()) << error.toStdString();
+    startPeer(AiosmtpdPeer::Tls::StartTls, pki.wrongHostCertificate, pki.wrongHostKey);
+    client_.setHost("localhost");
+    useLogin();
+    try {
+        client_.connect();
+        FAIL() << "connected over a certificate for another host";
+    } catch (const net::SmtpError& e) {
+        EXPECT_EQ(e.kind(), net::SmtpError::Kind::Tls);
+        EXPECT_NE(std::string(e.what()).find("mismatch"), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(client_.connected());
+    EXPECT_TRUE(peer_->authAttempts().isEmpty());
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include "platform/net/AttachmentCache.h"
 
+#include "platform/net/GMime.h"
 #include "platform/net/MimeHeaders.h"
 #include "platform/net/SmtpData.h"
 #include "platform/net/SmtpError.h"
@@ -7,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
-#include "platform/net/GMime.h"
 #include <list>
 #include <sys/stat.h>
 
