@@ -237,6 +237,23 @@ INSTANTIATE_TEST_SUITE_P(Answers, CloseQuestion,
                                            CloseCase{"Cancel", ui::Answer::Cancel, "smtp.stored"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(SettingsWindowTest, AFailingOpenIsReportedAndTheWindowStillOpens) {
+    frmMain->con.close();
+    TfrmSetUp& w = openWindow();
+
+    EXPECT_TRUE(w.isVisible());
+    const QList<Box> boxes = shownBoxes();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].kind, ui::BoxKind::Error);
+    EXPECT_FALSE(boxes[0].text.isEmpty());
+    EXPECT_FALSE(w.qrSetup.isOpen());
+    EXPECT_TRUE(w.txtSMTP->isReadOnly());
+
+    w.ToolButton4->trigger();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(shownBoxes().size(), 1) << "nothing pending, nothing asked";
+}
+
 TEST_F(SettingsWindowTest, ClosingWithNothingChangedAsksNothing) {
     file.addSetupRow(kStored);
     TfrmSetUp& w = openWindow();
