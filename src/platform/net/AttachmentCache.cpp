@@ -22,7 +22,7 @@ struct Entry {
     QString path;
     qint64 size = 0;
     qint64 modifiedMs = 0;
-    std::string part;
+    std::shared_ptr<const std::string> part;
 };
 
 std::list<Entry>& entries() {
@@ -65,7 +65,7 @@ void trimToBudget() {
     auto& list = entries();
     std::size_t total = 0;
     for (auto it = list.begin(); it != list.end();) {
-        total += it->part.size();
+        total += it->part->size();
         if (it != list.begin() && total > kCacheBudgetBytes) {
             it = list.erase(it);
         } else {
@@ -88,7 +88,7 @@ std::string partOfFile(const QString& path, const QFileInfo& info) {
 
 }  // namespace
 
-const std::string& AttachmentCache::part(const QString& path) {
+std::shared_ptr<const std::string> AttachmentCache::part(const QString& path) {
     // One stat() per use: the run asks for the same file once per message.
     struct stat status {};
     if (::stat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode)) {
@@ -108,7 +108,7 @@ const std::string& AttachmentCache::part(const QString& path) {
         list.erase(it);
         break;
     }
-    list.push_front(Entry{path, size, modifiedMs, partOfFile(path, QFileInfo(path))});
+    list.push_front(Entry{path, size, modifiedMs, std::make_shared<const std::string>(partOfFile(path, QFileInfo(path)))});
     trimToBudget();
     return list.front().part;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 #include <string>
 
 namespace net {
@@ -16,8 +17,9 @@ namespace net {
 // every line ended by CR LF (no line begins with ".", so it needs no dot-stuffing).
 class AttachmentCache {
 public:
-    // The part for the file at `path`. Throws SmtpError(Message) when it cannot be read.
-    static const std::string& part(const QString& path);
+    // The part for the file at `path`; it stays valid for its holder even when the cache
+    // drops it. Throws SmtpError(Message) when the file cannot be read.
+    static std::shared_ptr<const std::string> part(const QString& path);
 
     // Drops every entry (tests and memory pressure).
     static void clear();

@@ -171,18 +171,36 @@ void MailMessage::validate() const {
     }
 }
 
+namespace {
+
+std::string joined(const std::vector<MailMessage::Piece>& pieces) {
+    std::size_t size = 0;
+    for (const MailMessage::Piece& piece : pieces) size += piece->size();
+    std::string text;
+    text.reserve(size);
+    for (const MailMessage::Piece& piece : pieces) text += *piece;
+    return text;
+}
+
+}  // namespace
+
 std::string MailMessage::render(const std::function<void(PartKind)>& beforePart) const {
-    return write(false, beforePart);
+    return joined(write(false, beforePart));
 }
 
 std::string MailMessage::renderSmtpData(const std::function<void(PartKind)>& beforePart) const {
+    return joined(write(true, beforePart));
+}
+
+std::vector<MailMessage::Piece> MailMessage::smtpDataPieces(const std::function<void(PartKind)>& beforePart) const {
     return write(true, beforePart);
 }
 
 // Layout: the message's header lines, then either one text body or, for a multipart message,
 // each part after a "--boundary" line and a closing "--boundary--" line. Every part ends
 // with a line end, which is the one the next boundary line starts with.
-std::string MailMessage::write(bool smtpData, const std::function<void(PartKind)>& beforePart) const {
+std::vector<MailMessage::Piece> MailMessage::write(bool smtpData,
+                                                   const std::function<void(PartKind)>& beforePart) const {
     validate();
     auto announce = [&](PartKind kind) {
         if (beforePart) beforePart(kind);
@@ -190,20 +208,15 @@ std::string MailMessage::write(bool smtpData, const std::function<void(PartKind)
     if (!d->fromHeader) d->fromHeader = mailboxHeader("From", d->fromName, d->fromAddress);
     if (!d->subjectHeader) d->subjectHeader = textHeader("Subject", d->subject);
 
-    // Attachments are read (or found in the cache) first, so that the size is known and a
-    // file that cannot be read fails the message before anything is written.
-    std::vector<const std::string*> attachmentParts;
-    std::size_t expectedSize = 4096;
+    // Attachments are read (or found in the cache) first, so that a file that cannot be read
+    // fails the message before anything is written.
+    std::vector<Piece> attachmentParts;
     for (const Data::Part& part : d->parts) {
-        if (part.kind == PartKind::Attachment) {
-            attachmentParts.push_back(&AttachmentCache::part(part.path));
-            expectedSize += attachmentParts.back()->size();
-        } else {
-            expectedSize += static_cast<std::size_t>(part.body.size()) * 3;
-        }
+        if (part.kind == PartKind::Attachment) attachmentParts.push_back(AttachmentCache::part(part.path));
     }
+    std::vector<Piece> pieces;
     std::string out;
-    out.reserve(expectedSize);
+    out.reserve(4096);
     out += dateHeader();
     out += *d->fromHeader;
     out += *d->subjectHeader;
@@ -224,7 +237,10 @@ std::string MailMessage::write(bool smtpData, const std::function<void(PartKind)
             announce(part.kind);
             out += "--" + boundary + "\r\n";
             if (part.kind == PartKind::Attachment) {
-                out += **attachment++;
+                pieces.push_back(std::make_shared<const std::string>(std::move(out)));
+                pieces.push_back(*attachment++);
+                out = std::string();
+                out.reserve(4096);
             } else {
                 appendTextPart(out, part.contentType, part.body, smtpData, true);
             }
@@ -232,7 +248,8 @@ std::string MailMessage::write(bool smtpData, const std::function<void(PartKind)
         out += "--" + boundary + "--\r\n";
     }
     if (smtpData) out += ".\r\n";
-    return out;
+    pieces.push_back(std::make_shared<const std::string>(std::move(out)));
+    return pieces;
 }
 
 }  // namespace net

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace net {
 
@@ -67,9 +68,13 @@ public:
     std::string render(const std::function<void(PartKind)>& beforePart = {}) const;
     // The same text as the DATA section of an SMTP transaction: dot-stuffed, closed by ".".
     std::string renderSmtpData(const std::function<void(PartKind)>& beforePart = {}) const;
+    // renderSmtpData() in pieces to be written one after another: attachment parts come as the
+    // cache holds them, so that they reach the connection without being copied.
+    using Piece = std::shared_ptr<const std::string>;
+    std::vector<Piece> smtpDataPieces(const std::function<void(PartKind)>& beforePart = {}) const;
 
 private:
-    std::string write(bool smtpData, const std::function<void(PartKind)>& beforePart) const;
+    std::vector<Piece> write(bool smtpData, const std::function<void(PartKind)>& beforePart) const;
 
     struct Data;
     std::unique_ptr<Data> d;

@@ -281,7 +281,7 @@ void SmtpClient::connect() {
 void SmtpClient::send(const MailMessage& message) {
     message.validate();
     if (!d->transport.isOpen()) throw SmtpError(SmtpError::Kind::ConnectionClosed, "Not connected.");
-    const std::string data = message.renderSmtpData([this](MailMessage::PartKind kind) {
+    const std::vector<MailMessage::Piece> data = message.smtpDataPieces([this](MailMessage::PartKind kind) {
         d->status(kind == MailMessage::PartKind::Attachment ? QStringLiteral("Encoding attachment")
                                                             : QStringLiteral("Encoding text"));
     });
@@ -294,7 +294,7 @@ void SmtpClient::send(const MailMessage& message) {
     }
     d->envelope(message, !login);
     d->command("DATA", {354});
-    d->transport.write(data, d->replyTimeoutMs);
+    for (const MailMessage::Piece& piece : data) d->transport.write(*piece, d->replyTimeoutMs);
     Impl::expect(d->readReply(), {250});
 }
 
