@@ -7,6 +7,7 @@
 #include "WriteTestSupport.h"
 #include "platform/jet/CreateDatabase.h"
 #include "platform/jet/Database.h"
+#include "platform/jet/TableReader.h"
 
 namespace jetwrite_test {
 namespace {
@@ -190,6 +191,52 @@ TEST(CreatedDatabase, GrowsPastWhatInlineUsageMapsCover) {
     EXPECT_EQ(integrityProblems(path), "");
     expectReadersAgree(path, "tblClients");
 }
+
+}  // namespace
+}  // namespace jetwrite_test
+
+namespace jetwrite_test {
+namespace {
+
+// Writing a row back with the values it has must give the very bytes Access wrote: same
+// compression choices, same layout, memo references, deleted columns' bytes and null bits
+// kept. (Rows written before a column was added are the exception: they are rewritten in
+// the current layout, so overflowTestV2000 is not listed.)
+class AccessBytes : public ::testing::TestWithParam<RoundTripCase> {};
+
+TEST_P(AccessBytes, UnchangedRowsRewriteToTheSameBytes) {
+    ScratchFolder folder;
+    const std::string path = copyFixture(folder, GetParam().fixture);
+    std::vector<jet::Row> rows;
+    std::vector<jet::Bytes> before;
+    {
+        auto db = jet::Database::open(path, jet::OpenMode::ReadOnly);
+        const jet::TableDefinition table = db->table(GetParam().table);
+        rows = db->readRows(table);
+        jet::TableReader reader(db->file(), table);
+        for (const jet::Row& row : rows) before.push_back(*reader.readRawRow(row.id));
+    }
+    ASSERT_FALSE(rows.empty());
+    jet::TableWriter writer(path);
+    for (const jet::Row& row : rows) writer.update(GetParam().table, row.id, row.values, row.values);
+    auto db = jet::Database::open(path, jet::OpenMode::ReadOnly);
+    const jet::TableDefinition table = db->table(GetParam().table);
+    jet::TableReader reader(db->file(), table);
+    for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(*reader.readRawRow(rows[i].id), before[i]) << "row " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(AccessMade, AccessBytes,
+                         ::testing::Values(RoundTripCase{"delColTestV2000.mdb", "Table1"},  // deleted columns
+                                           RoundTripCase{"compIndexTestV2000.mdb", "Table1"},
+                                           RoundTripCase{"testUnicodeCompV2003.mdb", "Table"},
+                                           RoundTripCase{"fixedTextTestV2000.mdb", "users"},
+                                           RoundTripCase{"test2V2000.mdb", "MSP_PROJECTS"},  // memo chains, OLE
+                                           RoundTripCase{"fixedNumericTestV2000.mdb", "test"},
+                                           RoundTripCase{"delTestV2000.mdb", "Table"}),
+                         [](const ::testing::TestParamInfo<RoundTripCase>& info) {
+                             std::string name = info.param.fixture;
+                             return name.substr(0, name.find('.'));
+                         });
 
 }  // namespace
 }  // namespace jetwrite_test

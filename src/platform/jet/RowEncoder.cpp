@@ -1,5 +1,6 @@
 #include "platform/jet/RowEncoder.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/jet/Error.h"
@@ -55,39 +56,49 @@ RawFields RawFields::split(const TableDefinition& table, ByteView row) {
     const std::size_t maskSize = (std::size_t{*count} + 7) / 8;
     if (row.size() < 2 + maskSize) return f;
     const std::size_t maskAt = row.size() - maskSize;
+    f.nullMask.assign(row.data() + maskAt, row.data() + row.size());
     std::uint16_t varCount = 0;
     std::size_t varTableEnd = maskAt;  // start of the entry holding n
     if (table.varColumnCount > 0 && maskAt >= 2) {
         varCount = row.u16(maskAt - 2).value_or(0);
         varTableEnd = maskAt - 2;
     }
+    // Entry k of the reversed table sits just below the count; the next one (or eod for
+    // the last) two bytes further down.
+    auto varField = [&](std::uint16_t k) -> std::optional<Bytes> {
+        if (k >= varCount || varTableEnd < 2u * (k + 2)) return std::nullopt;
+        auto start = row.u16(varTableEnd - 2 * (k + 1));
+        auto end = row.u16(varTableEnd - 2 * (k + 2));
+        if (!start || !end || *end < *start || *end > row.size()) return std::nullopt;
+        return Bytes(row.data() + *start, row.data() + *end);
+    };
+    std::vector<bool> varIndexUsed(varCount, false);
     for (std::size_t i = 0; i < table.columns.size(); ++i) {
         const Column& c = table.columns[i];
+        if (!c.isFixed() && c.varIndex < varCount) varIndexUsed[c.varIndex] = true;
         if (c.number >= *count) continue;
         const bool bit = (row.data()[maskAt + c.number / 8] >> (c.number % 8)) & 1;
         f.present[i] = bit;
         if (c.typeCode == 0x01 || !bit) continue;
+        std::optional<Bytes> field;
         if (c.isFixed()) {
-            if (auto field = row.sub(2 + c.fixedOffset, storedFixedSize(c)))
-                f.bytes[i].assign(field->data(), field->data() + field->size());
-            else
-                f.present[i] = false;
-            continue;
+            if (auto view = row.sub(2 + c.fixedOffset, storedFixedSize(c))) field = Bytes(view->data(), view->data() + view->size());
+        } else {
+            field = varField(c.varIndex);
         }
-        if (c.varIndex >= varCount || varTableEnd < 2u * (c.varIndex + 2)) {
-            f.present[i] = false;
-            continue;
-        }
-        // Entry k of the reversed table sits just below the count; the next one (or eod
-        // for the last) two bytes further down.
-        auto start = row.u16(varTableEnd - 2 * (c.varIndex + 1));
-        auto end = row.u16(varTableEnd - 2 * (c.varIndex + 2));
-        if (!start || !end || *end < *start || *end > row.size()) {
-            f.present[i] = false;
-            continue;
-        }
-        f.bytes[i].assign(row.data() + *start, row.data() + *end);
+        f.present[i] = field.has_value();
+        if (field) f.bytes[i] = std::move(*field);
     }
+    for (std::uint16_t k = 0; k < varCount; ++k)
+        if (!varIndexUsed[k])
+            if (auto field = varField(k)) f.otherVarData.emplace_back(k, std::move(*field));
+    // The fixed area ends where the variable data starts: the first var offset, or eod
+    // (just below the count) when the row has no var entries; without var columns at the
+    // null mask.
+    std::size_t fixedEnd = maskAt;
+    if (table.varColumnCount > 0) fixedEnd = varTableEnd >= 2 ? row.u16(varTableEnd - 2).value_or(2) : 2;
+    fixedEnd = std::clamp<std::size_t>(fixedEnd, 2, maskAt);
+    f.fixedArea.assign(row.data() + 2, row.data() + fixedEnd);
     return f;
 }
 
@@ -203,6 +214,8 @@ Bytes RowEncoder::encode(const std::vector<Value>& values, const std::vector<Val
     const std::size_t fixedSize_ = fixedAreaSize(table_);
     Bytes row(2 + fixedSize_, 0);
     put16(row, 0, static_cast<std::uint16_t>(maxColumns));
+    if (previous)  // deleted fixed columns keep their bytes
+        std::memcpy(row.data() + 2, previous->fixedArea.data(), std::min(fixedSize_, previous->fixedArea.size()));
     for (std::size_t i = 0; i < columnCount; ++i) {
         const Column& c = table_.columns[i];
         if (!c.isFixed() || !present[i] || c.typeCode == 0x01) continue;
@@ -218,9 +231,13 @@ Bytes RowEncoder::encode(const std::vector<Value>& values, const std::vector<Val
             if (!c.isFixed() && c.varIndex < atVarIndex.size()) atVarIndex[c.varIndex] = static_cast<int>(i);
         }
         std::vector<std::uint16_t> starts;
-        for (int i : atVarIndex) {
+        for (std::size_t k = 0; k < atVarIndex.size(); ++k) {
+            const int i = atVarIndex[k];
             starts.push_back(static_cast<std::uint16_t>(row.size()));
             if (i >= 0 && present[i]) row.insert(row.end(), stored[i].begin(), stored[i].end());
+            if (i < 0 && previous)  // a deleted column's data stays
+                for (const auto& [index, bytes] : previous->otherVarData)
+                    if (index == k) row.insert(row.end(), bytes.begin(), bytes.end());
         }
         const std::uint16_t eod = static_cast<std::uint16_t>(row.size());
         const std::size_t tableAt = row.size();
@@ -233,6 +250,14 @@ Bytes RowEncoder::encode(const std::vector<Value>& values, const std::vector<Val
 
     const std::size_t maskAt = row.size();
     row.resize(maskAt + maskSize, 0);
+    if (previous) {  // bits of deleted columns as they were
+        std::vector<bool> current(maxColumns, false);
+        for (const Column& c : table_.columns)
+            if (c.number < maxColumns) current[c.number] = true;
+        for (std::size_t n = 0; n < maxColumns && n / 8 < previous->nullMask.size(); ++n)
+            if (!current[n] && ((previous->nullMask[n / 8] >> (n % 8)) & 1))
+                row[maskAt + n / 8] |= static_cast<std::uint8_t>(1u << (n % 8));
+    }
     for (std::size_t i = 0; i < columnCount; ++i)
         if (present[i]) {
             const std::uint16_t n = table_.columns[i].number;

@@ -13,9 +13,14 @@ namespace jet {
 
 // The stored bytes of each column of one row, as found in its raw bytes (no decoding).
 // present[i] / bytes[i] follow TableDefinition::columns; a Boolean is present when true.
+// What belongs to deleted columns (no longer in the definition) is kept as it was: the
+// fixed area, the data at var indexes no current column uses, the null-mask bits.
 struct RawFields {
     std::vector<bool> present;
     std::vector<Bytes> bytes;
+    Bytes fixedArea;
+    std::vector<std::pair<std::uint16_t, Bytes>> otherVarData;  // (var index, bytes)
+    Bytes nullMask;
     static RawFields split(const TableDefinition& table, ByteView row);
 };
 
@@ -31,7 +36,7 @@ struct RawFields {
 //
 // Columns whose values this encoder does not write (Memo, OLE, GUID, Numeric, unknown
 // types) are copied from `previous` (the row's stored fields) when their value did not
-// change; a new or changed value for them is refused. Throws Error (message without the
+// change; a new or changed value for them is refused. Deleted columns keep their bytes. Throws Error (message without the
 // file path) for: a value of the wrong kind, a number out of range, text longer than the
 // column, a row longer than a page allows.
 class RowEncoder {
