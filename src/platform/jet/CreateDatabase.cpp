@@ -135,7 +135,7 @@ NewTable acesTable(MapRows& maps) {
     t.freePages = maps.add({kAcesData});
     t.columns = {fixedCol("ObjectId", 0x04, 0, 0, 4), varCol("SID", 0x09, 1, 0, kText255, kBinaryColumn),
                  fixedCol("ACM", 0x04, 2, 4, 4), fixedCol("FInheritable", 0x01, 3, 0, 1)};
-    t.indexes = {index("ObjectId", {0}, 0x80, 0, kAcesByObject, maps)};
+    t.indexes = {index("ObjectId", {0}, 0x88, 0, kAcesByObject, maps)};
     return t;
 }
 
@@ -149,7 +149,7 @@ NewTable queriesTable(MapRows& maps) {
                  varCol("Order", 0x09, 2, 0, kText255), varCol("Name1", 0x0A, 3, 1, kText255),
                  varCol("Name2", 0x0A, 4, 2, kText255), varCol("Expression", 0x0C, 5, 3, 0),
                  fixedCol("Flag", 0x03, 6, 5, 2), fixedCol("LvExtra", 0x04, 7, 7, 4)};
-    t.indexes = {index("ObjectIdAttribute", {0, 1, 2}, 0x81, 0, kQueriesByObject, maps)};
+    t.indexes = {index("ObjectIdAttribute", {0, 1, 2}, 0x81, 1, kQueriesByObject, maps)};
     const UsageMapRef owned = maps.add();
     t.longValueMaps.push_back(NewLongValueMaps{5, owned, maps.add()});
     return t;
