@@ -1,4 +1,5 @@
 #include "SmtpPeers.h"
+#include "UnansweredListener.h"
 #include "mail/SmtpSession.h"
 #include "platform/net/MailMessage.h"
 
@@ -76,6 +77,26 @@ TEST(SmtpSessionTimeout, OnlyTheExactWordsCount) {
         {"", false},
     };
     for (const Case& c : cases) EXPECT_EQ(mail::IsSmtpTimeout(c.message), c.timeout) << c.message;
+}
+
+TEST(SmtpSessionTimeout, AConnectionAttemptThatRunsOutOfTimeIsATimeout) {
+    testpeers::UnansweredListener listener;
+    struct Case {
+        int port;
+        bool timeout;
+    };
+    for (const Case c : {Case{listener.port(), true}, Case{testpeers::UnansweredListener::closedPort(), false}}) {
+        SmtpSession session;
+        session.SetUpSmtpSession("127.0.0.1", "None", false, QString::number(c.port), "", "");
+        session.client().setConnectTimeoutMs(1000);
+        try {
+            session.Connect();
+            ADD_FAILURE() << "connected to " << c.port;
+        } catch (const std::exception& e) {
+            EXPECT_EQ(mail::IsSmtpTimeout(QString::fromUtf8(e.what())), c.timeout) << e.what();
+        }
+        EXPECT_FALSE(session.Connected());
+    }
 }
 
 // A session against aiosmtpd with LOGIN offered.

@@ -1,17 +1,13 @@
 #include "TestMessages.h"
 
 #include "SmtpPeers.h"
+#include "UnansweredListener.h"
 #include "platform/net/MailMessage.h"
 #include "platform/net/SmtpClient.h"
 
 #include <QDeadlineTimer>
 #include <QThread>
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-#include <vector>
 
 namespace {
 
@@ -211,45 +207,16 @@ TEST_F(SmtpFaultTest, UnsafeMessageIsRefusedBeforeAnythingIsSent) {
 }
 
 TEST_F(SmtpFaultTest, RefusedAndTimedOutConnectionAttempts) {
-    // A port with nothing listening: refused at once.
-    int closedPort = 0;
-    {
-        const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-        socklen_t size = sizeof a;
-        ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &size);
-        closedPort = ntohs(a.sin_port);
-        ::close(s);
-    }
     client_.setHost("127.0.0.1");
-    client_.setPort(closedPort);
+    client_.setPort(testpeers::UnansweredListener::closedPort());
     EXPECT_NE(failureOf([&] { client_.connect(); }).find("Connection refused"), std::string::npos);
 
-    // A listener whose queue is full never answers the handshake: the attempt times out.
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-    ASSERT_EQ(::listen(listener, 0), 0);
-    socklen_t size = sizeof a;
-    ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &size);
-    std::vector<int> fillers;
-    for (int i = 0; i < 4; ++i) {
-        const int f = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-        ::connect(f, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        fillers.push_back(f);
-    }
-    client_.setPort(ntohs(a.sin_port));
+    testpeers::UnansweredListener listener;
+    client_.setPort(listener.port());
     client_.setConnectTimeoutMs(1000);
     const std::string error = failureOf([&] { client_.connect(); });
     EXPECT_NE(error.find("Connection timed out"), std::string::npos) << error;
     EXPECT_FALSE(client_.connected());
-    for (int f : fillers) ::close(f);
-    ::close(listener);
 }
 
 }  // namespace
