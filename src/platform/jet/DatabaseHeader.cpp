@@ -42,7 +42,7 @@ void DatabaseHeader::toggleMask(Page& page0) {
 }
 
 DatabaseHeader DatabaseHeader::read(const PageFile& file) {
-    if (file.pageCount() < 1) file.fail("not an Access database (the file is empty)");
+    if (file.pageCount() < 1) file.fail("not an Access database (shorter than one page)");
     DatabaseHeader header;
     file.read(0, header.unmasked);
     const Page& raw = header.unmasked;
@@ -50,6 +50,10 @@ DatabaseHeader DatabaseHeader::read(const PageFile& file) {
     const bool ace = std::memcmp(raw.data() + 4, kAceSignature, sizeof kAceSignature) == 0;
     if (raw[0] != 0x00 || raw[1] != 0x01 || (!jet && !ace))
         file.fail("not an Access database (no Jet signature on page 0)");
+    const std::uint64_t size = file.byteSize();
+    if (size % kPageSize != 0)
+        file.fail("damaged database: the file length " + std::to_string(size) +
+                  " is not a whole number of 4096-byte pages");
     header.version = raw[0x14];
     if (ace || header.version >= 2)
         file.fail("Access 2007 or later format (.accdb), not supported; only Access 2000-2003 "

@@ -38,7 +38,8 @@ struct DatabaseHeader {
     Page unmasked{};
 
     // Decodes page 0 of file. Throws Error naming the file and the reason for: a file too
-    // short for a header, a wrong signature ("not an Access database"), Jet 3 ("Access 97
+    // short for a header or with a wrong signature ("not an Access database"), a length
+    // that is not a whole number of pages ("damaged database"), Jet 3 ("Access 97
     // format, only Access 2000-2003 files are supported"), ACE (".accdb format, not
     // supported"), and a non-zero database key ("encrypted database, not supported").
     static DatabaseHeader read(const PageFile& file);

@@ -25,22 +25,20 @@ PageFile::PageFile(const std::string& path, OpenMode mode) : path_(path), mode_(
         fd_ = -1;
         fail("not a regular file");
     }
-    if (info.st_size % static_cast<off_t>(kPageSize) != 0) {
-        ::close(fd_);
-        fd_ = -1;
-        fail("damaged database: the file length " + std::to_string(info.st_size) +
-             " is not a whole number of 4096-byte pages");
-    }
 }
 
 PageFile::~PageFile() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-std::uint32_t PageFile::pageCount() const {
+std::uint64_t PageFile::byteSize() const {
     struct stat info {};
     if (::fstat(fd_, &info) != 0) fail("cannot read the file size (" + std::string(std::strerror(errno)) + ")");
-    const auto pages = static_cast<std::uint64_t>(info.st_size) / kPageSize;
+    return static_cast<std::uint64_t>(info.st_size);
+}
+
+std::uint32_t PageFile::pageCount() const {
+    const std::uint64_t pages = byteSize() / kPageSize;
     return pages > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(pages);
 }
 

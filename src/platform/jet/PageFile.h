@@ -24,8 +24,8 @@ enum class OpenMode { ReadOnly, ReadWrite };
 class PageFile {
 public:
     // Opens path for reading, or for reading and writing. Throws Error when the file cannot
-    // be opened, is not a regular file, or its length is not a whole number of pages (a
-    // trailing partial page is refused as a damaged file).
+    // be opened or is not a regular file. (A trailing partial page is refused by
+    // DatabaseHeader::read, once the file is known to be a database at all.)
     PageFile(const std::string& path, OpenMode mode);
     ~PageFile();
     PageFile(const PageFile&) = delete;
@@ -38,6 +38,8 @@ public:
     // Number of whole pages in the file, read again from the file on every call so that
     // pages appended by another process become visible.
     std::uint32_t pageCount() const;
+    // The file's length in bytes, read now.
+    std::uint64_t byteSize() const;
 
     // Reads page n into out. Throws Error when n >= pageCount() or the read fails.
     void read(std::uint32_t n, Page& out) const;
