@@ -81,7 +81,11 @@ TfrmSetUp::TfrmSetUp(QWidget* parent)
     : QDialog(parent), qrSetup(frmMain ? &frmMain->con : nullptr) {
     setObjectName("frmSetUp");
     setWindowTitle("Setup");
-    setFont(QFont("Tahoma", 8));
+    // The controls stand at fixed places: where Tahoma is missing, a narrow face keeps the
+    // captions clear of the edits beside them.
+    QFont tahoma("Tahoma", 8);
+    tahoma.setFamilies({"Tahoma", "DejaVu Sans Condensed", "Liberation Sans Narrow"});
+    setFont(tahoma);
     setFixedSize(382, 249);
 
     qrSetup.addSqlLine("select * from tblSetup");
