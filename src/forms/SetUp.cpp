@@ -6,9 +6,9 @@
 #include "data/DbEdit.h"
 #include "data/MailSettings.h"
 #include "data/RecordEditing.h"
+#include "forms/FormSupport.h"
 #include "forms/GetText.h"
 #include "forms/Main.h"
-#include "platform/ui/Application.h"
 #include "platform/ui/HourglassCursor.h"
 #include "platform/ui/MessageBoxes.h"
 
@@ -36,23 +36,6 @@ constexpr int kSaveImage = 2;
 // Default heights of the controls; the window fixes their left, top and width.
 constexpr int kEditHeight = 21;
 constexpr int kCheckBoxHeight = 17;
-
-QIcon mainImage(int index) {
-    if (frmMain && index < frmMain->Img.size())
-        return frmMain->Img[index];
-    return {};
-}
-
-// Handlers run from Qt's event dispatch: an error that escapes them is shown the way the
-// application shows every uncaught error, and the window goes on.
-template <typename Handler>
-void reportingErrors(Handler&& handler) {
-    try {
-        handler();
-    } catch (const std::exception& e) {
-        ui::showUncaughtError(e);
-    }
-}
 
 QLabel* makeLabel(const QString& caption, QWidget* parent, int left, int top) {
     auto* label = new QLabel(caption, parent);
@@ -105,17 +88,17 @@ void TfrmSetUp::buildToolBar() {
     JvToolBar1->setMovable(false);
     JvToolBar1->setFocusPolicy(Qt::NoFocus);
 
-    btnSave = JvToolBar1->addAction(mainImage(kSaveImage), "Save Clients (F5)");
+    btnSave = JvToolBar1->addAction(MainImage(kSaveImage), "Save Clients (F5)");
     btnSave->setObjectName("btnSave");
-    ToolButton4 = JvToolBar1->addAction(mainImage(kCloseImage), "Close");
+    ToolButton4 = JvToolBar1->addAction(MainImage(kCloseImage), "Close");
     ToolButton4->setObjectName("ToolButton4");
     for (QAction* action : {btnSave, ToolButton4}) {
         if (QWidget* button = JvToolBar1->widgetForAction(action))
             button->setFocusPolicy(Qt::NoFocus);
     }
-    connect(btnSave, &QAction::triggered, this, [this] { reportingErrors([this] { btnSaveClick(); }); });
+    connect(btnSave, &QAction::triggered, this, [this] { RunReportingErrors([this] { btnSaveClick(); }); });
     connect(ToolButton4, &QAction::triggered, this,
-            [this] { reportingErrors([this] { ToolButton4Click(); }); });
+            [this] { RunReportingErrors([this] { ToolButton4Click(); }); });
 }
 
 void TfrmSetUp::buildFields() {
@@ -148,7 +131,7 @@ void TfrmSetUp::buildFields() {
     // Enter in an edit must not send a test message.
     Button1->setAutoDefault(false);
     connect(Button1, &QPushButton::clicked, this,
-            [this] { reportingErrors([this] { Button1Click(); }); });
+            [this] { RunReportingErrors([this] { Button1Click(); }); });
 
     txtSMTP->bind(&qrSetup, "SMTP");
     cbSSL->bind(&qrSetup, "SSL");
@@ -170,7 +153,7 @@ void TfrmSetUp::buildFields() {
 void TfrmSetUp::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!event->spontaneous())
-        reportingErrors([this] { FormShow(); });
+        RunReportingErrors([this] { FormShow(); });
 }
 
 void TfrmSetUp::FormShow() {
@@ -189,7 +172,7 @@ void TfrmSetUp::ToolButton4Click() { close(); }
 void TfrmSetUp::done(int result) {
     if (!closing_) {
         closing_ = true;
-        reportingErrors([this] { FormClose(); });
+        RunReportingErrors([this] { FormClose(); });
     }
     QDialog::done(result);
 }
