@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <map>
 #include <set>
 
 #include "WriteTestSupport.h"
@@ -94,6 +95,34 @@ TEST(Sharing, AnUpdateFromAnOutdatedSnapshotIsRefusedAndTheOtherChangeKept) {
     }
     EXPECT_THROW(mine.remove("tblClients", snapshot.ids[0], snapshot.values[0]), jet::Error);
     EXPECT_EQ(readTable(path, "tblClients").values.at(0)[1], jet::Value("Ann Other"));
+}
+
+// A reader in another process sees each commit whole or not at all, even while commits
+// land during its reads.
+TEST(Sharing, ReadersNeverSeeHalfACommit) {
+    ScratchFolder folder;
+    const std::string path = folder.file("shared.mdb");
+    jet::createDatabase(path);
+    constexpr int kCommits = 60, kRowsPerCommit = 30;
+    const pid_t writer = inChild([&] {
+        jet::TableWriter writer(path);
+        for (int k = 0; k < kCommits; ++k) {
+            std::vector<jet::RowValues> rows;
+            for (int i = 0; i < kRowsPerCommit; ++i)
+                rows.push_back(client("batch" + std::to_string(k) + " " + std::string(150, 'r'), std::to_string(k) + "@x.org"));
+            writer.insertMany("tblClients", rows);
+        }
+    });
+    int reads = 0;
+    for (std::size_t seen = 0; seen < std::size_t{kCommits} * kRowsPerCommit && reads < 2000; ++reads) {
+        std::map<std::string, int> perCommit;
+        const TableRows rows = readTable(path, "tblClients");
+        for (const jet::RowValues& row : rows.values) ++perCommit[row[2].asText()];
+        for (const auto& [commit, count] : perCommit) ASSERT_EQ(count, kRowsPerCommit) << "commit " << commit << " seen in part";
+        seen = rows.values.size();
+    }
+    EXPECT_EQ(exitStatus(writer), 0);
+    EXPECT_EQ(readTable(path, "tblClients").values.size(), std::size_t{kCommits} * kRowsPerCommit);
 }
 
 }  // namespace
