@@ -403,6 +403,20 @@ TEST_F(TestMessage, RefusedRecipientGivesTheSendingWarningWithTheServersText) {
     EXPECT_FALSE(said.contains("DATA\r\n"));
 }
 
+TEST_F(TestMessage, ALineBreakInTheStoredSenderNeverBecomesAHeader) {
+    RecordingPeer peer;
+    file.addSetupRow({"127.0.0.1", peer.port(), "None", {}, {},
+                      "me@example.org\r\nBcc: victim@example.net", 0});
+    TfrmSetUp& w = openWindow();
+    runTest(w, PromptAnswer::Action::Save);
+
+    const QList<Box> boxes = shownBoxes();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].kind, ui::BoxKind::Warning);
+    EXPECT_TRUE(boxes[0].text.startsWith(kSendingFailed)) << boxes[0].text.toStdString();
+    EXPECT_TRUE(peer.messageFiles().isEmpty());
+}
+
 TEST_F(TestMessage, RefusedLoginNeverShowsThePassword) {
     RecordingPeer peer(false, "mailuser", "right password");
     TfrmSetUp& w = windowWith({.port = peer.port(), .type = "Simple Login", .user = "mailuser",
