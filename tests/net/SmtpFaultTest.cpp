@@ -1,6 +1,7 @@
 #include "TestMessages.h"
 
 #include "SmtpPeers.h"
+#include "TestPki.h"
 #include "UnansweredListener.h"
 #include "platform/net/MailMessage.h"
 #include "platform/net/SmtpClient.h"
@@ -175,6 +176,26 @@ TEST_F(SmtpFaultTest, ServerThatGoesAwayFailsTheOperationAndIsNoticedByConnected
         EXPECT_FALSE(client_.connected());
         client_.disconnect();  // nothing left to close
     }
+}
+
+TEST_F(SmtpFaultTest, ServerThatDropsATlsConnectionWhileWeWriteFailsOnlyTheSend) {
+    QString error;
+    const testpeers::TestPki& pki = testpeers::TestPki::get(&error);
+    ASSERT_FALSE(pki.caCertificate.isEmpty()) << error.toStdString();
+    SmtpClient::addTrustedCaFile(pki.caCertificate);
+    peer_ = std::make_unique<ScriptedPeer>(R"({"drop_in_data": 1000})", true);
+    ASSERT_TRUE(peer_->start(&error)) << error.toStdString();
+    client_.setHost("localhost");
+    client_.setPort(peer_->port());
+    client_.setUseTls(true);
+    client_.connect();
+    // Far more than the socket buffers hold, so that writing goes on after the server left.
+    MailMessage big;
+    testmessages::address(big, "ann@example.com", "bob@example.org");
+    big.addTextPart("text/plain", QString(1000, 'x').append('\n').repeated(16000));
+    const std::string failure = failureOf([&] { client_.send(big); });
+    EXPECT_NE(failure.find("closed the connection"), std::string::npos) << failure;
+    EXPECT_FALSE(client_.connected());
 }
 
 TEST_F(SmtpFaultTest, ReplyLinesUpToTheLimitAreRead) {

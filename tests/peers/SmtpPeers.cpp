@@ -53,9 +53,14 @@ QList<QJsonObject> AiosmtpdPeer::authAttempts() const {
     return attempts;
 }
 
-ScriptedPeer::ScriptedPeer(const QString& scriptJson)
-    : process_(std::make_unique<PeerProcess>(QStringLiteral("scripted_smtp_peer.py"),
-                                             QStringList{"--script", scriptJson, "--record", dir_.path() + "/record"})) {}
+ScriptedPeer::ScriptedPeer(const QString& scriptJson, bool tls) {
+    QStringList arguments{"--script", scriptJson, "--record", dir_.path() + "/record"};
+    if (tls) {
+        const TestPki& pki = TestPki::get();
+        arguments << "--tls" << pki.serverCertificate << pki.serverKey;
+    }
+    process_ = std::make_unique<PeerProcess>(QStringLiteral("scripted_smtp_peer.py"), arguments);
+}
 
 bool ScriptedPeer::start(QString* error) { return process_->start(error); }
 

@@ -42,7 +42,8 @@ private:
 // client sent is in record().
 class ScriptedPeer {
 public:
-    explicit ScriptedPeer(const QString& scriptJson);
+    // With `tls`, the peer speaks implicit TLS with the test PKI's localhost certificate.
+    explicit ScriptedPeer(const QString& scriptJson, bool tls = false);
     bool start(QString* error);
     int port() const { return process_->port(); }
     QByteArray record() const;

@@ -17,6 +17,7 @@ Script keys (all optional):
 import argparse
 import json
 import socket
+import ssl
 import sys
 import time
 
@@ -134,6 +135,7 @@ def main():
     p = argparse.ArgumentParser()
     p.add_argument("--script", required=True)
     p.add_argument("--record", required=True)
+    p.add_argument("--tls", nargs=2, metavar=("CERT", "KEY"), help="implicit TLS")
     args = p.parse_args()
     script = json.loads(args.script)
 
@@ -141,10 +143,16 @@ def main():
     listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
     listener.bind(("127.0.0.1", 0))
     listener.listen(8)
+    context = None
+    if args.tls:
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(*args.tls)
     print("READY", listener.getsockname()[1], flush=True)
     while True:
         sock, _ = listener.accept()
         try:
+            if context:
+                sock = context.wrap_socket(sock, server_side=True)
             Connection(sock, script, args.record).serve()
         except OSError:
             pass

@@ -5,9 +5,11 @@
 #include "platform/net/TlsContext.h"
 
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <netinet/tcp.h>
 #include <openssl/err.h>
 #include <poll.h>
@@ -63,6 +65,11 @@ void SmtpTransport::open(const sockaddr_storage& address, socklen_t length, int 
 }
 
 void SmtpTransport::startTls(const std::string& host, int timeoutMs) {
+    // OpenSSL writes to the socket without MSG_NOSIGNAL: a server that drops the connection
+    // while we write would end the process with SIGPIPE. Ignored once for the process; the
+    // failed write is then reported as EPIPE like any other.
+    static std::once_flag ignoreSigpipe;
+    std::call_once(ignoreSigpipe, [] { std::signal(SIGPIPE, SIG_IGN); });
     ctx_ = newVerifyingClientContext();
     ssl_ = ctx_ ? SSL_new(ctx_) : nullptr;
     if (!ssl_) {
