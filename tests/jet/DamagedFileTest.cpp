@@ -43,6 +43,7 @@ TEST(JetRefusals, NamesTheFileAndTheReason) {
     const Refusal cases[] = {
         {"empty file", [](Bytes& b) { b.clear(); }, "not an Access database"},
         {"text file", [](Bytes& b) { b.assign(kPage, 'x'); }, "not an Access database"},
+        {"short text file", [](Bytes& b) { b.assign(1363, 'x'); }, "not an Access database"},
         {"partial page", [](Bytes& b) { b.resize(b.size() - 100); }, "not a whole number"},
         {"Jet 3", [](Bytes& b) { b[0x14] = 0; }, "Jet 3"},
         {"ACE", [](Bytes& b) { b[0x14] = 2; }, ".accdb"},
