@@ -14,7 +14,9 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QApplication>
 #include <QJsonObject>
+#include <QMessageBox>
 #include <QThread>
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -126,6 +128,27 @@ private:
     int listener_ = -1;
     int fillers_[3] = {-1, -1, -1};
     int port_ = 0;
+};
+
+// Answers real (unscripted) message boxes with OK as they appear, noting for each whether
+// the hourglass showed while it was up. Looks a bounded number of times.
+class BoxWatcher : public QObject {
+public:
+    BoxWatcher() { QTimer::singleShot(0, this, [this] { look(); }); }
+
+    QList<std::pair<QString, bool>> seen;  // text, hourglass on
+
+private:
+    void look() {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            seen.append({box->text(), ui::HourglassCursor::active()});
+            box->accept();
+        }
+        if (++looks_ < 2000)
+            QTimer::singleShot(5, this, [this] { look(); });
+    }
+
+    int looks_ = 0;
 };
 
 struct Settings {
@@ -415,6 +438,33 @@ TEST_F(TestMessage, ALineBreakInTheStoredSenderNeverBecomesAHeader) {
     EXPECT_EQ(boxes[0].kind, ui::BoxKind::Warning);
     EXPECT_TRUE(boxes[0].text.startsWith(kSendingFailed)) << boxes[0].text.toStdString();
     EXPECT_TRUE(peer.messageFiles().isEmpty());
+}
+
+TEST_F(TestMessage, TheHourglassStaysUpOverAFailureWarningButNotOverTheSuccessMessage) {
+    ui::MessageBoxes::setScripted(false);
+    int closedPort = 0;
+    {
+        RecordingPeer closed;
+        closedPort = closed.port().toInt();
+    }
+    RecordingPeer peer;
+    TfrmSetUp& w = windowWith({.port = QString::number(closedPort)});
+    {
+        BoxWatcher boxes;
+        runTest(w, PromptAnswer::Action::Save);
+        ASSERT_EQ(boxes.seen.size(), 1);
+        EXPECT_TRUE(boxes.seen[0].first.startsWith(kCouldNotSend));
+        EXPECT_TRUE(boxes.seen[0].second) << "hourglass over the warning";
+    }
+    replace(w.txtPort, peer.port());
+    {
+        BoxWatcher boxes;
+        runTest(w, PromptAnswer::Action::Save);
+        ASSERT_EQ(boxes.seen.size(), 1);
+        EXPECT_EQ(boxes.seen[0].first, kSent);
+        EXPECT_FALSE(boxes.seen[0].second) << "normal cursor over the success message";
+    }
+    ui::MessageBoxes::setScripted(true);
 }
 
 TEST_F(TestMessage, RefusedLoginNeverShowsThePassword) {
