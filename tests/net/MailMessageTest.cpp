@@ -5,6 +5,7 @@
 #include "platform/net/MailMessage.h"
 #include "platform/net/SmtpError.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -184,6 +185,26 @@ TEST_F(MailMessageTest, AttachmentIsReadWhenWrittenAndAgainWhenTheFileChanged) {
         EXPECT_EQ(e.kind(), net::SmtpError::Kind::Message);
         EXPECT_NE(QString::fromStdString(e.what()).indexOf(path), -1);
     }
+}
+
+TEST_F(MailMessageTest, AttachmentIsEncodedOnceWhileTheFileStaysTheSame) {
+    const QString path = writeFile(dir_, "price list.txt", QByteArray(5000, 'A'));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const QDateTime modified = file.fileTime(QFileDevice::FileModificationTime);
+    MailMessage m;
+    testmessages::address(m, "from@example.com", "to@example.org");
+    m.addAttachment(path);
+    EXPECT_EQ(payload(parsed(m), 0), QByteArray(5000, 'A'));
+
+    // Same path, size and modification time: the part made for the first message serves.
+    file.write(QByteArray(5000, 'B'));
+    file.flush();
+    ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
+    EXPECT_EQ(payload(parsed(m), 0), QByteArray(5000, 'A'));
+
+    ASSERT_TRUE(file.setFileTime(modified.addSecs(1), QFileDevice::FileModificationTime));
+    EXPECT_EQ(payload(parsed(m), 0), QByteArray(5000, 'B'));
 }
 
 }  // namespace

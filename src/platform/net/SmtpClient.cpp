@@ -3,14 +3,11 @@
 #include "platform/net/HostText.h"
 #include "platform/net/LocalHostName.h"
 #include "platform/net/MailMessage.h"
-#include "platform/net/SmtpData.h"
 #include "platform/net/SmtpReply.h"
 #include "platform/net/SmtpTransport.h"
 #include "platform/net/TlsContext.h"
 
 #include <QByteArray>
-#include <arpa/inet.h>
-#include <chrono>
 #include <cstring>
 #include <netdb.h>
 #include <optional>
