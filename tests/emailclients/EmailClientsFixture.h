@@ -11,10 +11,6 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
-#include <ostream>
-
-// Readable strings in failure messages.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 // A composition window on a real database file, with the real reachability check (echo
 // host from a machine settings file of the test's own) and a real SMTP peer.

@@ -1,0 +1,196 @@
+// tessaly-send end to end: a real database file, a real SMTP peer on loopback and the
+// real reachability check (echo host from a machine settings file of the test's own).
+
+#include "BulkTestKit.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+using bulktest::Client;
+
+namespace {
+
+struct Outcome {
+    int exitCode = -1;
+    QStringList out;  // stdout lines
+    QString err;
+};
+
+class TessalySend : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        setup.port = "1";
+    }
+
+    void startPeer(const QStringList& options = {}) {
+        peer = std::make_unique<bulktest::BulkPeer>(options);
+        QString error;
+        ASSERT_TRUE(peer->start(&error)) << error.toStdString();
+        setup.port = QString::number(peer->port());
+    }
+
+    // The database, registered as DBPath, and the echo host in the machine settings.
+    void makeDatabase(const QList<Client>& clients, const QString& echoHost = "127.0.0.1") {
+        database = dir.filePath("clients.mdb");
+        ids = bulktest::makeDatabase(database, clients, &setup);
+        QFile ini(dir.filePath("ORVESSA.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[General]\nDBPath=" + database.toUtf8() + "\nEchoHost=" + echoHost.toUtf8() + "\n");
+    }
+
+    QString writeFile(const QString& name, const QByteArray& bytes) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    }
+
+    Outcome run(const QStringList& arguments) {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CONFIG_DIRS", dir.path());
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(TESSALY_SEND_TOOL), arguments);
+        EXPECT_TRUE(process.waitForFinished(60000));
+        Outcome o;
+        o.exitCode = process.exitCode();
+        const QString out = QString::fromUtf8(process.readAllStandardOutput());
+        o.out = out.split('\n', Qt::SkipEmptyParts);
+        o.err = QString::fromUtf8(process.readAllStandardError());
+        return o;
+    }
+
+    QStringList delivered() const {
+        QStringList to;
+        for (const auto& m : peer->messages())
+            to += m.rcptTos;
+        return to;
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<bulktest::BulkPeer> peer;
+    bulktest::SetupRecord setup;
+    QString database;
+    QList<int> ids;
+};
+
+const QList<Client> kClients = {{"Dan Dee", "dan@example.com"},
+                                {"Ann Ash", "ann@example.com"},
+                                {"Cid Cole", "cid@example.com"},
+                                {"Bob Bow", "bob@example.com"}};
+
+}  // namespace
+
+TEST_F(TessalySend, SendsToTheChosenClientsAndPrintsTheStatusOldestFirst) {
+    startPeer();
+    makeDatabase(kClients);
+    const QString body = writeFile("body.txt", "Dear [FULLNAME],\nit is [DATE] [TIME].\n");
+    const QString attachment = writeFile("terms, 2026.txt", "terms\n");
+    // Dan and Bob, given out of order: the run follows the list's order.
+    const Outcome o = run({"--subject", "News for [FULLNAME]", "--body-file", body, "--attach",
+                           attachment, "--ids", QString("%1,%2").arg(ids[0]).arg(ids[3])});
+    EXPECT_EQ(o.exitCode, 0) << o.err.toStdString();
+    EXPECT_EQ(o.err.trimmed(), "Email successful");
+    EXPECT_EQ(delivered(), (QStringList{"bob@example.com", "dan@example.com"}));
+
+    ASSERT_FALSE(o.out.isEmpty());
+    EXPECT_EQ(o.out.value(0), "Status: Connecting to 127.0.0.1.");
+    EXPECT_EQ(o.out.value(1), "Status: Connected.");
+    EXPECT_EQ(o.out.last(), "Status: Disconnected.");
+    const int first = int(o.out.indexOf("Email successfully sent: bob@example.com (1 of 2)"));
+    const int second = int(o.out.indexOf("Email successfully sent: dan@example.com (2 of 2)"));
+    ASSERT_GE(first, 0);
+    EXPECT_GT(second, first);
+    EXPECT_EQ(o.out.value(first - 1), "Status: Encoding text");
+
+    const auto messages = peer->messages();
+    ASSERT_EQ(messages.size(), 2);
+    const auto& mime = messages[0].mime;
+    EXPECT_EQ(mime["subject"].toString(), "News for [FULLNAME]");
+    EXPECT_EQ(mime["to"].toArray().toVariantList(), QVariantList{"bob@example.com"});
+    EXPECT_EQ(mime["content_type"].toString(), "multipart/mixed");
+    const QJsonArray parts = mime["parts"].toArray();
+    ASSERT_EQ(parts.size(), 2);
+    EXPECT_EQ(parts[0].toObject()["filename"].toString(), "terms, 2026.txt");
+    EXPECT_TRUE(QRegularExpression("^Dear Bob Bow,\\r?\\nit is \\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d\\.")
+                    .match(QString::fromUtf8(bulktest::partContent(mime, 1)))
+                    .hasMatch())
+        << bulktest::partContent(mime, 1).constData();
+}
+
+TEST_F(TessalySend, ServerAndSenderOptionsOverrideTheSettingsRecord) {
+    startPeer();
+    setup.smtp = "no-such-host.invalid";
+    makeDatabase({{"Ann Ash", "ann@example.com"}});
+    const Outcome o = run({"--db", database, "--server", "127.0.0.1", "--from", "desk@example.org"});
+    EXPECT_EQ(o.exitCode, 0) << o.err.toStdString();
+    ASSERT_EQ(peer->messageCount(), 1);
+    EXPECT_EQ(peer->messages()[0].mailFrom, "desk@example.org");
+}
+
+TEST_F(TessalySend, FailuresArePrintedAfterTheRunAndExitWithOne) {
+    startPeer({"--refuse", "cid@example.com"});
+    makeDatabase(kClients + QList<Client>{{"Eve Empty", ""}});
+    const Outcome o = run({});
+    EXPECT_EQ(o.exitCode, 1) << o.err.toStdString();
+    EXPECT_EQ(delivered(), (QStringList{"ann@example.com", "bob@example.com", "dan@example.com"}));
+    ASSERT_GE(o.out.size(), 2);
+    EXPECT_TRUE(o.out[o.out.size() - 2].startsWith("cid@example.com (")) << o.out.join('\n').toStdString();
+    EXPECT_TRUE(o.out[o.out.size() - 2].contains("Mailbox unavailable"));
+    EXPECT_TRUE(o.out.last().startsWith("(no address) ("));
+}
+
+TEST_F(TessalySend, RunsThatCannotStartOrEndEarlyExitWithTwo) {
+    struct Case {
+        const char* name;
+        QStringList peerOptions;
+        QString echoHost;
+        QStringList arguments;
+        QString stderrHolds;
+        int delivered;
+    };
+    const Case cases[] = {
+        {"unreachable", {}, "not-an-address", {}, "There is no active internet connection", 0},
+        {"no reconnect", {"--drop-after", "1", "--stop-listening"}, "127.0.0.1", {},
+         "A connection could not be remade to the SMTP socket.", 1},
+        {"unknown id", {}, "127.0.0.1", {"--ids", "999"}, "no client has the ID 999", 0},
+        {"bad ids", {}, "127.0.0.1", {"--ids", "1,x"}, "--ids takes whole numbers", 0},
+        {"unknown option", {}, "127.0.0.1", {"--colour", "red"}, "unknown option --colour", 0},
+        {"missing attachment", {}, "127.0.0.1", {"--attach", "/nonexistent/file"},
+         "cannot read the attachment", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startPeer(c.peerOptions);
+        makeDatabase(kClients, c.echoHost);
+        const Outcome o = run(c.arguments);
+        EXPECT_EQ(o.exitCode, 2);
+        EXPECT_TRUE(o.err.contains(c.stderrHolds)) << o.err.toStdString();
+        EXPECT_EQ(peer->messageCount(), c.delivered);
+        QFile::remove(database);
+        peer.reset();
+    }
+}
+
+TEST_F(TessalySend, DryRunPrintsTheFirstChosenMessageAndSendsNothing) {
+    startPeer();
+    makeDatabase(kClients);
+    const QString body = writeFile("body.txt", "Hello [FULLNAME]\n");
+    const Outcome o = run({"--dry-run", "--subject", "Hi", "--body-file", body, "--ids",
+                           QString("%1,%2").arg(ids[2]).arg(ids[0])});
+    EXPECT_EQ(o.exitCode, 0) << o.err.toStdString();
+    const QString text = o.out.join('\n');
+    EXPECT_TRUE(text.contains(QRegularExpression("^To: .*cid@example.com", QRegularExpression::MultilineOption)))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains("Hello Cid Cole")) << text.toStdString();
+    EXPECT_FALSE(text.contains("dan@example.com"));
+    EXPECT_EQ(peer->messageCount(), 0);
+}
