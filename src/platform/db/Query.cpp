@@ -254,6 +254,20 @@ QString Query::asString(const QString& name) const {
     return toText(currentValue(found), d->column(found));
 }
 
+QString Query::asStringAt(int recordNumber, const QString& name) const {
+    const ResultField& found = field(name);
+    if (recordNumber < 1 || recordNumber > d->count()) {
+        throw DbError(QStringLiteral("There is no record number %1 (the query holds %2)")
+                          .arg(recordNumber)
+                          .arg(d->count())
+                          .toStdString());
+    }
+    const int position = recordNumber - 1;
+    if (position == d->current)
+        return toText(currentValue(found), d->column(found));
+    return toText(d->result->rows.row(position)[found.tableColumn], d->column(found));
+}
+
 qint64 Query::asInteger(const QString& name) const {
     const ResultField& found = field(name);
     return toInteger(currentValue(found), d->column(found));

@@ -81,6 +81,10 @@ public:
     QString asString(const QString& field) const;
     qint64 asInteger(const QString& field) const;
     bool isNull(const QString& field) const;
+    // The text of `field` in any record without moving to it, for views that show many
+    // records at once (1-based; the current record reads as value() does, pending values
+    // included). Throws DbError when the number is out of range.
+    QString asStringAt(int recordNumber, const QString& field) const;
     // Largest number of characters a text field holds (255 for the system's tables); 0 for
     // fields that are not text.
     int maxLength(const QString& field) const;

@@ -1,0 +1,233 @@
+#include "forms/ClientAdd.h"
+
+#include "common/uGeneralCalcs.h"
+#include "data/DbGrid.h"
+#include "data/DbGridModel.h"
+#include "data/RecordEditing.h"
+#include "forms/FormSupport.h"
+#include "forms/Main.h"
+#include "platform/ui/MessageBoxes.h"
+#include "platform/ui/SilentAbort.h"
+
+#include <QAction>
+#include <QFont>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QScreen>
+#include <QShowEvent>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <exception>
+#include <memory>
+
+TfrmClientAdd* frmClientAdd = nullptr;
+
+namespace {
+
+const char* const kFullName = "FullName";
+const char* const kEmail = "Email";
+const char* const kDeleteFailedPrefix = "An exception has occured: ";
+
+// Pictures of the main window's image list.
+constexpr int kCloseImage = 0;
+constexpr int kSaveImage = 2;
+constexpr int kNewImage = 5;
+constexpr int kDeleteImage = 6;
+
+constexpr int kClientWidth = 515;
+constexpr int kClientHeight = 328;
+constexpr int kToolBarHeight = 29;
+constexpr int kStatusBarHeight = 19;
+constexpr int kStatusPanelWidth = 50;
+constexpr int kColumnWidth = 200;
+
+}  // namespace
+
+TfrmClientAdd::TfrmClientAdd(QWidget* parent)
+    : QDialog(parent), qrClients(frmMain ? &frmMain->con : nullptr) {
+    setObjectName("frmClientAdd");
+    setWindowTitle("Clients");
+    setFont(QFont("Tahoma", 8));
+
+    qrClients.setObjectName("qrClients");
+    qrClients.addSqlLine("select * from tblClients");
+    qrClients.afterOpen = [this](db::Query& query) { qrClientsAfterOpen(query); };
+    qrClients.afterPost = [this](db::Query& query) { qrClientsAfterOpen(query); };
+    qrClients.afterDelete = [this](db::Query& query) { qrClientsAfterOpen(query); };
+    qrClients.beforePost = [this](db::Query& query) { qrClientsBeforePost(query); };
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    buildToolBar();
+    buildGrid();
+    buildStatusBar();
+    layout->addWidget(ToolBar1);
+    layout->addWidget(DBGrid1, 1);
+    layout->addWidget(StatusBar1);
+
+    resize(kClientWidth, kClientHeight);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame = geometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}
+
+TfrmClientAdd::~TfrmClientAdd() = default;
+
+void TfrmClientAdd::buildToolBar() {
+    ToolBar1 = new QToolBar(this);
+    ToolBar1->setObjectName("ToolBar1");
+    ToolBar1->setFixedHeight(kToolBarHeight);
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    ToolBar1->setMovable(false);
+    ToolBar1->setFocusPolicy(Qt::NoFocus);
+
+    const struct {
+        QAction*& action;
+        const char* name;
+        const char* caption;
+        int picture;
+        void (TfrmClientAdd::*handler)();
+    } buttons[] = {
+        {btnNew, "btnNew", "New Client (F2)", kNewImage, &TfrmClientAdd::btnNewClick},
+        {btnSave, "btnSave", "Save Clients (F5)", kSaveImage, &TfrmClientAdd::btnSaveClick},
+        {btnDel, "btnDel", "Delete Client (F8)", kDeleteImage, &TfrmClientAdd::btnDelClick},
+        {ToolButton4, "ToolButton4", "Close", kCloseImage, &TfrmClientAdd::ToolButton4Click},
+    };
+    for (const auto& button : buttons) {
+        button.action = ToolBar1->addAction(MainImage(button.picture), button.caption);
+        button.action->setObjectName(button.name);
+        if (QWidget* widget = ToolBar1->widgetForAction(button.action))
+            widget->setFocusPolicy(Qt::NoFocus);
+        const auto handler = button.handler;
+        connect(button.action, &QAction::triggered, this,
+                [this, handler] { RunReportingErrors([this, handler] { (this->*handler)(); }); });
+    }
+}
+
+void TfrmClientAdd::buildGrid() {
+    DBGrid1 = new DbGrid(this);
+    DBGrid1->setObjectName("DBGrid1");
+    DBGrid1->setFrameShape(QFrame::NoFrame);
+    QFont titleFont = DBGrid1->horizontalHeader()->font();
+    titleFont.setBold(true);
+    DBGrid1->horizontalHeader()->setFont(titleFont);
+
+    dsClients = new DbGridModel(&qrClients,
+                                {{kFullName, "Full Name", kColumnWidth}, {kEmail, "Email", kColumnWidth}},
+                                this);
+    dsClients->setObjectName("dsClients");
+    DBGrid1->setGridModel(dsClients);
+    DBGrid1->onKeyDown = [this](QKeyEvent* event) { DBGrid1KeyDown(event); };
+}
+
+void TfrmClientAdd::buildStatusBar() {
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName("StatusBar1");
+    StatusBar1->setFixedHeight(kStatusBarHeight);
+    StatusPanel = new QLabel("0 Clients", StatusBar1);
+    StatusPanel->setObjectName("StatusPanel");
+    StatusPanel->setFixedWidth(kStatusPanelWidth);
+    StatusPanel->setAlignment(Qt::AlignCenter);
+    StatusBar1->addWidget(StatusPanel);
+}
+
+void TfrmClientAdd::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        RunReportingErrors([this] { FormShow(); });
+}
+
+void TfrmClientAdd::FormShow() { OpenQuery(qrClients); }
+
+void TfrmClientAdd::qrClientsAfterOpen(db::Query& query) {
+    StatusPanel->setText(QString::number(query.recordCount()) + " Clients");
+}
+
+// Empty means no characters at all: nothing is trimmed, so a name of blanks is a name,
+// and an address with a blank is no address.
+void TfrmClientAdd::qrClientsBeforePost(db::Query& query) {
+    if (query.asString(kFullName).isEmpty())
+        refuseRow("There must be a full name entered before saving", kFullName);
+    const QString email = query.asString(kEmail);
+    if (email.isEmpty())
+        refuseRow("There must be an email address entered before saving", kEmail);
+    if (!IsValidEmail(email))
+        refuseRow("The email address is not valid, please try again", kEmail);
+}
+
+void TfrmClientAdd::refuseRow(const QString& message, const QString& field) {
+    ui::showInformation(message);
+    DBGrid1->setFocus();
+    DBGrid1->setSelectedColumn(dsClients->columnOf(field));
+    throw ui::SilentAbort();
+}
+
+void TfrmClientAdd::DBGrid1KeyDown(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_F2: btnNew->trigger(); break;
+    case Qt::Key_F5: btnSave->trigger(); break;
+    case Qt::Key_F8: btnDel->trigger(); break;
+    default: break;
+    }
+}
+
+void TfrmClientAdd::btnNewClick() {
+    qrClients.append();
+    DBGrid1->setFocus();
+    DBGrid1->setSelectedColumn(dsClients->columnOf(kFullName));
+}
+
+void TfrmClientAdd::btnSaveClick() { SavePendingRecord(qrClients, "Client records saved"); }
+
+void TfrmClientAdd::btnDelClick() {
+    if (qrClients.recordCount() == 0)
+        return;
+    if (!ui::confirm("Are you sure you want to delete the selected client record?"))
+        return;
+    try {
+        qrClients.remove();
+    } catch (const std::exception& e) {
+        ui::showWarning(kDeleteFailedPrefix + QString::fromUtf8(e.what()));
+        qrClients.cancel();
+    }
+}
+
+void TfrmClientAdd::ToolButton4Click() { close(); }
+
+void TfrmClientAdd::keyPressEvent(QKeyEvent* event) {
+    // Escape belongs to the grid (it abandons a row); it never closes the window.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TfrmClientAdd::done(int result) {
+    if (!closing_) {
+        closing_ = true;
+        RunReportingErrors([this] { FormClose(); });
+    }
+    QDialog::done(result);
+}
+
+void TfrmClientAdd::FormClose() { SavePendingRecordOnClose(qrClients); }
+
+void ShowClientAdd() {
+    try {
+        auto window = std::make_unique<TfrmClientAdd>(frmMain);
+        frmClientAdd = window.get();
+        window->exec();
+    } catch (const std::exception&) {
+        // Only creating the window can fail here; its handlers report their own errors.
+    }
+    frmClientAdd = nullptr;
+}
+
+void TfrmMain::ListClients1Click() { ShowClientAdd(); }

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "platform/db/Query.h"
+
+#include <QDialog>
+
+class DbGrid;
+class DbGridModel;
+class QAction;
+class QKeyEvent;
+class QLabel;
+class QStatusBar;
+class QToolBar;
+
+// The client window: every client of tblClients in a grid edited in place, with the
+// number of clients in the status bar. A client is saved only with a full name and a
+// plausible e-mail address; closing with a pending row asks whether to save it.
+class TfrmClientAdd : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmClientAdd(QWidget* parent = nullptr);
+    ~TfrmClientAdd() override;
+
+    QToolBar* ToolBar1 = nullptr;
+    QAction* btnNew = nullptr;
+    QAction* btnSave = nullptr;
+    QAction* btnDel = nullptr;
+    QAction* ToolButton4 = nullptr;  // Close
+    DbGrid* DBGrid1 = nullptr;
+    QStatusBar* StatusBar1 = nullptr;
+    QLabel* StatusPanel = nullptr;  // the status bar's one panel
+
+    // "select * from tblClients" over the main window's connection; the grid edits it
+    // through dsClients.
+    db::Query qrClients;
+    DbGridModel* dsClients = nullptr;
+
+    void btnNewClick();
+    void btnSaveClick();
+    void btnDelClick();
+    void ToolButton4Click();
+    void DBGrid1KeyDown(QKeyEvent* event);
+
+protected:
+    void showEvent(QShowEvent* event) override;  // runs FormShow
+    void done(int result) override;              // every way of closing runs FormClose
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void FormShow();
+    void FormClose();
+    void qrClientsAfterOpen(db::Query& query);
+    void qrClientsBeforePost(db::Query& query);
+    // Shows why the row cannot be saved, puts the grid's cursor on `field` and stops the
+    // save with the silent abort.
+    [[noreturn]] void refuseRow(const QString& message, const QString& field);
+
+    void buildToolBar();
+    void buildGrid();
+    void buildStatusBar();
+    bool closing_ = false;
+};
+
+// The client window while it is open.
+extern TfrmClientAdd* frmClientAdd;
+
+// Opens the client window modally and returns when it has closed.
+void ShowClientAdd();

@@ -1,0 +1,77 @@
+#include "ClientFile.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <stdexcept>
+
+namespace {
+
+// Runs a program to its end (at most 60 s) with `input` on its standard input; returns its
+// standard output.
+QByteArray runTool(const QString& program, const QStringList& arguments, const QByteArray& input = {}) {
+    QProcess process;
+    process.start(program, arguments);
+    process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0) {
+        process.kill();
+        process.waitForFinished(5000);
+        throw std::runtime_error((program + " " + arguments.join(' ') + " failed: " +
+                                  QString::fromLocal8Bit(process.readAllStandardError()))
+                                     .toStdString());
+    }
+    return process.readAllStandardOutput();
+}
+
+QByteArray clientJson(const Client& client) {
+    QJsonObject row;
+    row["FullName"] = client.fullName;
+    row["Email"] = client.email;
+    return QJsonDocument(row).toJson(QJsonDocument::Compact);
+}
+
+}  // namespace
+
+ClientFile::ClientFile() {
+    if (!dir_.isValid())
+        throw std::runtime_error("no temporary folder");
+    path_ = dir_.filePath("clients.mdb");
+    runTool(TESSALY_DB_TOOL, {"create", path_});
+}
+
+QString ClientFile::connectionText() const {
+    return "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + path_ + ";Persist Security Info=False";
+}
+
+void ClientFile::addClients(const QList<Client>& clients) const {
+    if (clients.isEmpty())
+        return;
+    QByteArray lines;
+    for (const Client& client : clients)
+        lines += clientJson(client) + '\n';
+    runTool(TESSALY_DB_TOOL, {"insert", path_, "tblClients"}, lines);
+}
+
+void ClientFile::populate(int count) const {
+    runTool(TESSALY_DB_TOOL, {"populate", path_, QString::number(count)});
+}
+
+void ClientFile::renameClient(const QString& fullName, const QString& newName) const {
+    QJsonObject change;
+    change["FullName"] = newName;
+    runTool(TESSALY_DB_TOOL, {"update", path_, "tblClients", "FullName", fullName,
+                              QString::fromUtf8(QJsonDocument(change).toJson(QJsonDocument::Compact))});
+}
+
+QList<Client> ClientFile::clientsFromMdbJson() const {
+    QList<Client> clients;
+    for (const QByteArray& line : runTool("mdb-json", {path_, "tblClients"}).split('\n')) {
+        if (line.trimmed().isEmpty())
+            continue;
+        const QJsonObject row = QJsonDocument::fromJson(line).object();
+        clients.append({row.value("FullName").toString(), row.value("Email").toString()});
+    }
+    return clients;
+}
