@@ -6,6 +6,24 @@
 #
 # Resources compiled into a static library must be pulled in by Q_INIT_RESOURCE(<qrc name>)
 # in code that is linked anyway.
+
+# When a file is added to or removed from a library, moc must scan the library again. Ninja
+# builds with CMake 3.25 re-run that scan only for files it saw before, so a header added
+# later (with Q_OBJECT) would get no meta-object code; forgetting the scan's timestamp when
+# the list of files changes makes the next build scan again.
+function(tessaly_rescan_for_moc_when_files_change name)
+  set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_files.txt)
+  string(JOIN "\n" listing ${ARGN})
+  set(previous "")
+  if(EXISTS ${list_file})
+    file(READ ${list_file} previous)
+  endif()
+  if(NOT listing STREQUAL previous)
+    file(WRITE ${list_file} "${listing}")
+    file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/timestamp)
+  endif()
+endfunction()
+
 function(tessaly_library name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -15,6 +33,7 @@ function(tessaly_library name)
     add_library(${name} STATIC ${sources} ${headers} ${resources})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+    tessaly_rescan_for_moc_when_files_change(${name} ${sources} ${headers})
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)

@@ -1,0 +1,53 @@
+#include "common/uGeneralCalcs.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
+#include "platform/jet/CreateDatabase.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+// OpenQuery and CloseQuery on a real, new database file.
+class QueryOpenCloseTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const QString path = dir.filePath(QStringLiteral("clients.mdb"));
+        jet::createDatabase(QFile::encodeName(path).toStdString());
+        con.setConnectionString(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") +
+                                path + QStringLiteral(";Persist Security Info=False"));
+        con.open();
+        clients.addSqlLine(QStringLiteral("select * from tblClients"));
+    }
+
+    QTemporaryDir dir;
+    db::Connection con;
+    db::Query clients{&con};
+};
+
+TEST_F(QueryOpenCloseTest, OpenLeavesAnOpenQueryWithItsPendingRecord) {
+    OpenQuery(clients);
+    ASSERT_TRUE(clients.isOpen());
+    clients.append();
+    clients.setValue(QStringLiteral("FullName"), QStringLiteral("Anna Berg"));
+    OpenQuery(clients);
+    EXPECT_EQ(clients.state(), db::QueryState::Inserting) << "the pending record is kept";
+    EXPECT_EQ(clients.asString(QStringLiteral("FullName")), QStringLiteral("Anna Berg"));
+}
+
+TEST_F(QueryOpenCloseTest, CloseDropsThePendingRecordAndIsHarmlessWhenClosed) {
+    CloseQuery(clients);  // closed already: nothing happens
+    EXPECT_FALSE(clients.isOpen());
+    OpenQuery(clients);
+    clients.append();
+    clients.setValue(QStringLiteral("FullName"), QStringLiteral("Anna Berg"));
+    CloseQuery(clients);
+    EXPECT_FALSE(clients.isOpen());
+    EXPECT_EQ(clients.state(), db::QueryState::Closed);
+    OpenQuery(clients);
+    EXPECT_EQ(clients.recordCount(), 0) << "the dropped record was never written";
+}
+
+}  // namespace
