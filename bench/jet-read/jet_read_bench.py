@@ -5,8 +5,9 @@
    by `tessaly-db export` and by `mdb-export`, several rounds each.
 2. When tessaly-db can create and populate a database: a generated tblClients of 100,000
    rows, exported by both.
-3. The same table read in-process by the engine alone (jet_read_scan: open, read the
-   definition, decode every row), when that program is given.
+3. When jet_read_scan is given: the engine alone (open, read the definition, decode every
+   row; no JSON and none of the libraries tessaly-db's other commands load), for the
+   largest file's tables and in-process for the 100,000 rows.
 Prints, for each side, the best wall-clock time and the CPU time of the child processes
 (less disturbed by other load on the machine), and the ratios mdb-export / tessaly-db.
 
@@ -45,13 +46,13 @@ def best_of(rounds, work):
     return best_wall, best_cpu
 
 
-def compare(title, rounds, ours, theirs):
+def compare(title, rounds, ours, theirs, name="tessaly-db"):
     wall_ours, cpu_ours = best_of(rounds, ours)
     wall_theirs, cpu_theirs = best_of(rounds, theirs)
     print(f"{title} (best of {rounds}):\n"
-          f"  wall: tessaly-db {wall_ours * 1000:.1f} ms, mdb-export {wall_theirs * 1000:.1f} ms, "
+          f"  wall: {name} {wall_ours * 1000:.1f} ms, mdb-export {wall_theirs * 1000:.1f} ms, "
           f"ratio {wall_theirs / wall_ours:.2f}x\n"
-          f"  cpu:  tessaly-db {cpu_ours * 1000:.1f} ms, mdb-export {cpu_theirs * 1000:.1f} ms, "
+          f"  cpu:  {name} {cpu_ours * 1000:.1f} ms, mdb-export {cpu_theirs * 1000:.1f} ms, "
           f"ratio {cpu_theirs / max(cpu_ours, 1e-6):.2f}x")
 
 
@@ -63,10 +64,16 @@ def main():
     tables = subprocess.run([tool, "tables", largest], capture_output=True, text=True,
                             check=True, timeout=TIMEOUT).stdout.split("\n")
     tables = [t for t in tables if t] + SYSTEM_TABLES
-    compare(f"{os.path.basename(largest)} ({os.path.getsize(largest) // 4096} pages, "
-            f"{len(tables)} tables)", 10,
+    title = f"{os.path.basename(largest)} ({os.path.getsize(largest) // 4096} pages, {len(tables)} tables)"
+    compare(title, 10,
             lambda: [run([tool, "export", largest, t]) for t in tables],
             lambda: [run(["mdb-export", largest, t]) for t in tables])
+    if scan:
+        # The engine without the tool's other commands (and the libraries they load): one
+        # jet_read_scan process per table, against the same mdb-export runs.
+        compare(title + ", engine alone (jet_read_scan)", 10,
+                lambda: [run([scan, largest, t, "1"]) for t in tables],
+                lambda: [run(["mdb-export", largest, t]) for t in tables], "jet_read_scan")
 
     commands = subprocess.run([tool, "help"], capture_output=True, text=True, timeout=TIMEOUT).stdout
     if "create" not in commands or "populate" not in commands:

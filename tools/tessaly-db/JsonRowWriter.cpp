@@ -1,5 +1,6 @@
 #include "JsonRowWriter.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -86,41 +87,60 @@ void appendJsonString(std::string& out, const std::string& utf8) {
     out += '"';
 }
 
+namespace {
+
+void appendValue(std::string& out, jet::ColumnType type, const jet::Value& v) {
+    if (v.isNull()) {
+        out.append("null", 4);
+    } else if (v.isBool()) {
+        if (v.asBool()) out.append("true", 4);
+        else out.append("false", 5);
+    } else if (v.isInt()) {
+        if (type == jet::ColumnType::Currency) out += jet::formatCurrency(v.asInt());
+        else appendInteger(out, v.asInt());
+    } else if (v.isDouble()) {
+        if (type == jet::ColumnType::DateTime) {
+            const std::string text = jet::formatDateTime(v.asDouble());
+            if (text.empty()) out.append("null", 4);
+            else appendJsonString(out, text);
+        } else {
+            appendNumber(out, v.asDouble());
+        }
+    } else if (v.isText()) {
+        // Numeric values are exact decimal text, which is a valid JSON number.
+        if (type == jet::ColumnType::Numeric) out += v.asText();
+        else appendJsonString(out, v.asText());
+    } else {
+        out += '"';
+        out += base64(v.asBytes());
+        out += '"';
+    }
+}
+
+}  // namespace
+
+JsonRowWriter::JsonRowWriter(std::vector<JsonColumn> columns) : columns_(std::move(columns)) {
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+        std::string prefix(1, i == 0 ? '{' : ',');
+        appendJsonString(prefix, columns_[i].name);
+        prefix += ':';
+        prefixes_.push_back(std::move(prefix));
+    }
+}
+
+void JsonRowWriter::append(std::string& out, const std::vector<jet::Value>& values) const {
+    const std::size_t count = std::min(columns_.size(), values.size());
+    if (count == 0) out += '{';
+    for (std::size_t i = 0; i < count; ++i) {
+        out += prefixes_[i];
+        appendValue(out, static_cast<jet::ColumnType>(columns_[i].typeCode), values[i]);
+    }
+    out.append("}\n", 2);
+}
+
 void appendJsonRow(std::string& out, const std::vector<JsonColumn>& columns,
                    const std::vector<jet::Value>& values) {
-    out += '{';
-    for (std::size_t i = 0; i < columns.size() && i < values.size(); ++i) {
-        if (i) out += ',';
-        appendJsonString(out, columns[i].name);
-        out += ':';
-        const jet::Value& v = values[i];
-        const auto type = static_cast<jet::ColumnType>(columns[i].typeCode);
-        if (v.isNull()) {
-            out += "null";
-        } else if (v.isBool()) {
-            out += v.asBool() ? "true" : "false";
-        } else if (v.isInt()) {
-            if (type == jet::ColumnType::Currency) out += jet::formatCurrency(v.asInt());
-            else appendInteger(out, v.asInt());
-        } else if (v.isDouble()) {
-            if (type == jet::ColumnType::DateTime) {
-                const std::string text = jet::formatDateTime(v.asDouble());
-                if (text.empty()) out += "null";
-                else appendJsonString(out, text);
-            } else {
-                appendNumber(out, v.asDouble());
-            }
-        } else if (v.isText()) {
-            // Numeric values are exact decimal text, which is a valid JSON number.
-            if (type == jet::ColumnType::Numeric) out += v.asText();
-            else appendJsonString(out, v.asText());
-        } else {
-            out += '"';
-            out += base64(v.asBytes());
-            out += '"';
-        }
-    }
-    out += "}\n";
+    JsonRowWriter(columns).append(out, values);
 }
 
 }  // namespace tessaly_db

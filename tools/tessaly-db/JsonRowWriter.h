@@ -24,6 +24,17 @@ struct JsonColumn {
 void appendJsonRow(std::string& out, const std::vector<JsonColumn>& columns,
                    const std::vector<jet::Value>& values);
 
+// The same for many rows of one result: the keys are encoded once.
+class JsonRowWriter {
+public:
+    explicit JsonRowWriter(std::vector<JsonColumn> columns);
+    void append(std::string& out, const std::vector<jet::Value>& values) const;
+
+private:
+    std::vector<JsonColumn> columns_;
+    std::vector<std::string> prefixes_;  // `{"key":` for the first column, `,"key":` after
+};
+
 // Helpers also used by other printers.
 void appendJsonString(std::string& out, const std::string& utf8);
 std::string base64(const std::vector<std::uint8_t>& bytes);

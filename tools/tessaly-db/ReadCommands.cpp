@@ -33,10 +33,11 @@ int runExport(const std::vector<std::string>& args) {
     const jet::TableDefinition table = db->table(args[1]);
     std::vector<JsonColumn> columns;
     for (const jet::Column& c : table.columns) columns.push_back(JsonColumn{c.name, c.typeCode});
+    const JsonRowWriter writer(std::move(columns));
     // Rows are written in batches so that output keeps pace without a write per row.
     std::string out;
     db->scan(table, [&](const jet::RowId&, const std::vector<jet::Value>& values) {
-        appendJsonRow(out, columns, values);
+        writer.append(out, values);
         if (out.size() > (1u << 16)) {
             writeOut(out);
             out.clear();
