@@ -117,4 +117,54 @@ TEST(TextKey, RefusesCharactersWithoutCode) {
     EXPECT_TRUE(jet::encodeTextKey(std::string_view(std::string(255, 'a') + "\xF0\x9F\x98\x80")));
 }
 
+// Ordering keys are built straight from UTF-8 into per-thread buffers that are reused from
+// one text to the next; keys from UTF-16 go through no UTF-8 decoding. For every text that
+// can be encoded both must give the same bytes, whatever text was keyed before.
+TEST(TextOrder, Utf8KeysMatchUtf16KeysAcrossReusedBuffers) {
+    struct Case {
+        std::string utf8;
+        std::u16string utf16;
+    };
+    const std::string accents = "\xC3\xA9\xC3\xA0\xC3\xBC";  // e acute, a grave, u umlaut
+    const std::u16string accents16 = u"\u00E9\u00E0\u00FC";
+    std::string longMixed;
+    std::u16string longMixed16;
+    for (int i = 0; i < 100; ++i) {
+        longMixed += "a\xC3\xA9-";
+        longMixed16 += u"a\u00E9-";
+    }
+    const Case cases[] = {
+        {"", u""},
+        {"Smith", u"Smith"},
+        {"ab   ", u"ab   "},
+        {"O'Brien-Smith", u"O'Brien-Smith"},
+        {accents, accents16},
+        {"\xC3\x84rger \xC3\x9F \xC3\xB8 \xC3\xA6", u"\u00C4rger \u00DF \u00F8 \u00E6"},
+        {"\xC2\xA0x\xC2\xBF", u"\u00A0x\u00BF"},                                 // Latin-1 symbols
+        {"\xC5\x93\xC4\x9F \xD0\x90\xCE\xB1 \xE6\xBC\xA2", u"\u0153\u011F \u0410\u03B1 \u6F22"},
+        {"-'", u"-'"},                                                              // no inline part
+        {"a\x01" "b\x7F", u"a\u0001b\u007F"},                                       // control characters
+        {longMixed, longMixed16},                                                   // cut inside the text
+        {std::string(254, 'a') + "\xC3\xA9\xC3\xA9", std::u16string(254, u'a') + u"\u00E9\u00E9"},
+        {std::string(253, 'a') + "  b", std::u16string(253, u'a') + u"  b"},       // cut leaves spaces
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.utf8);
+            const auto fromUtf16 = jet::encodeTextKey(std::u16string_view(c.utf16));
+            ASSERT_TRUE(fromUtf16);
+            EXPECT_EQ(jet::textOrderingKey(c.utf8), *fromUtf16);
+            EXPECT_EQ(jet::encodeTextKey(std::string_view(c.utf8)), fromUtf16);
+            std::string appended = "prefix";
+            jet::appendTextOrderingKey(c.utf8, appended);
+            EXPECT_EQ(appended, "prefix" + *fromUtf16);
+        }
+    }
+    // A character without a code is left out of the key and then breaks ties by code point.
+    const auto withoutEmoji = jet::encodeTextKey(std::u16string_view(u"a\u00E9b"));
+    ASSERT_TRUE(withoutEmoji);
+    EXPECT_EQ(jet::textOrderingKey("a\xF0\x9F\x98\x80\xC3\xA9" "b"),
+              *withoutEmoji + std::string("\x00\x00\x61\x01\xF6\x00\x00\x00\xE9\x00\x00\x62", 12));
+}
+
 }  // namespace

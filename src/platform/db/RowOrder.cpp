@@ -49,7 +49,7 @@ public:
             return;
         case NumberKind::None:  // byte keys
             if (value.isText() && isText(term_.type))
-                bytes_ += jet::textOrderingKey(value.asText());
+                jet::appendTextOrderingKey(value.asText(), bytes_);
             else if (value.isText())
                 bytes_ += value.asText();
             else if (value.isBytes())

@@ -55,28 +55,43 @@ public:
         }
     }
 
-    std::string finish(KeyOrder order) {
-        std::string body = std::move(inline_);
-        body.push_back(kEndText);
-        while (!accents_.empty() && static_cast<std::uint8_t>(accents_.back()) <= 0x02)
-            accents_.pop_back();
-        body += accents_;
+    // Appends the key (flag byte first) to `out`.
+    void finish(KeyOrder order, std::string& out) {
+        const std::size_t start = out.size();
+        out.push_back(order == KeyOrder::Ascending ? kAscendingFlag : kDescendingFlag);
+        out += inline_;
+        out.push_back(kEndText);
+        std::size_t accentEnd = accents_.size();
+        while (accentEnd > 0 && static_cast<std::uint8_t>(accents_[accentEnd - 1]) <= 0x02) --accentEnd;
+        out.append(accents_, 0, accentEnd);
         if (!crazy_.empty() || !unprintable_.empty()) {
-            body.push_back(kEndText);
-            body.push_back(kEndText);
+            out.push_back(kEndText);
+            out.push_back(kEndText);
             if (!crazy_.empty()) {
-                appendCrazy(body);
-                if (!unprintable_.empty()) body.push_back(kCrazyBeforeUnprintable);
+                appendCrazy(out);
+                if (!unprintable_.empty()) out.push_back(kCrazyBeforeUnprintable);
             }
             if (!unprintable_.empty()) {
-                body.push_back(kEndText);
-                body += unprintable_;
+                out.push_back(kEndText);
+                out += unprintable_;
             }
         }
-        body.push_back(kEndKey);
-        if (order == KeyOrder::Ascending) return kAscendingFlag + body;
-        for (char& byte : body) byte = static_cast<char>(~byte);
-        return kDescendingFlag + body + kEndKey;
+        out.push_back(kEndKey);
+        if (order == KeyOrder::Ascending) return;
+        for (std::size_t i = start + 1; i < out.size(); ++i) out[i] = static_cast<char>(~out[i]);
+        out.push_back(kEndKey);
+    }
+
+    // Forgets the characters fed so far; the buffers keep their capacity for the next key.
+    void reset() {
+        inline_.clear();
+        inlineChars_ = 0;
+        accents_.clear();
+        accentChars_ = 0;
+        accentPrefix_ = 0;
+        accentsStarted_ = false;
+        unprintable_.clear();
+        crazy_.clear();
     }
 
 private:
@@ -146,72 +161,124 @@ struct DecodedChar {
     bool valid;
 };
 
-// Strict UTF-8 decoding (no overlong forms, no surrogates, at most U+10FFFF). Each byte
-// that does not start a valid sequence becomes one invalid character.
+// Decodes the character that starts at utf8[i] (i < size) and returns the bytes it takes.
+// Strict UTF-8 (no overlong forms, no surrogates, at most U+10FFFF): a byte that does not
+// start a valid sequence is one invalid character of its own.
+std::size_t decodeOne(std::string_view utf8, std::size_t i, DecodedChar& out) {
+    const auto lead = static_cast<std::uint8_t>(utf8[i]);
+    if (lead < 0x80) {
+        out = {lead, true};
+        return 1;
+    }
+    std::size_t length = 0;
+    char32_t cp = 0;
+    char32_t minimum = 0;
+    if ((lead & 0xE0) == 0xC0) { length = 2; cp = lead & 0x1F; minimum = 0x80; }
+    else if ((lead & 0xF0) == 0xE0) { length = 3; cp = lead & 0x0F; minimum = 0x800; }
+    else if ((lead & 0xF8) == 0xF0) { length = 4; cp = lead & 0x07; minimum = 0x10000; }
+    bool ok = length > 0 && i + length <= utf8.size();
+    for (std::size_t k = 1; ok && k < length; ++k) {
+        const auto next = static_cast<std::uint8_t>(utf8[i + k]);
+        ok = (next & 0xC0) == 0x80;
+        cp = (cp << 6) | (next & 0x3F);
+    }
+    ok = ok && cp >= minimum && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
+    if (!ok) {
+        out = {0xFFFD, false};
+        return 1;
+    }
+    out = {cp, true};
+    return length;
+}
+
 std::vector<DecodedChar> decodeUtf8(std::string_view utf8) {
     std::vector<DecodedChar> chars;
     chars.reserve(utf8.size());
-    std::size_t i = 0;
-    while (i < utf8.size()) {
-        const auto lead = static_cast<std::uint8_t>(utf8[i]);
-        std::size_t length = 0;
-        char32_t cp = 0;
-        char32_t minimum = 0;
-        if (lead < 0x80) { length = 1; cp = lead; }
-        else if ((lead & 0xE0) == 0xC0) { length = 2; cp = lead & 0x1F; minimum = 0x80; }
-        else if ((lead & 0xF0) == 0xE0) { length = 3; cp = lead & 0x0F; minimum = 0x800; }
-        else if ((lead & 0xF8) == 0xF0) { length = 4; cp = lead & 0x07; minimum = 0x10000; }
-        bool ok = length > 0 && i + length <= utf8.size();
-        for (std::size_t k = 1; ok && k < length; ++k) {
-            const auto next = static_cast<std::uint8_t>(utf8[i + k]);
-            ok = (next & 0xC0) == 0x80;
-            cp = (cp << 6) | (next & 0x3F);
-        }
-        ok = ok && cp >= minimum && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
-        if (ok) {
-            chars.push_back({cp, true});
-            i += length;
-        } else {
-            chars.push_back({0xFFFD, false});
-            ++i;
-        }
+    DecodedChar c{};
+    for (std::size_t i = 0; i < utf8.size();) {
+        i += decodeOne(utf8, i, c);
+        chars.push_back(c);
     }
     return chars;
 }
 
-// UTF-16 of decoded characters; an invalid character becomes a lone surrogate so that it
-// has no code, like a character outside the Basic Multilingual Plane.
-std::u16string toUtf16(const std::vector<DecodedChar>& chars) {
-    std::u16string units;
-    units.reserve(chars.size());
-    for (const DecodedChar& c : chars) {
-        if (!c.valid) {
-            units.push_back(u'\xDC00');
-        } else if (c.codePoint >= 0x10000) {
-            const char32_t v = c.codePoint - 0x10000;
-            units.push_back(static_cast<char16_t>(0xD800 + (v >> 10)));
-            units.push_back(static_cast<char16_t>(0xDC00 + (v & 0x3FF)));
-        } else {
-            units.push_back(static_cast<char16_t>(c.codePoint));
-        }
+// Appends the UTF-16 of one decoded character; an invalid character becomes a lone
+// surrogate so that it has no code, like a character outside the Basic Multilingual Plane.
+void appendUtf16(const DecodedChar& c, std::u16string& units) {
+    if (!c.valid) {
+        units.push_back(u'\xDC00');
+    } else if (c.codePoint >= 0x10000) {
+        const char32_t v = c.codePoint - 0x10000;
+        units.push_back(static_cast<char16_t>(0xD800 + (v >> 10)));
+        units.push_back(static_cast<char16_t>(0xDC00 + (v & 0x3FF)));
+    } else {
+        units.push_back(static_cast<char16_t>(c.codePoint));
     }
-    return units;
+}
+
+// The UTF-16 of the text's first `limit` code units (the last character may overshoot by
+// one unit), written into `units` (cleared first, capacity kept). Plain ASCII, the common
+// case, takes one byte per unit without decoding.
+void decodeIndexedUnits(std::string_view utf8, std::size_t limit, std::u16string& units) {
+    units.clear();
+    DecodedChar c{};
+    for (std::size_t i = 0; i < utf8.size() && units.size() < limit;) {
+        const auto byte = static_cast<std::uint8_t>(utf8[i]);
+        if (byte < 0x80) {
+            units.push_back(static_cast<char16_t>(byte));
+            ++i;
+            continue;
+        }
+        i += decodeOne(utf8, i, c);
+        appendUtf16(c, units);
+    }
+}
+
+// Feeds the indexed part of `units` to `builder`; returns false when a unit has no code
+// (after feeding the others only when `skipUncoded`, else stopping there).
+bool feedIndexedPart(std::u16string_view units, TextKeyBuilder& builder, bool skipUncoded) {
+    bool allCoded = true;
+    for (char16_t unit : indexedPart(units)) {
+        const SortCharCode& code = sortCharCode(unit);
+        if (code.kind == SortCharKind::Surrogate) {
+            allCoded = false;
+            if (!skipUncoded) return false;
+            continue;
+        }
+        builder.add(code);
+    }
+    return allCoded;
+}
+
+// Per-thread buffers of the key functions: ordering keys are made once per row when
+// sorting, and reusing these keeps that free of allocations.
+struct KeyScratch {
+    TextKeyBuilder builder;
+    std::u16string units;
+};
+KeyScratch& scratch() {
+    thread_local KeyScratch buffers;
+    buffers.builder.reset();
+    return buffers;
 }
 
 }  // namespace
 
 std::optional<std::string> encodeTextKey(std::u16string_view text, KeyOrder order) {
-    TextKeyBuilder builder;
-    for (char16_t unit : indexedPart(text)) {
-        const SortCharCode& code = sortCharCode(unit);
-        if (code.kind == SortCharKind::Surrogate) return std::nullopt;
-        builder.add(code);
-    }
-    return builder.finish(order);
+    TextKeyBuilder& builder = scratch().builder;
+    if (!feedIndexedPart(text, builder, false)) return std::nullopt;
+    std::string key;
+    builder.finish(order, key);
+    return key;
 }
 
 std::optional<std::string> encodeTextKey(std::string_view utf8, KeyOrder order) {
-    return encodeTextKey(std::u16string_view(toUtf16(decodeUtf8(utf8))), order);
+    KeyScratch& buffers = scratch();
+    decodeIndexedUnits(utf8, kMaxIndexedTextUnits, buffers.units);
+    if (!feedIndexedPart(buffers.units, buffers.builder, false)) return std::nullopt;
+    std::string key;
+    buffers.builder.finish(order, key);
+    return key;
 }
 
 std::optional<UnencodableCharacter> findUnencodableCharacter(std::string_view utf8) {
@@ -224,29 +291,26 @@ std::optional<UnencodableCharacter> findUnencodableCharacter(std::string_view ut
     return std::nullopt;
 }
 
+void appendTextOrderingKey(std::string_view utf8, std::string& out) {
+    KeyScratch& buffers = scratch();
+    decodeIndexedUnits(utf8, kMaxIndexedTextUnits, buffers.units);
+    const bool allCoded = feedIndexedPart(buffers.units, buffers.builder, true);
+    buffers.builder.finish(KeyOrder::Ascending, out);
+    if (allCoded) return;
+    // Tie-break after every text whose key is complete: code points, 3 bytes each, big
+    // endian (invalid bytes as U+FFFD).
+    DecodedChar c{};
+    for (std::size_t i = 0; i < utf8.size();) {
+        i += decodeOne(utf8, i, c);
+        out.push_back(static_cast<char>((c.codePoint >> 16) & 0xFF));
+        out.push_back(static_cast<char>((c.codePoint >> 8) & 0xFF));
+        out.push_back(static_cast<char>(c.codePoint & 0xFF));
+    }
+}
+
 std::string textOrderingKey(std::string_view utf8) {
-    const std::vector<DecodedChar> chars = decodeUtf8(utf8);
-    const std::u16string units = toUtf16(chars);
-    TextKeyBuilder builder;
-    bool skipped = false;
-    for (char16_t unit : indexedPart(units)) {
-        const SortCharCode& code = sortCharCode(unit);
-        if (code.kind == SortCharKind::Surrogate) {
-            skipped = true;
-            continue;
-        }
-        builder.add(code);
-    }
-    std::string key = builder.finish(KeyOrder::Ascending);
-    if (skipped) {
-        // Tie-break after every text whose key is complete: code points, 3 bytes each, big
-        // endian (invalid bytes as U+FFFD).
-        for (const DecodedChar& c : chars) {
-            key.push_back(static_cast<char>((c.codePoint >> 16) & 0xFF));
-            key.push_back(static_cast<char>((c.codePoint >> 8) & 0xFF));
-            key.push_back(static_cast<char>(c.codePoint & 0xFF));
-        }
-    }
+    std::string key;
+    appendTextOrderingKey(utf8, key);
     return key;
 }
 

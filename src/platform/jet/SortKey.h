@@ -50,6 +50,8 @@ std::optional<UnencodableCharacter> findUnencodableCharacter(std::string_view ut
 // after the texts without them. Equal keys mean Access sees the texts as equal
 // ("Smith" / "SMITH").
 std::string textOrderingKey(std::string_view utf8);
+// The same key appended to `out`: sorting many texts reuses one buffer.
+void appendTextOrderingKey(std::string_view utf8, std::string& out);
 
 // <0, 0, >0 as a sorts before, with or after b (non-null texts; nulls are the caller's).
 int compareText(std::string_view utf8A, std::string_view utf8B);
