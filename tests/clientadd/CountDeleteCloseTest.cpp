@@ -184,6 +184,20 @@ TEST_F(CloseTest, AsksOnlyWithPendingRow) {
     EXPECT_TRUE(shownBoxes().isEmpty());
     EXPECT_FALSE(window->isVisible());
 
+    // A cell opened and left without a change leaves nothing pending either.
+    showWindow();
+    clickCell(0, kNameColumn);
+    QTest::mouseDClick(window->DBGrid1->viewport(), Qt::LeftButton, Qt::NoModifier,
+                       window->DBGrid1->visualRect(window->DBGrid1->model()->index(0, kNameColumn)).center());
+    ASSERT_TRUE(editorOpen());
+    press(Qt::Key_Return);
+    QCoreApplication::processEvents();  // the editor closes through a queued call
+    EXPECT_FALSE(editorOpen());
+    EXPECT_EQ(state(), db::QueryState::Browsing);
+    forgetBoxes();
+    window->close();
+    EXPECT_TRUE(shownBoxes().isEmpty());
+
     showWindow();
     clickCell(0, kNameColumn);
     type("Anna");

@@ -226,3 +226,27 @@ TEST_F(GridKeysTest, GridSaveRefusedByDatabaseIsUncaughtError) {
 }
 
 }  // namespace
+
+namespace {
+
+// Starting another row first saves the changed row; when its checks refuse it, the row
+// stays pending and no new row starts, whichever key asked for it.
+TEST_F(GridKeysTest, NewRowWaitsForRefusedRow) {
+    openWindow(kTwoClients);
+    typeNewRow({"Cy", "not an address"});
+    const QList<Client> pending = kTwoClients + QList<Client>{{"Cy", "not an address"}};
+    for (const Qt::Key key : {Qt::Key_F2, Qt::Key_Insert, Qt::Key_Down}) {
+        SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+        forgetBoxes();
+        press(key);
+        EXPECT_EQ(shownBoxes(), QList<Box>{information(kEmailInvalid)});
+        EXPECT_EQ(state(), db::QueryState::Inserting);
+        EXPECT_EQ(gridRows(), pending);
+        EXPECT_EQ(cursorRow(), 2);
+        EXPECT_EQ(cursorColumn(), kEmailColumn);
+    }
+    EXPECT_EQ(statusText(), "2 Clients");
+    EXPECT_EQ(file.clientsFromMdbJson(), kTwoClients);
+}
+
+}  // namespace
