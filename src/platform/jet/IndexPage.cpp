@@ -15,22 +15,36 @@ constexpr std::size_t kChildSize = 4;
 std::size_t trailerSize(bool leaf) { return leaf ? kRowPointerSize : kRowPointerSize + kChildSize; }
 
 // The bytes that prefix compression may share: key and the 3 page bytes, never the row.
-std::string shareablePart(const IndexEntry& entry) {
-    std::string bytes = entry.key;
-    bytes.push_back(static_cast<char>((entry.row.page >> 16) & 0xFF));
-    bytes.push_back(static_cast<char>((entry.row.page >> 8) & 0xFF));
-    bytes.push_back(static_cast<char>(entry.row.page & 0xFF));
-    return bytes;
+std::size_t shareableSize(const IndexEntry& entry) { return entry.key.size() + 3; }
+
+// Byte `at` (< shareableSize) of the shareable part.
+std::uint8_t shareableByte(const IndexEntry& entry, std::size_t at) {
+    if (at < entry.key.size()) return static_cast<std::uint8_t>(entry.key[at]);
+    const unsigned shift = 8u * static_cast<unsigned>(2 - (at - entry.key.size()));
+    return static_cast<std::uint8_t>((entry.row.page >> shift) & 0xFF);
 }
 
-std::string fullEntry(const IndexEntry& entry, bool leaf) {
-    std::string bytes = shareablePart(entry);
-    bytes.push_back(static_cast<char>(entry.row.row & 0xFF));
+// Length of the common start of two entries' shareable parts, at most `limit`.
+std::size_t commonShareableLength(const IndexEntry& a, const IndexEntry& b, std::size_t limit) {
+    const std::size_t n = std::min({limit, shareableSize(a), shareableSize(b)});
+    const std::size_t inKeys = std::min({n, a.key.size(), b.key.size()});
+    std::size_t common = static_cast<std::size_t>(
+        std::mismatch(a.key.data(), a.key.data() + inKeys, b.key.data()).first - a.key.data());
+    if (common < inKeys) return common;
+    while (common < n && shareableByte(a, common) == shareableByte(b, common)) ++common;
+    return common;
+}
+
+// Writes the entry's on-disk bytes from byte `skip` on at `out`; returns how many.
+std::size_t writeEntry(const IndexEntry& entry, bool leaf, std::size_t skip, std::uint8_t* out) {
+    std::size_t written = 0;
+    for (std::size_t at = skip; at < shareableSize(entry); ++at) out[written++] = shareableByte(entry, at);
+    out[written++] = static_cast<std::uint8_t>(entry.row.row & 0xFF);
     if (!leaf) {
         for (int shift = 24; shift >= 0; shift -= 8)
-            bytes.push_back(static_cast<char>((entry.child >> shift) & 0xFF));
+            out[written++] = static_cast<std::uint8_t>((entry.child >> shift) & 0xFF);
     }
-    return bytes;
+    return written;
 }
 
 std::uint32_t be24(const std::uint8_t* p) {
@@ -97,31 +111,28 @@ IndexPage IndexPage::decode(const Page& page, std::uint32_t number, const std::s
     return result;
 }
 
-std::size_t IndexPage::sharedPrefixLength() const {
+std::size_t IndexPage::sharedPrefixLength(std::span<const IndexEntry> entries) {
     if (entries.size() < 2) return 0;
-    const std::string first = shareablePart(entries.front());
-    std::size_t length = first.size();
-    for (std::size_t i = 1; i < entries.size() && length > 0; ++i) {
-        const std::string other = shareablePart(entries[i]);
-        const auto mismatch = std::mismatch(first.begin(), first.begin() + static_cast<std::ptrdiff_t>(length),
-                                            other.begin(), other.end());
-        length = static_cast<std::size_t>(mismatch.first - first.begin());
-    }
+    std::size_t length = shareableSize(entries.front());
+    for (std::size_t i = 1; i < entries.size() && length > 0; ++i)
+        length = commonShareableLength(entries.front(), entries[i], length);
     return length;
 }
 
-std::size_t IndexPage::storedSize() const {
+std::size_t IndexPage::storedSize(std::span<const IndexEntry> entries, bool leaf) {
     std::size_t total = 0;
     for (const IndexEntry& entry : entries) total += entry.key.size() + trailerSize(leaf);
-    const std::size_t prefix = sharedPrefixLength();
+    const std::size_t prefix = sharedPrefixLength(entries);
     if (entries.size() > 1) total -= prefix * (entries.size() - 1);
     return total;
 }
 
+std::size_t IndexPage::storedSize() const { return storedSize(entries, leaf); }
+
 void IndexPage::encode(Page& out) const {
     const std::size_t size = storedSize();
     if (size > kMaxEntryBytes) throw std::logic_error("index page entries do not fit on one page");
-    const std::size_t prefix = sharedPrefixLength();
+    const std::size_t prefix = sharedPrefixLength(entries);
     out.fill(0);
     out[0] = leaf ? kLeafType : kNodeType;
     out[1] = 0x01;
@@ -133,11 +144,7 @@ void IndexPage::encode(Page& out) const {
     putLe16(out, 24, static_cast<std::uint16_t>(prefix));
     std::size_t end = 0;
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        const std::string bytes = fullEntry(entries[i], leaf);
-        const std::size_t skip = i == 0 ? 0 : prefix;
-        std::copy(bytes.begin() + static_cast<std::ptrdiff_t>(skip), bytes.end(),
-                  out.begin() + static_cast<std::ptrdiff_t>(kEntriesOffset + end));
-        end += bytes.size() - skip;
+        end += writeEntry(entries[i], leaf, i == 0 ? 0 : prefix, &out[kEntriesOffset + end]);
         out[kBitmapOffset + end / 8] |= static_cast<std::uint8_t>(1u << (end % 8));
     }
 }

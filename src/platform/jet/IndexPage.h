@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,8 @@ struct IndexPage {
 
     // Bytes the entries take on the page with the longest shared prefix.
     std::size_t storedSize() const;
+    // The same for a run of entries of a leaf (or node) page.
+    static std::size_t storedSize(std::span<const IndexEntry> entries, bool leaf);
     bool fits() const { return storedSize() <= kMaxEntryBytes; }
 
     // Writes the page; throws std::logic_error when the entries do not fit (callers split
@@ -70,7 +73,7 @@ struct IndexPage {
     void encode(Page& out) const;
 
 private:
-    std::size_t sharedPrefixLength() const;
+    static std::size_t sharedPrefixLength(std::span<const IndexEntry> entries);
 };
 
 }  // namespace jet

@@ -111,18 +111,21 @@ IndexPage IndexTree::onDisk(const IndexPage& page) {
     return stored;
 }
 
-bool IndexTree::fitsOnDisk(const IndexPage& page) { return onDisk(page).fits(); }
+bool IndexTree::fitsOnDisk(const IndexPage& page) {
+    return fitsOnDisk(page.entries, page.leaf);
+}
+
+bool IndexTree::fitsOnDisk(std::span<const IndexEntry> entries, bool leaf) {
+    // On disk a node with two or more children keeps its last child in the header (onDisk).
+    if (!leaf && entries.size() >= 2) entries = entries.first(entries.size() - 1);
+    return IndexPage::storedSize(entries, leaf) <= IndexPage::kMaxEntryBytes;
+}
 
 std::size_t IndexTree::chooseSplit(const IndexPage& page, bool appendedAtRightEdge) const {
     const std::size_t n = page.entries.size();
-    auto part = [&](std::size_t from, std::size_t to) {
-        IndexPage p;
-        p.leaf = page.leaf;
-        p.entries.assign(page.entries.begin() + static_cast<std::ptrdiff_t>(from),
-                         page.entries.begin() + static_cast<std::ptrdiff_t>(to));
-        return p;
-    };
-    auto bothFit = [&](std::size_t k) { return fitsOnDisk(part(0, k)) && fitsOnDisk(part(k, n)); };
+    const std::span<const IndexEntry> all(page.entries);
+    auto fitsPart = [&](std::size_t from, std::size_t to) { return fitsOnDisk(all.subspan(from, to - from), page.leaf); };
+    auto bothFit = [&](std::size_t k) { return fitsPart(0, k) && fitsPart(k, n); };
     if (appendedAtRightEdge && bothFit(n - 1)) return n - 1;
 
     std::size_t total = 0;
@@ -130,8 +133,8 @@ std::size_t IndexTree::chooseSplit(const IndexPage& page, bool appendedAtRightEd
     std::size_t k = 1;
     for (std::size_t sum = page.entries[0].key.size(); k < n - 1 && sum * 2 < total; ++k)
         sum += page.entries[k].key.size();
-    while (k > 1 && !fitsOnDisk(part(0, k))) --k;
-    while (k < n - 1 && !fitsOnDisk(part(k, n))) ++k;
+    while (k > 1 && !fitsPart(0, k)) --k;
+    while (k < n - 1 && !fitsPart(k, n)) ++k;
     if (!bothFit(k)) throw std::logic_error("index page cannot be split");
     return k;
 }

@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,7 @@ private:
     void collapseRoot();
     std::size_t chooseSplit(const IndexPage& page, bool appendedAtRightEdge) const;
     static bool fitsOnDisk(const IndexPage& page);
+    static bool fitsOnDisk(std::span<const IndexEntry> entries, bool leaf);
     static IndexPage onDisk(const IndexPage& page);
     [[noreturn]] void fail(const std::string& reason) const;
 
