@@ -35,7 +35,14 @@ IndexWriter::IndexWriter(IndexPageStore& store, const TableDefinition& table)
 
 IndexWriter::~IndexWriter() = default;
 
+void IndexWriter::requireIntact() const {
+    if (interrupted_)
+        throw Error(store_.path(), "the index changes of table " + table_.name +
+                                       " were interrupted by an earlier error and cannot be completed");
+}
+
 IndexTree& IndexWriter::tree(std::size_t i) {
+    requireIntact();
     if (!trees_[i]) trees_[i] = std::make_unique<IndexTree>(store_, table_, table_.realIndexes[i]);
     return *trees_[i];
 }
@@ -116,10 +123,11 @@ template <typename Change>
 void IndexWriter::changeAll(Change change) {
     try {
         change();
-        flush();
     } catch (...) {
-        // The trees' decoded pages may hold half of the change; the store does not.
+        // The trees' decoded pages may hold half of the change, and the store lacks every
+        // change since the last flush: neither may be written any more.
         for (auto& t : trees_) t.reset();
+        interrupted_ = true;
         throw;
     }
 }
@@ -148,6 +156,7 @@ void IndexWriter::remove(const std::vector<Value>& values, RowId id) {
 }
 
 void IndexWriter::flush() {
+    requireIntact();
     for (auto& t : trees_)
         if (t) t->flush();
 }

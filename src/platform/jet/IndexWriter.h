@@ -54,6 +54,12 @@ public:
     // file's indexes do not match its rows; Access's Compact and Repair rebuilds them).
     void remove(const std::vector<Value>& values, RowId id);
 
+    // Writes the index pages changed since the last flush to the store, each encoded once.
+    // The changes of add/update/remove stay in decoded pages until then: call it once after
+    // the commit's row changes. Throws Error when an earlier call failed part-way (its
+    // decoded pages were dropped, so the commit's index changes are incomplete).
+    void flush();
+
     // The unique-entry counter of real index i as this commit leaves it.
     std::uint32_t uniqueEntryCount(std::size_t i) const;
 
@@ -64,15 +70,16 @@ private:
     void addKey(std::size_t i, const std::string& key, RowId id);
     void removeKey(std::size_t i, const std::string& key, RowId id);
     void writeUniqueEntryCount(std::size_t i);
-    // Runs change, then writes the changed pages; on an exception forgets the decoded pages.
+    // Runs change; on an exception forgets the decoded pages and refuses further work.
     template <typename Change>
     void changeAll(Change change);
-    void flush();
+    void requireIntact() const;
 
     IndexPageStore& store_;
     const TableDefinition& table_;
     std::vector<std::unique_ptr<IndexTree>> trees_;
     std::vector<std::uint32_t> newDistinctKeys_;
+    bool interrupted_ = false;  // a change failed part-way; its pages were dropped
 };
 
 // Throws Error naming `path` and the reason when the table's indexes cannot be kept exact

@@ -27,5 +27,8 @@ void RowIndexUpdater::update(const RowValues& before, const RowValues& after, Ro
 void RowIndexUpdater::remove(const RowValues& values, RowId id) {
     if (writer_) writer_->remove(values, id);
 }
+void RowIndexUpdater::finish() {
+    if (writer_) writer_->flush();
+}
 
 }  // namespace jet

@@ -29,6 +29,9 @@ public:
     void update(const RowValues& before, const RowValues& after, RowId id);
     void remove(const RowValues& values, RowId id);
 
+    // Writes the index pages changed by the calls above. Call once after the row changes.
+    void finish();
+
 private:
     std::unique_ptr<TransactionIndexPages> pages_;
     std::unique_ptr<IndexWriter> writer_;  // null for a table without indexes

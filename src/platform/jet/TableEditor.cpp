@@ -171,6 +171,7 @@ void TableEditor::remove(RowId id, const RowValues& seen) {
 }
 
 void TableEditor::finish() {
+    indexes_->finish();
     if (rowCount_ == table_.rowCount && autoNumber_ == table_.autoNumber) return;
     Page& tdef = tx_.write(table_.firstPage());
     put32(tdef.data() + 16, rowCount_);

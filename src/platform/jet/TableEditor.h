@@ -38,7 +38,8 @@ public:
     RowId update(RowId id, const RowValues& seen, const RowValues& values);
     void remove(RowId id, const RowValues& seen);
 
-    // Writes the row count and AutoNumber into the TDEF. Call once after the changes.
+    // Writes the changed index pages, and the row count and AutoNumber into the TDEF. Call
+    // once after the changes.
     void finish();
 
 private:
