@@ -223,10 +223,13 @@ void decodeIndexedUnits(std::string_view utf8, std::size_t limit, std::u16string
     units.clear();
     DecodedChar c{};
     for (std::size_t i = 0; i < utf8.size() && units.size() < limit;) {
-        const auto byte = static_cast<std::uint8_t>(utf8[i]);
-        if (byte < 0x80) {
-            units.push_back(static_cast<char16_t>(byte));
-            ++i;
+        std::size_t asciiEnd = i;
+        const std::size_t room = limit - units.size();
+        while (asciiEnd < utf8.size() && asciiEnd - i < room && static_cast<std::uint8_t>(utf8[asciiEnd]) < 0x80)
+            ++asciiEnd;
+        if (asciiEnd > i) {
+            units.append(utf8.begin() + static_cast<std::ptrdiff_t>(i), utf8.begin() + static_cast<std::ptrdiff_t>(asciiEnd));
+            i = asciiEnd;
             continue;
         }
         i += decodeOne(utf8, i, c);
