@@ -132,7 +132,9 @@ void TfrmClientAdd::buildStatusBar() {
     StatusBar1->setFixedHeight(kStatusBarHeight);
     StatusPanel = new QLabel("0 Clients", StatusBar1);
     StatusPanel->setObjectName("StatusPanel");
-    StatusPanel->setFixedWidth(kStatusPanelWidth);
+    // 50 pixels hold the count in the window's own font; where the font is wider, or the
+    // count long, the panel grows rather than cut the count off.
+    StatusPanel->setMinimumWidth(kStatusPanelWidth);
     StatusPanel->setAlignment(Qt::AlignCenter);
     StatusBar1->addWidget(StatusPanel);
 }

@@ -40,6 +40,16 @@ TEST_F(ClientCountTest, CountOfStoredClientsOnOpen) {
     EXPECT_EQ(gridRows(), (QList<Client>{{"Ann", "ann@example.com"}}));
 }
 
+// A long count is shown whole: the panel grows past its 50 pixels instead of cutting it.
+TEST_F(ClientCountTest, LongCountIsNotCutOff) {
+    file.populate(12345);
+    openWindow();
+    QCoreApplication::processEvents();  // lays the status bar out again for the new text
+    EXPECT_EQ(statusText(), "12345 Clients");
+    EXPECT_GE(window->StatusPanel->width(),
+              window->StatusPanel->fontMetrics().horizontalAdvance(statusText()));
+}
+
 // A query that cannot open (no connection) is an uncaught error; the window still opens,
 // empty, with "0 Clients", and Delete then fails the same way.
 TEST_F(ClientCountTest, FailedOpenLeavesEmptyWindow) {
