@@ -68,6 +68,10 @@ TEST(JetRefusals, NamesTheFileAndTheReason) {
         }
     }
     EXPECT_THROW(jet::Database::open(dir.file("missing.mdb").string(), jet::OpenMode::ReadOnly), jet::Error);
+    // A catalog entry pointing at the header page or at a page of another kind.
+    auto db = jet::Database::open(jettest::fixture("V2000_no-password.mdb").string(), jet::OpenMode::ReadOnly);
+    EXPECT_THROW(jet::TableDefinition::read(db->file(), 0), jet::Error);
+    EXPECT_THROW(jet::TableDefinition::read(db->file(), 1), jet::Error);
     EXPECT_THROW(jet::Database::open(dir.path().string(), jet::OpenMode::ReadOnly), jet::Error);
 }
 

@@ -29,6 +29,8 @@ UsageMapRef mapRef(const std::uint8_t* p) { return UsageMapRef{le24(p + 1), p[0]
 std::vector<std::uint8_t> readChain(const PageFile& file, std::uint32_t firstPage,
                                     std::vector<std::uint32_t>& pages) {
     const std::uint32_t pageCount = file.pageCount();
+    if (firstPage == 0)
+        file.fail("damaged table definition: page 0 is the database header");
     std::vector<std::uint8_t> buffer;
     std::set<std::uint32_t> seen;
     Page page{};
