@@ -1,29 +1,12 @@
 #include "ClientFile.h"
 
+#include "ToolProcess.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <stdexcept>
 
 namespace {
-
-// Runs a program to its end (at most 60 s) with `input` on its standard input; returns its
-// standard output.
-QByteArray runTool(const QString& program, const QStringList& arguments, const QByteArray& input = {}) {
-    QProcess process;
-    process.start(program, arguments);
-    process.write(input);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0) {
-        process.kill();
-        process.waitForFinished(5000);
-        throw std::runtime_error((program + " " + arguments.join(' ') + " failed: " +
-                                  QString::fromLocal8Bit(process.readAllStandardError()))
-                                     .toStdString());
-    }
-    return process.readAllStandardOutput();
-}
 
 QByteArray clientJson(const Client& client) {
     QJsonObject row;

@@ -1,25 +1,18 @@
 #include "BulkTestKit.h"
 
 #include "PeerProcess.h"
+#include "ToolProcess.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 namespace bulktest {
 
 QByteArray runTessalyDb(const QStringList& arguments, const QByteArray& input) {
-    QProcess process;
-    process.start(QStringLiteral(TESSALY_DB_TOOL), arguments);
-    process.write(input);
-    process.closeWriteChannel();
-    const bool finished = process.waitForFinished(60000);
-    EXPECT_TRUE(finished) << "tessaly-db did not finish";
-    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().constData();
-    return process.readAllStandardOutput();
+    return runTool(QStringLiteral(TESSALY_DB_TOOL), arguments, input);
 }
 
 QList<int> makeDatabase(const QString& path, const QList<Client>& clients,

@@ -1,29 +1,15 @@
 #include "ScratchDatabase.h"
 
+#include "ToolProcess.h"
+
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <stdexcept>
 
 namespace {
-
-// Runs a program to its end (at most 60 s) and returns its standard output.
-QByteArray runTool(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0) {
-        process.kill();
-        process.waitForFinished(5000);
-        throw std::runtime_error((program + " " + arguments.join(' ') + " failed: " +
-                                  QString::fromLocal8Bit(process.readAllStandardError()))
-                                     .toStdString());
-    }
-    return process.readAllStandardOutput();
-}
 
 QVariant jsonValue(const QJsonObject& row, const char* column) {
     return row.contains(column) ? row.value(column).toVariant() : QVariant();
