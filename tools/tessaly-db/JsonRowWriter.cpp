@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <stdexcept>
 
 #include "platform/jet/ColumnType.h"
 
@@ -141,6 +142,11 @@ void JsonRowWriter::append(std::string& out, const std::vector<jet::Value>& valu
 void appendJsonRow(std::string& out, const std::vector<JsonColumn>& columns,
                    const std::vector<jet::Value>& values) {
     JsonRowWriter(columns).append(out, values);
+}
+
+void writeOut(const std::string& text) {
+    if (!text.empty() && std::fwrite(text.data(), 1, text.size(), stdout) != text.size())
+        throw std::runtime_error("cannot write the output");
 }
 
 }  // namespace tessaly_db

@@ -39,4 +39,8 @@ private:
 void appendJsonString(std::string& out, const std::string& utf8);
 std::string base64(const std::vector<std::uint8_t>& bytes);
 
+// Writes printed rows to standard output; throws std::runtime_error when that fails (a full
+// disk, a closed pipe), so that the command ends with an error instead of a cut-off listing.
+void writeOut(const std::string& text);
+
 }  // namespace tessaly_db

@@ -12,11 +12,6 @@ namespace tessaly_db {
 
 namespace {
 
-void writeOut(const std::string& text) {
-    if (!text.empty() && std::fwrite(text.data(), 1, text.size(), stdout) != text.size())
-        throw std::runtime_error("cannot write the output");
-}
-
 int runTables(const std::vector<std::string>& args) {
     if (args.size() != 1) throw UsageError{"expects one argument"};
     auto db = jet::Database::open(args[0], jet::OpenMode::ReadOnly);

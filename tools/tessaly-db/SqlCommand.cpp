@@ -17,11 +17,6 @@ namespace tessaly_db {
 
 namespace {
 
-void writeOut(const std::string& text) {
-    if (!text.empty() && std::fwrite(text.data(), 1, text.size(), stdout) != text.size())
-        throw std::runtime_error("cannot write the output");
-}
-
 // One JSON object per result row and line, keys in the statement's column order.
 int runSql(const std::vector<std::string>& args) {
     if (args.size() != 2) throw UsageError{"expects two arguments"};
