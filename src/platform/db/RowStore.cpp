@@ -24,10 +24,6 @@ jet::RowId RowStore::rowId(int position) const {
     return rowIds_[slotOf(position)];
 }
 
-bool RowStore::isStored(int position) const {
-    return stored_[slotOf(position)];
-}
-
 void RowStore::checkWidth(const std::vector<jet::Value>& values) const {
     if (values.size() != static_cast<std::size_t>(columnCount_))
         throw DbError("The database returned a row that does not match its table definition");
@@ -38,7 +34,6 @@ void RowStore::append(const jet::RowId& id, const std::vector<jet::Value>& value
     const int slot = static_cast<int>(rowIds_.size());
     values_.insert(values_.end(), values.begin(), values.begin() + columnCount_);
     rowIds_.push_back(id);
-    stored_.push_back(true);
     order_.push_back(slot);
 }
 
@@ -46,7 +41,6 @@ void RowStore::insertNew(int position) {
     const int slot = static_cast<int>(rowIds_.size());
     values_.resize(values_.size() + static_cast<std::size_t>(columnCount_));
     rowIds_.emplace_back();
-    stored_.push_back(false);
     order_.insert(order_.begin() + position, slot);
 }
 
@@ -54,7 +48,6 @@ void RowStore::store(int position, const jet::RowId& id, const std::vector<jet::
     checkWidth(values);
     std::copy(values.begin(), values.begin() + columnCount_, row(position));
     rowIds_[slotOf(position)] = id;
-    stored_[slotOf(position)] = true;
 }
 
 void RowStore::remove(int position) {

@@ -26,8 +26,6 @@ public:
     const jet::Value* row(int position) const;
     jet::Value* row(int position);
     jet::RowId rowId(int position) const;
-    // False for a new row that has not been written to the table yet.
-    bool isStored(int position) const;
 
     // Adds a row read from the table at the end. Rows must hold one value per column.
     void append(const jet::RowId& id, const std::vector<jet::Value>& values);
@@ -47,7 +45,6 @@ private:
     int columnCount_ = 0;
     std::vector<jet::Value> values_;
     std::vector<jet::RowId> rowIds_;  // per slot
-    std::vector<bool> stored_;        // per slot
     std::vector<int> order_;          // position -> slot
 };
 
