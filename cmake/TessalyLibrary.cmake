@@ -1,6 +1,7 @@
-# tessaly_library(NAME DEPS dep...): a static library of every .cpp/.h in the calling folder,
-# plus the Qt resource files (*.qrc) in it and in its sub-folders, so that adding a source
-# file never needs a CMake edit. Headers are included from src/, e.g.
+# tessaly_library(NAME [SOURCES file...] DEPS dep...): a static library of every .cpp/.h in the
+# calling folder, plus the Qt resource files (*.qrc) in it and in its sub-folders, so that
+# adding a source file never needs a CMake edit. SOURCES names the files of a folder that
+# holds more than one library: the base names, each standing for its .cpp and .h. Headers are included from src/, e.g.
 # #include "platform/db/Query.h". A folder without sources yet gives an interface library,
 # so that the targets that name it still configure.
 #
@@ -25,10 +26,17 @@ function(tessaly_rescan_for_moc_when_files_change name)
 endfunction()
 
 function(tessaly_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-  file(GLOB_RECURSE resources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  if(ARG_SOURCES)
+    list(TRANSFORM ARG_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+    list(TRANSFORM ARG_SOURCES APPEND .cpp OUTPUT_VARIABLE sources)
+    list(TRANSFORM ARG_SOURCES APPEND .h OUTPUT_VARIABLE headers)
+    set(resources "")
+  else()
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    file(GLOB_RECURSE resources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+  endif()
   if(sources)
     add_library(${name} STATIC ${sources} ${headers} ${resources})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)

@@ -7,9 +7,10 @@
 //
 // Usage: clientadd_bench [N] -- N clients instead of 100,000.
 
-#include "data/DbGrid.h"
 #include "forms/ClientAdd.h"
 #include "forms/Main.h"
+#include "platform/db/ConnectionText.h"
+#include "platform/dbui/DbGrid.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/MessageBoxes.h"
 
@@ -125,8 +126,7 @@ int main(int argc, char** argv) {
     }
 
     TfrmMain main;
-    main.con.setConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + path +
-                                 ";Persist Security Info=False");
+    main.con.setConnectionString(db::connectionTextFor(path));
     main.con.open();
     Figures figures;
     for (int run = 0; run < kRuns; ++run)

@@ -1,11 +1,11 @@
 #include "forms/ClientAdd.h"
 
 #include "common/uGeneralCalcs.h"
-#include "data/DbGrid.h"
-#include "data/DbGridModel.h"
 #include "data/RecordEditing.h"
 #include "forms/FormSupport.h"
 #include "forms/Main.h"
+#include "platform/dbui/DbGrid.h"
+#include "platform/dbui/DbGridModel.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/SilentAbort.h"
 

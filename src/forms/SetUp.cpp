@@ -1,14 +1,14 @@
 #include "forms/SetUp.h"
 
 #include "common/uGeneralCalcs.h"
-#include "data/DbCheckBox.h"
-#include "data/DbComboBox.h"
-#include "data/DbEdit.h"
 #include "data/MailSettings.h"
 #include "data/RecordEditing.h"
 #include "forms/FormSupport.h"
 #include "forms/GetText.h"
 #include "forms/Main.h"
+#include "platform/dbui/DbCheckBox.h"
+#include "platform/dbui/DbComboBox.h"
+#include "platform/dbui/DbEdit.h"
 #include "platform/ui/HourglassCursor.h"
 #include "platform/ui/MessageBoxes.h"
 

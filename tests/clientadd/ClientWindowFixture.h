@@ -3,9 +3,9 @@
 #include "../settings/BoxLog.h"
 #include "ClientFile.h"
 
-#include "data/DbGrid.h"
 #include "forms/ClientAdd.h"
 #include "forms/Main.h"
+#include "platform/dbui/DbGrid.h"
 #include "platform/ui/MessageBoxes.h"
 
 #include <QApplication>

@@ -3,9 +3,9 @@
 #include "SettingsWindowFixture.h"
 #include "TabStops.h"
 
-#include "data/DbCheckBox.h"
-#include "data/DbComboBox.h"
-#include "data/DbEdit.h"
+#include "platform/dbui/DbCheckBox.h"
+#include "platform/dbui/DbComboBox.h"
+#include "platform/dbui/DbEdit.h"
 
 #include <QAction>
 #include <QApplication>

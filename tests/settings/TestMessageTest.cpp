@@ -4,9 +4,9 @@
 #include "PeerProcess.h"
 #include "TestPki.h"
 
-#include "data/DbCheckBox.h"
-#include "data/DbComboBox.h"
-#include "data/DbEdit.h"
+#include "platform/dbui/DbCheckBox.h"
+#include "platform/dbui/DbComboBox.h"
+#include "platform/dbui/DbEdit.h"
 #include "platform/net/SmtpClient.h"
 #include "platform/ui/HourglassCursor.h"
 

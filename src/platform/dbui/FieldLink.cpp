@@ -1,4 +1,4 @@
-#include "data/FieldLink.h"
+#include "platform/dbui/FieldLink.h"
 
 #include "platform/db/Query.h"
 #include "platform/ui/Application.h"

@@ -1,4 +1,4 @@
-#include "data/DbGridModel.h"
+#include "platform/dbui/DbGridModel.h"
 
 #include "platform/db/Query.h"
 #include "platform/ui/Application.h"

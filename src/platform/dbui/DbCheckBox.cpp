@@ -1,6 +1,6 @@
-#include "data/DbCheckBox.h"
+#include "platform/dbui/DbCheckBox.h"
 
-#include "data/FieldLink.h"
+#include "platform/dbui/FieldLink.h"
 
 DbCheckBox::DbCheckBox(QWidget* parent)
     : QCheckBox(parent), link_(new FieldLink(this, [this] { showFieldValue(); })) {

@@ -1,6 +1,6 @@
-#include "data/DbEdit.h"
+#include "platform/dbui/DbEdit.h"
 
-#include "data/FieldLink.h"
+#include "platform/dbui/FieldLink.h"
 
 DbEdit::DbEdit(QWidget* parent)
     : QLineEdit(parent), link_(new FieldLink(this, [this] { showFieldValue(); })) {

@@ -1,6 +1,6 @@
-#include "data/DbGrid.h"
+#include "platform/dbui/DbGrid.h"
 
-#include "data/DbGridModel.h"
+#include "platform/dbui/DbGridModel.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/MessageBoxes.h"

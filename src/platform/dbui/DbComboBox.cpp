@@ -1,6 +1,6 @@
-#include "data/DbComboBox.h"
+#include "platform/dbui/DbComboBox.h"
 
-#include "data/FieldLink.h"
+#include "platform/dbui/FieldLink.h"
 
 #include <QLineEdit>
 
