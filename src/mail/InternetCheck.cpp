@@ -2,7 +2,6 @@
 
 #include "platform/net/IcmpEcho.h"
 #include "platform/os/MachineSettings.h"
-#include "platform/ui/MessageBoxes.h"
 
 namespace mail {
 
@@ -17,14 +16,11 @@ void configureEchoClient(net::IcmpEcho& echo) {
 }
 
 bool CheckInternetConnection(net::IcmpEcho& echo) {
-    bool reachable = false;
     try {
-        reachable = echo.ping();
+        return echo.ping();
     } catch (...) {
-        reachable = false;  // every failure means: not reachable
+        return false;  // every failure means: not reachable
     }
-    if (!reachable) ui::showWarning(QString::fromLatin1(kNoInternetWarning));
-    return reachable;
 }
 
 }  // namespace mail

@@ -40,7 +40,10 @@ void EmailClientsFixture::openWindow(const QList<bulktest::Client>& clients, boo
     LoadMailSettings(qrSetup);
     window = std::make_unique<TfrmEmailClients>(con, [this] {
         mail::configureEchoClient(echo);
-        return mail::CheckInternetConnection(echo);
+        const bool reachable = mail::CheckInternetConnection(echo);
+        if (!reachable)
+            ui::showWarning(QString::fromLatin1(mail::kNoInternetWarning));
+        return reachable;
     });
     window->SMTP.session().client().setConnectTimeoutMs(5000);
     window->SMTP.session().client().setReplyTimeoutMs(10000);

@@ -11,7 +11,8 @@
 namespace {
 
 // In a network namespace of its own: 127.0.0.1 answers, 127.0.0.2 drops echo requests and
-// 127.0.0.3 answers them with host-unreachable. Boxes are recorded, not shown.
+// 127.0.0.3 answers them with host-unreachable. Boxes are recorded, so that a box the
+// check showed would be seen: the front ends show the warning, the check never does.
 class InternetCheckTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -43,7 +44,7 @@ protected:
     QTemporaryDir settingsDir_;
 };
 
-TEST_F(InternetCheckTest, WarnsAndAnswersFalseWhenTheEchoHostDoesNotAnswer) {
+TEST_F(InternetCheckTest, AnswersFalseWithoutABoxWhenTheEchoHostDoesNotAnswer) {
     struct Case {
         const char* host;
         bool reachable;
@@ -59,14 +60,7 @@ TEST_F(InternetCheckTest, WarnsAndAnswersFalseWhenTheEchoHostDoesNotAnswer) {
         ui::MessageBoxes::clearShown();
         setEchoHost(c.host);
         EXPECT_EQ(check(), c.reachable);
-        const QList<ui::ShownBox> shown = ui::MessageBoxes::shown();
-        if (c.reachable) {
-            EXPECT_TRUE(shown.isEmpty());
-        } else {
-            ASSERT_EQ(shown.size(), 1);
-            EXPECT_EQ(shown[0].kind, ui::BoxKind::Warning);
-            EXPECT_EQ(shown[0].text, "The system could not connect to the internet.");
-        }
+        EXPECT_TRUE(ui::MessageBoxes::shown().isEmpty());
     }
 }
 
@@ -80,13 +74,12 @@ TEST_F(InternetCheckTest, EchoHostDefaultsToAPublicAddressWithTheTwoSecondWait) 
     EXPECT_EQ(echo.host(), "127.0.0.9");
 }
 
-TEST_F(InternetCheckTest, NoIcmpSocketMeansTheWarningAndFalse) {
+TEST_F(InternetCheckTest, NoIcmpSocketMeansFalse) {
     setEchoHost("127.0.0.1");
     ASSERT_TRUE(testpeers::setPingGroupRange("1 0"));
     ASSERT_TRUE(testpeers::dropRawSocketCapability());
     EXPECT_FALSE(check());
-    ASSERT_EQ(ui::MessageBoxes::shown().size(), 1);
-    EXPECT_EQ(ui::MessageBoxes::shown()[0].text, "The system could not connect to the internet.");
+    EXPECT_TRUE(ui::MessageBoxes::shown().isEmpty());
 }
 
 }  // namespace

@@ -5,13 +5,8 @@
 
 bool ConsoleFrontEnd::CheckInternetConnection() {
     // The same check as the window's: the echo host of the machine settings, read each time.
-    bool reachable = false;
-    try {
-        mail::configureEchoClient(echo_);
-        reachable = echo_.ping();
-    } catch (...) {
-        reachable = false;
-    }
+    mail::configureEchoClient(echo_);
+    const bool reachable = mail::CheckInternetConnection(echo_);
     if (!reachable)
         toStderr(QString::fromLatin1(mail::kNoInternetWarning));
     return reachable;
