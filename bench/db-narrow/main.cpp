@@ -10,6 +10,7 @@
 // clients, so that every row needs its e-mail key too.
 
 #include "platform/db/Connection.h"
+#include "platform/db/ConnectionText.h"
 #include "platform/db/Query.h"
 #include "platform/jet/CreateDatabase.h"
 #include "platform/jet/TableWriter.h"
@@ -107,8 +108,7 @@ struct Figures {
 
 Figures measure(const QString& path) {
     db::Connection connection;
-    connection.setConnectionString(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") +
-                                   path + QStringLiteral(";Persist Security Info=False"));
+    connection.setConnectionString(db::connectionTextFor(path));
     connection.open();
     std::vector<int> ticked;
     for (int id = 1; id <= kClients; id += 2)

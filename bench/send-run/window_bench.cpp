@@ -6,6 +6,7 @@
 #include "data/MailSettings.h"
 #include "forms/EmailClients.h"
 #include "forms/Main.h"
+#include "platform/db/ConnectionText.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -48,8 +49,7 @@ int main(int argc, char** argv) {
     }
 
     TfrmMain main;
-    main.con.setConnectionString(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + file +
-                                 QStringLiteral(";Persist Security Info=False"));
+    main.con.setConnectionString(db::connectionTextFor(file));
     main.con.open();
     LoadMailSettings(main.qrSetup);
 

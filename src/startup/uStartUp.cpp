@@ -3,6 +3,7 @@
 #include "forms/Main.h"
 #include "forms/uDatabaseLoginFRM.h"
 #include "platform/db/Connection.h"
+#include "platform/db/ConnectionText.h"
 #include "platform/os/MachineSettings.h"
 #include "platform/ui/MessageBoxes.h"
 
@@ -29,7 +30,7 @@ bool tryOpen(db::Connection& con, const QString& path, QString& attempted) {
         if (con.connected()) {
             con.close();
         }
-        attempted = ConnectionTextFor(path);
+        attempted = db::connectionTextFor(path);
         con.setConnectionString(attempted);
         con.open();
         return true;
@@ -46,11 +47,6 @@ QString askForPath() {
 }
 
 }  // namespace
-
-QString ConnectionTextFor(const QString& path) {
-    return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;") + QStringLiteral("Data Source=") +
-           path + QStringLiteral(";") + QStringLiteral("Persist Security Info=False");
-}
 
 bool ConnectDatabase(db::Connection& con) {
     QString attempted;

@@ -16,8 +16,5 @@ bool ConnectDatabase();
 // The same on a connection of the caller's.
 bool ConnectDatabase(db::Connection& con);
 
-// The connection text for a database file; the path goes in exactly as it stands.
-QString ConnectionTextFor(const QString& path);
-
 // The error message after a failed start-up, up to the connection text tried last.
 extern const char* const kConnectFailureMessage;

@@ -2,6 +2,8 @@
 
 #include "ToolProcess.h"
 
+#include "platform/db/ConnectionText.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <stdexcept>
@@ -25,7 +27,7 @@ ClientFile::ClientFile() {
 }
 
 QString ClientFile::connectionText() const {
-    return "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + path_ + ";Persist Security Info=False";
+    return db::connectionTextFor(path_);
 }
 
 void ClientFile::addClients(const QList<Client>& clients) const {

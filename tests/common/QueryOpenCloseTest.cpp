@@ -1,6 +1,7 @@
 #include "common/uGeneralCalcs.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/ConnectionText.h"
 #include "platform/db/Query.h"
 #include "platform/jet/CreateDatabase.h"
 
@@ -16,8 +17,7 @@ protected:
     void SetUp() override {
         const QString path = dir.filePath(QStringLiteral("clients.mdb"));
         jet::createDatabase(QFile::encodeName(path).toStdString());
-        con.setConnectionString(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") +
-                                path + QStringLiteral(";Persist Security Info=False"));
+        con.setConnectionString(db::connectionTextFor(path));
         con.open();
         clients.addSqlLine(QStringLiteral("select * from tblClients"));
     }

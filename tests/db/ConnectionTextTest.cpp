@@ -75,4 +75,38 @@ INSTANTIATE_TEST_SUITE_P(
         BadText{"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/a.mdb;Persist Security Info=0",
                 "True or False"}));
 
+TEST(ConnectionTextFor, PathGoesInUnchanged) {
+    EXPECT_EQ(db::connectionTextFor(QStringLiteral("C:\\Data\\mail.mdb")),
+              QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=C:\\Data\\mail.mdb;"
+                             "Persist Security Info=False"));
+    EXPECT_EQ(db::connectionTextFor(QStringLiteral(" a;b ")),
+              QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source= a;b ;"
+                             "Persist Security Info=False"));
+}
+
+// What the builder makes, the parser reads back as the same path; a path with ';' cannot
+// smuggle a key in.
+TEST(ConnectionTextFor, ParsesBackOrIsRefused) {
+    struct Case {
+        const char* path;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"/data/mail.mdb", true},
+        {" /data/my mail=1.mdb ", true},
+        {"/tmp/a;b.mdb", false},
+        {"/tmp/a.mdb;Persist Security Info=True", false},
+        {"/tmp/a.mdb;Provider=Microsoft.Jet.OLEDB.4.0", false},
+        {"/tmp/a.mdb;Extended Properties=x", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const QString path = QString::fromUtf8(c.path);
+        if (c.accepted)
+            EXPECT_EQ(parseConnectionText(db::connectionTextFor(path)).dataSource, path);
+        else
+            EXPECT_THROW(parseConnectionText(db::connectionTextFor(path)), db::DbError);
+    }
+}
+
 }  // namespace

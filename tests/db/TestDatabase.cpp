@@ -1,5 +1,6 @@
 #include "TestDatabase.h"
 
+#include "platform/db/ConnectionText.h"
 #include "platform/jet/CreateDatabase.h"
 
 #include <QFile>
@@ -30,8 +31,7 @@ void TestDatabase::connect() {
 }
 
 QString TestDatabase::connectionText(const QString& path) {
-    return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path +
-           QStringLiteral(";Persist Security Info=False");
+    return db::connectionTextFor(path);
 }
 
 QString TestDatabase::fixturePath(const QString& fixtureName) {

@@ -3,6 +3,8 @@
 #include "PeerProcess.h"
 #include "ToolProcess.h"
 
+#include "platform/db/ConnectionText.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -44,8 +46,7 @@ QList<int> makeDatabase(const QString& path, const QList<Client>& clients,
 }
 
 QString connectionText(const QString& path) {
-    return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path +
-           QStringLiteral(";Persist Security Info=False");
+    return db::connectionTextFor(path);
 }
 
 void useMachineSettings(const QString& dir, const QString& echoHost) {

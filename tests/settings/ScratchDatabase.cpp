@@ -3,6 +3,7 @@
 #include "ToolProcess.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/ConnectionText.h"
 #include "platform/db/Query.h"
 
 #include <QJsonDocument>
@@ -25,7 +26,7 @@ ScratchDatabase::ScratchDatabase() {
 }
 
 QString ScratchDatabase::connectionText() const {
-    return "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + path_ + ";Persist Security Info=False";
+    return db::connectionTextFor(path_);
 }
 
 void ScratchDatabase::addSetupRow(const SetupRow& row) const {

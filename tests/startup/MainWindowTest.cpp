@@ -1,6 +1,7 @@
 #include "TempSetup.h"
 
 #include "forms/Main.h"
+#include "platform/db/ConnectionText.h"
 #include "platform/net/IcmpEcho.h"
 #include "startup/uStartUp.h"
 
@@ -72,13 +73,13 @@ TEST(MainWindow, ClosingDisconnectsButExitDoesNot) {
     const QString path = machine.createDatabase(QStringLiteral("clients.mdb"));
     {
         TfrmMain window;
-        window.con.setConnectionString(ConnectionTextFor(path));
+        window.con.setConnectionString(db::connectionTextFor(path));
         window.con.open();
         window.close();
         EXPECT_FALSE(window.con.connected()) << "FormClose disconnects";
     }
     TfrmMain window;
-    window.con.setConnectionString(ConnectionTextFor(path));
+    window.con.setConnectionString(db::connectionTextFor(path));
     window.con.open();
     window.show();
     QTimer::singleShot(0, window.Exit1, &QAction::trigger);

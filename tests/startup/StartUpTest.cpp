@@ -3,6 +3,7 @@
 
 #include "forms/uDatabaseLoginFRM.h"
 #include "platform/db/Connection.h"
+#include "platform/db/ConnectionText.h"
 #include "platform/os/MachineSettings.h"
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/MessageBoxes.h"
@@ -40,7 +41,7 @@ TEST_F(StartUpTest, StoredPathOpensWithoutDialog) {
     DialogDriver driver(DialogDriver::pressExit);
     EXPECT_TRUE(ConnectDatabase(con));
     EXPECT_TRUE(con.connected());
-    EXPECT_EQ(con.connectionString(), ConnectionTextFor(path));
+    EXPECT_EQ(con.connectionString(), db::connectionTextFor(path));
     EXPECT_EQ(driver.shown(), 0);
     EXPECT_TRUE(boxes().isEmpty());
 }
@@ -56,7 +57,7 @@ TEST_F(StartUpTest, StoredPathGoneThenExitTriesItOnceMore) {
     EXPECT_EQ(driver.titleShown(), QStringLiteral("Kestova © Database Login"));
     ASSERT_EQ(boxes().size(), 1);
     EXPECT_EQ(boxes()[0].kind, ui::BoxKind::Error);
-    EXPECT_EQ(boxes()[0].text, failureEndingWith(ConnectionTextFor(gone)));
+    EXPECT_EQ(boxes()[0].text, failureEndingWith(db::connectionTextFor(gone)));
 }
 
 TEST_F(StartUpTest, NoPathAndExitWithEmptyEditBuildsNoConnectionText) {
@@ -75,7 +76,7 @@ TEST_F(StartUpTest, ClearedEditAfterFailedStoredPathReportsTheFirstAttempt) {
     DialogDriver driver(DialogDriver::typeAndPress(QString(), false));
     EXPECT_FALSE(ConnectDatabase(con));
     ASSERT_EQ(boxes().size(), 1);
-    EXPECT_EQ(boxes()[0].text, failureEndingWith(ConnectionTextFor(gone)));
+    EXPECT_EQ(boxes()[0].text, failureEndingWith(db::connectionTextFor(gone)));
     EXPECT_EQ(con.connectionString(), QString()) << "cleared after the failed first attempt";
 }
 
@@ -88,7 +89,7 @@ TEST_F(StartUpTest, ChosenFileAndActivateStoresThePathAndOpens) {
     });
     EXPECT_TRUE(ConnectDatabase(con));
     EXPECT_TRUE(con.connected());
-    EXPECT_EQ(con.connectionString(), ConnectionTextFor(path));
+    EXPECT_EQ(con.connectionString(), db::connectionTextFor(path));
     EXPECT_EQ(os::MachineSettings::dbPath(), path);
     ASSERT_EQ(ui::FileDialogs::asked(), 1);
     EXPECT_EQ(ui::FileDialogs::requests()[0].filter, QStringLiteral("*.mdb"));
@@ -165,7 +166,7 @@ TEST_F(StartUpTest, FailedDialogPathIsNotAskedForAgain) {
     EXPECT_EQ(driver.shown(), 1);
     ASSERT_EQ(boxes().size(), 1);
     EXPECT_EQ(boxes()[0].text,
-              failureEndingWith(ConnectionTextFor(machine.missingPath(QStringLiteral("no.mdb")))));
+              failureEndingWith(db::connectionTextFor(machine.missingPath(QStringLiteral("no.mdb")))));
     EXPECT_EQ(os::MachineSettings::dbPath(), machine.missingPath(QStringLiteral("no.mdb")))
         << "Activate stored it before it was tried";
 }
@@ -189,7 +190,7 @@ TEST_F(StartUpTest, FileThatIsNoDatabaseFails) {
     DialogDriver driver(DialogDriver::pressExit);
     EXPECT_FALSE(ConnectDatabase(con));
     ASSERT_EQ(boxes().size(), 1);
-    EXPECT_EQ(boxes()[0].text, failureEndingWith(ConnectionTextFor(path)));
+    EXPECT_EQ(boxes()[0].text, failureEndingWith(db::connectionTextFor(path)));
 }
 
 TEST_F(StartUpTest, PathWithSemicolonGoesInUnquoted) {
@@ -202,15 +203,6 @@ TEST_F(StartUpTest, PathWithSemicolonGoesInUnquoted) {
     ASSERT_EQ(boxes().size(), 1);
     EXPECT_TRUE(boxes()[0].text.endsWith(QStringLiteral("Data Source=") + path +
                                          QStringLiteral(";Persist Security Info=False")));
-}
-
-TEST(ConnectionText, PathGoesInUnchanged) {
-    EXPECT_EQ(ConnectionTextFor(QStringLiteral("C:\\Data\\mail.mdb")),
-              QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=C:\\Data\\mail.mdb;"
-                             "Persist Security Info=False"));
-    EXPECT_EQ(ConnectionTextFor(QStringLiteral(" a;b ")),
-              QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source= a;b ;"
-                             "Persist Security Info=False"));
 }
 
 }  // namespace

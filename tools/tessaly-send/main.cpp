@@ -12,6 +12,7 @@
 #include "mail/SendRun.h"
 #include "mail/SmtpMailTransport.h"
 #include "platform/db/Connection.h"
+#include "platform/db/ConnectionText.h"
 #include "platform/db/Query.h"
 #include "platform/net/IcmpEcho.h"
 #include "platform/os/MachineSettings.h"
@@ -109,8 +110,7 @@ int run(const SendOptions& options) {
         throw CannotStart("no database: give --db FILE or set DBPath in " +
                           os::MachineSettings::fileName().toStdString());
     db::Connection con;
-    con.setConnectionString(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + database +
-                            QStringLiteral(";Persist Security Info=False"));
+    con.setConnectionString(db::connectionTextFor(database));
     con.open();
 
     db::Query settings(&con);

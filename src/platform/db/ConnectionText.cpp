@@ -24,6 +24,11 @@ void setOnce(QString& target, bool& seen, const QString& key, const QString& val
 
 }  // namespace
 
+QString connectionTextFor(const QString& path) {
+    return QStringLiteral("Provider=%1;Data Source=").arg(QLatin1StringView(kJetProvider)) + path +
+           QStringLiteral(";Persist Security Info=False");
+}
+
 ConnectionSettings parseConnectionText(const QString& text) {
     ConnectionSettings settings;
     bool seenProvider = false;

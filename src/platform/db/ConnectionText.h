@@ -13,6 +13,12 @@ struct ConnectionSettings {
 // The one provider the data layer stands in for.
 inline constexpr const char* kJetProvider = "Microsoft.Jet.OLEDB.4.0";
 
+// The connection text for the database file at `path`:
+// "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=<path>;Persist Security Info=False".
+// The path goes in unchanged (no quotes, no trimming); one that holds ';' gives a text that
+// parseConnectionText refuses, so a path can never add a key.
+QString connectionTextFor(const QString& path);
+
 // Reads "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=<path>;Persist Security Info=False".
 //
 // The text is a list of key=value pairs separated by ';'. Keys are matched without regard
