@@ -74,7 +74,7 @@ struct Figures {
 void measureOnce(int clients, int run, Figures& figures) {
     QElapsedTimer timer;
     timer.start();
-    auto window = std::make_unique<TfrmClientAdd>();
+    auto window = std::make_unique<TfrmClientAdd>(frmMain->con, frmMain->Img);
     window->show();
     window->activateWindow();
     QCoreApplication::processEvents();

@@ -2,11 +2,12 @@
 
 #include "common/uGeneralCalcs.h"
 #include "data/RecordEditing.h"
-#include "forms/FormSupport.h"
 #include "forms/Main.h"
 #include "platform/dbui/DbGrid.h"
 #include "platform/dbui/DbGridModel.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/MessageBoxes.h"
+#include "platform/ui/ModalWindow.h"
 #include "platform/ui/SilentAbort.h"
 
 #include <QAction>
@@ -46,8 +47,8 @@ constexpr int kColumnWidth = 200;
 
 }  // namespace
 
-TfrmClientAdd::TfrmClientAdd(QWidget* parent)
-    : QDialog(parent), qrClients(frmMain ? &frmMain->con : nullptr) {
+TfrmClientAdd::TfrmClientAdd(db::Connection& con, const QVector<QIcon>& pictures, QWidget* parent)
+    : QDialog(parent), qrClients(&con) {
     setObjectName("frmClientAdd");
     setWindowTitle("Clients");
     setFont(QFont("Tahoma", 8));
@@ -62,7 +63,7 @@ TfrmClientAdd::TfrmClientAdd(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    buildToolBar();
+    buildToolBar(pictures);
     buildGrid();
     buildStatusBar();
     layout->addWidget(ToolBar1);
@@ -79,7 +80,7 @@ TfrmClientAdd::TfrmClientAdd(QWidget* parent)
 
 TfrmClientAdd::~TfrmClientAdd() = default;
 
-void TfrmClientAdd::buildToolBar() {
+void TfrmClientAdd::buildToolBar(const QVector<QIcon>& pictures) {
     ToolBar1 = new QToolBar(this);
     ToolBar1->setObjectName("ToolBar1");
     ToolBar1->setFixedHeight(kToolBarHeight);
@@ -100,13 +101,13 @@ void TfrmClientAdd::buildToolBar() {
         {ToolButton4, "ToolButton4", "Close", kCloseImage, &TfrmClientAdd::ToolButton4Click},
     };
     for (const auto& button : buttons) {
-        button.action = ToolBar1->addAction(MainImage(button.picture), button.caption);
+        button.action = ToolBar1->addAction(pictures.value(button.picture), button.caption);
         button.action->setObjectName(button.name);
         if (QWidget* widget = ToolBar1->widgetForAction(button.action))
             widget->setFocusPolicy(Qt::NoFocus);
         const auto handler = button.handler;
         connect(button.action, &QAction::triggered, this,
-                [this, handler] { RunReportingErrors([this, handler] { (this->*handler)(); }); });
+                [this, handler] { ui::runAsEvent([this, handler] { (this->*handler)(); }); });
     }
 }
 
@@ -142,7 +143,7 @@ void TfrmClientAdd::buildStatusBar() {
 void TfrmClientAdd::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!event->spontaneous())
-        RunReportingErrors([this] { FormShow(); });
+        ui::runAsEvent([this] { FormShow(); });
 }
 
 void TfrmClientAdd::FormShow() { OpenQuery(qrClients); }
@@ -214,7 +215,7 @@ void TfrmClientAdd::keyPressEvent(QKeyEvent* event) {
 void TfrmClientAdd::done(int result) {
     if (!closing_) {
         closing_ = true;
-        RunReportingErrors([this] { FormClose(); });
+        ui::runAsEvent([this] { FormClose(); });
     }
     QDialog::done(result);
 }
@@ -222,14 +223,6 @@ void TfrmClientAdd::done(int result) {
 void TfrmClientAdd::FormClose() { SavePendingRecordOnClose(qrClients); }
 
 void ShowClientAdd() {
-    try {
-        auto window = std::make_unique<TfrmClientAdd>(frmMain);
-        frmClientAdd = window.get();
-        window->exec();
-    } catch (const std::exception&) {
-        // Only creating the window can fail here; its handlers report their own errors.
-    }
-    frmClientAdd = nullptr;
+    ui::showModal(frmClientAdd,
+                  [] { return std::make_unique<TfrmClientAdd>(frmMain->con, frmMain->Img, frmMain); });
 }
-
-void TfrmMain::ListClients1Click() { ShowClientAdd(); }

@@ -3,6 +3,8 @@
 #include "platform/db/Query.h"
 
 #include <QDialog>
+#include <QIcon>
+#include <QVector>
 
 class DbGrid;
 class DbGridModel;
@@ -11,6 +13,7 @@ class QKeyEvent;
 class QLabel;
 class QStatusBar;
 class QToolBar;
+namespace db { class Connection; }
 
 // The client window: every client of tblClients in a grid edited in place, with the
 // number of clients in the status bar. A client is saved only with a full name and a
@@ -18,7 +21,9 @@ class QToolBar;
 class TfrmClientAdd : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmClientAdd(QWidget* parent = nullptr);
+    // The window's query runs on `con`; its tool bar takes its pictures from `pictures`
+    // (the main window's image list).
+    TfrmClientAdd(db::Connection& con, const QVector<QIcon>& pictures, QWidget* parent = nullptr);
     ~TfrmClientAdd() override;
 
     QToolBar* ToolBar1 = nullptr;
@@ -30,7 +35,7 @@ public:
     QStatusBar* StatusBar1 = nullptr;
     QLabel* StatusPanel = nullptr;  // the status bar's one panel
 
-    // "select * from tblClients" over the main window's connection; the grid edits it
+    // "select * from tblClients" over the connection; the grid edits it
     // through dsClients.
     db::Query qrClients;
     DbGridModel* dsClients = nullptr;
@@ -55,7 +60,7 @@ private:
     // save with the silent abort.
     [[noreturn]] void refuseRow(const QString& message, const QString& field);
 
-    void buildToolBar();
+    void buildToolBar(const QVector<QIcon>& pictures);
     void buildGrid();
     void buildStatusBar();
     bool closing_ = false;

@@ -10,6 +10,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/MessageBoxes.h"
+#include "platform/ui/ModalWindow.h"
 
 #include <QAction>
 #include <QGroupBox>
@@ -34,17 +35,6 @@ namespace {
 
 const QColor kFieldYellow(255, 255, 210);
 
-// Runs a handler the way the application runs an event: an error that escapes it is shown
-// in the uncaught-error box (the silent abort quietly) and the window goes on.
-template <typename Handler>
-void asEvent(Handler&& handler) {
-    try {
-        handler();
-    } catch (const std::exception& e) {
-        ui::showUncaughtError(e);
-    }
-}
-
 void paintBackground(QWidget* widget, QPalette::ColorRole role, const QColor& colour) {
     QPalette palette = widget->palette();
     palette.setColor(role, colour);
@@ -61,12 +51,6 @@ QLineEdit* fieldWithLabel(QWidget* page, const char* name, const QString& label,
     return edit;
 }
 
-QIcon mainWindowPicture(int index) {
-    if (frmMain && index < frmMain->Img.size())
-        return frmMain->Img[index];
-    return {};
-}
-
 QString toUpperAsciiLetters(QString text) {
     for (QChar& c : text) {
         if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
@@ -77,8 +61,8 @@ QString toUpperAsciiLetters(QString text) {
 
 }  // namespace
 
-TfrmEmailClients::TfrmEmailClients(db::Connection& con, std::function<bool()> checkInternet,
-                                   QWidget* parent)
+TfrmEmailClients::TfrmEmailClients(db::Connection& con, const QVector<QIcon>& pictures,
+                                   std::function<bool()> checkInternet, QWidget* parent)
     : QDialog(parent), qrClients(&con), checkInternet_(std::move(checkInternet)) {
     setObjectName(QStringLiteral("frmEmailClients"));
     setWindowTitle(QStringLiteral("Email Clients"));
@@ -86,7 +70,7 @@ TfrmEmailClients::TfrmEmailClients(db::Connection& con, std::function<bool()> ch
     resize(730, 527);
     qrClients.addSqlLine(QString::fromLatin1(kAllClientsStatement));
 
-    buildMenuAndToolBar();
+    buildMenuAndToolBar(pictures);
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     buildDetailsTab();
@@ -107,7 +91,7 @@ TfrmEmailClients::TfrmEmailClients(db::Connection& con, std::function<bool()> ch
 
 TfrmEmailClients::~TfrmEmailClients() = default;
 
-void TfrmEmailClients::buildMenuAndToolBar() {
+void TfrmEmailClients::buildMenuAndToolBar(const QVector<QIcon>& pictures) {
     MainMenu1 = new QMenuBar(this);
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
     File1 = MainMenu1->addMenu(QStringLiteral("&File"));
@@ -123,18 +107,19 @@ void TfrmEmailClients::buildMenuAndToolBar() {
     JvToolBar1->setObjectName(QStringLiteral("JvToolBar1"));
     JvToolBar1->setFixedHeight(29);
     JvToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    btnNew = JvToolBar1->addAction(mainWindowPicture(7), QStringLiteral("Send Email"));
+    btnNew = JvToolBar1->addAction(pictures.value(7), QStringLiteral("Send Email"));
     btnNew->setObjectName(QStringLiteral("btnNew"));
-    btnDel = JvToolBar1->addAction(mainWindowPicture(9), QStringLiteral("Insert Parameter"));
+    btnDel = JvToolBar1->addAction(pictures.value(9), QStringLiteral("Insert Parameter"));
     btnDel->setObjectName(QStringLiteral("btnDel"));
-    ToolButton4 = JvToolBar1->addAction(mainWindowPicture(0), QStringLiteral("Close"));
+    ToolButton4 = JvToolBar1->addAction(pictures.value(0), QStringLiteral("Close"));
     ToolButton4->setObjectName(QStringLiteral("ToolButton4"));
 
     for (QAction* send : {Sendemail1, btnNew})
-        connect(send, &QAction::triggered, this, [this] { asEvent([this] { Sendemail1Click(); }); });
+        connect(send, &QAction::triggered, this,
+                [this] { ui::runAsEvent([this] { Sendemail1Click(); }); });
     for (QAction* insert : {InsertParameter1, btnDel})
         connect(insert, &QAction::triggered, this,
-                [this] { asEvent([this] { InsertParameter1Click(); }); });
+                [this] { ui::runAsEvent([this] { InsertParameter1Click(); }); });
     for (QAction* close : {Close1, ToolButton4})
         connect(close, &QAction::triggered, this, &QDialog::close);
 }
@@ -165,7 +150,8 @@ void TfrmEmailClients::buildDetailsTab() {
     Button3->setObjectName(QStringLiteral("Button3"));
     Button3->setGeometry(610, 94, 49, 22);
     Button3->setAutoDefault(false);
-    connect(Button3, &QPushButton::clicked, this, [this] { asEvent([this] { Button3Click(); }); });
+    connect(Button3, &QPushButton::clicked, this,
+            [this] { ui::runAsEvent([this] { Button3Click(); }); });
 
     cxGroupBox1 = new QGroupBox(QStringLiteral("Sending Status"), TabSheet1);
     cxGroupBox1->setObjectName(QStringLiteral("cxGroupBox1"));
@@ -238,7 +224,7 @@ void TfrmEmailClients::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (QScreen* s = screen())
         move(s->availableGeometry().center() - frameGeometry().center() + pos());
-    asEvent([this] { FormShow(); });
+    ui::runAsEvent([this] { FormShow(); });
 }
 
 void TfrmEmailClients::FormShow() {
@@ -349,13 +335,9 @@ void TfrmEmailClients::ShowFailedEmails(const QStringList& addresses, const QStr
 }
 
 void ShowEmailClients() {
-    try {
-        auto window = std::make_unique<TfrmEmailClients>(
-            frmMain->con, [] { return frmMain->CheckInternetConnection(); });
-        frmEmailClients = window.get();
-        window->exec();
-    } catch (...) {
-        // Swallowed without a message, as for every window this program opens.
-    }
-    frmEmailClients = nullptr;
+    ui::showModal(frmEmailClients, [] {
+        TfrmMain* main = frmMain;
+        return std::make_unique<TfrmEmailClients>(
+            main->con, main->Img, [main] { return main->CheckInternetConnection(); });
+    });
 }

@@ -7,6 +7,7 @@
 #include "platform/ui/HourglassCursor.h"
 
 #include <QDialog>
+#include <QIcon>
 #include <QStringList>
 #include <QVector>
 #include <functional>
@@ -29,9 +30,10 @@ namespace db { class Connection; }
 class TfrmEmailClients : public QDialog, private SendRunFrontEnd {
     Q_OBJECT
 public:
-    // `checkInternet` is the program's reachability check (the main window's).
-    TfrmEmailClients(db::Connection& con, std::function<bool()> checkInternet,
-                     QWidget* parent = nullptr);
+    // The window's query runs on `con`; its tool bar takes its pictures from `pictures`
+    // (the main window's image list); `checkInternet` is the program's reachability check.
+    TfrmEmailClients(db::Connection& con, const QVector<QIcon>& pictures,
+                     std::function<bool()> checkInternet, QWidget* parent = nullptr);
     ~TfrmEmailClients() override;
 
     // Menu "&File" and the tool bar.
@@ -80,7 +82,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void buildMenuAndToolBar();
+    void buildMenuAndToolBar(const QVector<QIcon>& pictures);
     void buildDetailsTab();
     void buildRecipientsTab();
     void buildMessageTab();

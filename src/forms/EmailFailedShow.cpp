@@ -1,5 +1,7 @@
 #include "forms/EmailFailedShow.h"
 
+#include "platform/ui/ModalWindow.h"
+
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 #include <memory>
@@ -46,12 +48,6 @@ void TfrmEmailFailedShow::FormShow() {
 }
 
 void ShowFailedEmails(const QStringList& addresses, const QStringList& reasons) {
-    try {
-        auto report = std::make_unique<TfrmEmailFailedShow>(addresses, reasons);
-        frmEmailFailedShow = report.get();
-        report->exec();
-    } catch (...) {
-        // Swallowed without a message, as for every window this program opens.
-    }
-    frmEmailFailedShow = nullptr;
+    ui::showModal(frmEmailFailedShow,
+                  [&] { return std::make_unique<TfrmEmailFailedShow>(addresses, reasons); });
 }

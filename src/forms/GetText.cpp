@@ -1,9 +1,10 @@
 #include "forms/GetText.h"
 
+#include "platform/ui/ModalWindow.h"
+
 #include <QFrame>
 #include <QLineEdit>
 #include <QPushButton>
-#include <exception>
 #include <memory>
 
 TfrmGetText* frmGetText = nullptr;
@@ -89,16 +90,13 @@ void TfrmGetText::Button2Click() { reject(); }
 
 QString PromptForText(const QString& caption) {
     QString answer;
-    try {
-        auto dialog = std::make_unique<TfrmGetText>();
-        frmGetText = dialog.get();
-        dialog->setWindowTitle(caption);
-        if (dialog->exec() == QDialog::Accepted)
-            answer = dialog->EnteredText;
-    } catch (const std::exception&) {
-        // Nothing to report: the caller takes an empty answer as a cancelled question.
-        answer.clear();
-    }
-    frmGetText = nullptr;
+    ui::showModal(
+        frmGetText,
+        [&] {
+            auto dialog = std::make_unique<TfrmGetText>();
+            dialog->setWindowTitle(caption);
+            return dialog;
+        },
+        [&](TfrmGetText& dialog) { answer = dialog.EnteredText; });
     return answer;
 }

@@ -1,9 +1,15 @@
 #include "forms/Main.h"
 
+#include "data/MailSettings.h"
+#include "forms/ClientAdd.h"
+#include "forms/EmailClients.h"
 #include "forms/FormPictures.h"
+#include "forms/SetUp.h"
+#include "mail/InternetCheck.h"
 
 #include "platform/net/IcmpEcho.h"
 #include "platform/os/MachineSettings.h"
+#include "platform/ui/MessageBoxes.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -102,6 +108,33 @@ TfrmMain::~TfrmMain() {
     }
 }
 
+bool TfrmMain::CheckInternetConnection() {
+    // The echo host is read at each check, so that a changed setting applies at once.
+    mail::configureEchoClient(*iClient);
+    const bool reachable = mail::CheckInternetConnection(*iClient);
+    if (!reachable)
+        ui::showWarning(QString::fromLatin1(mail::kNoInternetWarning));
+    return reachable;
+}
+
+void TfrmMain::Setup1Click() { ShowSetUp(); }
+
+void TfrmMain::ListClients1Click() { ShowClientAdd(); }
+
+// "E&mail Clients": the decision rests on the database as it is now, so the cache is read
+// afresh. Without a settings record the operator is sent to the settings window; the
+// composition window does not follow even when settings were saved there.
+void TfrmMain::EmailClients1Click() {
+    LoadMailSettings(qrSetup);
+    if (MailSettings.Loaded != 0) {
+        ShowEmailClients();
+        return;
+    }
+    ui::showInformation(QStringLiteral(
+        "Run the setup utility to set your email settings before trying to email your clients"));
+    ShowSetUp();
+}
+
 void TfrmMain::Exit1Click() {
     // Ends the message loop without closing the window: FormClose does not run, and the
     // connection ends with the program. (quit() would close every window first.)
@@ -113,6 +146,10 @@ void TfrmMain::FormClose() {
         con.close();
     }
 }
+
+// The settings cache is first filled when the main window appears, once the database
+// connection is open.
+void TfrmMain::FormShow() { LoadMailSettings(qrSetup); }
 
 void TfrmMain::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);

@@ -38,7 +38,7 @@ public:
     // True when the echo host answers; shows the warning otherwise.
     bool CheckInternetConnection();
 
-    // Menu handlers; each lives with the window it opens.
+    // Menu handlers: "E&xit" ends the program, the others open their window.
     void Setup1Click();
     void ListClients1Click();
     void EmailClients1Click();

@@ -1,5 +1,7 @@
 #include "forms/SelectMailPar.h"
 
+#include "platform/ui/ModalWindow.h"
+
 #include <QKeyEvent>
 #include <QPalette>
 #include <QPushButton>
@@ -64,14 +66,8 @@ void TfrmSelectEmailPar::keyPressEvent(QKeyEvent* event) {
 
 QString SelectEmailParameter() {
     QString result;
-    try {
-        auto picker = std::make_unique<TfrmSelectEmailPar>();
-        frmSelectEmailPar = picker.get();
-        if (picker->exec() == QDialog::Accepted)
-            result = picker->ChosenParameter;
-    } catch (...) {
-        // Swallowed without a message, as for every window this program opens.
-    }
-    frmSelectEmailPar = nullptr;
+    ui::showModal(
+        frmSelectEmailPar, [] { return std::make_unique<TfrmSelectEmailPar>(); },
+        [&](TfrmSelectEmailPar& picker) { result = picker.ChosenParameter; });
     return result;
 }

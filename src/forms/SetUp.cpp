@@ -3,14 +3,15 @@
 #include "common/uGeneralCalcs.h"
 #include "data/MailSettings.h"
 #include "data/RecordEditing.h"
-#include "forms/FormSupport.h"
 #include "forms/GetText.h"
 #include "forms/Main.h"
 #include "platform/dbui/DbCheckBox.h"
 #include "platform/dbui/DbComboBox.h"
 #include "platform/dbui/DbEdit.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/HourglassCursor.h"
 #include "platform/ui/MessageBoxes.h"
+#include "platform/ui/ModalWindow.h"
 
 #include <QAction>
 #include <QLabel>
@@ -60,8 +61,9 @@ QString smtpFailureText(const char* prefix, const std::exception& e) {
 
 }  // namespace
 
-TfrmSetUp::TfrmSetUp(QWidget* parent)
-    : QDialog(parent), qrSetup(frmMain ? &frmMain->con : nullptr) {
+TfrmSetUp::TfrmSetUp(db::Connection& con, const QVector<QIcon>& pictures,
+                     std::function<bool()> checkInternet, QWidget* parent)
+    : QDialog(parent), qrSetup(&con), checkInternet_(std::move(checkInternet)) {
     setObjectName("frmSetUp");
     setWindowTitle("Setup");
     // The controls stand at fixed places: where Tahoma is missing, a narrow face keeps the
@@ -74,13 +76,13 @@ TfrmSetUp::TfrmSetUp(QWidget* parent)
     qrSetup.addSqlLine("select * from tblSetup");
     qrSetup.afterPost = [this](db::Query& query) { qrSetupAfterPost(query); };
 
-    buildToolBar();
+    buildToolBar(pictures);
     buildFields();
 }
 
 TfrmSetUp::~TfrmSetUp() = default;
 
-void TfrmSetUp::buildToolBar() {
+void TfrmSetUp::buildToolBar(const QVector<QIcon>& pictures) {
     JvToolBar1 = new QToolBar(this);
     JvToolBar1->setObjectName("JvToolBar1");
     JvToolBar1->setGeometry(0, 0, 382, 29);
@@ -88,17 +90,18 @@ void TfrmSetUp::buildToolBar() {
     JvToolBar1->setMovable(false);
     JvToolBar1->setFocusPolicy(Qt::NoFocus);
 
-    btnSave = JvToolBar1->addAction(MainImage(kSaveImage), "Save Clients (F5)");
+    btnSave = JvToolBar1->addAction(pictures.value(kSaveImage), "Save Clients (F5)");
     btnSave->setObjectName("btnSave");
-    ToolButton4 = JvToolBar1->addAction(MainImage(kCloseImage), "Close");
+    ToolButton4 = JvToolBar1->addAction(pictures.value(kCloseImage), "Close");
     ToolButton4->setObjectName("ToolButton4");
     for (QAction* action : {btnSave, ToolButton4}) {
         if (QWidget* button = JvToolBar1->widgetForAction(action))
             button->setFocusPolicy(Qt::NoFocus);
     }
-    connect(btnSave, &QAction::triggered, this, [this] { RunReportingErrors([this] { btnSaveClick(); }); });
+    connect(btnSave, &QAction::triggered, this,
+            [this] { ui::runAsEvent([this] { btnSaveClick(); }); });
     connect(ToolButton4, &QAction::triggered, this,
-            [this] { RunReportingErrors([this] { ToolButton4Click(); }); });
+            [this] { ui::runAsEvent([this] { ToolButton4Click(); }); });
 }
 
 void TfrmSetUp::buildFields() {
@@ -131,7 +134,7 @@ void TfrmSetUp::buildFields() {
     // Enter in an edit must not send a test message.
     Button1->setAutoDefault(false);
     connect(Button1, &QPushButton::clicked, this,
-            [this] { RunReportingErrors([this] { Button1Click(); }); });
+            [this] { ui::runAsEvent([this] { Button1Click(); }); });
 
     txtSMTP->bind(&qrSetup, "SMTP");
     cbSSL->bind(&qrSetup, "SSL");
@@ -153,7 +156,7 @@ void TfrmSetUp::buildFields() {
 void TfrmSetUp::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!event->spontaneous())
-        RunReportingErrors([this] { FormShow(); });
+        ui::runAsEvent([this] { FormShow(); });
 }
 
 void TfrmSetUp::FormShow() {
@@ -172,7 +175,7 @@ void TfrmSetUp::ToolButton4Click() { close(); }
 void TfrmSetUp::done(int result) {
     if (!closing_) {
         closing_ = true;
-        RunReportingErrors([this] { FormClose(); });
+        ui::runAsEvent([this] { FormClose(); });
     }
     QDialog::done(result);
 }
@@ -180,7 +183,7 @@ void TfrmSetUp::done(int result) {
 void TfrmSetUp::FormClose() { SavePendingRecordOnClose(qrSetup); }
 
 void TfrmSetUp::Button1Click() {
-    if (!frmMain->CheckInternetConnection()) {
+    if (!checkInternet_()) {
         ui::showInformation("There is no active internet connection");
         return;
     }
@@ -237,14 +240,9 @@ void TfrmSetUp::SendTestMessage(const QString& recipient) {
 }
 
 void ShowSetUp() {
-    try {
-        auto window = std::make_unique<TfrmSetUp>(frmMain);
-        frmSetUp = window.get();
-        window->exec();
-    } catch (const std::exception&) {
-        // Only creating the window can fail here; its handlers report their own errors.
-    }
-    frmSetUp = nullptr;
+    ui::showModal(frmSetUp, [] {
+        TfrmMain* main = frmMain;
+        return std::make_unique<TfrmSetUp>(main->con, main->Img,
+                                           [main] { return main->CheckInternetConnection(); }, main);
+    });
 }
-
-void TfrmMain::Setup1Click() { ShowSetUp(); }

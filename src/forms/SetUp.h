@@ -5,6 +5,9 @@
 #include "platform/net/MailMessage.h"
 
 #include <QDialog>
+#include <QIcon>
+#include <QVector>
+#include <functional>
 
 class DbCheckBox;
 class DbComboBox;
@@ -13,6 +16,7 @@ class QAction;
 class QLabel;
 class QPushButton;
 class QToolBar;
+namespace db { class Connection; }
 
 // The settings window: edits the one record of tblSetup through bound controls and sends
 // a test message with whatever the controls show, saved or not. Saving refreshes the mail
@@ -20,7 +24,11 @@ class QToolBar;
 class TfrmSetUp : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmSetUp(QWidget* parent = nullptr);
+    // The window's query runs on `con`; its tool bar takes its pictures from `pictures`
+    // (the main window's image list); `checkInternet` is the program's reachability check,
+    // run before a test message.
+    TfrmSetUp(db::Connection& con, const QVector<QIcon>& pictures,
+              std::function<bool()> checkInternet, QWidget* parent = nullptr);
     ~TfrmSetUp() override;
 
     QToolBar* JvToolBar1 = nullptr;
@@ -41,7 +49,7 @@ public:
     DbEdit* txtEmaiLAddy = nullptr;
     QPushButton* Button1 = nullptr;  // Test Email Settings
 
-    // "select * from tblSetup" over the main window's connection; the controls edit it.
+    // "select * from tblSetup" over the connection; the controls edit it.
     db::Query qrSetup;
     // The SMTP client with its secure transport, and the test message.
     mail::SmtpSession SMTP;
@@ -61,8 +69,9 @@ private:
     void qrSetupAfterPost(db::Query& query);
     void SendTestMessage(const QString& recipient);
 
-    void buildToolBar();
+    void buildToolBar(const QVector<QIcon>& pictures);
     void buildFields();
+    std::function<bool()> checkInternet_;
     bool closing_ = false;
 };
 

@@ -61,7 +61,7 @@ protected:
     }
 
     TfrmClientAdd& showWindow() {
-        window = std::make_unique<TfrmClientAdd>();
+        window = std::make_unique<TfrmClientAdd>(main_->con, main_->Img);
         window->show();
         window->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(window.get(), 5000));

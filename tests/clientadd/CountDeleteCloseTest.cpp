@@ -2,6 +2,8 @@
 
 #include "ClientWindowFixture.h"
 
+#include "platform/db/Connection.h"
+
 #include <QHeaderView>
 #include <QTimer>
 
@@ -41,6 +43,19 @@ TEST_F(ClientCountTest, CountOfStoredClientsOnOpen) {
 }
 
 // A long count is shown whole: the panel grows past its 50 pixels instead of cutting it.
+// The window works on the connection it was made with; the main window's stays closed here.
+TEST_F(ClientCountTest, ListsTheClientsOfTheConnectionItWasMadeWith) {
+    file.addClients({{"Ann", "ann@example.com"}});
+    db::Connection other;
+    other.setConnectionString(file.connectionText());
+    other.open();
+    window = std::make_unique<TfrmClientAdd>(other, QVector<QIcon>());
+    window->show();
+    EXPECT_TRUE(ui::MessageBoxes::shown().isEmpty());
+    EXPECT_EQ(gridRows(), (QList<Client>{{"Ann", "ann@example.com"}}));
+    window.reset();  // before the connection it works on
+}
+
 TEST_F(ClientCountTest, LongCountIsNotCutOff) {
     file.populate(12345);
     openWindow();

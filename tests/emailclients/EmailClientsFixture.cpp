@@ -38,7 +38,7 @@ void EmailClientsFixture::openWindow(const QList<bulktest::Client>& clients, boo
     qrSetup.setConnection(&con);
     qrSetup.addSqlLine(QStringLiteral("select * from tblSetup"));
     LoadMailSettings(qrSetup);
-    window = std::make_unique<TfrmEmailClients>(con, [this] {
+    window = std::make_unique<TfrmEmailClients>(con, QVector<QIcon>(), [this] {
         mail::configureEchoClient(echo);
         const bool reachable = mail::CheckInternetConnection(echo);
         if (!reachable)

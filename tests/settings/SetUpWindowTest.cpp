@@ -285,6 +285,20 @@ TEST_F(SettingsWindowTest, TheMenuCommandOpensTheWindowModallyAndForgetsItAfterw
     EXPECT_EQ(frmSetUp, nullptr);
 }
 
+TEST_F(SettingsWindowTest, TheTestMessageAsksTheReachabilityCheckTheWindowWasMadeWith) {
+    file.addSetupRow(kStored);
+    int asked = 0;
+    TfrmSetUp& w = openWindow([&] {
+        ++asked;
+        return false;  // while the main window's check would find the echo host answering
+    });
+    PromptAnswer prompt(PromptAnswer::Action::Cancel);  // closes the prompt should it open
+    w.Button1->click();
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(prompt.asked);
+    EXPECT_EQ(shownBoxes(), QList<Box>{information("There is no active internet connection")});
+}
+
 TEST_F(SettingsWindowTest, ShowingTheMainWindowLoadsTheCache) {
     file.addSetupRow(kStored);
     frmMain->show();

@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 
 // Answers the text prompt when it opens: types `text` and presses Save (or Enter), or
@@ -80,9 +81,12 @@ protected:
         ui::MessageBoxes::clearShown();
     }
 
-    // Opens the settings window, not modal, so that the test can work it.
-    TfrmSetUp& openWindow() {
-        window = std::make_unique<TfrmSetUp>();
+    // Opens the settings window, not modal, so that the test can work it. Its reachability
+    // check is the main window's unless the test gives another.
+    TfrmSetUp& openWindow(std::function<bool()> checkInternet = {}) {
+        if (!checkInternet)
+            checkInternet = [this] { return main_->CheckInternetConnection(); };
+        window = std::make_unique<TfrmSetUp>(main_->con, main_->Img, std::move(checkInternet));
         window->show();
         return *window;
     }

@@ -11,23 +11,12 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QStyledItemDelegate>
-#include <exception>
 
 namespace {
 
 const char* const kDeleteQuestion = "Delete record?";
 constexpr int kRowHeight = 18;
 constexpr int kIndicatorWidth = 12;
-
-// Runs one action the operator started; its error ends here, shown as uncaught errors are.
-template <typename Action>
-void reportingErrors(Action&& action) {
-    try {
-        action();
-    } catch (const std::exception& e) {
-        ui::showUncaughtError(e);
-    }
-}
 
 // Every change of the cursor passes here, whatever made it (keys, mouse, code): the query
 // moves first, and the cursor follows only where the query went.
@@ -161,12 +150,8 @@ int DbGrid::moveQueryTo(int row) {
         return row;
     if (row == query->recordNumber() - 1)
         return row;
-    try {
-        query->moveTo(row + 1);
-    } catch (const std::exception& e) {
-        ui::showUncaughtError(e);
+    if (!ui::runAsEvent([&] { query->moveTo(row + 1); }))
         return -1;
-    }
     return query->recordNumber() - 1;
 }
 
@@ -211,9 +196,9 @@ void DbGrid::currentChanged(const QModelIndex& current, const QModelIndex& previ
 
 void DbGrid::handleKey(QKeyEvent* event) {
     if (onKeyDown)
-        reportingErrors([&] { onKeyDown(event); });
+        ui::runAsEvent([&] { onKeyDown(event); });
     bool handled = false;
-    reportingErrors([&] { handled = respondToKey(event); });
+    ui::runAsEvent([&] { handled = respondToKey(event); });
     if (handled)
         event->accept();
     else

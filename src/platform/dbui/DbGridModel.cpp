@@ -3,7 +3,6 @@
 #include "platform/db/Query.h"
 #include "platform/ui/Application.h"
 
-#include <exception>
 #include <utility>
 
 namespace {
@@ -67,16 +66,11 @@ bool DbGridModel::setData(const QModelIndex& index, const QVariant& value, int r
         return false;
     const QString& field = columns_[index.column()].field;
     const QString text = value.toString();
-    try {
+    return ui::runAsEvent([&] {
         // Closing an editor hands back what it shows; an unchanged value starts no edit.
-        if (query_->asString(field) == text)
-            return true;
-        query_->setValue(field, text.isEmpty() ? QVariant() : QVariant(text));
-    } catch (const std::exception& e) {
-        ui::showUncaughtError(e);
-        return false;
-    }
-    return true;
+        if (query_->asString(field) != text)
+            query_->setValue(field, text.isEmpty() ? QVariant() : QVariant(text));
+    });
 }
 
 Qt::ItemFlags DbGridModel::flags(const QModelIndex& index) const {

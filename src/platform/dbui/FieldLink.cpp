@@ -3,7 +3,7 @@
 #include "platform/db/Query.h"
 #include "platform/ui/Application.h"
 
-#include <exception>
+#include <QScopeGuard>
 #include <utility>
 
 namespace {
@@ -60,16 +60,15 @@ void FieldLink::write(const QVariant& value) {
         showAgain();
         return;
     }
-    writing_ = true;
-    try {
+    // The control's own write is over before an error is shown, so that the control then
+    // shows the query's value again.
+    const bool written = ui::runAsEvent([&] {
+        writing_ = true;
+        const auto writingDone = qScopeGuard([this] { writing_ = false; });
         query_->setValue(field_, value);
-    } catch (const std::exception& e) {
-        writing_ = false;
-        ui::showUncaughtError(e);
+    });
+    if (!written)
         showAgain();
-        return;
-    }
-    writing_ = false;
 }
 
 void FieldLink::showAgain() {

@@ -18,14 +18,9 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
 bool Application::notify(QObject* receiver, QEvent* event) {
     // The only place where an exception may leave an event handler: Qt's own frames
     // between here and the handler are unwound, and the loop carries on with the next event.
-    try {
-        return QApplication::notify(receiver, event);
-    } catch (const std::exception& e) {
-        showUncaughtError(e);
-    } catch (...) {
-        showUncaughtError(std::runtime_error("Unknown error"));
-    }
-    return false;
+    bool handled = false;
+    runAsEvent([&] { handled = QApplication::notify(receiver, event); });
+    return handled;
 }
 
 QString Application::title() { return currentTitle(); }

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <exception>
+#include <stdexcept>
 
 namespace ui {
 
@@ -24,6 +25,23 @@ public:
 
 // What notify() does with an error that no handler caught; callable directly.
 void showUncaughtError(const std::exception& e);
+
+// Runs `handler` the way the application runs an event: an error that escapes it ends
+// here and is shown as notify() shows it, and the caller goes on. Handlers reached from
+// Qt's own code (signals, item models, key handling) run through this, so that Qt's frames
+// are never unwound. Returns false when an error ended the handler.
+template <typename Handler>
+bool runAsEvent(Handler&& handler) {
+    try {
+        handler();
+        return true;
+    } catch (const std::exception& e) {
+        showUncaughtError(e);
+    } catch (...) {
+        showUncaughtError(std::runtime_error("Unknown error"));
+    }
+    return false;
+}
 
 // The text of that box: the message, with a full stop added when its last character
 // sorts after ".".
