@@ -1,5 +1,6 @@
 #include "TestDatabase.h"
 
+#include "Fixtures.h"
 #include "platform/db/ConnectionText.h"
 #include "platform/jet/CreateDatabase.h"
 
@@ -35,5 +36,5 @@ QString TestDatabase::connectionText(const QString& path) {
 }
 
 QString TestDatabase::fixturePath(const QString& fixtureName) {
-    return QStringLiteral(TESSALY_DB_TEST_DATA "/") + fixtureName;
+    return QString::fromStdString(testsupport::fixturePath(fixtureName.toStdString()).string());
 }

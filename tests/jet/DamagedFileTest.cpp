@@ -39,7 +39,7 @@ struct Refusal {
 };
 
 TEST(JetRefusals, NamesTheFileAndTheReason) {
-    const Bytes original = jettest::readBytes(jettest::fixture("V2000_no-password.mdb"));
+    const Bytes original = jettest::readBytes(testsupport::fixturePath("V2000_no-password.mdb"));
     const Refusal cases[] = {
         {"empty file", [](Bytes& b) { b.clear(); }, "not an Access database"},
         {"text file", [](Bytes& b) { b.assign(kPage, 'x'); }, "not an Access database"},
@@ -52,7 +52,7 @@ TEST(JetRefusals, NamesTheFileAndTheReason) {
          [](Bytes& b) { editHeader(b, [](jet::Page& p) { p[0x3E] = 0x5A; }); }, "encrypted"},
         {"header only", [](Bytes& b) { b.resize(kPage); }, "too few pages"},
     };
-    jettest::TempDir dir;
+    testsupport::TempFolder dir;
     for (const Refusal& c : cases) {
         Bytes bytes = original;
         c.damage(bytes);
@@ -69,7 +69,7 @@ TEST(JetRefusals, NamesTheFileAndTheReason) {
     }
     EXPECT_THROW(jet::Database::open(dir.file("missing.mdb").string(), jet::OpenMode::ReadOnly), jet::Error);
     // A catalog entry pointing at the header page or at a page of another kind.
-    auto db = jet::Database::open(jettest::fixture("V2000_no-password.mdb").string(), jet::OpenMode::ReadOnly);
+    auto db = jet::Database::open(testsupport::fixturePath("V2000_no-password.mdb").string(), jet::OpenMode::ReadOnly);
     EXPECT_THROW(jet::TableDefinition::read(db->file(), 0), jet::Error);
     EXPECT_THROW(jet::TableDefinition::read(db->file(), 1), jet::Error);
     EXPECT_THROW(jet::Database::open(dir.path().string(), jet::OpenMode::ReadOnly), jet::Error);
@@ -95,7 +95,7 @@ struct Damage {
 };
 
 TEST(JetDamagedFiles, GiveErrorsNotCrashesOrHangs) {
-    const auto source = jettest::fixture("V2000_no-password.mdb");
+    const auto source = testsupport::fixturePath("V2000_no-password.mdb");
     const Bytes original = jettest::readBytes(source);
     const Layout at = layoutOf(source.string(), "Table1");
     const std::size_t pages = original.size() / kPage;
@@ -152,7 +152,7 @@ TEST(JetDamagedFiles, GiveErrorsNotCrashesOrHangs) {
              put32(b, l.dataPage * kPage + slot->start, l.dataPage << 8);
          }},
     };
-    jettest::TempDir dir;
+    testsupport::TempFolder dir;
     for (const Damage& d : cases) {
         Bytes bytes = original;
         d.apply(bytes, at);
@@ -170,9 +170,9 @@ TEST(JetDamagedFiles, GiveErrorsNotCrashesOrHangs) {
 // Random byte damage over every page but the header: reading must end, with or without an
 // error. Deterministic seeds keep the run repeatable.
 TEST(JetDamagedFiles, RandomGarblingNeverCrashes) {
-    jettest::TempDir dir;
+    testsupport::TempFolder dir;
     for (const char* name : {"test2V2000.mdb", "overflowTestV2000.mdb", "compIndexTestV2000.mdb"}) {
-        const Bytes original = jettest::readBytes(jettest::fixture(name));
+        const Bytes original = jettest::readBytes(testsupport::fixturePath(name));
         std::mt19937 random(20261214);
         int errors = 0;
         for (int round = 0; round < 60; ++round) {
@@ -192,7 +192,7 @@ TEST(JetDamagedFiles, RandomGarblingNeverCrashes) {
 }
 
 TEST(JetDamagedFiles, LongValueChainThatLoopsIsAnError) {
-    const auto source = jettest::fixture("test2V2000.mdb");
+    const auto source = testsupport::fixturePath("test2V2000.mdb");
     auto db = jet::Database::open(source.string(), jet::OpenMode::ReadOnly);
     const jet::TableDefinition t = db->table("MSP_PROJECTS");
     jet::TableReader reader(db->file(), t);
@@ -216,7 +216,7 @@ TEST(JetDamagedFiles, LongValueChainThatLoopsIsAnError) {
     const auto slot = jet::DataPage(page).slot(first.row);
     ASSERT_TRUE(slot);
     put32(bytes, std::size_t{first.page} * kPage + slot->start, first.toPointer());
-    jettest::TempDir dir;
+    testsupport::TempFolder dir;
     jettest::writeBytes(dir.file("loop.mdb"), bytes);
     auto damaged = jet::Database::open(dir.file("loop.mdb").string(), jet::OpenMode::ReadOnly);
     try {

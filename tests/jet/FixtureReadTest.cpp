@@ -13,14 +13,14 @@
 namespace {
 
 std::unique_ptr<jet::Database> openFixture(const std::string& name) {
-    return jet::Database::open(jettest::fixture(name).string(), jet::OpenMode::ReadOnly);
+    return jet::Database::open(testsupport::fixturePath(name).string(), jet::OpenMode::ReadOnly);
 }
 
 // Access keeps the row count of user tables exact (some system tables' counts lag behind,
 // mdbtools reads the same rows there as we do).
 TEST(JetFixtures, EveryUserTableHoldsAsManyRowsAsItsDefinitionCounts) {
     std::size_t tables = 0;
-    for (const auto& path : jettest::allFixtures()) {
+    for (const auto& path : testsupport::allFixtures()) {
         auto db = jet::Database::open(path.string(), jet::OpenMode::ReadOnly);
         for (const jet::CatalogEntry& entry : db->catalog().entries()) {
             if (!entry.isUserTable()) continue;
@@ -75,7 +75,7 @@ TEST(JetFixtures, DeletedColumnsAndLongDefinitions) {
     EXPECT_EQ(t.columns.size(), 2u);
     // MSysObjects' own definition is long enough to need more than one page in some files.
     std::size_t multiPage = 0;
-    for (const auto& path : jettest::allFixtures()) {
+    for (const auto& path : testsupport::allFixtures()) {
         auto file = jet::Database::open(path.string(), jet::OpenMode::ReadOnly);
         for (const auto& entry : file->catalog().entries())
             if (entry.isLocalTable() && file->table(entry.name).tdefPages.size() > 1) ++multiPage;

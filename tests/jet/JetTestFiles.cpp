@@ -1,36 +1,11 @@
 #include "JetTestFiles.h"
 
-#include <algorithm>
-#include <cstdlib>
 #include <fstream>
 #include <stdexcept>
 
 #include "platform/jet/Database.h"
 
 namespace jettest {
-
-std::filesystem::path fixtureDir() { return TESSALY_JET_FIXTURES; }
-
-std::filesystem::path fixture(const std::string& name) { return fixtureDir() / name; }
-
-std::vector<std::filesystem::path> allFixtures() {
-    std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::directory_iterator(fixtureDir()))
-        if (entry.path().extension() == ".mdb") files.push_back(entry.path());
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
-TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "jettest-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-}
-
-TempDir::~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
 
 std::vector<std::uint8_t> readBytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);

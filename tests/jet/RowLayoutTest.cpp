@@ -99,7 +99,7 @@ protected:
         decoder.decode(jet::ByteView(row.data(), row.size()), values);
         return values;
     }
-    jettest::TempDir dir;
+    testsupport::TempFolder dir;
     std::optional<jet::PageFile> file;
     jet::TableDefinition table = sampleTable();
 };

@@ -91,7 +91,7 @@ TEST_P(StoredKeys, UseTheGeneralSortOrderForText) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(AccessMadeFiles, StoredKeys, ::testing::ValuesIn(jetindex::allFixtures()),
+INSTANTIATE_TEST_SUITE_P(AccessMadeFiles, StoredKeys, ::testing::ValuesIn(testsupport::allFixtures()),
                          [](const ::testing::TestParamInfo<std::filesystem::path>& info) {
                              std::string name = info.param.stem().string();
                              for (char& c : name)
@@ -103,7 +103,7 @@ TEST(StoredKeysOverall, CoverWhatTheFilesHold) {
     // So that the comparison really covered them: Long and text keys, Latin-1, Greek,
     // Cyrillic and CJK texts, a descending index.
     Tally tally;
-    for (const auto& file : jetindex::allFixtures()) compareStoredKeys(file, tally);
+    for (const auto& file : testsupport::allFixtures()) compareStoredKeys(file, tally);
     EXPECT_GE(tally.entries, 3300u);
     EXPECT_GE(tally.textEntries, 600u);
     EXPECT_GE(tally.nonAsciiTextEntries, 7u);

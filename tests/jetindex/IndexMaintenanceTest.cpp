@@ -18,7 +18,7 @@
 
 namespace {
 
-using jetindex::TempDir;
+using testsupport::TempFolder;
 
 // Short random texts over letters of both cases, digits, space, hyphen, apostrophe,
 // Latin-1 letters, Greek, Cyrillic and CJK, so that keys have accent, crazy and
@@ -106,8 +106,8 @@ jet::RowValues textRow(const std::string& path, const std::string& tableName, co
 }
 
 TEST(IndexMaintenance, TextAndAutoNumberIndexesThroughInsertsUpdatesAndDeletes) {
-    TempDir dir;
-    const std::string path = dir.copyOf("testUnicodeCompV2003.mdb");
+    TempFolder dir;
+    const std::string path = dir.copyOfFixture("testUnicodeCompV2003.mdb");
     const std::size_t textIndex = realIndexOn(path, "Table", "Unicode");
     const std::size_t keyIndex = realIndexOn(path, "Table", "ID");
     const std::size_t pagesBefore = indexPages(path, "Table", textIndex).size();
@@ -190,8 +190,8 @@ TEST(IndexMaintenance, TextAndAutoNumberIndexesThroughInsertsUpdatesAndDeletes) 
 TEST(IndexMaintenance, InterleavedChangesOverManyCommits) {
     // Inserts, key changes and deletes mixed inside each commit, so that splits, separator
     // updates and page removals meet in the same pages.
-    TempDir dir;
-    const std::string path = dir.copyOf("testUnicodeCompV2003.mdb");
+    TempFolder dir;
+    const std::string path = dir.copyOfFixture("testUnicodeCompV2003.mdb");
     std::mt19937 rng(4242);
     std::size_t rows = 8;
     for (int commit = 0; commit < 8; ++commit) {
@@ -235,8 +235,8 @@ int treeDepth(jet::Database& db, const jet::RealIndex& index) {
 TEST(IndexMaintenance, LongTextKeysGrowAndShrinkAThreeLevelTree) {
     // Keys of 150 to 255 characters: about a dozen per page, so some hundreds of rows need
     // node pages below the root, and node pages split too.
-    TempDir dir;
-    const std::string path = dir.copyOf("testUnicodeCompV2003.mdb");
+    TempFolder dir;
+    const std::string path = dir.copyOfFixture("testUnicodeCompV2003.mdb");
     const std::size_t textIndex = realIndexOn(path, "Table", "Unicode");
     std::mt19937 rng(99);
     std::uniform_int_distribution<std::size_t> length(150, 255);
@@ -280,8 +280,8 @@ TEST(IndexMaintenance, LongTextKeysGrowAndShrinkAThreeLevelTree) {
 TEST(IndexMaintenance, AccessBuiltTwoLevelDescendingIndexWithSharedPrefixes) {
     // compIndexTestV2000.mdb: 512 rows, a descending Long index that Access stored as a
     // root node over two leaves, one of them with prefix-compressed entries.
-    TempDir dir;
-    const std::string path = dir.copyOf("compIndexTestV2000.mdb");
+    TempFolder dir;
+    const std::string path = dir.copyOfFixture("compIndexTestV2000.mdb");
     std::mt19937 rng(7);
     // Half of the new keys repeat three values, so equal keys fill whole pages.
     std::uniform_int_distribution<std::int64_t> value(-2000, 2000);
@@ -312,7 +312,7 @@ TEST(IndexMaintenance, AccessBuiltTwoLevelDescendingIndexWithSharedPrefixes) {
 }
 
 TEST(IndexMaintenance, CreatedDatabaseWithThousandsOfClients) {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = dir.file("clients.mdb").string();
     jet::createDatabase(path);
     std::vector<jet::RowValues> rows;

@@ -13,7 +13,7 @@
 
 namespace {
 
-using jetindex::TempDir;
+using testsupport::TempFolder;
 
 using Named = std::map<std::string, jet::Value>;
 
@@ -56,8 +56,8 @@ TEST(IndexRefusal, RefusedInsertsChangeNothing) {
         {"character outside the sort order's table", {{"row", "row\xF0\x9F\x98\x80"}, {"data", "new"}},
          {"column row", "U+1F600"}},
     };
-    TempDir dir;
-    const std::string path = dir.copyOf("testIndexPropertiesV2000.mdb");
+    TempFolder dir;
+    const std::string path = dir.copyOfFixture("testIndexPropertiesV2000.mdb");
     const auto before = jetindex::fileBytes(path);
     for (const RefusedInsert& c : cases) {
         SCOPED_TRACE(c.why);
@@ -73,8 +73,8 @@ TEST(IndexRefusal, RefusedInsertsChangeNothing) {
 }
 
 TEST(IndexRefusal, UniqueIndexesAcceptRepeatedNullsAndOwnKeys) {
-    TempDir dir;
-    const std::string path = dir.copyOf("testIndexPropertiesV2000.mdb");
+    TempFolder dir;
+    const std::string path = dir.copyOfFixture("testIndexPropertiesV2000.mdb");
     jet::TableWriter writer(path);
     writer.insert("TableUnique1_temp", rowOf(path, "TableUnique1_temp", {{"row", "row50"}}));
     writer.insert("TableUnique1_temp", rowOf(path, "TableUnique1_temp", {{"row", "row51"}}));
@@ -97,8 +97,8 @@ TEST(IndexRefusal, UniqueIndexesAcceptRepeatedNullsAndOwnKeys) {
 
 TEST(IndexRefusal, IndexThatIgnoresNullsLeavesNullRowsOut) {
     // TableIgnoreNulls1: "data" has an index that ignores nulls.
-    TempDir dir;
-    const std::string path = dir.copyOf("testIndexPropertiesV2000.mdb");
+    TempFolder dir;
+    const std::string path = dir.copyOfFixture("testIndexPropertiesV2000.mdb");
     jet::TableWriter writer(path);
     for (int i = 0; i < 40; ++i) {
         Named values{{"row", "extra" + std::to_string(i)}};
@@ -118,8 +118,8 @@ TEST(IndexRefusal, IndexThatIgnoresNullsLeavesNullRowsOut) {
 }
 
 TEST(IndexRefusal, RowsMissingFromADamagedIndexAreNotDeleted) {
-    TempDir dir;
-    const std::string path = dir.copyOf("testUnicodeCompV2003.mdb");
+    TempFolder dir;
+    const std::string path = dir.copyOfFixture("testUnicodeCompV2003.mdb");
     jet::Row victim;
     {
         // Point the text index's entry for one row at a slot that does not exist.
@@ -153,8 +153,8 @@ TEST(IndexRefusal, RowsMissingFromADamagedIndexAreNotDeleted) {
 }
 
 TEST(IndexRefusal, TablesSortedByAnotherOrderAreNotWritten) {
-    TempDir dir;
-    const std::string path = dir.copyOf("testIndexPropertiesV2000.mdb");
+    TempFolder dir;
+    const std::string path = dir.copyOfFixture("testIndexPropertiesV2000.mdb");
     {
         // Give the indexed text column "data" the sort order 0x0419 (Cyrillic).
         auto db = jet::Database::open(path, jet::OpenMode::ReadOnly);

@@ -1,6 +1,5 @@
 #include "IndexTestSupport.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -66,34 +65,6 @@ bool installed(const std::string& program) {
 }
 
 }  // namespace
-
-std::filesystem::path fixture(const std::string& name) { return std::filesystem::path(TESSALY_JET_FIXTURES) / name; }
-
-std::vector<std::filesystem::path> allFixtures() {
-    std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::directory_iterator(TESSALY_JET_FIXTURES))
-        if (entry.path().extension() == ".mdb") files.push_back(entry.path());
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
-TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "jetindex-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-}
-
-TempDir::~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
-std::string TempDir::copyOf(const std::string& fixtureName) const {
-    const std::filesystem::path target = path_ / fixtureName;
-    std::filesystem::copy_file(fixture(fixtureName), target);
-    std::filesystem::permissions(target, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
-    return target.string();
-}
 
 std::vector<std::uint8_t> fileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -7,29 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "Fixtures.h"
+#include "TempFolder.h"
 #include "platform/jet/Database.h"
 #include "platform/jet/IndexPage.h"
 #include "platform/jet/TableEditor.h"
 
 namespace jetindex {
-
-std::filesystem::path fixture(const std::string& name);
-std::vector<std::filesystem::path> allFixtures();
-
-// A fresh temporary folder, removed with its content when the object goes.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    std::filesystem::path file(const std::string& name) const { return path_ / name; }
-    // A copy of the fixture of that name in this folder.
-    std::string copyOf(const std::string& fixtureName) const;
-
-private:
-    std::filesystem::path path_;
-};
 
 std::vector<std::uint8_t> fileBytes(const std::string& path);
 

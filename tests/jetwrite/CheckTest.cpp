@@ -63,7 +63,7 @@ const Damage kDamages[] = {
 class CheckFinds : public ::testing::TestWithParam<Damage> {};
 
 TEST_P(CheckFinds, TheDamage) {
-    ScratchFolder folder;
+    TempFolder folder;
     const std::string path = folder.file("clients.mdb");
     jet::createDatabase(path);
     jet::TableWriter(path).insertMany("tblClients", {client("A", "a@x.y"), client("B", "b@x.y"), client("C", "c@x.y")});
@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(Integrity, CheckFinds, ::testing::ValuesIn(kDamages),
 TEST(CheckFinds, NothingWrongInAccessMadeFiles) {
     for (const char* name : {"V2000_no-password.mdb", "compIndexTestV2000.mdb", "overflowTestV2000.mdb",
                              "testRefGlobalV2000.mdb", "test2V2000.mdb", "queryTestV2000.mdb"}) {
-        EXPECT_EQ(integrityProblems(std::string(JETWRITE_FIXTURES) + "/" + name), "") << name;
+        EXPECT_EQ(integrityProblems(testsupport::fixturePath(name)), "") << name;
     }
 }
 

@@ -57,7 +57,7 @@ int killCount() {
 }
 
 TEST(Crash, KilledWriterLeavesOnlyWholeCommits) {
-    ScratchFolder folder;
+    TempFolder folder;
     const std::string path = folder.file("crash.mdb");
     jet::createDatabase(path);
     std::mt19937 random(20261214);
@@ -101,7 +101,7 @@ TEST(Crash, KilledWriterLeavesOnlyWholeCommits) {
 // A journal cut short never touched the database, nor did an ended one: nothing changes.
 // A complete one puts back every saved page and the old length.
 TEST(Crash, JournalRollsBackOnlyWhenComplete) {
-    ScratchFolder folder;
+    TempFolder folder;
     const std::string path = folder.file("journal.mdb");
     jet::createDatabase(path);
     const std::vector<std::uint8_t> original = fileBytes(path);

@@ -31,11 +31,11 @@ std::string shape(const jet::TableDefinition& t) {
 }
 
 TEST(Create, SystemTablesAreDefinedAsTheJetEngineDefinesThem) {
-    ScratchFolder folder;
+    TempFolder folder;
     const std::string path = folder.file("new.mdb");
     jet::createDatabase(path);
     auto made = jet::Database::open(path, jet::OpenMode::ReadOnly);
-    auto reference = jet::Database::open(std::string(JETWRITE_FIXTURES) + "/adox_jet4.mdb", jet::OpenMode::ReadOnly);
+    auto reference = jet::Database::open(testsupport::fixturePath("adox_jet4.mdb"), jet::OpenMode::ReadOnly);
     for (const char* table : {"MSysObjects", "MSysACEs", "MSysQueries", "MSysRelationships"}) {
         jet::TableDefinition ours = made->table(table);
         jet::TableDefinition jets = reference->table(table);
@@ -57,7 +57,7 @@ TEST(Create, SystemTablesAreDefinedAsTheJetEngineDefinesThem) {
     // The catalog rows of the system objects are those the Jet engine writes.
     const std::vector<std::string> columns{"Id", "ParentId", "Name", "Type", "Flags"};
     const std::string jetRows =
-        rowsAsReadBy("mdb-json", std::string(JETWRITE_FIXTURES) + "/adox_jet4.mdb", "MSysObjects", columns);
+        rowsAsReadBy("mdb-json", testsupport::fixturePath("adox_jet4.mdb"), "MSysObjects", columns);
     const std::string ourRows = expectReadersAgree(path, "MSysObjects", columns);
     std::istringstream lines(jetRows);
     for (std::string line; std::getline(lines, line);) EXPECT_NE(ourRows.find(line), std::string::npos) << line;

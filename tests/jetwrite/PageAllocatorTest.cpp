@@ -12,7 +12,7 @@ namespace jetwrite_test {
 namespace {
 
 TEST(PageAllocator, ReusesFreedPagesBeforeGrowingTheFile) {
-    ScratchFolder folder;
+    TempFolder folder;
     const std::string path = folder.file("pages.mdb");
     jet::createDatabase(path);
     jet::WriteSession session(path);
@@ -37,7 +37,7 @@ TEST(PageAllocator, ReusesFreedPagesBeforeGrowingTheFile) {
 }
 
 TEST(PageAllocator, NeverHandsOutAPageThatHoldsSomethingWhateverTheMapSays) {
-    ScratchFolder folder;
+    TempFolder folder;
     const std::string path = folder.file("pages.mdb");
     jet::createDatabase(path);
     jet::WriteSession session(path);

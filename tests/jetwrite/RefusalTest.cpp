@@ -21,7 +21,7 @@ struct Refusal {
 };
 
 // A database with two clients; the attempts run against it.
-std::string twoClients(const ScratchFolder& folder) {
+std::string twoClients(const TempFolder& folder) {
     const std::string path = folder.file("clients.mdb");
     jet::createDatabase(path);
     jet::TableWriter(path).insertMany("tblClients", {client("Ann", "ann@example.com"), client("Bob", "bob@example.com")});
@@ -97,7 +97,7 @@ std::ostream& operator<<(std::ostream& out, const Refusal& r) { return out << r.
 class Refused : public ::testing::TestWithParam<Refusal> {};
 
 TEST_P(Refused, WithAClearMessageAndNothingWritten) {
-    ScratchFolder folder;
+    TempFolder folder;
     const std::string path = twoClients(folder);
     const std::vector<std::uint8_t> before = fileBytes(path);
     try {
@@ -116,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(Writer, Refused, ::testing::ValuesIn(kRefusals),
 // Permissions do not stop root, so these run only for ordinary users.
 TEST(Refused, ReadOnlyFileOrFolder) {
     if (::geteuid() == 0) GTEST_SKIP() << "root may write read-only files";
-    ScratchFolder folder;
+    TempFolder folder;
     const std::string path = twoClients(folder);
     std::filesystem::permissions(path, std::filesystem::perms::owner_read);
     EXPECT_THROW(

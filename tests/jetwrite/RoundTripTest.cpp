@@ -53,11 +53,11 @@ jet::TableDefinition definition(const std::string& path, const std::string& tabl
 class RoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
 
 TEST_P(RoundTrip, InsertUpdateMoveDeleteReadBackAlikeAndCheckClean) {
-    ScratchFolder folder;
+    TempFolder folder;
     const RoundTripCase& c = GetParam();
     std::string path;
     if (c.fixture) {
-        path = copyFixture(folder, c.fixture);
+        path = folder.copyOfFixture(c.fixture);
     } else {
         path = folder.file("new.mdb");
         jet::createDatabase(path);
@@ -133,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(CreatedDatabase, HoldsTheTwoEmptyTablesForEveryReader) {
-    ScratchFolder folder;
+    TempFolder folder;
     const std::string path = folder.file("clients.mdb");
     jet::createDatabase(path);
     EXPECT_EQ(integrityProblems(path), "");
@@ -147,7 +147,7 @@ TEST(CreatedDatabase, HoldsTheTwoEmptyTablesForEveryReader) {
 }
 
 TEST(CreatedDatabase, AutoNumbersCountOnAndSettingsRoundTrip) {
-    ScratchFolder folder;
+    TempFolder folder;
     const std::string path = folder.file("clients.mdb");
     jet::createDatabase(path);
     jet::TableWriter writer(path);
@@ -168,7 +168,7 @@ TEST(CreatedDatabase, AutoNumbersCountOnAndSettingsRoundTrip) {
 // Past 512 pages the inline usage maps (512 pages each) no longer reach: the table maps
 // turn page-based and the global map grows.
 TEST(CreatedDatabase, GrowsPastWhatInlineUsageMapsCover) {
-    ScratchFolder folder;
+    TempFolder folder;
     const std::string path = folder.file("big.mdb");
     jet::createDatabase(path);
     jet::TableWriter writer(path);
@@ -205,8 +205,8 @@ namespace {
 class AccessBytes : public ::testing::TestWithParam<RoundTripCase> {};
 
 TEST_P(AccessBytes, UnchangedRowsRewriteToTheSameBytes) {
-    ScratchFolder folder;
-    const std::string path = copyFixture(folder, GetParam().fixture);
+    TempFolder folder;
+    const std::string path = folder.copyOfFixture(GetParam().fixture);
     std::vector<jet::Row> rows;
     std::vector<jet::Bytes> before;
     {

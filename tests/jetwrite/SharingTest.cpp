@@ -39,7 +39,7 @@ int exitStatus(pid_t pid) {
 }
 
 TEST(Sharing, TwoProcessesInsertingAndUpdatingAtOnceLoseNothing) {
-    ScratchFolder folder;
+    TempFolder folder;
     const std::string path = folder.file("shared.mdb");
     jet::createDatabase(path);
     constexpr int kEach = 40;
@@ -74,7 +74,7 @@ TEST(Sharing, TwoProcessesInsertingAndUpdatingAtOnceLoseNothing) {
 }
 
 TEST(Sharing, AnUpdateFromAnOutdatedSnapshotIsRefusedAndTheOtherChangeKept) {
-    ScratchFolder folder;
+    TempFolder folder;
     const std::string path = folder.file("shared.mdb");
     jet::createDatabase(path);
     jet::TableWriter(path).insert("tblClients", client("Ann", "ann@example.com"));
@@ -100,7 +100,7 @@ TEST(Sharing, AnUpdateFromAnOutdatedSnapshotIsRefusedAndTheOtherChangeKept) {
 // A reader in another process sees each commit whole or not at all, even while commits
 // land during its reads.
 TEST(Sharing, ReadersNeverSeeHalfACommit) {
-    ScratchFolder folder;
+    TempFolder folder;
     const std::string path = folder.file("shared.mdb");
     jet::createDatabase(path);
     constexpr int kCommits = 60, kRowsPerCommit = 30;

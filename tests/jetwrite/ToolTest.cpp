@@ -27,7 +27,7 @@ ToolRun tool(const std::string& arguments, const std::string& input = "") {
 }
 
 TEST(Tool, CreateInsertUpdateDeletePopulateCheck) {
-    ScratchFolder folder;
+    TempFolder folder;
     const std::string db = "'" + folder.file("tool.mdb") + "'";
     struct Step {
         std::string arguments, input;

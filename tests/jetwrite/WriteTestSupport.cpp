@@ -14,24 +14,6 @@
 
 namespace jetwrite_test {
 
-ScratchFolder::ScratchFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "jetwrite-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a scratch folder");
-    path_ = pattern;
-}
-
-ScratchFolder::~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
-std::string copyFixture(const ScratchFolder& folder, const std::string& name) {
-    const std::string target = folder.file(name);
-    std::filesystem::copy_file(std::filesystem::path(JETWRITE_FIXTURES) / name, target);
-    std::filesystem::permissions(target, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
-    return target;
-}
-
 std::string rowsAsReadBy(const std::string& reader, const std::string& path, const std::string& table,
                          const std::vector<std::string>& columns) {
     std::string list;

@@ -4,26 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "Fixtures.h"
+#include "TempFolder.h"
 #include "platform/jet/TableWriter.h"
 
 namespace jetwrite_test {
 
-// A fresh folder under the system's temporary folder, removed with its contents.
-class ScratchFolder {
-public:
-    ScratchFolder();
-    ~ScratchFolder();
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
-
-// A writable copy of one of the Access-made test files.
-std::string copyFixture(const ScratchFolder& folder, const std::string& name);
+using testsupport::TempFolder;
 
 // The rows of table in canonical form (sorted JSON lines) as one reader sees them:
 // "ours", "mdb-json" or "mdb-reader"; only the given columns when any are given. Fails

@@ -3,11 +3,10 @@
 #include "SmtpPeers.h"
 #include "TestPki.h"
 #include "UnansweredListener.h"
+#include "WaitUntil.h"
 #include "platform/net/MailMessage.h"
 #include "platform/net/SmtpClient.h"
 
-#include <QDeadlineTimer>
-#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -52,12 +51,8 @@ protected:
 
     // The peer writes what it received before answering; QUIT is not answered, so wait for it.
     bool recordEndsWith(const QByteArray& tail) {
-        QDeadlineTimer deadline(5000);
-        while (!deadline.hasExpired()) {
-            if (peer_->record().endsWith(tail)) return true;
-            QThread::msleep(20);
-        }
-        return false;
+        return testsupport::waitUntil([&] { return peer_->record().endsWith(tail); },
+                                      std::chrono::seconds(5));
     }
 
     std::unique_ptr<ScriptedPeer> peer_;

@@ -3,6 +3,7 @@
 
 #include "PeerProcess.h"
 #include "TestPki.h"
+#include "WaitUntil.h"
 
 #include "platform/dbui/DbCheckBox.h"
 #include "platform/dbui/DbComboBox.h"
@@ -17,7 +18,6 @@
 #include <QApplication>
 #include <QJsonObject>
 #include <QMessageBox>
-#include <QThread>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -415,13 +415,14 @@ TEST_F(TestMessage, RefusedRecipientGivesTheSendingWarningWithTheServersText) {
 
     // QUIT is written without waiting for an answer: give the peer time to record it.
     QByteArray said;
-    for (int i = 0; i < 200 && !said.contains("QUIT\r\n"); ++i) {
-        if (i > 0)
-            QThread::msleep(25);
-        QFile record(dir.filePath("record"));
-        if (record.open(QIODevice::ReadOnly))
-            said = record.readAll();
-    }
+    testsupport::waitUntil(
+        [&] {
+            QFile record(dir.filePath("record"));
+            if (record.open(QIODevice::ReadOnly))
+                said = record.readAll();
+            return said.contains("QUIT\r\n");
+        },
+        std::chrono::seconds(5));
     EXPECT_TRUE(said.contains("QUIT\r\n")) << "the clean-up disconnects";
     EXPECT_FALSE(said.contains("DATA\r\n"));
 }

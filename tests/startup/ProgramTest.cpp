@@ -1,5 +1,6 @@
 #include "DialogDriver.h"
 #include "TempSetup.h"
+#include "WaitUntil.h"
 
 #include "platform/os/ActivationEndpoint.h"
 #include "platform/os/InstanceRecord.h"
@@ -9,7 +10,6 @@
 #include "startup/uStartUp.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QProcess>
@@ -35,16 +35,8 @@ protected:
 };
 
 // Waits for `process` to end while this process goes on serving its own events; bounded.
-bool finishWhileServing(QProcess& process, int limitMs) {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < limitMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        if (process.waitForFinished(20)) {
-            return true;
-        }
-    }
-    return false;
+bool finishWhileServing(QProcess& process, std::chrono::milliseconds limit) {
+    return testsupport::waitUntil([&] { return process.state() == QProcess::NotRunning; }, limit);
 }
 
 TEST(Program, DatabaseNotOpenedEndsAfterTheMessageWithoutMainWindow) {
@@ -78,7 +70,7 @@ TEST(SecondStart, RefusedStartBringsTheFirstForward) {
     second.start(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget(),
                  {QStringLiteral("--gtest_also_run_disabled_tests"),
                   QStringLiteral("--gtest_filter=SecondStart.DISABLED_RefusedChild")});
-    ASSERT_TRUE(finishWhileServing(second, 30000));
+    ASSERT_TRUE(finishWhileServing(second, std::chrono::seconds(30)));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardOutput().toStdString();
     EXPECT_FALSE(window.isMinimized()) << "the first instance was asked to come forward";

@@ -1,9 +1,12 @@
 #include "platform/ui/MessageBoxes.h"
 
+#include "UnansweredQuestion.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -17,6 +20,7 @@ protected:
     void SetUp() override { MessageBoxes::clearShown(); }
     void TearDown() override {
         MessageBoxes::setScripted(true);
+        MessageBoxes::setUnansweredHandler(testsupport::failUnansweredQuestion);
         MessageBoxes::clearShown();
     }
 };
@@ -69,7 +73,25 @@ TEST_F(MessageBoxesTest, NoticesLeaveQueuedQuestionAnswersAlone) {
               Answer::Cancel);
 }
 
-TEST_F(MessageBoxesTest, DefaultButtonsWhenNothingIsQueued) {
+TEST_F(MessageBoxesTest, UnansweredQuestionFailsTheTestAndIsCancelled) {
+    EXPECT_EQ(MessageBoxes::show(BoxKind::Information, QStringLiteral("a")), Answer::Ok)
+        << "a notice needs no answer";
+    const struct {
+        BoxKind kind;
+        const char* text;
+    } questions[] = {{BoxKind::Confirmation, "Send to 3 clients?"},
+                     {BoxKind::OkCancel, "Delete record?"}};
+    for (const auto& q : questions) {
+        Answer answer = Answer::Yes;
+        EXPECT_NONFATAL_FAILURE(answer = MessageBoxes::show(q.kind, QString::fromLatin1(q.text)),
+                                q.text);
+        EXPECT_EQ(answer, Answer::Cancel) << q.text;
+    }
+    EXPECT_EQ(MessageBoxes::shown().size(), 3) << "unanswered questions are recorded too";
+}
+
+TEST_F(MessageBoxesTest, DefaultButtonsWhenNothingIsQueuedAndNoHandlerIsSet) {
+    MessageBoxes::setUnansweredHandler({});
     EXPECT_EQ(MessageBoxes::show(BoxKind::Information, QStringLiteral("a")), Answer::Ok);
     EXPECT_EQ(MessageBoxes::show(BoxKind::Confirmation, QStringLiteral("b")), Answer::Yes);
     EXPECT_EQ(MessageBoxes::show(BoxKind::OkCancel, QStringLiteral("c")), Answer::Ok);

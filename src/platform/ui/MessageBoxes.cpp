@@ -11,6 +11,7 @@ struct Script {
     bool scripted = false;
     QQueue<Answer> answers;
     QList<ShownBox> shown;
+    std::function<Answer(const ShownBox&)> unanswered;
 };
 
 Script& script() {
@@ -26,9 +27,13 @@ Answer defaultAnswer(BoxKind kind) {
     return kind == BoxKind::Confirmation ? Answer::Yes : Answer::Ok;
 }
 
-Answer scriptedAnswer(BoxKind kind) {
+Answer scriptedAnswer(const ShownBox& box) {
+    const BoxKind kind = box.kind;
     auto& answers = script().answers;
     if (answers.isEmpty()) {
+        if (isQuestion(kind) && script().unanswered) {
+            return script().unanswered(box);
+        }
         return defaultAnswer(kind);
     }
     if (!isQuestion(kind)) {
@@ -106,8 +111,9 @@ Answer MessageBoxes::show(BoxKind kind, const QString& text, QWidget* parent) {
 Answer MessageBoxes::showTitled(BoxKind kind, const QString& title, const QString& text,
                                 QWidget* parent) {
     if (script().scripted) {
-        script().shown.append(ShownBox{kind, title, text});
-        return scriptedAnswer(kind);
+        const ShownBox box{kind, title, text};
+        script().shown.append(box);
+        return scriptedAnswer(box);
     }
     return runBox(kind, title, text, parent);
 }
@@ -115,6 +121,10 @@ Answer MessageBoxes::showTitled(BoxKind kind, const QString& title, const QStrin
 void MessageBoxes::setScripted(bool scripted) { script().scripted = scripted; }
 bool MessageBoxes::scripted() { return script().scripted; }
 void MessageBoxes::queueAnswer(Answer answer) { script().answers.enqueue(answer); }
+
+void MessageBoxes::setUnansweredHandler(std::function<Answer(const ShownBox&)> handler) {
+    script().unanswered = std::move(handler);
+}
 int MessageBoxes::queuedAnswers() { return static_cast<int>(script().answers.size()); }
 QList<ShownBox> MessageBoxes::shown() { return script().shown; }
 

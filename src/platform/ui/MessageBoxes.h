@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 
 class QWidget;
 
@@ -35,8 +36,10 @@ struct ShownBox {
 // Scripted answers: a box with only an OK button takes the next queued answer only when
 // that answer is Ok, so that a test need queue nothing for plain notices and a queued Yes
 // waits for the question it is meant for. A question takes the next queued answer, whatever
-// it is. With nothing queued, a box answers with its default button: OK for the one-button
-// boxes and for OK/Cancel, Yes for Yes/No/Cancel.
+// it is. With nothing queued, a one-button box answers OK; a question with nothing queued
+// goes to the unanswered-question handler when one is set (widget tests set one that fails
+// the test: a question the test did not expect is a fault of the test or of the program),
+// and otherwise answers with its default button: OK for OK/Cancel, Yes for Yes/No/Cancel.
 class MessageBoxes {
 public:
     // Shows a box of the given kind and returns the button pressed. Information, Warning and
@@ -53,6 +56,9 @@ public:
     static void setScripted(bool scripted);
     static bool scripted();
     static void queueAnswer(Answer answer);
+    // Called for a question that finds no queued answer, after it is recorded; its result
+    // is the question's answer. An empty handler restores the default buttons.
+    static void setUnansweredHandler(std::function<Answer(const ShownBox&)> handler);
     static int queuedAnswers();
     static QList<ShownBox> shown();
     static void clearShown();  // also drops any queued answers

@@ -1,0 +1,55 @@
+# tessaly_test(NAME
+#              SOURCES file...
+#              [LIBS target...] [GUI] [PREFIX text] [TIMEOUT seconds]
+#              [DEFINITIONS NAME=value...] [DEPENDS target...] [PROPERTIES name value...])
+#
+# One GoogleTest executable and its CTest tests, one test per case, discovered when the
+# tests run. Every test executable links the test-support library (tests/support). GUI gives
+# it the widget tests' main() (the program's application object on the offscreen platform,
+# boxes and file dialogs scripted) instead of GoogleTest's.
+#
+# Labels: every test of a folder carries the folder's name (`ctest -L jetwrite`), and the
+# cases of a GUI executable also carry `gui`. (CMake 3.25's test discovery cannot hand a
+# list of labels to each case, so the folder's label is a property of the folder.)
+#
+# PREFIX goes before each case's name; TIMEOUT is per case (default: ctest's --timeout);
+# DEPENDS names targets the tests start, such as the command-line tools; PROPERTIES are
+# further CTest properties of every case.
+function(tessaly_test name)
+  cmake_parse_arguments(ARG "GUI" "PREFIX;TIMEOUT" "SOURCES;LIBS;DEFINITIONS;DEPENDS;PROPERTIES"
+                        ${ARGN})
+  if(NOT ARG_SOURCES)
+    message(FATAL_ERROR "tessaly_test(${name}): no SOURCES")
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  if(ARG_GUI)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} tessaly_test_support tessaly_gui_test_main)
+  else()
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} tessaly_test_support GTest::gtest_main)
+  endif()
+  if(ARG_DEFINITIONS)
+    target_compile_definitions(${name} PRIVATE ${ARG_DEFINITIONS})
+  endif()
+  if(ARG_DEPENDS)
+    add_dependencies(${name} ${ARG_DEPENDS})
+  endif()
+
+  get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  get_property(folder_labels DIRECTORY PROPERTY LABELS)
+  if(NOT folder IN_LIST folder_labels)
+    set_property(DIRECTORY APPEND PROPERTY LABELS ${folder})
+  endif()
+
+  set(properties ${ARG_PROPERTIES})
+  if(ARG_GUI)
+    list(APPEND properties LABELS gui)
+  endif()
+  if(ARG_TIMEOUT)
+    list(APPEND properties TIMEOUT ${ARG_TIMEOUT})
+  endif()
+  set(discover_args)
+  if(DEFINED ARG_PREFIX)
+    list(APPEND discover_args TEST_PREFIX ${ARG_PREFIX})
+  endif()
+  gtest_discover_tests(${name} ${discover_args} DISCOVERY_MODE PRE_TEST PROPERTIES ${properties})
+endfunction()

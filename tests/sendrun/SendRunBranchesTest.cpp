@@ -1,0 +1,280 @@
+#include "mail/SendRun.h"
+
+#include "FakeMailTransport.h"
+#include "TempFolder.h"
+#include "mail/RecipientSelection.h"
+#include "mail/SendRunFrontEnd.h"
+#include "mail/SmtpSession.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
+#include "platform/jet/CreateDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <QVector>
+#include <stdexcept>
+
+namespace {
+
+using testsupport::FakeMailTransport;
+
+// A front end that writes what the run shows into one log, in order, and answers the
+// reachability check and the question from its script.
+class LoggingFrontEnd : public SendRunFrontEnd {
+public:
+    QVector<bool> reachable;  // one answer per check; the last one repeats
+    bool confirmAnswer = false;
+    QStringList log;
+
+    bool CheckInternetConnection() override {
+        const bool answer = reachable.at(qMin(checks_++, int(reachable.size()) - 1));
+        log.append(answer ? "Reachable" : "Unreachable");
+        return answer;
+    }
+    void Information(const QString& text) override { log.append("Information: " + text); }
+    void Warning(const QString& text) override { log.append("Warning: " + text); }
+    bool Confirm(const QString& text) override {
+        log.append("Confirm: " + text);
+        return confirmAnswer;
+    }
+    void ShowDetails() override { log.append("ShowDetails"); }
+    void SetSendCommand(const QString& caption, bool enabled) override {
+        log.append(QStringLiteral("SendCommand %1 %2").arg(caption, enabled ? "on" : "off"));
+    }
+    void SetBusy(bool busy) override { log.append(busy ? "Busy on" : "Busy off"); }
+    void AddStatusLine(const QString& line) override { log.append("Status: " + line); }
+    void ShowFailedEmails(const QStringList& addresses, const QStringList& reasons) override {
+        log.append("FailedEmails: " + addresses.join(',') + " | " + reasons.join(','));
+    }
+
+private:
+    int checks_ = 0;
+};
+
+// Every row of the list ticked: the run sends to every client of the table.
+class AllTicked : public RecipientTicks {
+public:
+    explicit AllTicked(int rows) : rows_(rows) {}
+    int RowCount() const override { return rows_; }
+    bool IsTicked(int) const override { return true; }
+    qint32 KeyOf(int row) const override { return row + 1; }
+
+private:
+    int rows_;
+};
+
+struct Client {
+    const char* fullName;
+    const char* email;
+};
+
+const Client kThreeClients[] = {
+    {"Ann Archer", "ann@example.com"},
+    {"Bob Baker", "bob@example.com"},
+    {"Cy Cole", "cy@example.com"},
+};
+
+// A new database holding `clients`, and the composition window's client query open on it.
+class ClientTable {
+public:
+    explicit ClientTable(const std::vector<Client>& clients) {
+        const std::string path = folder_.file("clients.mdb").string();
+        jet::createDatabase(path);
+        connection_.setConnectionString(
+            QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1;Persist Security Info=False")
+                .arg(QString::fromStdString(path)));
+        connection_.open();
+        addClients(clients);
+        query_.addSqlLine(QString::fromLatin1(kAllClientsStatement));
+        query_.open();
+    }
+    db::Query& query() { return query_; }
+
+private:
+    void addClients(const std::vector<Client>& clients) {
+        db::Query table(&connection_);
+        table.addSqlLine(QStringLiteral("select * from tblClients"));
+        table.open();
+        for (const Client& c : clients) {
+            table.append();
+            table.setValue(QStringLiteral("FullName"), QString::fromUtf8(c.fullName));
+            table.setValue(QStringLiteral("Email"), QString::fromUtf8(c.email));
+            table.post();
+        }
+        table.close();
+    }
+
+    testsupport::TempFolder folder_;
+    db::Connection connection_;
+    db::Query query_{&connection_};
+};
+
+using Outcome = SendRunResult::Outcome;
+
+struct BranchCase {
+    const char* name;
+    // What the operator typed and the stored session values.
+    QString server = "smtp.example.com";
+    QString from = "office@example.com";
+    std::vector<Client> clients{std::begin(kThreeClients), std::end(kThreeClients)};
+    // How the peers behave.
+    QVector<bool> reachable{true};
+    QStringList connectFailures;
+    QSet<QString> refused;
+    int drops = 0;
+    bool confirmAnswer = false;
+    // What the run does.
+    Outcome outcome;
+    QStringList frontEnd;
+    QStringList sent;
+    bool disconnected;
+};
+
+const QString kSent1 = "Status: Email successfully sent: ann@example.com (1 of 3)";
+const QString kSent2 = "Status: Email successfully sent: bob@example.com (2 of 3)";
+const QString kSent3 = "Status: Email successfully sent: cy@example.com (3 of 3)";
+const QString kStart[] = {"Reachable", "ShowDetails", "SendCommand Wait... off", "Busy on"};
+const QString kRefusal = "550 mailbox unavailable";
+
+QStringList started(const QStringList& rest) {
+    QStringList all(std::begin(kStart), std::end(kStart));
+    return all + rest;
+}
+
+const QStringList kClosing = {"Reachable", "Busy off", "SendCommand Send on"};
+
+std::vector<BranchCase> branchCases() {
+    std::vector<BranchCase> cases;
+    auto add = [&cases](BranchCase c) { cases.push_back(std::move(c)); };
+
+    add({.name = "NoInternet", .reachable = {false}, .outcome = Outcome::NotStarted,
+         .frontEnd = {"Unreachable", "Information: There is no active internet connection"},
+         .disconnected = false});
+    add({.name = "NoServer", .server = "", .outcome = Outcome::NotStarted,
+         .frontEnd = {"Reachable", "Information: Enter the email server"}, .disconnected = false});
+    add({.name = "NoFromAddress", .from = "", .outcome = Outcome::NotStarted,
+         .frontEnd = {"Reachable", "Information: Enter the from address"}, .disconnected = false});
+
+    add({.name = "EveryClientSent", .outcome = Outcome::Finished,
+         .frontEnd = started({kSent1, kSent2, kSent3, "Busy off", "Information: Email successful"}) +
+                     kClosing,
+         .sent = {"ann@example.com", "bob@example.com", "cy@example.com"}, .disconnected = true});
+    add({.name = "NoClients", .clients = {}, .outcome = Outcome::Finished,
+         .frontEnd = started({"Busy off", "Information: Email successful"}) + kClosing,
+         .disconnected = true});
+    add({.name = "RefusedClientListedWhenAsked", .refused = {"bob@example.com"},
+         .confirmAnswer = true, .outcome = Outcome::Finished,
+         .frontEnd = started({kSent1, kSent3, "Busy off", QString("Confirm: ") + kSomeFailedQuestion,
+                              "FailedEmails: bob@example.com | " + kRefusal}) +
+                     kClosing,
+         .sent = {"ann@example.com", "cy@example.com"}, .disconnected = true});
+    add({.name = "RefusedClientNotListedOnNo", .refused = {"ann@example.com", "cy@example.com"},
+         .confirmAnswer = false, .outcome = Outcome::Finished,
+         .frontEnd = started({kSent2, "Busy off", QString("Confirm: ") + kSomeFailedQuestion}) +
+                     kClosing,
+         .sent = {"bob@example.com"}, .disconnected = true});
+    add({.name = "LineBreakInAddressIsAFailureNotASend",
+         .clients = {{"Ann Archer", "ann@example.com"}, {"Eve", "eve@example.com\r\nRCPT TO:<x@y>"}},
+         .confirmAnswer = true, .outcome = Outcome::Finished,
+         .frontEnd = started({"Status: Email successfully sent: ann@example.com (1 of 2)", "Busy off",
+                              QString("Confirm: ") + kSomeFailedQuestion,
+                              QString("FailedEmails: eve@example.com\r\nRCPT TO:<x@y> | ") +
+                                  kLineBreakInAddress}) +
+                     kClosing,
+         .sent = {"ann@example.com"}, .disconnected = true});
+    add({.name = "DroppedLineIsRemade", .drops = 1, .outcome = Outcome::Finished,
+         .frontEnd = started({kSent1, kSent2, kSent3, "Busy off", "Information: Email successful"}) +
+                     kClosing,
+         .sent = {"ann@example.com", "bob@example.com", "cy@example.com"}, .disconnected = true});
+    add({.name = "FailedReconnectEndsTheRun", .connectFailures = {"", "Connection refused"},
+         .drops = 1, .outcome = Outcome::EndedEarly,
+         .frontEnd = started({QString("Warning: ") + kReconnectFailedMessage, "Busy off",
+                              "SendCommand Send on", "Reachable"}) +
+                     kClosing,
+         .disconnected = false});
+    add({.name = "FirstConnectFails", .connectFailures = {"Connection refused"},
+         .outcome = Outcome::EndedEarly,
+         .frontEnd = started({QString("Warning: ") + kExceptionPrefix + "Connection refused"}) + kClosing,
+         .disconnected = false});
+    add({.name = "FirstConnectTimesOut", .connectFailures = {"Socket Error # 110\rConnection timed out."},
+         .outcome = Outcome::EndedEarly,
+         .frontEnd = started({QString("Warning: ") + mail::kSmtpTimeoutWarning}) + kClosing,
+         .disconnected = false});
+    add({.name = "UnreachableAtTheEndKeepsTheLine", .reachable = {true, false},
+         .outcome = Outcome::Finished,
+         .frontEnd = QStringList{"Reachable", "ShowDetails", "SendCommand Wait... off", "Busy on", kSent1,
+                                 kSent2, kSent3, "Busy off", "Information: Email successful",
+                                 "Unreachable", "Busy off", "SendCommand Send on"},
+         .sent = {"ann@example.com", "bob@example.com", "cy@example.com"}, .disconnected = false});
+    return cases;
+}
+
+class SendRunBranches : public testing::TestWithParam<BranchCase> {};
+
+TEST_P(SendRunBranches, ShowsSendsAndEndsAsTheBranchSays) {
+    const BranchCase& c = GetParam();
+    ClientTable table(c.clients);
+    FakeMailTransport mail;
+    mail.connectFailures = c.connectFailures;
+    mail.refusedRecipients = c.refused;
+    mail.drops = c.drops;
+    LoggingFrontEnd frontEnd;
+    frontEnd.reachable = c.reachable;
+    frontEnd.confirmAnswer = c.confirmAnswer;
+    AllTicked ticks(static_cast<int>(c.clients.size()));
+    QVector<qint32> selectedIds;
+
+    SendRunContext context;
+    context.fields = {c.server, c.from, "News", "Dear <<FullName>>", {}};
+    context.mail = &mail;
+    context.clients = &table.query();
+    context.ticks = &ticks;
+    context.selectedIds = &selectedIds;
+    context.frontEnd = &frontEnd;
+    const SendRunResult result = RunSend(context);
+
+    EXPECT_EQ(result.outcome, c.outcome);
+    EXPECT_EQ(frontEnd.log, c.frontEnd) << frontEnd.log.join('\n').toStdString();
+    EXPECT_EQ(mail.sent, c.sent);
+    EXPECT_EQ(mail.calls.contains("Disconnect"), c.disconnected) << mail.calls.join('\n').toStdString();
+    if (c.outcome == Outcome::NotStarted)
+        EXPECT_TRUE(mail.calls.isEmpty()) << "a refused run touches no connection";
+    if (c.outcome == Outcome::EndedEarly) {
+        EXPECT_TRUE(result.failedAddresses.isEmpty()) << "a run that ended early keeps no failures";
+        EXPECT_FALSE(table.query().isOpen()) << "the error handling closes the client query";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Branches, SendRunBranches, testing::ValuesIn(branchCases()),
+                         [](const testing::TestParamInfo<BranchCase>& info) { return info.param.name; });
+
+// A port that is not a number fails while the session is set up: the error reaches the
+// caller before anything is connected, with the send command still showing "Wait...".
+TEST(SendRunSetUp, PortErrorPassesToTheCallerBeforeAnyConnect) {
+    ClientTable table({std::begin(kThreeClients), std::end(kThreeClients)});
+    FakeMailTransport mail;
+    mail.setUpFailure = "'25x' is not a valid integer value";
+    LoggingFrontEnd frontEnd;
+    frontEnd.reachable = {true};
+    AllTicked ticks(3);
+    QVector<qint32> selectedIds;
+    SendRunContext context;
+    context.fields = {"smtp.example.com", "office@example.com", "News", "Hello", {}};
+    context.settings.port = "25x";
+    context.mail = &mail;
+    context.clients = &table.query();
+    context.ticks = &ticks;
+    context.selectedIds = &selectedIds;
+    context.frontEnd = &frontEnd;
+
+    try {
+        RunSend(context);
+        FAIL() << "the set-up error did not reach the caller";
+    } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), "'25x' is not a valid integer value");
+    }
+    EXPECT_EQ(frontEnd.log, (QStringList{"Reachable", "ShowDetails"}));
+    EXPECT_FALSE(mail.calls.contains("Connect"));
+}
+
+}  // namespace

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "mail/MailTransport.h"
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+namespace testsupport {
+
+// A MailTransport without a network: it keeps the message as set, writes every call into
+// `calls` in order, and fails where a test tells it to, with the texts given. Send succeeds
+// unless the current recipient is listed in `refusedRecipients`.
+class FakeMailTransport : public MailTransport {
+public:
+    // What to fail, and with which message (the failure's what()).
+    QString setUpFailure;        // SetUpSmtpSession throws it when not empty
+    QStringList connectFailures; // each Connect takes the next one and throws it; "" succeeds
+    QSet<QString> refusedRecipients;
+    QString refusalText = QStringLiteral("550 mailbox unavailable");
+    // How many times the line drops: while connected, that many calls of Connected() find
+    // the line gone, one drop each.
+    int drops = 0;
+
+    // Every call, e.g. "Connect", "SetRecipients a@x", "Send a@x".
+    QStringList calls;
+    // The recipients of the messages sent, in order.
+    QStringList sent;
+
+    void SetUpSmtpSession(const QString& host, const QString& authenticationType, bool secure,
+                          const QString& port, const QString& username,
+                          const QString& password) override;
+    void Connect() override;
+    bool Connected() override;
+    void Disconnect() override;
+
+    void ClearMessage() override;
+    void SetContentType(const QString& contentType) override;
+    void SetSubject(const QString& subject) override;
+    void SetSender(const QString& address, const QString& name) override;
+    void RemoveParts() override;
+    void AddAttachment(const QString& path) override;
+    void AddTextPart(const QString& contentType, const QString& body) override;
+    void SetRecipients(const QString& addresses) override;
+
+    void Send() override;
+
+private:
+    bool connected_ = false;
+    QString recipients_;
+};
+
+}  // namespace testsupport
