@@ -119,15 +119,15 @@ struct BranchCase {
     std::vector<Client> clients{std::begin(kThreeClients), std::end(kThreeClients)};
     // How the peers behave.
     QVector<bool> reachable{true};
-    QStringList connectFailures;
-    QSet<QString> refused;
+    QStringList connectFailures{};
+    QSet<QString> refused{};
     int drops = 0;
     bool confirmAnswer = false;
     // What the run does.
-    Outcome outcome;
-    QStringList frontEnd;
-    QStringList sent;
-    bool disconnected;
+    Outcome outcome = Outcome::Finished;
+    QStringList frontEnd{};
+    QStringList sent{};
+    bool disconnected = false;
 };
 
 const QString kSent1 = "Status: Email successfully sent: ann@example.com (1 of 3)";
@@ -237,8 +237,9 @@ TEST_P(SendRunBranches, ShowsSendsAndEndsAsTheBranchSays) {
     EXPECT_EQ(frontEnd.log, c.frontEnd) << frontEnd.log.join('\n').toStdString();
     EXPECT_EQ(mail.sent, c.sent);
     EXPECT_EQ(mail.calls.contains("Disconnect"), c.disconnected) << mail.calls.join('\n').toStdString();
-    if (c.outcome == Outcome::NotStarted)
+    if (c.outcome == Outcome::NotStarted) {
         EXPECT_TRUE(mail.calls.isEmpty()) << "a refused run touches no connection";
+    }
     if (c.outcome == Outcome::EndedEarly) {
         EXPECT_TRUE(result.failedAddresses.isEmpty()) << "a run that ended early keeps no failures";
         EXPECT_FALSE(table.query().isOpen()) << "the error handling closes the client query";
