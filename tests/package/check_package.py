@@ -3,7 +3,7 @@
 distribution uses: dpkg-deb, desktop-file-validate, appstreamcli, lintian and man; then runs
 the programs as unpacked from the package.
 
-Usage: check_package.py BUILD_DIR SOURCE_DIR VERSION
+Usage: check_package.py BUILD_DIR VERSION
 """
 import configparser
 import gzip
@@ -16,7 +16,7 @@ import tempfile
 import time
 import unittest
 
-BUILD_DIR, SOURCE_DIR, VERSION = sys.argv[1:4]
+BUILD_DIR, VERSION = sys.argv[1:3]
 APP_ID = "org.tessaly.Tessaly"
 PROGRAMS = ["tessaly", "tessaly-send", "tessaly-db"]
 COMMAND_TIMEOUT = 300
@@ -33,10 +33,6 @@ EXPECTED_FILES = {
     "usr/share/doc/tessaly/copyright",
     "usr/share/doc/tessaly/changelog.gz",
 }
-
-# Lintian warnings that stay, each with the reason it cannot be mended here. Any other
-# warning, and every error, fails the check.
-ACCEPTED_WARNINGS = {}
 
 
 def run(args, env=None, check=True, stdin=subprocess.DEVNULL):
@@ -81,7 +77,9 @@ def wait_for_window(display, pid, title, limit_seconds=60):
     """The X window id of `pid`'s visible window called `title`; polls, bounded."""
     env = dict(os.environ, DISPLAY=display)
     deadline = time.monotonic() + limit_seconds
-    while time.monotonic() < deadline:
+    for _ in range(limit_seconds * 5):
+        if time.monotonic() > deadline:
+            break
         found = run(["xdotool", "search", "--onlyvisible", "--pid", str(pid), "--name", f"^{title}$"],
                     env=env, check=False).stdout.split()
         if found:
@@ -155,14 +153,11 @@ class Package(unittest.TestCase):
         run(["appstreamcli", "validate", "--no-net",
              self.installed(f"usr/share/metainfo/{APP_ID}.metainfo.xml")])
 
-    def test_lintian_finds_no_errors_and_only_accepted_warnings(self):
+    def test_lintian_finds_no_errors_or_warnings(self):
         result = run(["lintian", "--no-cfg", "--tag-display-limit", "0", self.deb], check=False)
-        problems = []
-        for line in result.stdout.splitlines():
-            match = re.match(r"^([EW]): tessaly[^:]*: (\S+)", line)
-            if match and not (match.group(1) == "W" and match.group(2) in ACCEPTED_WARNINGS):
-                problems.append(line)
+        problems = [line for line in result.stdout.splitlines() if re.match(r"^[EW]: ", line)]
         self.assertEqual(problems, [], result.stdout + result.stderr)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
 
     def test_manual_pages_render_without_warnings(self):
         for program in PROGRAMS:
