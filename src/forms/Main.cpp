@@ -58,6 +58,7 @@ TfrmMain::TfrmMain() : iClient(std::make_unique<net::IcmpEcho>()), qrSetup(&con)
     frmMain = this;
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Tessaly v 1.0"));
+    setWindowIcon(ApplicationIcon());
     setFont(QFont(QStringLiteral("Tahoma"), 8));
 
     // A frame for child documents; no window is ever placed inside it.

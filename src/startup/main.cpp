@@ -1,11 +1,14 @@
-// The program entry: the application object, then the program; command-line arguments are
-// not read. An error that escapes start-up is reported here and ends the program.
+// The program entry: --help and --version, then the application object, then the program;
+// other command-line arguments are not read. An error that escapes start-up is reported here
+// and ends the program.
 #include "platform/ui/Application.h"
 #include "startup/CheckPrevious.h"
+#include "startup/CommandLine.h"
 #include "startup/Program.h"
 
 #include <cstdio>
 #include <exception>
+#include <iostream>
 
 namespace {
 
@@ -24,6 +27,14 @@ int reportFatal(const std::exception& e) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Answered before the application object exists, so that they need no display.
+    if (const std::optional<int> answered = AnswerCommandLine(argc, argv, std::cout, std::cerr)) {
+        return *answered;
+    }
+    // The desktop entry's name (for Wayland's application id) and the class of every window
+    // (X11's WM_CLASS), which the desktop entry's StartupWMClass names.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.tessaly.Tessaly"));
+    QCoreApplication::setApplicationName(QStringLiteral("tessaly"));
     // The application object stands for the application window, which exists before the
     // program's start-up steps run.
     ui::Application app(argc, argv);

@@ -7,6 +7,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QIcon>
+#include <QImage>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
@@ -50,6 +52,19 @@ TEST(MainWindow, CaptionMenusAndComponents) {
     EXPECT_EQ(window.qrSetup.sql(), QStringList{QStringLiteral("select * from tblSetup")});
     EXPECT_EQ(window.qrSetup.connection(), &window.con);
     EXPECT_EQ(window.iClient->host(), "1.1.1.1") << "no echo host stored";
+}
+
+TEST(MainWindow, CarriesTheProgramIconInEveryInstalledSize) {
+    TempSetup machine;
+    TfrmMain window;
+    const QIcon icon = window.windowIcon();
+    for (int size : {48, 64, 128, 256}) {
+        EXPECT_TRUE(icon.availableSizes().contains(QSize(size, size))) << size;
+        const QImage drawn = icon.pixmap(size, size).toImage();
+        EXPECT_EQ(drawn.size(), QSize(size, size));
+        EXPECT_EQ(qAlpha(drawn.pixel(0, 0)), 0) << size << ": a rounded tile, transparent corners";
+        EXPECT_EQ(qAlpha(drawn.pixel(size / 2, size / 2)), 255) << size;
+    }
 }
 
 TEST(MainWindow, RestoredClientAreaAndMaximisedShow) {

@@ -130,7 +130,7 @@ TEST_F(RealProgram, RunsItsEventLoopAndRefusesASecondStart) {
     EXPECT_EQ(values.runCount, 1);
     EXPECT_EQ(values.windowHandle, static_cast<qint32>(first.processId()));
 
-    second.start(program, {QStringLiteral("ignored"), QStringLiteral("--arguments")});
+    second.start(program, {QStringLiteral("ignored"), QStringLiteral("arguments")});
     ASSERT_TRUE(second.waitForFinished(30000));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);

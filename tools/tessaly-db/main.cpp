@@ -13,7 +13,7 @@
 namespace {
 
 void printHelp(std::ostream& out) {
-    out << "usage: tessaly-db COMMAND ARGS...\ncommands:\n";
+    out << "usage: tessaly-db COMMAND ARGS...\n       tessaly-db --help | --version\ncommands:\n";
     for (const auto& c : tessaly_db::CommandRegistry::all())
         out << "  " << c.name << " " << c.usage << "\n      " << c.summary << "\n";
 }
@@ -36,6 +36,10 @@ int main(int argc, char** argv) {
     const std::string name = argv[1];
     if (name == "help" || name == "--help" || name == "-h") {
         printHelp(std::cout);
+        return 0;
+    }
+    if (name == "--version") {
+        std::cout << "tessaly-db " TESSALY_VERSION "\n";
         return 0;
     }
     const tessaly_db::Command* command = tessaly_db::CommandRegistry::find(name);

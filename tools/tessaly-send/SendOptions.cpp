@@ -2,6 +2,12 @@
 
 namespace {
 
+// The options that take a value, each handled in ParseSendOptions.
+const QStringList kValueOptions = {QStringLiteral("--db"),      QStringLiteral("--server"),
+                                   QStringLiteral("--from"),    QStringLiteral("--subject"),
+                                   QStringLiteral("--body-file"), QStringLiteral("--attach"),
+                                   QStringLiteral("--ids")};
+
 std::optional<QVector<qint32>> parseIds(const QString& text) {
     QVector<qint32> ids;
     for (const QString& item : text.split(QLatin1Char(','))) {
@@ -20,6 +26,7 @@ QString SendUsage() {
     return QStringLiteral(
         "usage: tessaly-send [--db FILE] [--server HOST] [--from ADDR] [--subject TEXT]\n"
         "                    [--body-file FILE] [--attach FILE]... [--ids 3,7,12] [--dry-run]\n"
+        "       tessaly-send --help | --version\n"
         "Sends one message to each chosen client of the database, with [FULLNAME], [DATE]\n"
         "and [TIME] filled in the body. Status lines go to stdout, oldest first, then one line\n"
         "\"address (reason)\" per failed client. Exit status: 0 all sent, 1 some failed,\n"
@@ -27,22 +34,30 @@ QString SendUsage() {
 }
 
 std::optional<SendOptions> ParseSendOptions(const QStringList& arguments, QString* error,
-                                            bool* help) {
+                                            SendInfo* info) {
     SendOptions options;
-    *help = false;
+    *info = SendInfo::None;
     for (int i = 1; i < arguments.size(); ++i) {
         const QString& name = arguments[i];
         if (name == QLatin1String("--help") || name == QLatin1String("-h")) {
-            *help = true;
+            *info = SendInfo::Help;
+            return std::nullopt;
+        }
+        if (name == QLatin1String("--version")) {
+            *info = SendInfo::Version;
             return std::nullopt;
         }
         if (name == QLatin1String("--dry-run")) {
             options.dryRun = true;
             continue;
         }
+        if (!kValueOptions.contains(name)) {
+            *error = name.startsWith(QLatin1Char('-')) ? QStringLiteral("unknown option ") + name
+                                                       : QStringLiteral("unexpected argument ") + name;
+            return std::nullopt;
+        }
         if (i + 1 >= arguments.size()) {
-            *error = name.startsWith(QLatin1String("--")) ? name + QStringLiteral(" needs a value")
-                                                          : QStringLiteral("unexpected argument ") + name;
+            *error = name + QStringLiteral(" needs a value");
             return std::nullopt;
         }
         const QString value = arguments[++i];
@@ -58,15 +73,12 @@ std::optional<SendOptions> ParseSendOptions(const QStringList& arguments, QStrin
             options.bodyFile = value;
         } else if (name == QLatin1String("--attach")) {
             options.attachments.append(value);
-        } else if (name == QLatin1String("--ids")) {
+        } else {
             options.ids = parseIds(value);
             if (!options.ids) {
                 *error = QStringLiteral("--ids takes whole numbers separated by commas: ") + value;
                 return std::nullopt;
             }
-        } else {
-            *error = QStringLiteral("unknown option ") + name;
-            return std::nullopt;
         }
     }
     return options;

@@ -18,9 +18,12 @@ struct SendOptions {
     bool dryRun = false;
 };
 
-// Parses argv; on a usage error sets `error` and answers nothing. `help` is set when the
-// usage text was asked for.
+// What the command line asks for besides a run: the usage text or the version.
+enum class SendInfo { None, Help, Version };
+
+// Parses argv; on a usage error sets `error` and answers nothing. `info` is set, and nothing
+// answered, when the usage text or the version was asked for.
 std::optional<SendOptions> ParseSendOptions(const QStringList& arguments, QString* error,
-                                            bool* help);
+                                            SendInfo* info);
 
 QString SendUsage();

@@ -159,10 +159,14 @@ int run(const SendOptions& options) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QString error;
-    bool help = false;
-    const std::optional<SendOptions> options = ParseSendOptions(app.arguments(), &error, &help);
-    if (help) {
+    SendInfo info = SendInfo::None;
+    const std::optional<SendOptions> options = ParseSendOptions(app.arguments(), &error, &info);
+    if (info == SendInfo::Help) {
         std::fputs(SendUsage().toUtf8().constData(), stdout);
+        return kAllSent;
+    }
+    if (info == SendInfo::Version) {
+        std::fputs("tessaly-send " TESSALY_VERSION "\n", stdout);
         return kAllSent;
     }
     if (!options) {
