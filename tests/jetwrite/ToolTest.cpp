@@ -28,7 +28,7 @@ ToolRun tool(const std::string& arguments, const std::string& input = "") {
 
 TEST(Tool, CreateInsertUpdateDeletePopulateCheck) {
     TempFolder folder;
-    const std::string db = "'" + folder.file("tool.mdb") + "'";
+    const std::string db = "'" + folder.file("tool.mdb").string() + "'";
     struct Step {
         std::string arguments, input;
         int status;

@@ -29,6 +29,8 @@ TEST_F(MessageBoxesTest, EachKindHasItsTitleAndIsRecordedAsShown) {
     ui::showInformation(QStringLiteral("Setup record saved"));
     ui::showWarning(QStringLiteral("An exception has occured: x"));
     ui::showError(QStringLiteral("line one\rline two"));
+    MessageBoxes::queueAnswer(Answer::Yes);
+    MessageBoxes::queueAnswer(Answer::Ok);
     ui::confirm(QStringLiteral("Do you want to save your record changes?"));
     MessageBoxes::show(BoxKind::OkCancel, QStringLiteral("Delete record?"));
     const auto shown = MessageBoxes::shown();
