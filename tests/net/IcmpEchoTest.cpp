@@ -153,6 +153,71 @@ TEST_F(RawIcmpEchoTest, ReplyForAnotherRequestIsIgnored) {
     forger.join();
 }
 
+// An ICMP message with a valid checksum: type, code, the four bytes after the checksum, body.
+std::vector<unsigned char> icmpMessage(unsigned char type, unsigned char code, std::uint16_t high, std::uint16_t low,
+                                       const std::vector<unsigned char>& body = {}) {
+    std::vector<unsigned char> m = {type, code, 0, 0, static_cast<unsigned char>(high >> 8),
+                                    static_cast<unsigned char>(high), static_cast<unsigned char>(low >> 8),
+                                    static_cast<unsigned char>(low)};
+    for (const unsigned char b : body) m.push_back(b);
+    std::uint32_t sum = 0;
+    for (std::size_t i = 0; i < m.size(); i += 2) sum += m[i] << 8 | (i + 1 < m.size() ? m[i + 1] : 0);
+    while (sum >> 16) sum = (sum & 0xffff) + (sum >> 16);
+    m[2] = static_cast<unsigned char>(~sum >> 8);
+    m[3] = static_cast<unsigned char>(~sum);
+    return m;
+}
+
+// What an ICMP error quotes: an IPv4 header for `protocol` from 127.0.0.1 to 127.0.0.2, and
+// the first eight bytes of what it carried.
+std::vector<unsigned char> quoted(unsigned char protocol, const std::vector<unsigned char>& firstEight) {
+    std::vector<unsigned char> q = {0x45, 0, 0, 28, 0, 0, 0, 0, 64, protocol, 0, 0, 127, 0, 0, 1, 127, 0, 0, 2};
+    for (std::size_t i = 0; i < 8; ++i) q.push_back(firstEight.at(i));
+    return q;
+}
+
+// Sends `messages` to 127.0.0.1, each `gapMs` after the one before.
+void sendIcmpMessages(const std::vector<std::vector<unsigned char>>& messages, int gapMs) {
+    const int fd = ::socket(AF_INET, SOCK_RAW, IPPROTO_ICMP);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+    for (const auto& m : messages) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(gapMs));
+        ::sendto(fd, m.data(), m.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    }
+    ::close(fd);
+}
+
+// A raw socket sees every ICMP message the host receives. While the check waits for the
+// silent 127.0.0.2, other traffic arrives: other types, and errors about other packets or
+// other requests. None of it decides anything: without an answer the check ends without a
+// reply, and an answer that follows the traffic still counts.
+TEST_F(RawIcmpEchoTest, UnrelatedIcmpTrafficIsPassedOver) {
+    const std::uint16_t identifier = static_cast<std::uint16_t>(::getpid());
+    const std::vector<unsigned char> udp = {0x30, 0x39, 0x00, 0x35, 0, 8, 0, 0};
+    const std::vector<std::vector<unsigned char>> traffic = {
+        icmpMessage(13, 0, 0x1234, 1, std::vector<unsigned char>(12, 0)),  // timestamp request
+        icmpMessage(5, 1, 0x7f00, 0x0001, quoted(17, udp)),                  // redirect
+        icmpMessage(3, 3, 0, 0, quoted(17, udp)),                            // port unreachable for a UDP packet
+        icmpMessage(3, 1, 0, 0, quoted(1, icmpMessage(8, 0, identifier, 7))),  // about another request
+        icmpMessage(11, 0, 0, 0, quoted(1, icmpMessage(8, 0, identifier + 1, 1))),
+        icmpMessage(9, 0, 0, 0),  // router advertisement
+    };
+    for (const bool answered : {false, true}) {
+        SCOPED_TRACE(answered ? "answered" : "unanswered");
+        IcmpEcho echo;
+        echo.setHost("127.0.0.2");
+        echo.setReceiveTimeoutMs(1500);
+        std::vector<std::vector<unsigned char>> messages = traffic;
+        if (answered) messages.push_back(icmpMessage(0, 0, identifier, 1));
+        std::thread sender([&] { sendIcmpMessages(messages, 50); });
+        EXPECT_EQ(echo.ping(), answered);
+        EXPECT_EQ(echo.lastOutcome(), answered ? Outcome::Reply : Outcome::NoReply) << echo.lastError();
+        sender.join();
+    }
+}
+
 TEST_P(IcmpEchoTest, NoSocketMeansNotReachable) {
     ASSERT_TRUE(testpeers::setPingGroupRange("1 0"));
     ASSERT_TRUE(testpeers::dropRawSocketCapability());

@@ -125,7 +125,6 @@ IcmpEcho::Outcome IcmpEcho::exchange() {
         std::string why;
         if (!parseIcmp(buffer, static_cast<std::size_t>(got), !datagram, message, why)) return failed(why);
         const Outcome outcome = classify(message, !datagram, identifier_, sequence_);
-        if (outcome == Outcome::Error) return failed("an ICMP message of type " + std::to_string(message.type) + " came back");
         if (outcome != Outcome::None) return outcome;
     }
 }

@@ -7,7 +7,8 @@ namespace net {
 
 // One ICMP echo request (RFC 792) to an IPv4 host and the wait for its reply. Sent through an
 // unprivileged ICMP datagram socket where the system allows one, else through a raw socket.
-// Each request carries the next sequence number; only messages about that request count.
+// Each request carries the next sequence number; only messages about that request count, and
+// any other ICMP traffic the socket sees is passed over.
 class IcmpEcho {
 public:
     // What the last ping() found.
@@ -18,7 +19,7 @@ public:
         TimeExceeded,  // time exceeded for our request
         NoReply,       // nothing about our request within the receive time-out
         Error,         // the socket could not be opened, a send or receive failed, a bad host
-                       // text, or an ICMP message of an unexpected type; see lastError()
+                       // text, or a message too short to be ICMP; see lastError()
     };
 
     IcmpEcho();

@@ -118,7 +118,9 @@ IcmpEcho::Outcome classify(const IcmpMessage& message, bool checkIdentifier, std
     case kIcmpTimeExceeded:
         return message.quotesEcho && ours ? Outcome::TimeExceeded : Outcome::None;
     default:
-        return Outcome::Error;
+        // A raw socket sees every ICMP message this host receives (redirects, timestamps,
+        // other programs' traffic): none of them says anything about our request.
+        return Outcome::None;
     }
 }
 

@@ -38,7 +38,7 @@ bool parseIcmp(const unsigned char* data, std::size_t size, bool withIpHeader, I
 bool readErrorQueue(int fd, IcmpMessage& out);
 
 // What `message` means for the request with `identifier` and `sequence`; Outcome::None for a
-// message about another request. The identifier is checked only when `checkIdentifier`
+// message about another request or of another type. The identifier is checked only when `checkIdentifier`
 // (a datagram socket's identifier belongs to the kernel, which filters for us).
 IcmpEcho::Outcome classify(const IcmpMessage& message, bool checkIdentifier, std::uint16_t identifier,
                            std::uint16_t sequence);
