@@ -3,6 +3,7 @@
 // each sending about as many bytes per message as ours. Two shapes: a short text message
 // and one with a 100 KB attachment. The last line is
 //   ratio_vs_smtp_source=<small>,<100KB>
+#include "SmtpPeers.h"
 #include "platform/net/MailMessage.h"
 #include "platform/net/SmtpClient.h"
 #include "platform/net/SmtpData.h"
@@ -12,41 +13,12 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
-#include <arpa/inet.h>
 #include <cstdio>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
 constexpr int kMessages = 5000;
-const char* const kSink = "/usr/sbin/smtp-sink";
 const char* const kSource = "/usr/sbin/smtp-source";
-
-int freePort() {
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t size = sizeof a;
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &size);
-    ::close(s);
-    return ntohs(a.sin_port);
-}
-
-bool accepts(int port) {
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool ok = ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    ::close(s);
-    return ok;
-}
 
 struct Shape {
     const char* name;
@@ -104,8 +76,8 @@ double timedRun(const QString& program, const QStringList& arguments, double* re
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    if (!QFile::exists(kSink) || !QFile::exists(kSource)) {
-        std::printf("smtp-sink or smtp-source missing (package postfix)\n");
+    if (!QFile::exists(kSource)) {
+        std::printf("smtp-source missing (package postfix)\n");
         return 1;
     }
     QTemporaryDir dir;
@@ -118,10 +90,13 @@ int main(int argc, char** argv) {
         f.write(bytes);
     }
 
-    const int port = freePort();
-    QProcess sink;
-    sink.start(kSink, {"-u", "nobody", QStringLiteral("127.0.0.1:%1").arg(port), "64"});
-    for (int i = 0; i < 100 && !accepts(port); ++i) QThread::msleep(50);
+    testpeers::SinkPeer sink;
+    QString error;
+    if (!sink.start(&error)) {
+        std::printf("%s\n", qPrintable(error));
+        return 1;
+    }
+    const int port = sink.port();
 
     const Shape shapes[] = {{"small", {}}, {"100KB", attachment}};
     double ratios[2] = {};
@@ -155,8 +130,6 @@ int main(int argc, char** argv) {
                     shape.name, bytes, ours, source, python, ours / source, python > 0 ? ours / python : 0.0);
         std::fflush(stdout);
     }
-    sink.kill();
-    sink.waitForFinished(5000);
     std::printf("ratio_vs_smtp_source=%.2f,%.2f\n", ratios[0], ratios[1]);
     return 0;
 }

@@ -13,8 +13,8 @@ class MailTransport {
 public:
     virtual ~MailTransport() = default;
 
-    // The client's six settings; fails with "'<port>' is not a valid integer value" when
-    // the port text is not a whole number, before anything is connected.
+    // The client's six settings; fails with "'<port>' is not a valid integer value for the
+    // Port setting" when the port text is not a whole number, before anything is connected.
     virtual void SetUpSmtpSession(const QString& host, const QString& authenticationType,
                                   bool secure, const QString& port, const QString& username,
                                   const QString& password) = 0;
@@ -30,7 +30,9 @@ public:
     virtual void RemoveParts() = 0;
     virtual void AddAttachment(const QString& path) = 0;  // the file is read when sent
     virtual void AddTextPart(const QString& contentType, const QString& body) = 0;
-    virtual void SetRecipients(const QString& addresses) = 0;  // replaces the To list
+    // Replaces the To list; a text that does not name exactly one mailbox makes the next
+    // Send fail with the reason, before anything is written.
+    virtual void SetRecipients(const QString& addresses) = 0;
 
     // One mail transaction with the message as it stands.
     virtual void Send() = 0;

@@ -1,5 +1,8 @@
 #include "mail/SmtpMailTransport.h"
 
+#include "platform/net/RecipientText.h"
+#include "platform/net/SmtpError.h"
+
 SmtpMailTransport::SmtpMailTransport() {
     // The handler is looked up at each event, so that onStatus may be set at any time.
     session_.setOnStatus([this](const QString& text) {
@@ -18,7 +21,10 @@ void SmtpMailTransport::Connect() { session_.Connect(); }
 bool SmtpMailTransport::Connected() { return session_.Connected(); }
 void SmtpMailTransport::Disconnect() { session_.Disconnect(); }
 
-void SmtpMailTransport::ClearMessage() { message_.clear(); }
+void SmtpMailTransport::ClearMessage() {
+    message_.clear();
+    recipientFault_.clear();
+}
 void SmtpMailTransport::SetContentType(const QString& contentType) {
     message_.setContentType(contentType);
 }
@@ -32,7 +38,18 @@ void SmtpMailTransport::AddAttachment(const QString& path) { message_.addAttachm
 void SmtpMailTransport::AddTextPart(const QString& contentType, const QString& body) {
     message_.addTextPart(contentType, body);
 }
+// Each client gets a message of its own: a text that names several mailboxes (or none) is
+// not mailed to all of them but refused when the message is sent.
 void SmtpMailTransport::SetRecipients(const QString& addresses) {
-    message_.setRecipients(addresses);
+    const QString address = net::singleAddressInRecipientText(addresses, recipientFault_);
+    message_.setRecipients(address);
+    if (!address.isEmpty()) recipientFault_.clear();
 }
-void SmtpMailTransport::Send() { session_.Send(message_); }
+
+void SmtpMailTransport::Send() {
+    if (!recipientFault_.isEmpty()) {
+        throw net::SmtpError(net::SmtpError::Kind::Message,
+                             QStringLiteral("The message was not sent: %1.").arg(recipientFault_).toStdString());
+    }
+    session_.Send(message_);
+}

@@ -24,6 +24,8 @@ public:
     void RemoveParts() override;
     void AddAttachment(const QString& path) override;
     void AddTextPart(const QString& contentType, const QString& body) override;
+    // The text must name exactly one mailbox; otherwise the next Send() fails with the reason
+    // before anything is written.
     void SetRecipients(const QString& addresses) override;
     void Send() override;
 
@@ -33,4 +35,5 @@ public:
 private:
     mail::SmtpSession session_;
     net::MailMessage message_;
+    QString recipientFault_;  // why the last recipient text names no single mailbox
 };

@@ -7,8 +7,10 @@ namespace {
 
 const QString kSimpleLogin = QStringLiteral("Simple Login");
 
+// The conversion error, naming the setting it came from so that a person knows where to look.
 [[noreturn]] void notAnInteger(const QString& text) {
-    throw std::runtime_error(QStringLiteral("'%1' is not a valid integer value").arg(text).toStdString());
+    throw std::runtime_error(
+        QStringLiteral("'%1' is not a valid integer value for the Port setting").arg(text).toStdString());
 }
 
 }  // namespace

@@ -24,8 +24,8 @@ public:
 
     // The six steps: host unchanged; "Simple Login" (exactly) chooses LOGIN, anything else
     // none; secure attaches implicit TLS (false changes nothing); the port text read as a
-    // whole number, else "'<text>' is not a valid integer value" (earlier steps stay in
-    // effect); user name and password taken only when not empty.
+    // whole number, else "'<text>' is not a valid integer value for the Port setting"
+    // (earlier steps stay in effect); user name and password taken only when not empty.
     void SetUpSmtpSession(const QString& host, const QString& authenticationType, bool secure,
                           const QString& port, const QString& userName, const QString& password);
 
@@ -49,7 +49,8 @@ private:
 bool IsSmtpTimeout(const QString& message);
 
 // The port text read as the settings store it: leading blanks and a sign allowed, then digits
-// only. Throws std::runtime_error("'<text>' is not a valid integer value") otherwise.
+// only. Throws std::runtime_error("'<text>' is not a valid integer value for the Port setting")
+// otherwise.
 int portFromText(const QString& text);
 
 }  // namespace mail

@@ -346,7 +346,7 @@ TEST_F(SendThroughWindow, APortThatIsNotANumberEndsTheCommandBeforeConnecting) {
     const auto shown = ui::MessageBoxes::shown();
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown[0].kind, ui::BoxKind::Error);
-    EXPECT_EQ(shown[0].text, "'2 5' is not a valid integer value.");
+    EXPECT_EQ(shown[0].text, "'2 5' is not a valid integer value for the Port setting.");
     EXPECT_EQ(window->Sendemail1->text(), "&Send email");
     EXPECT_TRUE(statusLines().isEmpty());
 }

@@ -1,5 +1,6 @@
 #include "SmtpPeers.h"
 #include "UnansweredListener.h"
+#include "mail/SmtpMailTransport.h"
 #include "mail/SmtpSession.h"
 #include "platform/net/MailMessage.h"
 
@@ -35,7 +36,7 @@ TEST(SmtpSessionSetUp, PortTextMustBeAWholeNumber) {
         SmtpSession session;
         const std::string error = setUpFailure(session, c.text);
         if (c.port == 0) {
-            EXPECT_EQ(error, "'" + std::string(c.text) + "' is not a valid integer value");
+            EXPECT_EQ(error, "'" + std::string(c.text) + "' is not a valid integer value for the Port setting");
             // The steps before the port have taken effect; the port is unchanged.
             EXPECT_EQ(session.client().host(), "mail.example.com");
             EXPECT_EQ(session.client().authentication(), net::SmtpAuthentication::Login);
@@ -162,6 +163,58 @@ TEST_F(SmtpSessionTest, TestMessageCarriesSenderSubjectRecipientAndDate) {
     EXPECT_EQ(s["to"].toArray(), QJsonArray({"operator@example.org"}));
     EXPECT_FALSE(s["date"].toString().isEmpty());
     EXPECT_EQ(statuses.last(), "Disconnected.");
+}
+
+}  // namespace
+
+namespace {
+
+// Each client gets a message of its own: an Email text naming several mailboxes, or none, or
+// one that could change its command, fails that client before anything is written, and the
+// next client is served as usual.
+TEST_F(SmtpSessionTest, ClientEmailMustNameExactlyOneMailbox) {
+    struct Case {
+        const char* email;
+        const char* error;  // nullptr: sent to `address`
+        const char* address;
+    };
+    const Case cases[] = {
+        {"a@example.org; v1@example.org, v2@example.org",
+         "The message was not sent: 'a@example.org; v1@example.org, v2@example.org' holds 3 addresses, but a "
+         "client's Email may hold only one.",
+         nullptr},
+        {" ; ", "The message was not sent: ' ; ' holds no address.", nullptr},
+        {"m5@example.org> NOTIFY=SUCCESS",
+         "The message was not sent: the address 'm5@example.org> NOTIFY=SUCCESS' holds '>'.", nullptr},
+        {"Ann Smith <ann@example.org>", nullptr, "ann@example.org"},
+        {"  bob@example.org ", nullptr, "bob@example.org"},
+    };
+    SmtpMailTransport transport;
+    transport.SetUpSmtpSession("127.0.0.1", "None", false, port_, "", "");
+    transport.Connect();
+    int sent = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.email);
+        transport.ClearMessage();
+        transport.SetSender("office@example.com", "Office");
+        transport.SetRecipients("earlier@example.org");
+        transport.SetRecipients(QString::fromUtf8(c.email));
+        std::string error;
+        try {
+            transport.Send();
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        if (c.error) {
+            EXPECT_EQ(error, c.error);
+            continue;
+        }
+        EXPECT_EQ(error, "");
+        ASSERT_EQ(peer_.messageFiles().size(), ++sent);
+        EXPECT_EQ(peer_.envelope(sent - 1)["rcpt_tos"].toArray(), QJsonArray({c.address}));
+    }
+    EXPECT_EQ(peer_.messageFiles().size(), 2);
+    transport.Disconnect();
 }
 
 }  // namespace

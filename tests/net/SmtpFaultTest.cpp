@@ -55,6 +55,13 @@ protected:
                                       std::chrono::seconds(5));
     }
 
+    // The peer's round trips, once it has answered QUIT.
+    QStringList turnsUntilQuit() {
+        QDeadlineTimer deadline(5000);
+        while (!deadline.hasExpired() && peer_->turns().value(peer_->turns().size() - 1) != "QUIT") QThread::msleep(20);
+        return peer_->turns();
+    }
+
     std::unique_ptr<ScriptedPeer> peer_;
     SmtpClient client_;
     QStringList statuses_;
@@ -110,6 +117,15 @@ TEST_F(SmtpFaultTest, RefusedStepFailsSendWithTheReplyTextAndKeepsTheConnection)
          "5.3.4 Message too big\r5.3.4 for this server"},
         // Without PIPELINING the commands go one by one.
         {R"({"replies": {"EHLO": "250 peer", "RCPT": "550 5.1.1 No such user"}})", "5.1.1 No such user"},
+        // With CHUNKING the message goes with the envelope; each reply is still judged.
+        {R"({"replies": {"EHLO": "250-peer\n250-PIPELINING\n250 CHUNKING", "MAIL": "550 5.7.1 Sender refused"}})",
+         "5.7.1 Sender refused"},
+        {R"({"replies": {"EHLO": "250-peer\n250-PIPELINING\n250 CHUNKING", "RCPT": "550 5.1.1 No such user"}})",
+         "5.1.1 No such user"},
+        {R"({"replies": {"EHLO": "250-peer\n250-PIPELINING\n250 CHUNKING"}, "final": "552 5.3.4 Message too big"})",
+         "5.3.4 Message too big"},
+        {R"({"replies": {"EHLO": "250-peer\n250 CHUNKING"}, "final": "552 5.3.4 Message too big"})",
+         "5.3.4 Message too big"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
@@ -178,7 +194,7 @@ TEST_F(SmtpFaultTest, ServerThatDropsATlsConnectionWhileWeWriteFailsOnlyTheSend)
     const testpeers::TestPki& pki = testpeers::TestPki::get(&error);
     ASSERT_FALSE(pki.caCertificate.isEmpty()) << error.toStdString();
     SmtpClient::addTrustedCaFile(pki.caCertificate);
-    peer_ = std::make_unique<ScriptedPeer>(R"({"drop_in_data": 1000})", true);
+    peer_ = std::make_unique<ScriptedPeer>(R"({"drop_in_data": 1000})", ScriptedPeer::Tls::Implicit);
     ASSERT_TRUE(peer_->start(&error)) << error.toStdString();
     client_.setHost("localhost");
     client_.setPort(peer_->port());
@@ -222,17 +238,141 @@ TEST_F(SmtpFaultTest, UnsafeMessageIsRefusedBeforeAnythingIsSent) {
     EXPECT_FALSE(after.contains("eve@example.net"));
 }
 
-TEST_F(SmtpFaultTest, RefusedAndTimedOutConnectionAttempts) {
+TEST_F(SmtpFaultTest, RefusedAndTimedOutConnectionAttemptsSayWhatToCheck) {
     client_.setHost("127.0.0.1");
-    client_.setPort(testpeers::UnansweredListener::closedPort());
-    EXPECT_NE(failureOf([&] { client_.connect(); }).find("Connection refused"), std::string::npos);
+    const int closed = testpeers::UnansweredListener::closedPort();
+    client_.setPort(closed);
+    EXPECT_EQ(failureOf([&] { client_.connect(); }),
+              "Could not connect to 127.0.0.1 port " + std::to_string(closed) +
+                  ": the connection was refused (is the server name and port right?)");
 
     testpeers::UnansweredListener listener;
     client_.setPort(listener.port());
     client_.setConnectTimeoutMs(1000);
     const std::string error = failureOf([&] { client_.connect(); });
-    EXPECT_NE(error.find("Connection timed out"), std::string::npos) << error;
+    // The system's words for a time-out stay, after the error number: the time-out rule
+    // looks for them.
+    EXPECT_EQ(error, "Could not connect to 127.0.0.1 port " + std::to_string(listener.port()) +
+                         ": the server did not answer in time (is the port open in the firewall, and is the "
+                         "server name and port right?)\rSocket Error # 110\rConnection timed out.");
     EXPECT_FALSE(client_.connected());
+
+    client_.setHost("no-such-host.invalid");
+    client_.setPort(25);
+    EXPECT_EQ(failureOf([&] { client_.connect(); }).rfind("Could not connect to no-such-host.invalid port 25: "
+                                                          "the server name 'no-such-host.invalid' could not be",
+                                                          0),
+              0u);
+}
+
+TEST_F(SmtpFaultTest, SecureConnectionToAPlainPortSaysSoAndWhatToChange) {
+    QString error;
+    const testpeers::TestPki& pki = testpeers::TestPki::get(&error);
+    ASSERT_FALSE(pki.caCertificate.isEmpty()) << error.toStdString();
+    SmtpClient::addTrustedCaFile(pki.caCertificate);
+    startPeer(R"({})");
+    client_.setHost("localhost");
+    client_.setUseTls(true);
+    EXPECT_EQ(failureOf([&] { client_.connect(); }),
+              "Could not connect securely to localhost port " + std::to_string(peer_->port()) +
+                  ": the server does not speak TLS on this port, it answered in plain text (untick \"This server "
+                  "requires a secure connection\", or give the port where the server speaks TLS, often 465)");
+    EXPECT_FALSE(client_.connected());
+}
+
+// A server (or anyone on the path) that sends more after its "220" to STARTTLS has those bytes
+// read as the first reply under TLS unless they are dropped when the handshake starts.
+TEST_F(SmtpFaultTest, WhatCameInTheClearBeforeStartTlsIsNeverReadAsAReplyUnderTls) {
+    QString error;
+    const testpeers::TestPki& pki = testpeers::TestPki::get(&error);
+    ASSERT_FALSE(pki.caCertificate.isEmpty()) << error.toStdString();
+    SmtpClient::addTrustedCaFile(pki.caCertificate);
+    peer_ = std::make_unique<ScriptedPeer>(
+        R"({"starttls": true,
+            "replies": {"EHLO": "250-peer\n250-STARTTLS\n250 AUTH LOGIN",
+                        "STARTTLS": "220 Go ahead\n250-injected\n250 AUTH PLAIN"},
+            "replies_after_tls": {"EHLO": "250-peer\n250-PIPELINING\n250 AUTH CRAM-MD5 LOGIN"}})",
+        ScriptedPeer::Tls::StartTls);
+    ASSERT_TRUE(peer_->start(&error)) << error.toStdString();
+    client_.setHost("localhost");
+    client_.setPort(peer_->port());
+    client_.setReplyTimeoutMs(1500);
+    client_.setAuthentication(net::SmtpAuthentication::Login);
+    client_.setUsername("user");
+    client_.setPassword("pass");
+    client_.connect();
+    EXPECT_TRUE(client_.encrypted());
+    EXPECT_EQ(client_.advertisedMechanisms(), QStringList({"CRAM-MD5", "LOGIN"}));
+    client_.send(message());
+    EXPECT_TRUE(client_.authenticated());
+    client_.disconnect();
+}
+
+// An address goes between the angle brackets of its command as it is: one that could end
+// the address early, add parameters or name a second mailbox is refused before anything is
+// written, and the connection stays usable.
+TEST_F(SmtpFaultTest, AddressThatCouldChangeItsCommandIsRefusedBeforeAnythingIsSent) {
+    struct Case {
+        const char* from;
+        const char* to;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"ann@example.com", "m5@example.org> NOTIFY=SUCCESS", "a recipient's address 'm5@example.org> NOTIFY=SUCCESS' holds '>'"},
+        {"ann@example.com", "m5@example.org NOTIFY=SUCCESS", "a recipient's address 'm5@example.org NOTIFY=SUCCESS' holds a blank"},
+        {"ann@example.com", "<m5@example.org NOTIFY=SUCCESS>", "a recipient's address 'm5@example.org NOTIFY=SUCCESS' holds a blank"},
+        {"ann@example.com> BODY=8BITMIME", "bob@example.org", "the sender's address 'ann@example.com> BODY=8BITMIME' holds '>'"},
+        {"ann@example.com\tSIZE=1", "bob@example.org", "the sender's address 'ann@example.com\tSIZE=1' holds a control character"},
+        {"ann@exa<mple.com", "bob@example.org", "the sender's address 'ann@exa<mple.com' holds '<'"},
+        {"ann@example.com", "bob@example.org\u0085RSET", "a recipient's address 'bob@example.org\u0085RSET' holds a control character"},
+    };
+    startPeer(R"({})");
+    client_.connect();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.to);
+        const QByteArray before = peer_->record();
+        MailMessage m;
+        testmessages::address(m, QString::fromUtf8(c.from), QString::fromUtf8(c.to));
+        EXPECT_EQ(failureOf([&] { client_.send(m); }), std::string("The message was not sent: ") + c.error);
+        EXPECT_EQ(peer_->record(), before);
+    }
+    client_.send(message());
+    EXPECT_EQ(peer_->record().count("MAIL FROM"), 1);
+}
+
+// Each turn is one round trip: the verbs the server answered at once, for two messages.
+TEST_F(SmtpFaultTest, PipeliningAndChunkingSendEachMessageInFewerRoundTrips) {
+    struct Case {
+        const char* extensions;
+        QStringList turnsPerMessage;
+        const char* dataStart;  // how the message text goes on the wire
+    };
+    const Case cases[] = {
+        {"250-PIPELINING\\n250 CHUNKING", {"RSET MAIL RCPT BDAT"}, "RCPT TO:<bob@example.org>\r\nBDAT "},
+        {"250 PIPELINING", {"RSET MAIL RCPT DATA", "."}, "RCPT TO:<bob@example.org>\r\nDATA\r\n"},
+        {"250 CHUNKING", {"RSET", "MAIL", "RCPT", "BDAT"}, "RCPT TO:<bob@example.org>\r\nBDAT "},
+        {"250 8BITMIME", {"RSET", "MAIL", "RCPT", "DATA", "."}, "RCPT TO:<bob@example.org>\r\nDATA\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.extensions);
+        startPeer(QStringLiteral(R"({"replies": {"EHLO": "250-peer\n%1"}})").arg(c.extensions));
+        client_.connect();
+        MailMessage m;
+        testmessages::address(m, "ann@example.com", "bob@example.org");
+        m.addTextPart("text/plain", ".\n.x\nplain");
+        client_.send(m);
+        client_.send(m);
+        client_.disconnect();
+        ASSERT_TRUE(recordEndsWith("QUIT\r\n"));
+        EXPECT_EQ(turnsUntilQuit(), QStringList({"greeting", "EHLO"}) + c.turnsPerMessage + c.turnsPerMessage +
+                                        QStringList({"QUIT"}));
+        const QByteArray record = peer_->record();
+        EXPECT_EQ(record.count(c.dataStart), 2);
+        // BDAT carries the text as it is; DATA dot-stuffs it.
+        const bool chunked = QByteArray(c.dataStart).contains("BDAT");
+        EXPECT_EQ(record.count(chunked ? "\r\n.\r\n.x\r\nplain\r\n" : "\r\n..\r\n..x\r\nplain\r\n"), 2);
+        EXPECT_EQ(record.contains("\r\n.\r\nQUIT"), !chunked);
+    }
 }
 
 }  // namespace

@@ -2,9 +2,17 @@
 
 #include "TestPki.h"
 
+#include "UnansweredListener.h"
+
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
+#include <QThread>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace testpeers {
 namespace {
@@ -12,6 +20,17 @@ namespace {
 QByteArray readAll(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool accepts(int port) {
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool ok = ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    ::close(s);
+    return ok;
 }
 
 }  // namespace
@@ -53,11 +72,11 @@ QList<QJsonObject> AiosmtpdPeer::authAttempts() const {
     return attempts;
 }
 
-ScriptedPeer::ScriptedPeer(const QString& scriptJson, bool tls) {
+ScriptedPeer::ScriptedPeer(const QString& scriptJson, Tls tls) {
     QStringList arguments{"--script", scriptJson, "--record", dir_.path() + "/record"};
-    if (tls) {
+    if (tls != Tls::None) {
         const TestPki& pki = TestPki::get();
-        arguments << "--tls" << pki.serverCertificate << pki.serverKey;
+        arguments << (tls == Tls::Implicit ? "--tls" : "--starttls") << pki.serverCertificate << pki.serverKey;
     }
     process_ = std::make_unique<PeerProcess>(QStringLiteral("scripted_smtp_peer.py"), arguments);
 }
@@ -65,5 +84,38 @@ ScriptedPeer::ScriptedPeer(const QString& scriptJson, bool tls) {
 bool ScriptedPeer::start(QString* error) { return process_->start(error); }
 
 QByteArray ScriptedPeer::record() const { return readAll(dir_.path() + "/record"); }
+
+QStringList ScriptedPeer::turns() const {
+    return QString::fromUtf8(readAll(dir_.path() + "/record.turns")).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+SinkPeer::SinkPeer() = default;
+
+SinkPeer::~SinkPeer() {
+    if (process_.state() == QProcess::NotRunning) return;
+    process_.kill();
+    process_.waitForFinished(5000);
+}
+
+bool SinkPeer::start(QString* error) {
+    const QString program = QStringLiteral("/usr/sbin/smtp-sink");
+    if (!QFile::exists(program)) {
+        *error = QStringLiteral("smtp-sink is missing (package postfix)");
+        return false;
+    }
+    port_ = UnansweredListener::closedPort();
+    process_.start(program, {"-u", "nobody", QStringLiteral("127.0.0.1:%1").arg(port_), "64"});
+    if (!process_.waitForStarted(5000)) {
+        *error = process_.errorString();
+        return false;
+    }
+    QDeadlineTimer deadline(5000);
+    while (!deadline.hasExpired()) {
+        if (accepts(port_)) return true;
+        QThread::msleep(20);
+    }
+    *error = QStringLiteral("smtp-sink did not accept connections on port %1").arg(port_);
+    return false;
+}
 
 }  // namespace testpeers

@@ -42,15 +42,38 @@ private:
 // client sent is in record().
 class ScriptedPeer {
 public:
-    // With `tls`, the peer speaks implicit TLS with the test PKI's localhost certificate.
-    explicit ScriptedPeer(const QString& scriptJson, bool tls = false);
+    // Implicit: the peer speaks TLS from the first byte; StartTls: it can go over to TLS when
+    // its script says so. Both with the test PKI's localhost certificate.
+    enum class Tls { None, Implicit, StartTls };
+
+    explicit ScriptedPeer(const QString& scriptJson, Tls tls = Tls::None);
     bool start(QString* error);
     int port() const { return process_->port(); }
     QByteArray record() const;
+    // One entry per round trip: the verbs the peer answered at once, e.g. "RSET MAIL RCPT BDAT".
+    QStringList turns() const;
 
 private:
     QTemporaryDir dir_;
     std::unique_ptr<PeerProcess> process_;
+};
+
+// Postfix's smtp-sink on 127.0.0.1: takes every message and keeps none. Offers PIPELINING
+// but not CHUNKING.
+class SinkPeer {
+public:
+    SinkPeer();
+    ~SinkPeer();
+    SinkPeer(const SinkPeer&) = delete;
+    SinkPeer& operator=(const SinkPeer&) = delete;
+
+    // Starts smtp-sink and waits (at most 5 s) until it accepts connections.
+    bool start(QString* error);
+    int port() const { return port_; }
+
+private:
+    QProcess process_;
+    int port_ = 0;
 };
 
 }  // namespace testpeers

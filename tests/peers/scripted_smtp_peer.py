@@ -5,6 +5,10 @@ Prints "READY <port>" once it listens, then serves connections one after another
 is terminated. The script (JSON) says how each command verb is answered; everything the
 client sends is appended, byte for byte, to the record file, connection after connection.
 
+Replies are held until everything the client has sent so far is answered (as a pipelining
+server may, RFC 2920); each time they go out, one line naming the verbs answered is appended
+to "<record>.turns", so that a test can count the round trips a client needed.
+
 Script keys (all optional):
   greeting      first reply; null: send nothing and hold the connection
   replies       {VERB: reply}; a reply's lines are separated by "\\n" and each is sent with
@@ -12,7 +16,12 @@ Script keys (all optional):
   silent        a verb that is never answered (the connection is held open)
   close_at      a verb at which the connection is closed without a reply
   drop_in_data  after DATA was accepted, read this many bytes and close the connection
-  final         the reply to the end of the message data
+  final         the reply to the end of the message data (after DATA, or BDAT ... LAST)
+  starttls      true: after a 2xx reply to STARTTLS, go on under TLS (needs --starttls)
+  replies_after_tls  {VERB: reply} used instead of "replies" once STARTTLS has been done
+
+A BDAT chunk (RFC 3030; advertise CHUNKING in the EHLO reply) is read by its size and answered
+with the BDAT reply, or with "final" when it is the LAST one.
 """
 import argparse
 import json
@@ -32,6 +41,7 @@ DEFAULT_REPLIES = {
     "NOOP": "250 OK",
     "AUTH": "334 VXNlcm5hbWU6",
     "STARTTLS": "454 TLS not available",
+    "BDAT": "250 Chunk received",
 }
 HOLD_SECONDS = 60  # how long a held connection waits for the client to give up
 
@@ -47,15 +57,28 @@ def expand(reply):
 
 
 class Connection:
-    def __init__(self, sock, script, record):
+    def __init__(self, sock, script, record, starttls_context):
         self.sock = sock
         self.script = script
         self.record = record
+        self.starttls_context = starttls_context
         self.buffer = b""
         self.replies = dict(DEFAULT_REPLIES)
         self.replies.update(script.get("replies", {}))
+        self.pending = b""
+        self.pending_verbs = []
+
+    def flush(self):
+        if not self.pending:
+            return
+        with open(self.record + ".turns", "a") as f:
+            f.write(" ".join(self.pending_verbs) + "\n")
+        self.sock.sendall(self.pending)
+        self.pending = b""
+        self.pending_verbs = []
 
     def receive(self):
+        self.flush()
         chunk = self.sock.recv(65536)
         if chunk:
             with open(self.record, "ab") as f:
@@ -79,8 +102,36 @@ class Connection:
         except OSError:
             pass
 
-    def send(self, reply):
-        self.sock.sendall(expand(reply))
+    def send(self, reply, verb="-"):
+        self.pending += expand(reply)
+        self.pending_verbs.append(verb)
+
+    def exactly(self, size):
+        while len(self.buffer) < size:
+            chunk = self.receive()
+            if not chunk:
+                return None
+            self.buffer += chunk
+        taken, self.buffer = self.buffer[:size], self.buffer[size:]
+        return taken
+
+    def bdat(self, line):
+        words = line.decode(errors="replace").split()
+        last = len(words) > 2 and words[2].upper() == "LAST"
+        if len(words) < 2 or not words[1].isdigit() or self.exactly(int(words[1])) is None:
+            return False
+        if last:
+            self.send(self.script.get("final", "250 Queued"), "BDAT")
+        else:
+            self.send(self.replies["BDAT"], "BDAT")
+        return True
+
+    def starttls(self):
+        self.flush()
+        self.sock = self.starttls_context.wrap_socket(self.sock, server_side=True)
+        # What came in the clear before the handshake is not to be trusted: drop it.
+        self.buffer = b""
+        self.replies.update(self.script.get("replies_after_tls", {}))
 
     def data(self):
         drop = self.script.get("drop_in_data")
@@ -97,7 +148,7 @@ class Connection:
             if line is None:
                 return False
             if line == b".":
-                self.send(self.script.get("final", "250 Queued"))
+                self.send(self.script.get("final", "250 Queued"), ".")
                 return True
 
     def serve(self):
@@ -105,7 +156,7 @@ class Connection:
         if greeting is None:
             self.hold()
             return
-        self.send(greeting)
+        self.send(greeting, "greeting")
         auth_steps = 0
         for _ in range(100000):
             line = self.line()
@@ -113,21 +164,30 @@ class Connection:
                 return
             if auth_steps:
                 auth_steps -= 1
-                self.send("334 UGFzc3dvcmQ6" if auth_steps else "235 Authenticated")
+                self.send("334 UGFzc3dvcmQ6" if auth_steps else "235 Authenticated", "AUTH")
                 continue
             verb = line.split(b" ", 1)[0].split(b":", 1)[0].decode(errors="replace").upper()
             if verb == self.script.get("silent"):
+                self.flush()
                 self.hold()
                 return
             if verb == self.script.get("close_at"):
+                self.flush()
                 return
+            if verb == "BDAT":
+                if not self.bdat(line):
+                    return
+                continue
             reply = self.replies.get(verb, "500 Unknown command")
-            self.send(reply)
+            self.send(reply, verb)
             if verb == "AUTH" and reply.startswith("334"):
                 auth_steps = 2
             if verb == "DATA" and reply.startswith("354") and not self.data():
                 return
+            if verb == "STARTTLS" and reply.startswith("2") and self.script.get("starttls"):
+                self.starttls()
             if verb == "QUIT":
+                self.flush()
                 return
 
 
@@ -136,6 +196,7 @@ def main():
     p.add_argument("--script", required=True)
     p.add_argument("--record", required=True)
     p.add_argument("--tls", nargs=2, metavar=("CERT", "KEY"), help="implicit TLS")
+    p.add_argument("--starttls", nargs=2, metavar=("CERT", "KEY"), help="certificate for STARTTLS")
     args = p.parse_args()
     script = json.loads(args.script)
 
@@ -147,13 +208,17 @@ def main():
     if args.tls:
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         context.load_cert_chain(*args.tls)
+    starttls_context = None
+    if args.starttls:
+        starttls_context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        starttls_context.load_cert_chain(*args.starttls)
     print("READY", listener.getsockname()[1], flush=True)
     while True:
         sock, _ = listener.accept()
         try:
             if context:
                 sock = context.wrap_socket(sock, server_side=True)
-            Connection(sock, script, args.record).serve()
+            Connection(sock, script, args.record, starttls_context).serve()
         except OSError:
             pass
         finally:

@@ -354,7 +354,7 @@ TEST_F(TestMessage, PortThatIsNoNumberIsAnUncaughtErrorAndConnectsNothing) {
     TfrmSetUp& w = windowWith({.port = peer.port() + "x"});
     runTest(w, PromptAnswer::Action::Save);
 
-    EXPECT_EQ(shownBoxes(), (QList<Box>{{ui::BoxKind::Error, "'" + peer.port() + "x' is not a valid integer value."}}));
+    EXPECT_EQ(shownBoxes(), (QList<Box>{{ui::BoxKind::Error, "'" + peer.port() + "x' is not a valid integer value for the Port setting."}}));
     EXPECT_TRUE(peer.messageFiles().isEmpty());
 }
 

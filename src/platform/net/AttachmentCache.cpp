@@ -2,7 +2,6 @@
 
 #include "platform/net/GMime.h"
 #include "platform/net/MimeHeaders.h"
-#include "platform/net/SmtpData.h"
 #include "platform/net/SmtpError.h"
 
 #include <QFile>
@@ -16,7 +15,7 @@ namespace {
 
 // Entries beyond this total are dropped, oldest first; the newest entry always stays.
 constexpr std::size_t kCacheBudgetBytes = 256u * 1024u * 1024u;
-constexpr qint64 kReadChunk = 1 << 20;
+constexpr qint64 kReadChunk = 768 * 1024;
 
 struct Entry {
     QString path;
@@ -35,30 +34,63 @@ std::list<Entry>& entries() {
                     QStringLiteral("The attachment %1 could not be read: %2").arg(path, reason).toStdString());
 }
 
-std::string base64OfFile(const QString& path, qint64 expectedSize) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) failToRead(path, file.errorString());
+std::shared_ptr<QFile> openedFile(const QString& path) {
+    auto file = std::make_shared<QFile>(path);
+    if (!file->open(QIODevice::ReadOnly)) failToRead(path, file->errorString());
+    return file;
+}
 
-    std::string out;
-    out.reserve(static_cast<std::size_t>(expectedSize / 3 * 4 + expectedSize / 57 + 16));
+// GMime's Base64 lines end with LF; a part's lines end with CR LF.
+void appendWithCrLf(std::string& out, const unsigned char* text, std::size_t size) {
+    for (std::size_t i = 0; i < size; ++i) {
+        if (text[i] == '\n') out.push_back('\r');
+        out.push_back(static_cast<char>(text[i]));
+    }
+}
+
+// Reads `file` from its start and hands its Base64 lines to `sink`, a chunk at a time.
+void encodeFile(QFile& file, const QString& path, const AttachmentPart::Sink& sink) {
+    if (!file.seek(0)) failToRead(path, file.errorString());
     std::string chunk(kReadChunk, '\0');
-    std::string encodedChunk;
+    // Base64 grows 3 to 4 and adds a line end every 76 characters.
+    std::string encoded(static_cast<std::size_t>(kReadChunk) * 4 / 3 + kReadChunk / 57 + 16, '\0');
+    std::string out;
+    out.reserve(encoded.size() + encoded.size() / 76 + 2);
+    auto* outBuf = reinterpret_cast<unsigned char*>(encoded.data());
     int state = 0;
     guint32 save = 0;
+    bool endsWithLineEnd = true;
     for (;;) {
         const qint64 got = file.read(chunk.data(), kReadChunk);
         if (got < 0) failToRead(path, file.errorString());
-        // Base64 grows 3 to 4 and adds a line end every 76 characters.
-        encodedChunk.resize(static_cast<std::size_t>(got) * 4 / 3 + got / 57 + 16);
         auto* in = reinterpret_cast<const unsigned char*>(chunk.data());
-        auto* outBuf = reinterpret_cast<unsigned char*>(encodedChunk.data());
         const std::size_t n = got > 0
             ? g_mime_encoding_base64_encode_step(in, static_cast<std::size_t>(got), outBuf, &state, &save)
             : g_mime_encoding_base64_encode_close(in, 0, outBuf, &state, &save);
-        out.append(encodedChunk.data(), n);
-        if (got == 0) break;
+        out.clear();
+        appendWithCrLf(out, outBuf, n);
+        if (n > 0) endsWithLineEnd = outBuf[n - 1] == '\n';
+        if (got == 0 && !endsWithLineEnd) out += "\r\n";
+        if (!out.empty()) sink(out);
+        if (got == 0) return;
     }
-    return out;
+}
+
+std::string headerOfPart(const QFileInfo& info) {
+    static const QMimeDatabase mimeDatabase;
+    const QString fileName = info.fileName();
+    std::string header = contentTypeHeader(mimeDatabase.mimeTypeForFile(info).name(), "application/octet-stream",
+                                           {{"name", fileName}});
+    header += attachmentDispositionHeader(fileName);
+    header += "Content-Transfer-Encoding: base64\r\n\r\n";
+    return header;
+}
+
+std::string wholePart(const QString& path, const QFileInfo& info) {
+    std::string part = headerOfPart(info);
+    part.reserve(part.size() + static_cast<std::size_t>(info.size() / 57 * 78 + 80));
+    encodeFile(*openedFile(path), path, [&part](std::string_view piece) { part += piece; });
+    return part;
 }
 
 void trimToBudget() {
@@ -74,30 +106,7 @@ void trimToBudget() {
     }
 }
 
-std::string partOfFile(const QString& path, const QFileInfo& info) {
-    static const QMimeDatabase mimeDatabase;
-    const QString fileName = info.fileName();
-    std::string part = contentTypeHeader(mimeDatabase.mimeTypeForFile(info).name(), "application/octet-stream",
-                                         {{"name", fileName}});
-    part += attachmentDispositionHeader(fileName);
-    part += "Content-Transfer-Encoding: base64\r\n\r\n";
-    const std::string base64 = base64OfFile(path, info.size());
-    appendCrLfLines(part, base64, false);
-    return part;
-}
-
-}  // namespace
-
-std::shared_ptr<const std::string> AttachmentCache::part(const QString& path) {
-    // One stat() per use: the run asks for the same file once per message.
-    struct stat status {};
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode)) {
-        failToRead(path, QStringLiteral("the file does not exist"));
-    }
-    const qint64 size = status.st_size;
-    const qint64 modifiedMs =
-        static_cast<qint64>(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000;
-
+std::shared_ptr<const std::string> cachedPart(const QString& path, qint64 size, qint64 modifiedMs) {
     auto& list = entries();
     for (auto it = list.begin(); it != list.end(); ++it) {
         if (it->path != path) continue;
@@ -108,9 +117,41 @@ std::shared_ptr<const std::string> AttachmentCache::part(const QString& path) {
         list.erase(it);
         break;
     }
-    list.push_front(Entry{path, size, modifiedMs, std::make_shared<const std::string>(partOfFile(path, QFileInfo(path)))});
+    list.push_front(Entry{path, size, modifiedMs, std::make_shared<const std::string>(wholePart(path, QFileInfo(path)))});
     trimToBudget();
     return list.front().part;
+}
+
+}  // namespace
+
+void AttachmentPart::writeTo(const Sink& sink) const {
+    if (encoded_) {
+        sink(*encoded_);
+        return;
+    }
+    sink(header_);
+    encodeFile(*file_, path_, sink);
+}
+
+AttachmentPart AttachmentCache::part(const QString& path) {
+    // One stat() per use: the run asks for the same file once per message.
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        failToRead(path, QStringLiteral("the file does not exist"));
+    }
+    const qint64 size = status.st_size;
+    const qint64 modifiedMs =
+        static_cast<qint64>(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000;
+
+    AttachmentPart part;
+    if (size <= kLargestCachedFile) {
+        part.encoded_ = cachedPart(path, size, modifiedMs);
+    } else {
+        part.header_ = headerOfPart(QFileInfo(path));
+        part.path_ = path;
+        part.file_ = openedFile(path);
+    }
+    return part;
 }
 
 void AttachmentCache::clear() { entries().clear(); }

@@ -50,6 +50,15 @@ void refuseLineBreak(const QString& what, const QString& value) {
                     QStringLiteral("The message was not sent: %1 contains a line break").arg(what).toStdString());
 }
 
+// A line break is refused first with its own words (it would start a command of its own).
+void refuseUnsafeAddress(const QString& what, const QString& address) {
+    refuseLineBreak(what, address);
+    const QString fault = envelopeAddressFault(address);
+    if (fault.isEmpty()) return;
+    throw SmtpError(SmtpError::Kind::Message,
+                    QStringLiteral("The message was not sent: %1 '%2' %3").arg(what, address, fault).toStdString());
+}
+
 QString normalisedLineEnds(const QString& text) {
     QString out = text;
     out.replace(QLatin1String("\r\n"), QLatin1String("\n"));
@@ -144,9 +153,6 @@ void MailMessage::addTextPart(const QString& contentType, const QString& body) {
     d->parts.push_back(Data::Part{PartKind::Text, {}, contentType, normalisedLineEnds(body)});
 }
 
-int MailMessage::partCount() const { return static_cast<int>(d->parts.size()); }
-MailMessage::PartKind MailMessage::partKind(int index) const { return d->parts.at(index).kind; }
-
 void MailMessage::setRecipients(const QString& text) { d->to = addressesInRecipientText(text); }
 QStringList MailMessage::to() const { return d->to; }
 QStringList MailMessage::cc() const { return d->cc; }
@@ -155,12 +161,13 @@ void MailMessage::setCc(const QStringList& addresses) { d->cc = addresses; }
 void MailMessage::setBcc(const QStringList& addresses) { d->bcc = addresses; }
 
 void MailMessage::validate() const {
-    refuseLineBreak(QStringLiteral("the sender's address"), d->fromAddress);
+    // An empty sender is the null reverse path ("MAIL FROM:<>").
+    if (!d->fromAddress.isEmpty()) refuseUnsafeAddress(QStringLiteral("the sender's address"), d->fromAddress);
     refuseLineBreak(QStringLiteral("the sender's name"), d->fromName);
     refuseLineBreak(QStringLiteral("the subject"), d->subject);
     refuseLineBreak(QStringLiteral("the content type"), d->contentType);
     for (const QStringList* list : {&d->to, &d->cc, &d->bcc}) {
-        for (const QString& address : *list) refuseLineBreak(QStringLiteral("a recipient's address"), address);
+        for (const QString& address : *list) refuseUnsafeAddress(QStringLiteral("a recipient's address"), address);
     }
     for (const Data::Part& part : d->parts) {
         if (part.kind == PartKind::Attachment) {
@@ -171,36 +178,26 @@ void MailMessage::validate() const {
     }
 }
 
-namespace {
-
-std::string joined(const std::vector<MailMessage::Piece>& pieces) {
-    std::size_t size = 0;
-    for (const MailMessage::Piece& piece : pieces) size += piece->size();
-    std::string text;
-    text.reserve(size);
-    for (const MailMessage::Piece& piece : pieces) text += *piece;
-    return text;
+void MailMessage::Text::writeTo(const Sink& sink) const {
+    for (const auto& segment : segments_) {
+        if (const auto* text = std::get_if<std::string>(&segment)) {
+            sink(*text);
+        } else {
+            std::get<AttachmentPart>(segment).writeTo(sink);
+        }
+    }
 }
-
-}  // namespace
 
 std::string MailMessage::render(const std::function<void(PartKind)>& beforePart) const {
-    return joined(write(false, beforePart));
-}
-
-std::string MailMessage::renderSmtpData(const std::function<void(PartKind)>& beforePart) const {
-    return joined(write(true, beforePart));
-}
-
-std::vector<MailMessage::Piece> MailMessage::smtpDataPieces(const std::function<void(PartKind)>& beforePart) const {
-    return write(true, beforePart);
+    std::string text;
+    prepare(false, beforePart).writeTo([&text](std::string_view piece) { text += piece; });
+    return text;
 }
 
 // Layout: the message's header lines, then either one text body or, for a multipart message,
 // each part after a "--boundary" line and a closing "--boundary--" line. Every part ends
 // with a line end, which is the one the next boundary line starts with.
-std::vector<MailMessage::Piece> MailMessage::write(bool smtpData,
-                                                   const std::function<void(PartKind)>& beforePart) const {
+MailMessage::Text MailMessage::prepare(bool smtpData, const std::function<void(PartKind)>& beforePart) const {
     validate();
     auto announce = [&](PartKind kind) {
         if (beforePart) beforePart(kind);
@@ -208,13 +205,13 @@ std::vector<MailMessage::Piece> MailMessage::write(bool smtpData,
     if (!d->fromHeader) d->fromHeader = mailboxHeader("From", d->fromName, d->fromAddress);
     if (!d->subjectHeader) d->subjectHeader = textHeader("Subject", d->subject);
 
-    // Attachments are read (or found in the cache) first, so that a file that cannot be read
+    // Attachments are found in the cache or opened first, so that a file that cannot be read
     // fails the message before anything is written.
-    std::vector<Piece> attachmentParts;
+    std::vector<AttachmentPart> attachmentParts;
     for (const Data::Part& part : d->parts) {
         if (part.kind == PartKind::Attachment) attachmentParts.push_back(AttachmentCache::part(part.path));
     }
-    std::vector<Piece> pieces;
+    Text text;
     std::string out;
     out.reserve(4096);
     out += dateHeader();
@@ -237,8 +234,8 @@ std::vector<MailMessage::Piece> MailMessage::write(bool smtpData,
             announce(part.kind);
             out += "--" + boundary + "\r\n";
             if (part.kind == PartKind::Attachment) {
-                pieces.push_back(std::make_shared<const std::string>(std::move(out)));
-                pieces.push_back(*attachment++);
+                text.segments_.emplace_back(std::move(out));
+                text.segments_.emplace_back(std::move(*attachment++));
                 out = std::string();
                 out.reserve(4096);
             } else {
@@ -248,8 +245,8 @@ std::vector<MailMessage::Piece> MailMessage::write(bool smtpData,
         out += "--" + boundary + "--\r\n";
     }
     if (smtpData) out += ".\r\n";
-    pieces.push_back(std::make_shared<const std::string>(std::move(out)));
-    return pieces;
+    text.segments_.emplace_back(std::move(out));
+    return text;
 }
 
 }  // namespace net

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "platform/net/AttachmentCache.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <variant>
 #include <vector>
 
 namespace net {
@@ -14,8 +18,9 @@ namespace net {
 // Written as RFC 5322 text with MIME: Date, Message-ID and MIME-Version are added, header
 // words and parameters are encoded by GMime (RFC 2047, RFC 2231), text goes as UTF-8 in
 // 7bit or quoted-printable, attachments in Base64, and no line is longer than 998 octets.
-// Attachment files are read when the message is written; their encoded parts are kept per
-// process and reused while the file's path, size and modification time stay the same.
+// Attachment files are read when the message is written; the encoded parts of small ones are
+// kept per process and reused while the file's path, size and modification time stay the
+// same (see AttachmentCache).
 class MailMessage {
 public:
     enum class PartKind { Attachment, Text };
@@ -45,8 +50,6 @@ public:
     void addAttachment(const QString& path);
     // A text part, e.g. ("text/plain", body). Line breaks may be CR LF, LF or a bare CR.
     void addTextPart(const QString& contentType, const QString& body);
-    int partCount() const;
-    PartKind partKind(int index) const;
 
     // Replaces the To list by the addresses found in `text`: a comma- or semicolon-separated
     // list of "address" or "Display Name <address>" items; empty items are skipped.
@@ -58,24 +61,36 @@ public:
     void setBcc(const QStringList& addresses);
 
     // Throws SmtpError(Message) when the message cannot be sent safely as it stands: a line
-    // break in an address, the subject, the sender's name or an attachment's file name.
+    // break in an address, the subject, the sender's name or an attachment's file name, or a
+    // sender or recipient address that envelopeAddressFault() refuses.
     void validate() const;
 
-    // The message text, every line ended by CR LF. `beforePart` is told of each part as it is
-    // encoded (a message without parts counts as one text part). Fails with
+    // The message ready to be written: header lines and text parts rendered, attachments
+    // found in the cache or opened. Large attachment files are encoded only while the text is
+    // written, so that they never sit encoded in memory.
+    class Text {
+    public:
+        using Sink = std::function<void(std::string_view)>;
+        // Hands the text to `sink` in order, in pieces of about a megabyte at most. Throws
+        // SmtpError(Message) when an attachment can no longer be read; the text handed out
+        // so far is then incomplete.
+        void writeTo(const Sink& sink) const;
+
+    private:
+        friend class MailMessage;
+        std::vector<std::variant<std::string, AttachmentPart>> segments_;
+    };
+
+    // The message text, every line ended by CR LF; with `smtpData` as the DATA section of an
+    // SMTP transaction (dot-stuffed, closed by "."). `beforePart` is told of each part as it
+    // is prepared (a message without parts counts as one text part). Fails with
     // SmtpError(Message) when the message is unsafe (see validate()) or an attachment cannot
     // be read.
+    Text prepare(bool smtpData, const std::function<void(PartKind)>& beforePart = {}) const;
+    // The whole text at once (for a file or a check; the send path writes prepare()'s text).
     std::string render(const std::function<void(PartKind)>& beforePart = {}) const;
-    // The same text as the DATA section of an SMTP transaction: dot-stuffed, closed by ".".
-    std::string renderSmtpData(const std::function<void(PartKind)>& beforePart = {}) const;
-    // renderSmtpData() in pieces to be written one after another: attachment parts come as the
-    // cache holds them, so that they reach the connection without being copied.
-    using Piece = std::shared_ptr<const std::string>;
-    std::vector<Piece> smtpDataPieces(const std::function<void(PartKind)>& beforePart = {}) const;
 
 private:
-    std::vector<Piece> write(bool smtpData, const std::function<void(PartKind)>& beforePart) const;
-
     struct Data;
     std::unique_ptr<Data> d;
 };

@@ -41,4 +41,34 @@ QStringList addressesInRecipientText(const QString& text) {
     return addresses;
 }
 
+QString envelopeAddressFault(const QString& address) {
+    if (address.isEmpty()) return QStringLiteral("is empty");
+    for (const QChar c : address) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f || c.category() == QChar::Other_Control ||
+            c.category() == QChar::Other_Format) {
+            return QStringLiteral("holds a control character");
+        }
+        if (c.isSpace()) return QStringLiteral("holds a blank");
+        if (QStringLiteral("<>,;").contains(c)) return QStringLiteral("holds '%1'").arg(c);
+    }
+    return {};
+}
+
+QString singleAddressInRecipientText(const QString& text, QString& why) {
+    const QStringList addresses = addressesInRecipientText(text);
+    if (addresses.size() != 1) {
+        why = addresses.isEmpty() ? QStringLiteral("'%1' holds no address").arg(text)
+                                  : QStringLiteral("'%1' holds %2 addresses, but a client's Email may hold only one")
+                                        .arg(text)
+                                        .arg(addresses.size());
+        return {};
+    }
+    const QString fault = envelopeAddressFault(addresses.front());
+    if (!fault.isEmpty()) {
+        why = QStringLiteral("the address '%1' %2").arg(addresses.front(), fault);
+        return {};
+    }
+    return addresses.front();
+}
+
 }  // namespace net

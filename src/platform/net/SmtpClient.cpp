@@ -8,7 +8,9 @@
 #include "platform/net/TlsContext.h"
 
 #include <QByteArray>
+#include <cerrno>
 #include <cstring>
+#include <functional>
 #include <netdb.h>
 #include <optional>
 
@@ -24,6 +26,10 @@ std::string numericHost(const sockaddr* address, socklen_t length) {
     return text;
 }
 
+// Enough to carry a small message with its commands in one write; larger data goes on as it
+// grows. A BDAT chunk is about this size too.
+constexpr std::size_t kOutboxSize = 1 << 20;
+
 std::string base64Of(const QString& text) { return text.toUtf8().toBase64().toStdString(); }
 
 // The first word of an EHLO line, upper case: the extension's keyword.
@@ -31,6 +37,94 @@ QString keywordOf(const std::string& line) {
     const QString text = QString::fromUtf8(line).trimmed();
     return text.section(QLatin1Char(' '), 0, 0).toUpper();
 }
+
+// The words for a connection attempt that failed with `error`, saying what to check.
+std::string connectFailureReason(int error) {
+    switch (error) {
+    case ECONNREFUSED:
+        return "the connection was refused (is the server name and port right?)";
+    case ETIMEDOUT:
+        // The system's own words stay at the end: the time-out rule looks for them.
+        return "the server did not answer in time (is the port open in the firewall, and is the server name and "
+               "port right?)\rSocket Error # " +
+               std::to_string(error) + "\r" + std::strerror(error) + ".";
+    case ENETUNREACH:
+    case EHOSTUNREACH:
+    case ENETDOWN:
+    case EHOSTDOWN:
+        return "the server cannot be reached from this computer (is the network connected, and is the server "
+               "name right?)";
+    default:
+        return std::string(std::strerror(error)) + " (Socket Error # " + std::to_string(error) + ")";
+    }
+}
+
+std::string resolveFailureReason(const std::string& host, int error) {
+    switch (error) {
+    case EAI_NONAME:
+    case EAI_NODATA:
+    case EAI_FAIL:
+        return "the server name '" + host + "' could not be found (is it spelt right?)";
+    case EAI_AGAIN:
+        return "the server name '" + host + "' could not be looked up just now (is this computer online?)";
+    default:
+        return "the server name '" + host + "' could not be looked up: " + gai_strerror(error);
+    }
+}
+
+// Gathers what goes out in one round trip, so that the commands and a small message leave in
+// one write; larger data is passed on as it grows.
+class Outbox {
+public:
+    Outbox(SmtpTransport& transport, int timeoutMs) : transport_(transport), timeoutMs_(timeoutMs) {}
+    void add(std::string_view bytes) {
+        buffer_ += bytes;
+        if (buffer_.size() >= kOutboxSize) flush();
+    }
+    void flush() {
+        if (buffer_.empty()) return;
+        transport_.write(buffer_, timeoutMs_);
+        buffer_.clear();
+    }
+
+private:
+    SmtpTransport& transport_;
+    int timeoutMs_;
+    std::string buffer_;
+};
+
+// The message text cut into BDAT chunks (RFC 3030), each announced by its size, the last one
+// by "LAST". `afterChunk` is called after each chunk has gone into the outbox.
+class BdatChunker {
+public:
+    BdatChunker(Outbox& outbox, std::function<void()> afterChunk)
+        : outbox_(outbox), afterChunk_(std::move(afterChunk)) {}
+    void add(std::string_view piece) {
+        chunk_ += piece;
+        if (chunk_.size() >= kOutboxSize) sendChunk(false);
+    }
+    void finish() { sendChunk(true); }
+    int chunks() const { return chunks_; }
+
+private:
+    void sendChunk(bool last) {
+        outbox_.add("BDAT " + std::to_string(chunk_.size()) + (last ? " LAST\r\n" : "\r\n"));
+        outbox_.add(chunk_);
+        chunk_.clear();
+        ++chunks_;
+        if (afterChunk_) afterChunk_();
+    }
+
+    Outbox& outbox_;
+    std::function<void()> afterChunk_;
+    std::string chunk_;
+    int chunks_ = 0;
+};
+
+struct Step {
+    std::string line;
+    std::vector<int> codes;  // empty: any reply
+};
 
 }  // namespace
 
@@ -42,7 +136,6 @@ public:
     QString username;
     QString password;
     bool useEhlo = true;
-    QString heloName;
     bool useTls = false;
     StatusHandler statusHandler;
     int connectTimeoutMs = kDefaultConnectTimeoutMs;
@@ -51,6 +144,7 @@ public:
     SmtpTransport transport;
     QStringList mechanisms;
     bool pipelining = false;
+    bool chunking = false;
     bool startTlsOffered = false;
     bool authenticated = false;
 
@@ -97,8 +191,9 @@ public:
         return reply;
     }
 
-    std::string greetingName() const {
-        return heloName.isEmpty() ? localHostName() : heloName.toStdString();
+    [[noreturn]] void failToConnect(const std::string& reason) const {
+        throw SmtpError(SmtpError::Kind::Network,
+                        "Could not connect to " + host.toStdString() + " port " + std::to_string(port) + ": " + reason);
     }
 
     void openTcp() {
@@ -113,33 +208,41 @@ public:
         hints.ai_flags = AI_NUMERICSERV;
         addrinfo* found = nullptr;
         const int resolved = getaddrinfo(hostText.c_str(), std::to_string(port).c_str(), &hints, &found);
-        if (resolved != 0 || !found) {
-            throw SmtpError(SmtpError::Kind::Network,
-                            "The host name '" + hostText + "' could not be resolved: " + gai_strerror(resolved) + ".");
-        }
+        if (resolved != 0 || !found) failToConnect(resolveFailureReason(hostText, resolved));
         const long long deadline = steadyNowMs() + connectTimeoutMs;
-        std::optional<SmtpError> lastError;
+        int error = 0;
         for (addrinfo* a = found; a; a = a->ai_next) {
             if (!useTls) status(QStringLiteral("Connecting to %1.").arg(QString::fromStdString(numericHost(a->ai_addr, a->ai_addrlen))));
             sockaddr_storage address{};
             std::memcpy(&address, a->ai_addr, a->ai_addrlen);
-            try {
-                transport.open(address, a->ai_addrlen, static_cast<int>(std::max(1LL, deadline - steadyNowMs())));
-                lastError.reset();
-                break;
-            } catch (const SmtpError& e) {
-                lastError = e;
-            }
-            if (steadyNowMs() >= deadline) break;
+            error = transport.open(address, a->ai_addrlen, static_cast<int>(std::max(1LL, deadline - steadyNowMs())));
+            if (error == 0 || steadyNowMs() >= deadline) break;
         }
         freeaddrinfo(found);
-        if (lastError) throw *lastError;
+        if (error != 0) failToConnect(connectFailureReason(error));
+    }
+
+    // Implicit TLS from the first byte. A server that answers the handshake in plain text
+    // speaks plain SMTP on this port: say so, and what to change.
+    void startImplicitTls() {
+        try {
+            transport.startTls(host.toStdString(), connectTimeoutMs);
+        } catch (const SmtpError&) {
+            if (!transport.handshakeMetPlainText()) throw;
+            throw SmtpError(SmtpError::Kind::Tls,
+                            "Could not connect securely to " + host.toStdString() + " port " + std::to_string(port) +
+                                ": the server does not speak TLS on this port, it answered in plain text (untick "
+                                "\"This server requires a secure connection\", or give the port where the server "
+                                "speaks TLS, often 465)");
+        }
     }
 
     void greet() {
-        const std::string name = greetingName();
+        // The greeting name is always the local host name.
+        const std::string name = localHostName();
         mechanisms.clear();
         pipelining = false;
+        chunking = false;
         startTlsOffered = false;
         if (useEhlo) {
             sendLine("EHLO " + name);
@@ -157,6 +260,7 @@ public:
             const QString text = QString::fromUtf8(line);
             const QString keyword = keywordOf(line);
             if (keyword == QLatin1String("PIPELINING")) pipelining = true;
+            if (keyword == QLatin1String("CHUNKING")) chunking = true;
             if (keyword == QLatin1String("STARTTLS")) startTlsOffered = true;
             if (!text.startsWith(QLatin1String("AUTH "), Qt::CaseInsensitive) &&
                 !text.startsWith(QLatin1String("AUTH="), Qt::CaseInsensitive)) {
@@ -179,11 +283,12 @@ public:
         if (transport.encrypted() || !startTlsOffered || !wouldSendPassword()) return;
         command("STARTTLS", {220});
         transport.startTls(host.toStdString(), replyTimeoutMs);
-        sendLine("EHLO " + greetingName());
+        sendLine("EHLO " + localHostName());
         const SmtpReply reply = readReply();
         expect(reply, {250});
         mechanisms.clear();
         pipelining = false;
+        chunking = false;
         startTlsOffered = false;
         takeExtensions(reply);
     }
@@ -195,29 +300,22 @@ public:
         authenticated = true;
     }
 
-    // RSET (any reply accepted), then MAIL FROM and RCPT TO. With PIPELINING they go out in one
-    // write; the replies are still read and judged in order, every one of them, so that the
-    // stream stays in step when one is refused.
-    void envelope(const MailMessage& message, bool withReset) {
-        struct Step {
-            std::string line;
-            std::vector<int> codes;  // empty: any reply
-        };
-        std::vector<Step> commands;
-        if (withReset) commands.push_back({"RSET", {}});
-        commands.push_back({"MAIL FROM:<" + message.fromAddress().toStdString() + ">", {250}});
+    // RSET when asked (any reply accepted), MAIL FROM, then RCPT TO for every recipient.
+    static std::vector<Step> envelope(const MailMessage& message, bool withReset) {
+        std::vector<Step> steps;
+        if (withReset) steps.push_back({"RSET", {}});
+        steps.push_back({"MAIL FROM:<" + message.fromAddress().toStdString() + ">", {250}});
         for (const QStringList& list : {message.to(), message.cc(), message.bcc()}) {
-            for (const QString& address : list) commands.push_back({"RCPT TO:<" + address.toStdString() + ">", {250, 251}});
+            for (const QString& address : list) steps.push_back({"RCPT TO:<" + address.toStdString() + ">", {250, 251}});
         }
-        if (!pipelining) {
-            for (const Step& step : commands) command(step.line, step.codes);
-            return;
-        }
-        std::string batch;
-        for (const Step& step : commands) batch += step.line + "\r\n";
-        transport.write(batch, replyTimeoutMs);
+        return steps;
+    }
+
+    // Reads one reply for each of `steps`, in order, every one of them, so that the stream
+    // stays in step when one is refused. The first refusal, if any.
+    std::optional<SmtpError> judgeReplies(const std::vector<Step>& steps) {
         std::optional<SmtpError> refusal;
-        for (const Step& step : commands) {
+        for (const Step& step : steps) {
             const SmtpReply reply = readReply();
             if (refusal) continue;
             try {
@@ -226,7 +324,109 @@ public:
                 refusal = e;
             }
         }
-        if (refusal) throw *refusal;
+        return refusal;
+    }
+
+    static std::vector<Step> bdatSteps(int chunks) { return std::vector<Step>(static_cast<std::size_t>(chunks), {"BDAT", {250}}); }
+
+    // One mail transaction. Round trips: with PIPELINING and CHUNKING the envelope and the
+    // message go out together and all replies come back at once; with PIPELINING alone the
+    // envelope goes with DATA, then the message; otherwise command by command. The message
+    // joins the envelope only for a single recipient: refusing it leaves the server nobody to
+    // deliver to, so nothing can reach part of the recipients after a refusal.
+    void transaction(const MailMessage& message, const MailMessage::Text& text, bool withReset) {
+        const std::vector<Step> steps = envelope(message, withReset);
+        const bool oneRecipient = message.to().size() + message.cc().size() + message.bcc().size() == 1;
+        if (!pipelining) {
+            for (const Step& step : steps) command(step.line, step.codes);
+            sendMessageText(text);
+            return;
+        }
+        Outbox outbox(transport, replyTimeoutMs);
+        for (const Step& step : steps) outbox.add(step.line + "\r\n");
+        if (oneRecipient && chunking) {
+            const int chunks = writeChunks(outbox, text, false);
+            std::vector<Step> all = steps;
+            const std::vector<Step> chunkSteps = bdatSteps(chunks);
+            all.insert(all.end(), chunkSteps.begin(), chunkSteps.end());
+            if (auto refusal = judgeReplies(all)) throw *refusal;
+            return;
+        }
+        if (oneRecipient) {
+            outbox.add("DATA\r\n");
+            outbox.flush();
+            std::optional<SmtpError> refusal = judgeReplies(steps);
+            const SmtpReply dataReply = readReply();
+            if (dataReply.code == 354 && refusal) {
+                // The server took DATA though it refused a step: end the empty message at once.
+                transport.write(".\r\n", replyTimeoutMs);
+                readReply();
+            }
+            if (refusal) throw *refusal;
+            expect(dataReply, {354});
+            writeDataSection(text);
+            return;
+        }
+        outbox.flush();
+        if (auto refusal = judgeReplies(steps)) throw *refusal;
+        sendMessageText(text);
+    }
+
+    // The message after an accepted envelope: BDAT chunks (pipelined when the server allows,
+    // else each awaited), or DATA and the dot-stuffed text.
+    void sendMessageText(const MailMessage::Text& text) {
+        if (chunking) {
+            Outbox outbox(transport, replyTimeoutMs);
+            const int chunks = writeChunks(outbox, text, !pipelining);
+            if (!pipelining) return;
+            if (auto refusal = judgeReplies(bdatSteps(chunks))) throw *refusal;
+            return;
+        }
+        command("DATA", {354});
+        writeDataSection(text);
+    }
+
+    void writeDataSection(const MailMessage::Text& text) {
+        Outbox outbox(transport, replyTimeoutMs);
+        writeOrRelease([&] {
+            text.writeTo([&outbox](std::string_view piece) { outbox.add(piece); });
+            outbox.flush();
+        });
+        expect(readReply(), {250});
+    }
+
+    // Writes the text as BDAT chunks into `outbox` and flushes it; the number of chunks. With
+    // `awaitEach`, each chunk's reply is read and judged before the next chunk goes.
+    int writeChunks(Outbox& outbox, const MailMessage::Text& text, bool awaitEach) {
+        std::function<void()> afterChunk;
+        if (awaitEach) {
+            afterChunk = [this, &outbox] {
+                outbox.flush();
+                expect(readReply(), {250});
+            };
+        }
+        BdatChunker chunker(outbox, afterChunk);
+        writeOrRelease([&] {
+            text.writeTo([&chunker](std::string_view piece) { chunker.add(piece); });
+            chunker.finish();
+            outbox.flush();
+        });
+        return chunker.chunks();
+    }
+
+    // A message cut short (an attachment that could no longer be read, a failed write) must
+    // never be completed by what is written next: the connection is released instead. A
+    // chunk the server refused leaves the stream in step; the next RSET ends the transaction.
+    void writeOrRelease(const std::function<void()>& write) {
+        try {
+            write();
+        } catch (const SmtpError& e) {
+            if (e.kind() != SmtpError::Kind::Reply) transport.markBroken();
+            throw;
+        } catch (...) {
+            transport.markBroken();
+            throw;
+        }
     }
 };
 
@@ -245,7 +445,6 @@ QString SmtpClient::username() const { return d->username; }
 void SmtpClient::setPassword(const QString& password) { d->password = password; }
 void SmtpClient::setUseEhlo(bool on) { d->useEhlo = on; }
 bool SmtpClient::useEhlo() const { return d->useEhlo; }
-void SmtpClient::setHeloName(const QString& name) { d->heloName = name; }
 void SmtpClient::setUseTls(bool on) { d->useTls = on; }
 bool SmtpClient::useTls() const { return d->useTls; }
 void SmtpClient::setStatusHandler(StatusHandler handler) { d->statusHandler = std::move(handler); }
@@ -262,7 +461,7 @@ void SmtpClient::connect() {
     d->authenticated = false;
     d->mechanisms.clear();
     d->openTcp();
-    if (d->useTls) d->transport.startTls(d->host.toStdString(), d->connectTimeoutMs);
+    if (d->useTls) d->startImplicitTls();
     d->status(QStringLiteral("Connected."));
     try {
         const SmtpReply greeting = d->readReply();
@@ -278,7 +477,8 @@ void SmtpClient::connect() {
 void SmtpClient::send(const MailMessage& message) {
     message.validate();
     if (!d->transport.isOpen()) throw SmtpError(SmtpError::Kind::ConnectionClosed, "Not connected.");
-    const std::vector<MailMessage::Piece> data = message.smtpDataPieces([this](MailMessage::PartKind kind) {
+    // BDAT carries the text as it is; DATA needs it dot-stuffed and closed by ".".
+    const MailMessage::Text text = message.prepare(!d->chunking, [this](MailMessage::PartKind kind) {
         d->status(kind == MailMessage::PartKind::Attachment ? QStringLiteral("Encoding attachment")
                                                             : QStringLiteral("Encoding text"));
     });
@@ -289,10 +489,7 @@ void SmtpClient::send(const MailMessage& message) {
         d->readReply();
         d->authenticate();
     }
-    d->envelope(message, !login);
-    d->command("DATA", {354});
-    for (const MailMessage::Piece& piece : data) d->transport.write(*piece, d->replyTimeoutMs);
-    Impl::expect(d->readReply(), {250});
+    d->transaction(message, text, !login);
 }
 
 bool SmtpClient::connected() {

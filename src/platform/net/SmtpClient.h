@@ -20,6 +20,11 @@ enum class SmtpAuthentication { None, Login };
 //
 // When LOGIN authentication would send the password over a plain connection and the
 // server offers STARTTLS, the connection is upgraded first (verified like implicit TLS).
+//
+// Round trips per message: with PIPELINING and CHUNKING (RFC 2920, RFC 3030) the envelope and
+// the message go out together as RSET, MAIL, RCPT and BDAT ... LAST; with PIPELINING alone
+// the envelope goes with DATA and the message follows; otherwise each command awaits its
+// reply. Every reply is still judged on its own, so a refused step fails with its own text.
 class SmtpClient {
 public:
     using StatusHandler = std::function<void(const QString& text)>;
@@ -45,8 +50,6 @@ public:
     void setPassword(const QString& password);
     void setUseEhlo(bool on);
     bool useEhlo() const;
-    // Empty: the local host name is sent with EHLO and HELO.
-    void setHeloName(const QString& name);
     // Implicit TLS for every later connection.
     void setUseTls(bool on);
     bool useTls() const;
@@ -58,7 +61,9 @@ public:
     // Opens the connection and greets the server. On failure the connection is closed.
     void connect();
     // One mail transaction on the open connection. A refused step fails with the server's
-    // reply text (without its code); the connection stays open.
+    // reply text (without its code); the connection stays open. A message cut short while
+    // it was written (an attachment that could no longer be read) releases the connection,
+    // so that the server never completes it.
     void send(const MailMessage& message);
     // True while the connection is open. Never probes the network: a connection that an
     // earlier read found closed by the server is released here ("Disconnected.").

@@ -4,6 +4,8 @@
 #include "platform/net/SmtpError.h"
 #include "platform/net/TlsContext.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <chrono>
@@ -25,6 +27,29 @@ std::string socketErrorText(int error) {
     return "Socket Error # " + std::to_string(error) + "\r" + std::strerror(error) + ".";
 }
 
+// Keeps the first bytes the server sent during the handshake, to tell a server that answered
+// in plain text from one that failed the handshake.
+long keepFirstBytes(BIO* bio, int operation, const char* data, std::size_t, int, long, int result,
+                    std::size_t* processed) {
+    if (operation != (BIO_CB_READ | BIO_CB_RETURN) || result <= 0 || !processed) return result;
+    auto* kept = reinterpret_cast<std::string*>(BIO_get_callback_arg(bio));
+    const std::size_t wanted = 4 - std::min<std::size_t>(4, kept->size());
+    kept->append(data, std::min(wanted, *processed));
+    return result;
+}
+
+void watchFirstBytes(BIO* bio, std::string& kept) {
+    BIO_set_callback_arg(bio, reinterpret_cast<char*>(&kept));
+    BIO_set_callback_ex(bio, keepFirstBytes);
+}
+
+// "220 " or "554-": three digits and a blank or a hyphen, as every SMTP reply begins.
+bool looksLikeSmtpReply(const std::string& bytes) {
+    return bytes.size() == 4 && std::isdigit(static_cast<unsigned char>(bytes[0])) &&
+           std::isdigit(static_cast<unsigned char>(bytes[1])) && std::isdigit(static_cast<unsigned char>(bytes[2])) &&
+           (bytes[3] == ' ' || bytes[3] == '-');
+}
+
 }  // namespace
 
 SmtpTransport::~SmtpTransport() { close(); }
@@ -34,10 +59,10 @@ void SmtpTransport::fail(int kind, const std::string& message) {
     throw SmtpError(static_cast<SmtpError::Kind>(kind), message);
 }
 
-void SmtpTransport::open(const sockaddr_storage& address, socklen_t length, int timeoutMs) {
+int SmtpTransport::open(const sockaddr_storage& address, socklen_t length, int timeoutMs) {
     close();
     fd_ = ::socket(address.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd_ < 0) throw SmtpError(SmtpError::Kind::Network, socketErrorText(errno));
+    if (fd_ < 0) return errno;
     const int on = 1;
     setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
 
@@ -58,10 +83,8 @@ void SmtpTransport::open(const sockaddr_storage& address, socklen_t length, int 
             }
         }
     }
-    if (error != 0) {
-        close();
-        throw SmtpError(SmtpError::Kind::Network, socketErrorText(error));
-    }
+    if (error != 0) close();
+    return error;
 }
 
 void SmtpTransport::startTls(const std::string& host, int timeoutMs) {
@@ -77,12 +100,20 @@ void SmtpTransport::startTls(const std::string& host, int timeoutMs) {
         throw SmtpError(SmtpError::Kind::Tls, "The TLS library could not be initialised.");
     }
     SSL_set_fd(ssl_, fd_);
+    inbox_.clear();
+    inboxStart_ = 0;
+    metPlainText_ = false;
+    handshakeBytes_.clear();
+    watchFirstBytes(SSL_get_rbio(ssl_), handshakeBytes_);
     expectPeerName(ssl_, host);
     const long long deadline = steadyNowMs() + timeoutMs;
     ERR_clear_error();
     for (;;) {
         const int result = SSL_connect(ssl_);
-        if (result == 1) return;
+        if (result == 1) {
+            BIO_set_callback_ex(SSL_get_rbio(ssl_), nullptr);
+            return;
+        }
         const int error = SSL_get_error(ssl_, result);
         if (error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE) {
             const long long left = deadline - steadyNowMs();
@@ -93,6 +124,7 @@ void SmtpTransport::startTls(const std::string& host, int timeoutMs) {
             throw SmtpError(SmtpError::Kind::Tls, "The TLS handshake with " + host + " timed out.");
         }
         const std::string reason = tlsFailureReason(ssl_);
+        metPlainText_ = looksLikeSmtpReply(handshakeBytes_);
         close();
         throw SmtpError(SmtpError::Kind::Tls, "The TLS handshake with " + host + " failed: " + reason + ".");
     }

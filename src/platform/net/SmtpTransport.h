@@ -20,11 +20,16 @@ public:
     SmtpTransport(const SmtpTransport&) = delete;
     SmtpTransport& operator=(const SmtpTransport&) = delete;
 
-    // Connects to one address; on failure nothing stays open. A connection attempt that runs
-    // out of time fails with a message containing "Connection timed out".
-    void open(const sockaddr_storage& address, socklen_t length, int timeoutMs);
-    // TLS handshake over the open connection, verifying the certificate for `host`.
+    // Connects to one address; 0 when connected, else the error number (ETIMEDOUT when the
+    // attempt ran out of time) and nothing stays open.
+    int open(const sockaddr_storage& address, socklen_t length, int timeoutMs);
+    // TLS handshake over the open connection, verifying the certificate for `host`. Whatever
+    // was received before the handshake and not yet read is thrown away: it came in the
+    // clear, so nobody can tell who sent it.
     void startTls(const std::string& host, int timeoutMs);
+    // True when the last failed handshake met a plain-text SMTP reply instead of TLS: the
+    // server does not speak TLS on this port.
+    bool handshakeMetPlainText() const { return metPlainText_; }
 
     // The next line without its CR LF. Fails when the line is longer than `maxLength`.
     std::string readLine(int timeoutMs, std::size_t maxLength);
@@ -48,6 +53,8 @@ private:
     SSL_CTX* ctx_ = nullptr;
     SSL* ssl_ = nullptr;
     bool broken_ = false;
+    bool metPlainText_ = false;
+    std::string handshakeBytes_;  // the first bytes received during the handshake
     std::string inbox_;       // bytes received and not yet handed out
     std::size_t inboxStart_ = 0;
 };

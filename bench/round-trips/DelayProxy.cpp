@@ -1,0 +1,123 @@
+#include "DelayProxy.h"
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <string>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+sockaddr_in loopback(int port) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return a;
+}
+
+void noDelay(int fd) {
+    const int on = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+}
+
+// One direction: a reader stamps each chunk with its arrival, a writer passes it on once its
+// delay has run out. An empty chunk stands for the end of the stream.
+void pump(int from, int to, std::chrono::milliseconds delay) {
+    struct Chunk {
+        Clock::time_point due;
+        std::string bytes;
+    };
+    std::mutex mutex;
+    std::condition_variable arrived;
+    std::deque<Chunk> line;
+    std::thread writer([&] {
+        for (;;) {
+            std::unique_lock lock(mutex);
+            arrived.wait(lock, [&] { return !line.empty(); });
+            Chunk chunk = std::move(line.front());
+            line.pop_front();
+            lock.unlock();
+            std::this_thread::sleep_until(chunk.due);
+            if (chunk.bytes.empty()) {
+                ::shutdown(to, SHUT_WR);
+                return;
+            }
+            std::size_t sent = 0;
+            while (sent < chunk.bytes.size()) {
+                const ssize_t put = ::send(to, chunk.bytes.data() + sent, chunk.bytes.size() - sent, MSG_NOSIGNAL);
+                if (put <= 0) break;
+                sent += static_cast<std::size_t>(put);
+            }
+        }
+    });
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::recv(from, buffer, sizeof buffer, 0);
+        std::lock_guard lock(mutex);
+        line.push_back(Chunk{Clock::now() + delay, got > 0 ? std::string(buffer, static_cast<std::size_t>(got)) : std::string()});
+        arrived.notify_one();
+        if (got <= 0) break;
+    }
+    writer.join();
+}
+
+}  // namespace
+
+DelayProxy::DelayProxy(int upstreamPort, int delayMs) : upstreamPort_(upstreamPort), delayMs_(delayMs) {
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a = loopback(0);
+    socklen_t size = sizeof a;
+    if (::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(listener_, 8) != 0 ||
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &size) != 0) {
+        return;
+    }
+    port_ = ntohs(a.sin_port);
+    acceptor_ = std::thread([this] { acceptConnections(); });
+}
+
+DelayProxy::~DelayProxy() {
+    stopping_ = true;
+    if (acceptor_.joinable()) acceptor_.join();
+    {
+        std::lock_guard lock(mutex_);
+        for (int fd : sockets_) ::shutdown(fd, SHUT_RDWR);
+    }
+    for (std::thread& t : pumps_) t.join();
+    for (int fd : sockets_) ::close(fd);
+    ::close(listener_);
+}
+
+void DelayProxy::acceptConnections() {
+    while (!stopping_) {
+        pollfd p{listener_, POLLIN, 0};
+        if (::poll(&p, 1, 100) <= 0) continue;
+        const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (client >= 0) relay(client);
+    }
+}
+
+void DelayProxy::relay(int client) {
+    const int server = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const sockaddr_in a = loopback(upstreamPort_);
+    if (::connect(server, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0) {
+        ::close(server);
+        ::close(client);
+        return;
+    }
+    noDelay(client);
+    noDelay(server);
+    const std::chrono::milliseconds delay(delayMs_);
+    std::lock_guard lock(mutex_);
+    sockets_.push_back(client);
+    sockets_.push_back(server);
+    pumps_.emplace_back([=] { pump(client, server, delay); });
+    pumps_.emplace_back([=] { pump(server, client, delay); });
+}
