@@ -21,7 +21,8 @@ Script keys (all optional):
   replies_after_tls  {VERB: reply} used instead of "replies" once STARTTLS has been done
 
 A BDAT chunk (RFC 3030; advertise CHUNKING in the EHLO reply) is read by its size and answered
-with the BDAT reply, or with "final" when it is the LAST one.
+with the BDAT reply, or with "final" when it is the LAST one. As a pipelining server must, the
+peer refuses DATA and BDAT when no recipient of the transaction was accepted.
 """
 import argparse
 import json
@@ -43,6 +44,7 @@ DEFAULT_REPLIES = {
     "STARTTLS": "454 TLS not available",
     "BDAT": "250 Chunk received",
 }
+NO_RECIPIENTS = "554 5.5.1 No valid recipients"
 HOLD_SECONDS = 60  # how long a held connection waits for the client to give up
 
 
@@ -67,6 +69,7 @@ class Connection:
         self.replies.update(script.get("replies", {}))
         self.pending = b""
         self.pending_verbs = []
+        self.recipients = 0  # accepted in the current transaction
 
     def flush(self):
         if not self.pending:
@@ -120,8 +123,11 @@ class Connection:
         last = len(words) > 2 and words[2].upper() == "LAST"
         if len(words) < 2 or not words[1].isdigit() or self.exactly(int(words[1])) is None:
             return False
-        if last:
+        if not self.recipients:
+            self.send(NO_RECIPIENTS, "BDAT")
+        elif last:
             self.send(self.script.get("final", "250 Queued"), "BDAT")
+            self.recipients = 0
         else:
             self.send(self.replies["BDAT"], "BDAT")
         return True
@@ -179,6 +185,12 @@ class Connection:
                     return
                 continue
             reply = self.replies.get(verb, "500 Unknown command")
+            if verb == "DATA" and reply.startswith("354") and not self.recipients:
+                reply = NO_RECIPIENTS
+            if verb in ("RSET", "MAIL", "DATA"):
+                self.recipients = 0
+            if verb == "RCPT" and reply.startswith("2"):
+                self.recipients += 1
             self.send(reply, verb)
             if verb == "AUTH" and reply.startswith("334"):
                 auth_steps = 2

@@ -424,7 +424,9 @@ TEST_F(TestMessage, RefusedRecipientGivesTheSendingWarningWithTheServersText) {
         },
         std::chrono::seconds(5));
     EXPECT_TRUE(said.contains("QUIT\r\n")) << "the clean-up disconnects";
-    EXPECT_FALSE(said.contains("DATA\r\n"));
+    // DATA may go with the envelope to a pipelining server, which refuses it; the message
+    // itself never goes.
+    EXPECT_FALSE(said.contains("MIME-Version:"));
 }
 
 TEST_F(TestMessage, ALineBreakInTheStoredSenderNeverBecomesAHeader) {
