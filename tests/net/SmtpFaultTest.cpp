@@ -57,8 +57,8 @@ protected:
 
     // The peer's round trips, once it has answered QUIT.
     QStringList turnsUntilQuit() {
-        QDeadlineTimer deadline(5000);
-        while (!deadline.hasExpired() && peer_->turns().value(peer_->turns().size() - 1) != "QUIT") QThread::msleep(20);
+        testsupport::waitUntil([&] { return peer_->turns().value(peer_->turns().size() - 1) == "QUIT"; },
+                               std::chrono::seconds(5));
         return peer_->turns();
     }
 
