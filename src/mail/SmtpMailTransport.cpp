@@ -36,3 +36,6 @@ void SmtpMailTransport::SetRecipients(const QString& addresses) {
     message_.setRecipients(addresses);
 }
 void SmtpMailTransport::Send() { session_.Send(message_); }
+QString SmtpMailTransport::LastReply() const { return session_.client().lastReply(); }
+QString SmtpMailTransport::LastMessageId() const { return session_.client().lastMessageId(); }
+void SmtpMailTransport::Interrupt() { session_.client().interrupt(); }

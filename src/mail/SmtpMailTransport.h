@@ -26,6 +26,9 @@ public:
     void AddTextPart(const QString& contentType, const QString& body) override;
     void SetRecipients(const QString& addresses) override;
     void Send() override;
+    QString LastReply() const override;
+    QString LastMessageId() const override;
+    void Interrupt() override;
 
     mail::SmtpSession& session() { return session_; }
     const net::MailMessage& message() const { return message_; }

@@ -32,6 +32,21 @@ QString keywordOf(const std::string& line) {
     return text.section(QLatin1Char(' '), 0, 0).toUpper();
 }
 
+// The Message-ID of the message about to go out, read from its header block (the first
+// piece holds the headers; the header is written on a line of its own).
+QString messageIdIn(const std::vector<MailMessage::Piece>& data) {
+    if (data.empty()) return {};
+    const std::string& text = *data.front();
+    const std::string headers = "\r\n" + text.substr(0, text.find("\r\n\r\n"));
+    const std::string name = "\r\nMessage-ID: <";
+    const std::size_t at = headers.find(name);
+    if (at == std::string::npos) return {};
+    const std::size_t start = at + name.size();
+    const std::size_t end = headers.find('>', start);
+    if (end == std::string::npos) return {};
+    return QString::fromStdString(headers.substr(start, end - start));
+}
+
 }  // namespace
 
 class SmtpClient::Impl {
@@ -53,6 +68,8 @@ public:
     bool pipelining = false;
     bool startTlsOffered = false;
     bool authenticated = false;
+    QString lastReply;
+    QString lastMessageId;
 
     void status(const QString& text) {
         if (statusHandler) statusHandler(text);
@@ -87,7 +104,7 @@ public:
         for (int code : codes) {
             if (reply.code == code) return;
         }
-        throw SmtpError(SmtpError::Kind::Reply, reply.text());
+        throw SmtpError(SmtpError::Kind::Reply, reply.text(), reply.code);
     }
 
     SmtpReply command(const std::string& line, const std::vector<int>& codes) {
@@ -289,11 +306,20 @@ void SmtpClient::send(const MailMessage& message) {
         d->readReply();
         d->authenticate();
     }
+    d->lastReply.clear();
+    d->lastMessageId = messageIdIn(data);
     d->envelope(message, !login);
     d->command("DATA", {354});
     for (const MailMessage::Piece& piece : data) d->transport.write(*piece, d->replyTimeoutMs);
-    Impl::expect(d->readReply(), {250});
+    const SmtpReply accepted = d->readReply();
+    Impl::expect(accepted, {250});
+    d->lastReply = QString::number(accepted.code) + QLatin1Char(' ') + QString::fromStdString(accepted.text());
 }
+
+QString SmtpClient::lastReply() const { return d->lastReply; }
+QString SmtpClient::lastMessageId() const { return d->lastMessageId; }
+
+void SmtpClient::interrupt() { d->transport.interrupt(); }
 
 bool SmtpClient::connected() {
     if (d->transport.isOpen() && d->transport.broken()) {
