@@ -50,8 +50,7 @@ const QColor kFieldYellow(255, 255, 210);
 // Room added below the tabs for the run's panel, and in the Recipients tab for its commands
 // under the list, so that every control of the tabs keeps its place and size.
 constexpr int kRunPanelHeight = 34;
-constexpr int kRecipientCommandsHeight = 30;
-constexpr int kProgressEveryMs = 50;
+constexpr int kRecipientCommandsHeight = 40;
 
 // "m:ss", or "h:mm:ss" from an hour on.
 QString durationText(qint64 ms) {
@@ -263,7 +262,7 @@ void TfrmEmailClients::buildMessageTab() {
 }
 
 void TfrmEmailClients::buildRecipientCommands() {
-    const int top = 16 + 449 + 6;
+    const int top = 16 + 449 + 4;
     btnTickNotMailed = new QPushButton(QStringLiteral("Tick only the clients not yet mailed"), TabSheet2);
     btnTickNotMailed->setObjectName(QStringLiteral("btnTickNotMailed"));
     btnTickNotMailed->setAutoDefault(false);
@@ -356,7 +355,7 @@ public:
         w_.running_ = true;
         w_.control_ = &control;
         w_.progress_ = {};
-        w_.progressShown_.start();
+        w_.progressChanged_ = false;
         w_.btnStop->setEnabled(true);
         w_.pbRun->setRange(0, 1);
         w_.pbRun->setValue(0);
@@ -389,7 +388,7 @@ void TfrmEmailClients::Sendemail1Click() {
 
     SendRunContext run;
     run.control = &control;
-    run.runClock = &clock;
+    run.runClock = runClock ? runClock : &clock;
     run.observer = runObserver;
     run.fields = {dbeServer->text(), dbeFrom->text(), dbeSubject->text(), Memo1->toPlainText(),
                   AttachmentList};
@@ -403,8 +402,10 @@ void TfrmEmailClients::Sendemail1Click() {
     RunSend(run);
 }
 
+// Called between and during the calls that wait on the server, at least every 50 ms: what
+// the run has shown since is painted together, status lines and progress alike.
 void TfrmEmailClients::keepAlive() {
-    if (progressShown_.isValid() && progressShown_.elapsed() >= kProgressEveryMs)
+    if (progressChanged_)
         applyProgress();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
@@ -607,12 +608,11 @@ void TfrmEmailClients::ShowFailedEmails(const QStringList& addresses, const QStr
 
 void TfrmEmailClients::Progress(const SendRunProgress& progress) {
     progress_ = progress;
-    if (progressShown_.elapsed() >= kProgressEveryMs || progress.done == progress.total)
-        applyProgress();
+    progressChanged_ = true;
 }
 
 void TfrmEmailClients::applyProgress() {
-    progressShown_.restart();
+    progressChanged_ = false;
     if (progress_.total == 0)
         return;
     pbRun->setRange(0, progress_.total);

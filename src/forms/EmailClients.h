@@ -91,6 +91,8 @@ public:
     QPointer<QDialog> previewWindow;
     // Hears every client's events of every run (a send log).
     SendRunObserver* runObserver = nullptr;
+    // The runs' clock; none: the steady clock, which keeps the window alive while it waits.
+    RunClock* runClock = nullptr;
 
     db::Query qrClients;
     RecipientListModel recipients;
@@ -157,7 +159,7 @@ private:
     bool running_ = false;
     SendRunControl* control_ = nullptr;  // the run's, while it runs
     SendRunProgress progress_;
-    QElapsedTimer progressShown_;
+    bool progressChanged_ = false;  // not yet shown
     SendRunReport lastEarlyEnd_;
 };
 
