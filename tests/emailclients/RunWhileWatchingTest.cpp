@@ -212,7 +212,9 @@ TEST_F(RunWhileWatching, StopThenTickTheRestAndSendAgainMailsEachClientOnce) {
 TEST_F(RunWhileWatching, StopWithASilentServerCountsTheMessageInFlightUnknownOnce) {
     startPeer({"--silent-after", "1"});
     openWindow(kFour);
-    watch([this] { return statusHas(successLine("a@example.com", 1, 4)); },
+    // Stop while b's message is on its way (its text has been encoded).
+    watch([this] { return statusHas(successLine("a@example.com", 1, 4)) &&
+                          statusLines().count("Status: Encoding text") >= 2; },
           [this] { QTest::mouseClick(window->btnStop, Qt::LeftButton); });
     send();
 
