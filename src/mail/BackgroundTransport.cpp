@@ -52,16 +52,27 @@ void BackgroundTransport::workerLoop() {
         lock.lock();
         error_ = error;
         done_ = true;
+        finished_.store(true, std::memory_order_release);
+        lock.unlock();
         wake_.notify_all();
+        lock.lock();
     }
 }
 
 void BackgroundTransport::runOnWorker(std::function<void()> operation) {
     std::unique_lock<std::mutex> lock(mutex_);
     done_ = false;
+    finished_.store(false, std::memory_order_relaxed);
     error_ = nullptr;
     pending_ = std::move(operation);
+    lock.unlock();
     wake_.notify_all();
+    // A quick answer (a server on the local network) is awaited without sleeping: going to
+    // sleep and being woken would cost more than the answer itself.
+    const auto spinUntil = std::chrono::steady_clock::now() + std::chrono::microseconds(kSpinMicroseconds);
+    while (!finished_.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < spinUntil)
+        std::this_thread::yield();
+    lock.lock();
     qint64 stopSeenMs = -1;
     bool interrupted = false;
     while (!wake_.wait_for(lock, std::chrono::milliseconds(20), [this] { return done_; })) {

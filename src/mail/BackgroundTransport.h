@@ -3,6 +3,7 @@
 #include "mail/MailTransport.h"
 
 #include <QStringList>
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -25,6 +26,7 @@ public:
 
     static constexpr int kStopGraceMs = 1500;
     static constexpr int kIdleEveryMs = 50;
+    static constexpr int kSpinMicroseconds = 500;
 
     void SetUpSmtpSession(const QString& host, const QString& authenticationType, bool secure,
                           const QString& port, const QString& username,
@@ -60,6 +62,7 @@ private:
     std::condition_variable wake_;
     std::function<void()> pending_;  // the operation handed to the worker
     bool done_ = false;
+    std::atomic<bool> finished_{false};  // done_, readable without the lock
     bool quit_ = false;
     std::exception_ptr error_;
     QStringList statusTexts_;  // raised on the worker, not yet handed on
