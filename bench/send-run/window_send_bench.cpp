@@ -3,6 +3,8 @@
 // smtp-source sending as many messages of the same size over one connection to the same
 // sink, measured in the same run. usage: send_run_window_send_bench TESSALY_DB [COUNT]
 
+#include "BenchSupport.h"
+
 #include "data/MailSettings.h"
 #include "forms/EmailClients.h"
 #include "forms/Main.h"
@@ -22,17 +24,6 @@
 #include <cstdio>
 
 namespace {
-
-bool runTool(const QString& program, const QStringList& arguments, const QByteArray& input = {}) {
-    QProcess process;
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.start(program, arguments);
-    process.write(input);
-    process.closeWriteChannel();
-    return process.waitForFinished(600000) && process.exitCode() == 0;
-}
-
-double secondsOf(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e9; }
 
 int freePort() {
     QTcpServer probe;
