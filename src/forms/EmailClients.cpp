@@ -276,10 +276,10 @@ void TfrmEmailClients::buildRecipientCommands() {
     btnPreview->setObjectName(QStringLiteral("btnPreview"));
     btnPreview->setAutoDefault(false);
     btnPreview->setGeometry(585, top, 110, 22);
-    connect(btnTickNotMailed, &QPushButton::clicked, this, [this] { asEvent([this] { TickNotMailedClick(); }); });
-    connect(btnPreview, &QPushButton::clicked, this, [this] { asEvent([this] { PreviewClick(); }); });
+    connect(btnTickNotMailed, &QPushButton::clicked, this, [this] { ui::runAsEvent([this] { TickNotMailedClick(); }); });
+    connect(btnPreview, &QPushButton::clicked, this, [this] { ui::runAsEvent([this] { PreviewClick(); }); });
     connect(lst1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this] { asEvent([this] { updatePreview(); }); });
+            [this] { ui::runAsEvent([this] { updatePreview(); }); });
 }
 
 void TfrmEmailClients::buildRunPanel() {
