@@ -3,6 +3,8 @@
 // list repainted. Anchor measured in the same run: mdbtools' mdb-export reading the same
 // client table. usage: send_run_window_bench TESSALY_DB [COUNT]
 
+#include "BenchSupport.h"
+
 #include "data/MailSettings.h"
 #include "forms/EmailClients.h"
 #include "forms/Main.h"
@@ -15,21 +17,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
-
-namespace {
-
-bool runTool(const QString& program, const QStringList& arguments, const QByteArray& input = {}) {
-    QProcess process;
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.start(program, arguments);
-    process.write(input);
-    process.closeWriteChannel();
-    return process.waitForFinished(600000) && process.exitCode() == 0;
-}
-
-double secondsOf(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e9; }
-
-}  // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -5,6 +5,9 @@
 #include "forms/EmailFailedShow.h"
 #include "forms/Main.h"
 #include "forms/SelectMailPar.h"
+#include "forms/RunReport.h"
+#include "mail/BackgroundTransport.h"
+#include "mail/MessageAssembly.h"
 #include "mail/RecipientSelection.h"
 #include "mail/SendRun.h"
 #include "platform/ui/Application.h"
@@ -13,9 +16,19 @@
 #include "platform/ui/ModalWindow.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFileInfo>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QProgressBar>
+#include <QSettings>
+#include <QSet>
+#include <QSpinBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -34,6 +47,31 @@ TfrmEmailClients* frmEmailClients = nullptr;
 namespace {
 
 const QColor kFieldYellow(255, 255, 210);
+// Room added below the tabs for the run's panel, and in the Recipients tab for its commands
+// under the list, so that every control of the tabs keeps its place and size.
+constexpr int kRunPanelHeight = 34;
+constexpr int kRecipientCommandsHeight = 40;
+
+// "m:ss", or "h:mm:ss" from an hour on.
+QString durationText(qint64 ms) {
+    const qint64 seconds = ms / 1000;
+    const int minuteWidth = seconds >= 3600 ? 2 : 1;
+    const QString minutes = QStringLiteral("%1:%2")
+                                .arg(seconds / 60 % 60, minuteWidth, 10, QLatin1Char('0'))
+                                .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    return seconds >= 3600 ? QString::number(seconds / 3600) + QLatin1Char(':') + minutes : minutes;
+}
+
+// The pace is the operator's own choice, kept in the user's settings (not the database).
+int rememberedPace() {
+    QSettings settings(QSettings::UserScope, QStringLiteral("ORVESSA"), QStringLiteral("Tessaly"));
+    return settings.value(QLatin1String(TfrmEmailClients::kPaceKey), 0).toInt();
+}
+
+void rememberPace(int perMinute) {
+    QSettings settings(QSettings::UserScope, QStringLiteral("ORVESSA"), QStringLiteral("Tessaly"));
+    settings.setValue(QLatin1String(TfrmEmailClients::kPaceKey), perMinute);
+}
 
 void paintBackground(QWidget* widget, QPalette::ColorRole role, const QColor& colour) {
     QPalette palette = widget->palette();
@@ -67,7 +105,7 @@ TfrmEmailClients::TfrmEmailClients(db::Connection& con, const QVector<QIcon>& pi
     setObjectName(QStringLiteral("frmEmailClients"));
     setWindowTitle(QStringLiteral("Email Clients"));
     setFont(QFont(QStringLiteral("Tahoma"), 8));
-    resize(730, 527);
+    resize(730, 527 + kRunPanelHeight + kRecipientCommandsHeight);
     qrClients.addSqlLine(QString::fromLatin1(kAllClientsStatement));
 
     buildMenuAndToolBar(pictures);
@@ -76,7 +114,9 @@ TfrmEmailClients::TfrmEmailClients(db::Connection& con, const QVector<QIcon>& pi
     buildDetailsTab();
     buildRecipientsTab();
     buildMessageTab();
+    buildRecipientCommands();
     PageControl1->setCurrentIndex(0);
+    buildRunPanel();
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -84,6 +124,7 @@ TfrmEmailClients::TfrmEmailClients(db::Connection& con, const QVector<QIcon>& pi
     layout->setMenuBar(MainMenu1);
     layout->addWidget(JvToolBar1);
     layout->addWidget(PageControl1, 1);
+    layout->addWidget(pbRun->parentWidget());
 
     SMTP.onStatus = [this](const QString& text) { SMTPStatus(text); };
     connect(this, &QDialog::finished, this, [this] { FormClose(); });
@@ -220,6 +261,57 @@ void TfrmEmailClients::buildMessageTab() {
     layout->addWidget(Memo1);
 }
 
+void TfrmEmailClients::buildRecipientCommands() {
+    const int top = 16 + 449 + 4;
+    btnTickNotMailed = new QPushButton(QStringLiteral("Tick only the clients not yet mailed"), TabSheet2);
+    btnTickNotMailed->setObjectName(QStringLiteral("btnTickNotMailed"));
+    btnTickNotMailed->setAutoDefault(false);
+    btnTickNotMailed->setEnabled(false);  // until a run ends early
+    btnTickNotMailed->setGeometry(85, top, 230, 22);
+    chkAlsoFailed = new QCheckBox(QStringLiteral("Also the failed and unknown ones"), TabSheet2);
+    chkAlsoFailed->setObjectName(QStringLiteral("chkAlsoFailed"));
+    chkAlsoFailed->setEnabled(false);
+    chkAlsoFailed->setGeometry(325, top, 230, 22);
+    btnPreview = new QPushButton(QStringLiteral("Preview Message"), TabSheet2);
+    btnPreview->setObjectName(QStringLiteral("btnPreview"));
+    btnPreview->setAutoDefault(false);
+    btnPreview->setGeometry(585, top, 110, 22);
+    connect(btnTickNotMailed, &QPushButton::clicked, this, [this] { ui::runAsEvent([this] { TickNotMailedClick(); }); });
+    connect(btnPreview, &QPushButton::clicked, this, [this] { ui::runAsEvent([this] { PreviewClick(); }); });
+    connect(lst1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { ui::runAsEvent([this] { updatePreview(); }); });
+}
+
+void TfrmEmailClients::buildRunPanel() {
+    auto* panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("pnlRun"));
+    panel->setFixedHeight(kRunPanelHeight);
+    auto* row = new QHBoxLayout(panel);
+    row->setContentsMargins(6, 4, 6, 4);
+    row->addWidget(new QLabel(QStringLiteral("Messages a minute (0: no limit):"), panel));
+    spnPace = new QSpinBox(panel);
+    spnPace->setObjectName(QStringLiteral("spnPace"));
+    spnPace->setRange(0, 100000);
+    spnPace->setValue(rememberedPace());
+    connect(spnPace, &QSpinBox::valueChanged, this, [](int value) { rememberPace(value); });
+    row->addWidget(spnPace);
+    pbRun = new QProgressBar(panel);
+    pbRun->setObjectName(QStringLiteral("pbRun"));
+    pbRun->setRange(0, 1);
+    pbRun->setValue(0);
+    pbRun->setFormat(QString());
+    row->addWidget(pbRun, 1);
+    lblRunCounts = new QLabel(panel);
+    lblRunCounts->setObjectName(QStringLiteral("lblRunCounts"));
+    row->addWidget(lblRunCounts, 2);
+    btnStop = new QPushButton(QStringLiteral("Stop"), panel);
+    btnStop->setObjectName(QStringLiteral("btnStop"));
+    btnStop->setAutoDefault(false);
+    btnStop->setEnabled(false);
+    connect(btnStop, &QPushButton::clicked, this, [this] { StopClick(); });
+    row->addWidget(btnStop);
+}
+
 void TfrmEmailClients::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (QScreen* s = screen())
@@ -256,18 +348,198 @@ void TfrmEmailClients::fillRecipientList() {
 
 void TfrmEmailClients::FormClose() { CloseQuery(qrClients); }
 
+// The window's state for the length of one run; every way out restores it.
+class TfrmEmailClients::RunScope {
+public:
+    RunScope(TfrmEmailClients& w, SendRunControl& control) : w_(w) {
+        w_.running_ = true;
+        w_.control_ = &control;
+        w_.progress_ = {};
+        w_.progressChanged_ = false;
+        w_.btnStop->setEnabled(true);
+        w_.pbRun->setRange(0, 1);
+        w_.pbRun->setValue(0);
+        w_.pbRun->setFormat(QString());
+        w_.lblRunCounts->clear();
+        qApp->installEventFilter(&w_);
+    }
+    ~RunScope() {
+        qApp->removeEventFilter(&w_);
+        w_.applyProgress();
+        w_.btnStop->setEnabled(false);
+        w_.control_ = nullptr;
+        w_.running_ = false;
+    }
+
+private:
+    TfrmEmailClients& w_;
+};
+
 void TfrmEmailClients::Sendemail1Click() {
+    if (running_)
+        return;  // a second run never starts inside the first
+    SendRunControl control;
+    control.pacePerMinute = spnPace->value();
+    const auto stopRequested = [&control] { return control.stopRequested.load(); };
+    BackgroundTransport background(SMTP, stopRequested, [this] { keepAlive(); });
+    background.onStatus = [this](const QString& text) { SMTPStatus(text); };
+    SteadyRunClock clock([this] { keepAlive(); });
+    RunScope scope(*this, control);
+
     SendRunContext run;
+    run.control = &control;
+    run.runClock = runClock ? runClock : &clock;
+    run.observer = runObserver;
     run.fields = {dbeServer->text(), dbeFrom->text(), dbeSubject->text(), Memo1->toPlainText(),
                   AttachmentList};
     run.settings = {MailSettings.Type, MailSettings.Port, MailSettings.Username,
                     MailSettings.Password, MailSettings.SSL};
-    run.mail = &SMTP;
+    run.mail = &background;
     run.clients = &qrClients;
     run.ticks = &recipients;
     run.selectedIds = &SelectedIds;
     run.frontEnd = this;
     RunSend(run);
+}
+
+// Called between and during the calls that wait on the server, at least every 50 ms: what
+// the run has shown since is painted together, status lines and progress alike.
+void TfrmEmailClients::keepAlive() {
+    if (progressChanged_)
+        applyProgress();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void TfrmEmailClients::StopClick() {
+    if (!running_ || !control_ || control_->stopRequested)
+        return;
+    control_->stopRequested = true;
+    btnStop->setEnabled(false);
+    AddStatusLine(QStringLiteral("Stopping after the message in flight"));
+}
+
+// While a run goes on, only Stop and the boxes the run itself shows take input.
+bool TfrmEmailClients::inputAllowedDuringRun(QObject* receiver) const {
+    auto* widget = qobject_cast<QWidget*>(receiver);
+    if (!widget)
+        return true;  // the event reaches its widget next, and is judged there
+    if (widget == btnStop)
+        return true;
+    const QWidget* modal = QApplication::activeModalWidget();
+    return modal && modal != this && widget->window() == modal;
+}
+
+bool TfrmEmailClients::eventFilter(QObject* watched, QEvent* event) {
+    if (!running_)
+        return false;
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && widget && widget->window() == this) {
+            StopClick();
+            return true;
+        }
+        return !inputAllowedDuringRun(watched);
+    }
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+        return !inputAllowedDuringRun(watched);
+    default:
+        return false;
+    }
+}
+
+void TfrmEmailClients::keyPressEvent(QKeyEvent* event) {
+    // The window has no Cancel: Escape never closes it and loses a composed mailing.
+    if (event->key() == Qt::Key_Escape) {
+        if (running_)
+            StopClick();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TfrmEmailClients::closeEvent(QCloseEvent* event) {
+    if (running_) {
+        event->ignore();  // closed only after the run, or after Stop has ended it
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void TfrmEmailClients::TickNotMailedClick() {
+    QSet<qint32> wanted;
+    for (const RunClient& c : lastEarlyEnd_.notTried)
+        wanted.insert(c.id);
+    if (chkAlsoFailed->isChecked()) {
+        for (const FailedClient& f : lastEarlyEnd_.failed)
+            wanted.insert(f.client.id);
+        for (const RunClient& c : lastEarlyEnd_.unknown)
+            wanted.insert(c.id);
+    }
+    for (int row = 0; row < recipients.rowCount(); ++row)
+        recipients.setTicked(row, wanted.contains(recipients.KeyOf(row)));
+}
+
+QString TfrmEmailClients::PreviewText(int row) const {
+    const RecipientRow& client = recipients.rows().at(row);
+    const SendRunFields fields{dbeServer->text(), dbeFrom->text(), dbeSubject->text(),
+                               Memo1->toPlainText(), AttachmentList};
+    // The header lines as the message object writes them, without reading the attachments.
+    SmtpMailTransport message;
+    PrepareRunMessage(message, fields);
+    SendRunFields withoutFiles = fields;
+    withoutFiles.attachments.clear();
+    const DateTimeSeparators separators = SeparatorsOf(QLocale::system());
+    const Clock now = [] { return QDateTime::currentDateTime(); };
+    AssembleClientMessage(message, withoutFiles, client.fullName, client.email, now, separators);
+    const QString rendered = QString::fromStdString(message.message().render());
+    QString text = rendered.left(rendered.indexOf(QStringLiteral("\r\n\r\n"))).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text += QStringLiteral("\n\n") + FillPlaceholders(fields.body, client.fullName, now, separators);
+    for (const QString& path : AttachmentList) {
+        const QFileInfo file(path);
+        text += QStringLiteral("\n[Attachment: %1, %2 bytes]").arg(file.fileName()).arg(file.size());
+    }
+    return text;
+}
+
+void TfrmEmailClients::PreviewClick() {
+    if (!previewWindow) {
+        auto* window = new QDialog(this);
+        window->setObjectName(QStringLiteral("frmPreview"));
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->resize(600, 420);
+        auto* text = new QPlainTextEdit(window);
+        text->setObjectName(QStringLiteral("memPreview"));
+        text->setReadOnly(true);
+        auto* layout = new QVBoxLayout(window);
+        layout->addWidget(text);
+        previewWindow = window;
+    }
+    updatePreview();
+    previewWindow->show();
+    previewWindow->raise();
+}
+
+void TfrmEmailClients::updatePreview() {
+    if (!previewWindow)
+        return;
+    auto* text = previewWindow->findChild<QPlainTextEdit*>(QStringLiteral("memPreview"));
+    const int row = lst1->currentIndex().isValid() ? lst1->currentIndex().row() : 0;
+    if (row >= recipients.rowCount()) {
+        previewWindow->setWindowTitle(QStringLiteral("Message Preview"));
+        text->clear();
+        return;
+    }
+    previewWindow->setWindowTitle(QStringLiteral("Message Preview: ") + recipients.rows().at(row).email);
+    text->setPlainText(PreviewText(row));
 }
 
 void TfrmEmailClients::FilterCheckedRecipients() {
@@ -332,6 +604,35 @@ void TfrmEmailClients::AddStatusLine(const QString& line) {
 
 void TfrmEmailClients::ShowFailedEmails(const QStringList& addresses, const QStringList& reasons) {
     ::ShowFailedEmails(addresses, reasons);
+}
+
+void TfrmEmailClients::Progress(const SendRunProgress& progress) {
+    progress_ = progress;
+    progressChanged_ = true;
+}
+
+void TfrmEmailClients::applyProgress() {
+    progressChanged_ = false;
+    if (progress_.total == 0)
+        return;
+    pbRun->setRange(0, progress_.total);
+    pbRun->setValue(progress_.done);
+    pbRun->setFormat(QStringLiteral("%1 of %2").arg(progress_.done).arg(progress_.total));
+    const QString left = progress_.estimatedLeftMs < 0 ? QStringLiteral("-") : durationText(progress_.estimatedLeftMs);
+    lblRunCounts->setText(QStringLiteral("Sent: %1   Failed: %2   Elapsed: %3   Left: %4")
+                              .arg(progress_.sent)
+                              .arg(progress_.failed)
+                              .arg(durationText(progress_.elapsedMs), left));
+}
+
+void TfrmEmailClients::ShowRunReport(const SendRunReport& report) {
+    lastEarlyEnd_ = report;
+    btnTickNotMailed->setEnabled(true);
+    chkAlsoFailed->setEnabled(true);
+    if (runReport)
+        runReport->close();
+    runReport = new TfrmRunReport(report, this);
+    runReport->show();
 }
 
 void ShowEmailClients() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mail/RecipientListModel.h"
+#include "mail/SendRun.h"
 #include "mail/SendRunFrontEnd.h"
 #include "mail/SmtpMailTransport.h"
 #include "platform/db/Query.h"
@@ -8,13 +9,18 @@
 
 #include <QDialog>
 #include <QIcon>
+#include <QPointer>
 #include <QStringList>
 #include <QVector>
 #include <functional>
 #include <optional>
 
 class QAction;
+class QCheckBox;
 class QGroupBox;
+class QLabel;
+class QProgressBar;
+class QSpinBox;
 class QLineEdit;
 class QMenu;
 class QMenuBar;
@@ -27,6 +33,13 @@ namespace db { class Connection; }
 
 // The composition window: the mailing's fields, the recipient list, the body editor and
 // the send run, with the run's progress in its status box.
+class TfrmRunReport;
+
+// While a run goes on, the window keeps painting and answering the desktop: the calls that
+// wait on the server run on a thread of their own (the SMTP client blocks in the socket),
+// while the run itself, the database and every box stay on this thread, which handles its
+// events between and during those calls. Input other than Stop and Escape is held back,
+// so the fields, the list and the commands stay as they were when the run started.
 class TfrmEmailClients : public QDialog, private SendRunFrontEnd {
     Q_OBJECT
 public:
@@ -61,6 +74,26 @@ public:
     QTableView* lst1 = nullptr;
     QPlainTextEdit* Memo1 = nullptr;
 
+    // Below the tabs: the pace of the next run (remembered per user), the run's progress
+    // ("k of n", sent, failed, elapsed, estimated time left) and Stop.
+    QSpinBox* spnPace = nullptr;
+    QProgressBar* pbRun = nullptr;
+    QLabel* lblRunCounts = nullptr;
+    QPushButton* btnStop = nullptr;
+    // Recipients tab: after a run that ended early, tick only the clients not yet mailed
+    // (optionally also the failed and unknown ones); the current client's message.
+    QPushButton* btnTickNotMailed = nullptr;
+    QCheckBox* chkAlsoFailed = nullptr;
+    QPushButton* btnPreview = nullptr;
+    // The report of the last run that ended early, while it is open.
+    QPointer<TfrmRunReport> runReport;
+    // The window that previews the current client's message, while it is open.
+    QPointer<QDialog> previewWindow;
+    // Hears every client's events of every run (a send log).
+    SendRunObserver* runObserver = nullptr;
+    // The runs' clock; none: the steady clock, which keeps the window alive while it waits.
+    RunClock* runClock = nullptr;
+
     db::Query qrClients;
     RecipientListModel recipients;
     SmtpMailTransport SMTP;  // the SMTP client with its message object
@@ -77,16 +110,36 @@ public:
     void SMTPStatus(const QString& text);
     void FilterCheckedRecipients();
     static QString RemoveSpaces(const QString& text);
+    void StopClick();
+    void TickNotMailedClick();
+    void PreviewClick();
+    // The message of the client in list row `row` as a run would send it now: the header
+    // lines, the filled body, then one line per attachment with its size.
+    QString PreviewText(int row) const;
+    bool running() const { return running_; }
+
+    // The settings key of the remembered pace (per user).
+    static constexpr const char* kPaceKey = "EmailClients/PacePerMinute";
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildMenuAndToolBar(const QVector<QIcon>& pictures);
     void buildDetailsTab();
     void buildRecipientsTab();
     void buildMessageTab();
+    void buildRunPanel();
+    void buildRecipientCommands();
     void fillRecipientList();
+    void keepAlive();
+    void applyProgress();
+    void updatePreview();
+    bool inputAllowedDuringRun(QObject* receiver) const;
+    class RunScope;
 
     // SendRunFrontEnd
     bool CheckInternetConnection() override;
@@ -98,9 +151,16 @@ private:
     void SetBusy(bool busy) override;
     void AddStatusLine(const QString& line) override;
     void ShowFailedEmails(const QStringList& addresses, const QStringList& reasons) override;
+    void Progress(const SendRunProgress& progress) override;
+    void ShowRunReport(const SendRunReport& report) override;
 
     std::function<bool()> checkInternet_;
     std::optional<ui::HourglassCursor> hourglass_;
+    bool running_ = false;
+    SendRunControl* control_ = nullptr;  // the run's, while it runs
+    SendRunProgress progress_;
+    bool progressChanged_ = false;  // not yet shown
+    SendRunReport lastEarlyEnd_;
 };
 
 // Set while ShowEmailClients shows the window.

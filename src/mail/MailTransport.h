@@ -2,13 +2,21 @@
 
 #include <QString>
 #include <functional>
+#include <stdexcept>
+
+// An operation that was still waiting on the server when the run was stopped and was
+// given up: whatever it was sending may or may not have arrived.
+struct TransportAbandoned : std::runtime_error {
+    TransportAbandoned() : std::runtime_error("The operation was given up after Stop.") {}
+};
 
 // What the send run needs of a window's SMTP client and its one message object, by the
 // names the windows use. An implementation over the network layer lives beside it; the
 // run itself knows nothing of sockets or MIME.
 //
 // Every operation reports failure by throwing an exception derived from std::exception
-// whose what() is UTF-8 text for the operator.
+// whose what() is UTF-8 text for the operator; a server's refusal is a net::SmtpError of
+// kind Reply that carries the reply code.
 class MailTransport {
 public:
     virtual ~MailTransport() = default;
@@ -36,6 +44,11 @@ public:
 
     // One mail transaction with the message as it stands.
     virtual void Send() = 0;
+    // After a Send that succeeded: the server's final reply and the Message-ID sent.
+    virtual QString LastReply() const = 0;
+    virtual QString LastMessageId() const = 0;
+    // Callable from another thread: makes an operation that waits on the server fail now.
+    virtual void Interrupt() = 0;
 
     // The client's status events (status text), raised from inside Connect, Send,
     // Connected and Disconnect.

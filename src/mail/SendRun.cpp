@@ -7,9 +7,15 @@
 #include "mail/SendRunFrontEnd.h"
 #include "mail/SmtpSession.h"
 #include "platform/db/Query.h"
+#include "platform/net/SmtpError.h"
 
+#include <QRegularExpression>
+#include <algorithm>
+#include <chrono>
+#include <deque>
 #include <exception>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -18,9 +24,42 @@ struct ReconnectFailure {};
 
 QString messageOf(const std::exception& e) { return QString::fromUtf8(e.what()); }
 
+// Spaces the starts of messages evenly, so that no 60 seconds ever hold more than the pace
+// allows: n + 1 starts, each at least ceil(60000 / n) ms after the one before, span a minute.
+class Pace {
+public:
+    explicit Pace(int perMinute) : perMinute_(std::max(0, perMinute)) {}
+
+    qint64 nextStartMs() const {
+        if (perMinute_ == 0 || recent_.empty())
+            return 0;
+        return recent_.back() + (60000 + perMinute_ - 1) / perMinute_;
+    }
+
+    void started(qint64 nowMs) {
+        recent_.push_back(nowMs);
+        while (!recent_.empty() && recent_.front() <= nowMs - 60000)
+            recent_.pop_front();
+    }
+
+    // Halves the pace; a run without one starts from what the last minute carried.
+    int lower() {
+        const int base = perMinute_ > 0 ? perMinute_ : int(recent_.size());
+        perMinute_ = std::max(1, base / 2);
+        return perMinute_;
+    }
+
+private:
+    int perMinute_;
+    std::deque<qint64> recent_;  // starts of the last 60 seconds, oldest first
+};
+
 class Run {
 public:
-    explicit Run(SendRunContext& c) : c_(c), fe_(*c.frontEnd), mail_(*c.mail), q_(*c.clients) {}
+    explicit Run(SendRunContext& c)
+        : c_(c), fe_(*c.frontEnd), mail_(*c.mail), q_(*c.clients),
+          control_(c.control ? *c.control : ownControl_),
+          clock_(c.runClock ? *c.runClock : ownClock_), pace_(control_.pacePerMinute) {}
 
     SendRunResult operator()() {
         if (!passesChecks())
@@ -32,6 +71,8 @@ public:
     }
 
 private:
+    using End = SendRunReport::End;
+
     bool passesChecks() {
         if (!fe_.CheckInternetConnection()) {
             fe_.Information(QString::fromLatin1(kNoInternetMessage));
@@ -60,16 +101,30 @@ private:
     void send() {
         fe_.SetSendCommand(QStringLiteral("Wait..."), false);
         result_.outcome = SendRunResult::Outcome::EndedEarly;
+        startedMs_ = clock_.nowMs();
         try {
             fe_.SetBusy(true);
-            mail_.Connect();
+            connectFirst();
             FilterCheckedRecipients(q_, *c_.ticks, *c_.selectedIds);
             q_.first();
+            reachedClients_ = true;
+            total_ = q_.recordCount();
             if (q_.recordCount() > 0) {
-                while (!q_.eof()) {
+                while (!q_.eof() && report().end == End::Finished) {
+                    if (control_.stopRequested) {
+                        report().end = End::Stopped;
+                        break;
+                    }
                     sendToCurrentClient();
+                    if (report().end != End::Finished)
+                        break;
                     q_.next();
+                    currentDone_ = false;
                 }
+            }
+            if (report().end != End::Finished) {
+                endOnRequest();
+                return;
             }
             fe_.SetBusy(false);
             summarise();
@@ -80,38 +135,189 @@ private:
             const QString message = messageOf(e);
             fe_.Warning(mail::IsSmtpTimeout(message) ? QString::fromLatin1(mail::kSmtpTimeoutWarning)
                                            : QString::fromLatin1(kExceptionPrefix) + message);
+            report().end = End::Error;
+            showReportOfEarlyEnd();
             CloseQuery(q_);
             dropFailures();
         }
     }
 
-    void sendToCurrentClient() {
-        const QString email = q_.asString(QStringLiteral("Email"));
-        const bool addressUsable =
-            AssembleClientMessage(mail_, c_.fields, q_.asString(QStringLiteral("FullName")), email,
-                                  c_.clock, c_.separators);
-
+    // A stop while the server has not yet answered the greeting leaves every client untried.
+    void connectFirst() {
         try {
-            if (!addressUsable)
-                throw std::runtime_error(kLineBreakInAddress);
-            if (!mail_.Connected()) {
-                try {
-                    mail_.Connect();
-                } catch (const std::exception&) {
-                    throw ReconnectFailure{};
-                }
-            }
-            mail_.Send();
-            fe_.AddStatusLine(QStringLiteral("Email successfully sent: %1 (%2 of %3)")
-                                  .arg(email)
-                                  .arg(q_.recordNumber())
-                                  .arg(q_.recordCount()));
-        } catch (const ReconnectFailure&) {
-            throw;
-        } catch (const std::exception& e) {
-            result_.failedAddresses.append(email);
-            result_.failedReasons.append(messageOf(e));
+            mail_.Connect();
+        } catch (const TransportAbandoned&) {
+            report().end = End::Stopped;
         }
+    }
+
+    RunClient clientAtRecord() {
+        return {qint32(q_.asInteger(QStringLiteral("ID"))), q_.asString(QStringLiteral("Email")),
+                q_.asString(QStringLiteral("FullName"))};
+    }
+
+    void sendToCurrentClient() {
+        const RunClient client = clientAtRecord();
+        const bool addressUsable = AssembleClientMessage(mail_, c_.fields, client.fullName,
+                                                         client.email, c_.clock, c_.separators);
+        for (int retries = 0;; ++retries) {
+            if (!waitUntil(pace_.nextStartMs()))
+                return;
+            bool dataGoingOut = false;
+            try {
+                if (!addressUsable)
+                    throw std::runtime_error(kLineBreakInAddress);
+                reconnectIfClosed();
+                observe([&](SendRunObserver& o) { o.aboutToSend(client); });
+                pace_.started(clock_.nowMs());
+                dataGoingOut = true;
+                mail_.Send();
+                recordSent(client);
+                return;
+            } catch (const ReconnectFailure&) {
+                throw;
+            } catch (const TransportAbandoned&) {
+                report().end = End::Stopped;
+                if (dataGoingOut)
+                    recordUnknown(client);
+                return;
+            } catch (const net::SmtpError& e) {
+                if (e.kind() != net::SmtpError::Kind::Reply) {
+                    recordFailed(client, messageOf(e));
+                    return;
+                }
+                if (!retryAfterRefusal(e, client, retries))
+                    return;
+            } catch (const std::exception& e) {
+                recordFailed(client, messageOf(e));
+                return;
+            }
+        }
+    }
+
+    void reconnectIfClosed() {
+        if (mail_.Connected())
+            return;
+        try {
+            mail_.Connect();
+        } catch (const TransportAbandoned&) {
+            throw;
+        } catch (const std::exception&) {
+            throw ReconnectFailure{};
+        }
+    }
+
+    // True when the client is to be tried again; otherwise its end has been recorded (or
+    // the run ends and leaves it untried).
+    bool retryAfterRefusal(const net::SmtpError& e, const RunClient& client, int retries) {
+        const QString text = messageOf(e);
+        const RefusalKind kind = ClassifyRefusal(e.replyCode(), text);
+        const QString words = QString::number(e.replyCode()) + QLatin1Char(' ') + text;
+        if (kind == RefusalKind::Quota) {
+            report().end = End::QuotaReached;
+            quotaWords_ = words;
+            return false;
+        }
+        if (kind == RefusalKind::Permanent || retries >= int(std::size(kRetryWaitsSeconds))) {
+            recordFailed(client, text);
+            return false;
+        }
+        if (kind == RefusalKind::RateLimit)
+            fe_.AddStatusLine(QStringLiteral("The server limits the sending rate; from now on at most "
+                                             "%1 messages a minute").arg(pace_.lower()));
+        // 421: the server is closing the connection; the next try connects afresh.
+        if (e.replyCode() == 421 && mail_.Connected())
+            mail_.Disconnect();
+        const int seconds = kRetryWaitsSeconds[retries];
+        fe_.AddStatusLine(QStringLiteral("Waiting %1 s before trying %2 again: %3")
+                              .arg(seconds)
+                              .arg(client.email, words));
+        return waitUntil(clock_.nowMs() + qint64(seconds) * 1000);
+    }
+
+    // False when the operator stopped the run meanwhile.
+    bool waitUntil(qint64 untilMs) {
+        if (untilMs > clock_.nowMs())
+            clock_.waitUntil(untilMs, [this] { return control_.stopRequested.load(); });
+        if (!control_.stopRequested)
+            return true;
+        report().end = End::Stopped;
+        return false;
+    }
+
+    void recordSent(const RunClient& client) {
+        report().sent.append(client);
+        currentDone_ = true;
+        const QString reply = mail_.LastReply();
+        const QString messageId = mail_.LastMessageId();
+        observe([&](SendRunObserver& o) { o.sent(client, reply, messageId); });
+        fe_.AddStatusLine(QStringLiteral("Email successfully sent: %1 (%2 of %3)")
+                              .arg(client.email)
+                              .arg(q_.recordNumber())
+                              .arg(q_.recordCount()));
+        showProgress();
+    }
+
+    void recordFailed(const RunClient& client, const QString& reason) {
+        report().failed.append({client, reason});
+        result_.failedAddresses.append(client.email);
+        result_.failedReasons.append(reason);
+        currentDone_ = true;
+        observe([&](SendRunObserver& o) { o.failed(client, reason); });
+        showProgress();
+    }
+
+    void recordUnknown(const RunClient& client) {
+        report().unknown.append(client);
+        currentDone_ = true;
+        observe([&](SendRunObserver& o) { o.unknown(client); });
+        showProgress();
+    }
+
+    void showProgress() {
+        SendRunProgress p;
+        p.sent = int(report().sent.size());
+        p.failed = int(report().failed.size());
+        p.done = p.sent + p.failed + int(report().unknown.size());
+        p.total = total_;
+        p.elapsedMs = clock_.nowMs() - startedMs_;
+        if (p.done > 0)
+            p.estimatedLeftMs = p.elapsedMs * (p.total - p.done) / p.done;
+        fe_.Progress(p);
+    }
+
+    // The clients from the record at hand to the end, unless the one at hand has its end.
+    void collectNotTried() {
+        if (!reachedClients_ || !q_.isOpen())
+            return;
+        try {
+            if (currentDone_)
+                q_.next();
+            for (; !q_.eof(); q_.next()) {
+                const RunClient client = clientAtRecord();
+                report().notTried.append(client);
+                observe([&](SendRunObserver& o) { o.notTried(client); });
+            }
+        } catch (const std::exception&) {
+            // The query itself failed: the clients it can no longer read stay unlisted.
+        }
+    }
+
+    void showReportOfEarlyEnd() {
+        collectNotTried();
+        if (reachedClients_)
+            fe_.ShowRunReport(report());
+    }
+
+    // The operator's stop, or a server's sending quota.
+    void endOnRequest() {
+        fe_.SetBusy(false);
+        fe_.Warning(report().end == End::QuotaReached
+                        ? QString::fromLatin1(kQuotaMessage) + quotaWords_
+                        : QString::fromLatin1(kStoppedMessage));
+        showReportOfEarlyEnd();
+        result_.outcome = SendRunResult::Outcome::Stopped;
+        dropFailures();
     }
 
     void summarise() {
@@ -124,6 +330,8 @@ private:
 
     void endAfterReconnectFailure() {
         fe_.Warning(QString::fromLatin1(kReconnectFailedMessage));
+        report().end = End::ReconnectFailed;
+        showReportOfEarlyEnd();
         fe_.SetBusy(false);
         CloseQuery(q_);
         fe_.SetSendCommand(QStringLiteral("Send"), true);
@@ -143,19 +351,70 @@ private:
             mail_.Disconnect();
     }
 
-    // A run that ended early shows no summary and keeps no failures.
+    // A run that ended early shows no summary; its failures are in the report only.
     void dropFailures() {
         result_.failedAddresses.clear();
         result_.failedReasons.clear();
     }
 
+    template <typename Event>
+    void observe(Event&& event) {
+        if (c_.observer)
+            event(*c_.observer);
+    }
+
+    SendRunReport& report() { return result_.report; }
+
     SendRunContext& c_;
     SendRunFrontEnd& fe_;
     MailTransport& mail_;
     db::Query& q_;
+    SendRunControl ownControl_;
+    SteadyRunClock ownClock_;
+    SendRunControl& control_;
+    RunClock& clock_;
+    Pace pace_;
     SendRunResult result_;
+    qint64 startedMs_ = 0;
+    int total_ = 0;
+    bool reachedClients_ = false;
+    bool currentDone_ = false;  // the client at hand has been sent, failed or left unknown
+    QString quotaWords_;
 };
 
+bool holdsAny(const QString& text, std::initializer_list<const char*> words) {
+    return std::any_of(words.begin(), words.end(),
+                       [&](const char* w) { return text.contains(QLatin1String(w)); });
+}
+
 }  // namespace
+
+RefusalKind ClassifyRefusal(int code, const QString& text) {
+    const QString lower = text.toLower();
+    // X.2.2 is a full mailbox at the recipient's end ("over quota"): that client's own matter.
+    static const QRegularExpression mailboxFull(QStringLiteral("\\b[245]\\.2\\.2\\b"));
+    const bool sendingQuota = holdsAny(lower, {"quota", "sending limit", "daily limit"}) &&
+                              !mailboxFull.match(lower).hasMatch();
+    if (code >= 400 && code < 600 && sendingQuota)
+        return RefusalKind::Quota;
+    if (code < 400 || code >= 500)
+        return RefusalKind::Permanent;
+    const bool rate = (lower.contains(QLatin1String("rate")) && holdsAny(lower, {"limit", "exceed"})) ||
+                      holdsAny(lower, {"too many messages", "thread limit", "throttl"}) || code == 432;
+    return rate ? RefusalKind::RateLimit : RefusalKind::Temporary;
+}
+
+qint64 SteadyRunClock::nowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void SteadyRunClock::waitUntil(qint64 untilMs, const std::function<bool()>& stopRequested) {
+    for (qint64 left = untilMs - nowMs(); left > 0 && !stopRequested(); left = untilMs - nowMs()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min<qint64>(left, 20)));
+        if (idle_)
+            idle_();
+    }
+}
 
 SendRunResult RunSend(SendRunContext& context) { return Run(context)(); }

@@ -2,9 +2,12 @@
 
 #include "mail/Placeholders.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <atomic>
+#include <functional>
 
 namespace db { class Query; }
 class MailTransport;
@@ -31,17 +34,108 @@ struct SessionSettings {
     qint32 ssl = 0;  // only exactly 1 asks for a secure connection
 };
 
+// One ticked client, as the run's report and its observers name it.
+struct RunClient {
+    qint32 id = 0;
+    QString email;
+    QString fullName;
+};
+
+struct FailedClient {
+    RunClient client;
+    QString reason;
+};
+
+// What became of every ticked client of a run that got as far as the clients.
+struct SendRunReport {
+    enum class End {
+        Finished,         // every ticked client was tried
+        Stopped,          // the operator stopped the run
+        QuotaReached,     // the server named a sending quota; the rest was not tried
+        ReconnectFailed,  // the connection could not be remade before a client
+        Error,            // the run's general error handling ended it
+    };
+    End end = End::Finished;
+    QList<RunClient> sent;
+    QList<FailedClient> failed;
+    // The message was on its way when the run gave up waiting for the server: the server
+    // may or may not have taken it.
+    QList<RunClient> unknown;
+    QList<RunClient> notTried;
+};
+
 // How a run ended, for front ends that report it (the command-line sender's exit status).
 struct SendRunResult {
     enum class Outcome {
         NotStarted,  // a check refused the run; nothing was connected
         Finished,    // every ticked client was tried
         EndedEarly,  // the run's error handling or the reconnect failure ended it
+        Stopped,     // stopped by the operator, or by a server's sending quota
     };
     Outcome outcome = Outcome::NotStarted;
+    // The failures of a finished run, for the failed-address report; empty after an early
+    // end, whose failures are in `report`.
     QStringList failedAddresses;
     QStringList failedReasons;
+    SendRunReport report;
 };
+
+// Per-client events of a run, in the order they happen, for a log of what was sent.
+// "About to send" comes before each attempt's data goes out; each client then ends with
+// exactly one of sent, failed or unknown, or is reported not tried when the run ends early.
+class SendRunObserver {
+public:
+    virtual ~SendRunObserver() = default;
+    virtual void aboutToSend(const RunClient& client) = 0;
+    // `reply` is the server's final reply ("250 ..."), `messageId` the Message-ID sent.
+    virtual void sent(const RunClient& client, const QString& reply, const QString& messageId) = 0;
+    virtual void failed(const RunClient& client, const QString& reason) = 0;
+    virtual void unknown(const RunClient& client) = 0;
+    virtual void notTried(const RunClient& client) = 0;
+};
+
+// The run's sense of time: a monotonic clock in milliseconds and waiting on it. Tests put a
+// clock of their own here, so that minutes of pacing and retry waits pass at once.
+class RunClock {
+public:
+    virtual ~RunClock() = default;
+    virtual qint64 nowMs() = 0;
+    // Returns when nowMs() reaches `untilMs`, or earlier once `stopRequested` answers true.
+    virtual void waitUntil(qint64 untilMs, const std::function<bool()>& stopRequested) = 0;
+};
+
+// The steady clock; while it waits it calls `idle` at least every 20 ms (the window keeps
+// painting and answering from there).
+class SteadyRunClock : public RunClock {
+public:
+    explicit SteadyRunClock(std::function<void()> idle = {}) : idle_(std::move(idle)) {}
+    qint64 nowMs() override;
+    void waitUntil(qint64 untilMs, const std::function<bool()>& stopRequested) override;
+
+private:
+    std::function<void()> idle_;
+};
+
+// What the operator can change while a run goes on, and the pace it keeps.
+struct SendRunControl {
+    // Messages per minute, never exceeded over any 60 seconds; 0: as fast as the server
+    // takes them.
+    int pacePerMinute = 0;
+    // Set (from any thread, or a signal handler) to end the run after the message in flight.
+    std::atomic<bool> stopRequested{false};
+};
+
+// How a server's refusal is handled.
+enum class RefusalKind {
+    Permanent,  // the client fails
+    Temporary,  // wait and try the same client again
+    RateLimit,  // as Temporary, and the pace of the rest of the run is lowered
+    Quota,      // a sending quota is used up: the run stops
+};
+RefusalKind ClassifyRefusal(int code, const QString& text);
+
+// The waits before the second, third and fourth try of a client refused for the moment.
+inline constexpr int kRetryWaitsSeconds[] = {30, 60, 120};
 
 // Everything one run works on. The front end, transport, query and ticks belong to the
 // caller and outlive the run.
@@ -55,6 +149,10 @@ struct SendRunContext {
     SendRunFrontEnd* frontEnd = nullptr;
     Clock clock = [] { return QDateTime::currentDateTime(); };
     DateTimeSeparators separators = SeparatorsOf(QLocale::system());
+    // Optional: pace and stop (none: no pace, never stopped), the run's timing, and a log.
+    SendRunControl* control = nullptr;
+    RunClock* runClock = nullptr;
+    SendRunObserver* observer = nullptr;
 };
 
 // One bulk mailing: checks, preparation, one message per ticked client over one
@@ -74,5 +172,9 @@ inline constexpr const char* kSomeFailedQuestion =
 inline constexpr const char* kReconnectFailedMessage =
     "A connection could not be remade to the SMTP socket.";
 inline constexpr const char* kExceptionPrefix = "An exception has occured: ";
+inline constexpr const char* kStoppedMessage =
+    "Sending was stopped. The clients not tried have not been sent anything.";
+inline constexpr const char* kQuotaMessage =
+    "The server will take no more messages for now (a sending quota): ";
 inline constexpr const char* kLineBreakInAddress =
     "The address holds a line break; nothing was sent to it";

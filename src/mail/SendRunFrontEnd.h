@@ -3,6 +3,18 @@
 #include <QString>
 #include <QStringList>
 
+struct SendRunReport;
+
+// Where a run stands, after each client.
+struct SendRunProgress {
+    int done = 0;   // clients tried so far
+    int total = 0;  // clients ticked
+    int sent = 0;
+    int failed = 0;
+    qint64 elapsedMs = 0;
+    qint64 estimatedLeftMs = -1;  // -1 until a first client has been tried
+};
+
 // Where a send run shows what it does: the composition window, or the command-line sender.
 class SendRunFrontEnd {
 public:
@@ -28,4 +40,9 @@ public:
     virtual void AddStatusLine(const QString& line) = 0;
     // The failed-address report, shown with the run's two parallel lists.
     virtual void ShowFailedEmails(const QStringList& addresses, const QStringList& reasons) = 0;
+    // The run's position, after each client.
+    virtual void Progress(const SendRunProgress& progress) = 0;
+    // After a run that ended early: who was sent the message, who failed and why, whose
+    // message may or may not have arrived, and who was not tried.
+    virtual void ShowRunReport(const SendRunReport& report) = 0;
 };

@@ -53,3 +53,6 @@ void SmtpMailTransport::Send() {
     }
     session_.Send(message_);
 }
+QString SmtpMailTransport::LastReply() const { return session_.client().lastReply(); }
+QString SmtpMailTransport::LastMessageId() const { return session_.client().lastMessageId(); }
+void SmtpMailTransport::Interrupt() { session_.client().interrupt(); }

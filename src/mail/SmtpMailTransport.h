@@ -28,6 +28,9 @@ public:
     // before anything is written.
     void SetRecipients(const QString& addresses) override;
     void Send() override;
+    QString LastReply() const override;
+    QString LastMessageId() const override;
+    void Interrupt() override;
 
     mail::SmtpSession& session() { return session_; }
     const net::MailMessage& message() const { return message_; }

@@ -39,6 +39,7 @@ public:
 
     // The client itself, for time limits in tests and for inspection.
     net::SmtpClient& client() { return client_; }
+    const net::SmtpClient& client() const { return client_; }
 
 private:
     net::SmtpClient client_;

@@ -6,6 +6,7 @@
 #include "platform/ui/MessageBoxes.h"
 
 #include <QPlainTextEdit>
+#include <QSettings>
 
 void EmailClientsFixture::SetUp() {
     ui::MessageBoxes::setScripted(true);
@@ -13,6 +14,8 @@ void EmailClientsFixture::SetUp() {
     ui::FileDialogs::setScripted(true);
     ui::FileDialogs::reset();
     ASSERT_TRUE(dir.isValid());
+    // The user's own settings (the remembered pace) go to the test's folder.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
     setEchoHost(QStringLiteral("127.0.0.1"));
     setup.port = QStringLiteral("1");  // nothing listens; tests that send start a peer
 }

@@ -27,7 +27,9 @@ TEST_F(CompositionWindow, OpensWithEveryClientTickedAndTheFieldsFromTheSettings)
     openWindow({{"Zed", "z@example.com"}, {"Amy", "a2@example.com"}, {"Amy", "a1@example.com"}});
 
     EXPECT_EQ(window->windowTitle(), "Email Clients");
-    EXPECT_EQ(window->size(), QSize(730, 527));
+    // 527 for the tabs' own controls, 34 for the run's panel below the tabs and 40 for the
+    // commands under the recipient list.
+    EXPECT_EQ(window->size(), QSize(730, 527 + 34 + 40));
     EXPECT_EQ(window->File1->title(), "&File");
     const QList<QAction*> items = window->File1->actions();
     ASSERT_EQ(items.size(), 3);

@@ -46,6 +46,16 @@ public:
     void ShowFailedEmails(const QStringList& addresses, const QStringList& reasons) override {
         log.append("FailedEmails: " + addresses.join(',') + " | " + reasons.join(','));
     }
+    void Progress(const SendRunProgress&) override {}
+    void ShowRunReport(const SendRunReport& report) override {
+        QStringList sent, notTried;
+        for (const RunClient& c : report.sent)
+            sent.append(c.email);
+        for (const RunClient& c : report.notTried)
+            notTried.append(c.email);
+        log.append("Report: sent " + sent.join(',') + " | failed " + QString::number(report.failed.size()) +
+                   " | not tried " + notTried.join(','));
+    }
 
 private:
     int checks_ = 0;
@@ -188,7 +198,9 @@ std::vector<BranchCase> branchCases() {
          .sent = {"ann@example.com", "bob@example.com", "cy@example.com"}, .disconnected = true});
     add({.name = "FailedReconnectEndsTheRun", .connectFailures = {"", "Connection refused"},
          .drops = 1, .outcome = Outcome::EndedEarly,
-         .frontEnd = started({QString("Warning: ") + kReconnectFailedMessage, "Busy off",
+         .frontEnd = started({QString("Warning: ") + kReconnectFailedMessage,
+                              "Report: sent  | failed 0 | not tried ann@example.com,bob@example.com,cy@example.com",
+                              "Busy off",
                               "SendCommand Send on", "Reachable"}) +
                      kClosing,
          .disconnected = false});

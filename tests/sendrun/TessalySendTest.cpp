@@ -12,6 +12,8 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <csignal>
+#include <sys/types.h>
 
 using bulktest::Client;
 
@@ -166,6 +168,7 @@ TEST_F(TessalySend, RunsThatCannotStartOrEndEarlyExitWithTwo) {
         {"unknown option", {}, "127.0.0.1", {"--colour", "red"}, "unknown option --colour", 0},
         {"missing attachment", {}, "127.0.0.1", {"--attach", "/nonexistent/file"},
          "cannot read the attachment", 0},
+        {"bad rate", {}, "127.0.0.1", {"--rate", "fast"}, "--rate takes a whole number", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -193,4 +196,99 @@ TEST_F(TessalySend, DryRunPrintsTheFirstChosenMessageAndSendsNothing) {
     EXPECT_TRUE(text.contains("Hello Cid Cole")) << text.toStdString();
     EXPECT_FALSE(text.contains("dan@example.com"));
     EXPECT_EQ(peer->messageCount(), 0);
+}
+
+namespace {
+
+// The lines under one heading of the report ("Sent (2):" then "  address" lines).
+QStringList reportSection(const QStringList& out, const QString& heading) {
+    QStringList lines;
+    int i = int(out.indexOf(QRegularExpression("^" + QRegularExpression::escape(heading) + " \\(\\d+\\):$")));
+    if (i < 0)
+        return {QStringLiteral("<no section ") + heading + ">"};
+    for (++i; i < out.size() && out[i].startsWith("  "); ++i)
+        lines.append(out[i].mid(2));
+    return lines;
+}
+
+}  // namespace
+
+// Ctrl-C (or SIGTERM) mid-run: the message in flight ends (or, with a silent server, is
+// given up on and counted unknown), nobody else is tried, the report says who got what,
+// and the exit status is 3.
+TEST_F(TessalySend, ASignalStopsTheRunPrintsTheReportAndExitsWithThree) {
+    struct Case {
+        const char* name;
+        int signal;
+        QStringList peerOptions;
+        bool silent;
+    };
+    const Case cases[] = {
+        {"SIGINT, server answers", SIGINT, {"--delay-data", "0.3"}, false},
+        {"SIGTERM, server answers", SIGTERM, {"--delay-data", "0.3"}, false},
+        {"SIGINT, server silent", SIGINT, {"--silent-after", "1"}, true},
+    };
+    const QStringList all = {"ann@example.com", "bob@example.com", "cid@example.com", "dan@example.com"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startPeer(c.peerOptions);
+        makeDatabase(kClients);
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CONFIG_DIRS", dir.path());
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(TESSALY_SEND_TOOL), QStringList{});
+        // The signal comes while bob's message is on its way (its text is being encoded).
+        QByteArray out;
+        const auto bobInFlight = [&out] {
+            return out.contains("(1 of 4)") && out.count("Status: Encoding text") >= 2;
+        };
+        for (int i = 0; i < 300 && !bobInFlight(); ++i) {
+            process.waitForReadyRead(100);
+            out += process.readAllStandardOutput();
+        }
+        ASSERT_TRUE(bobInFlight()) << out.constData();
+        ::kill(pid_t(process.processId()), c.signal);
+        ASSERT_TRUE(process.waitForFinished(20000));
+        out += process.readAllStandardOutput();
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        const QStringList lines = QString::fromUtf8(out).split('\n', Qt::SkipEmptyParts);
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 3) << err.toStdString();
+        EXPECT_TRUE(err.contains("Sending was stopped.")) << err.toStdString();
+        const QStringList sent = reportSection(lines, "Sent");
+        const QStringList unknown = reportSection(lines, "Unknown (the server may or may not have taken it)");
+        const QStringList notTried = reportSection(lines, "Not tried");
+        EXPECT_EQ(delivered(), sent);
+        EXPECT_FALSE(notTried.isEmpty());
+        EXPECT_EQ(unknown, c.silent ? QStringList{"bob@example.com"} : QStringList{});
+        EXPECT_EQ(sent + unknown + notTried, all);
+        QFile::remove(database);
+        peer.reset();
+    }
+}
+
+TEST_F(TessalySend, AQuotaReplyStopsTheRunWithExitThree) {
+    startPeer({"--refuse-times", "bob@example.com", "1", "550 5.4.5 Daily user sending limit exceeded"});
+    makeDatabase(kClients);
+    const Outcome o = run({});
+    EXPECT_EQ(o.exitCode, 3) << o.err.toStdString();
+    EXPECT_TRUE(o.err.contains("550 5.4.5 Daily user sending limit exceeded")) << o.err.toStdString();
+    EXPECT_EQ(reportSection(o.out, "Sent"), QStringList{"ann@example.com"});
+    EXPECT_EQ(reportSection(o.out, "Not tried"),
+              (QStringList{"bob@example.com", "cid@example.com", "dan@example.com"}));
+    EXPECT_EQ(delivered(), QStringList{"ann@example.com"});
+}
+
+// A server's reply or a client's name with terminal escapes is printed with them visible.
+TEST_F(TessalySend, ControlCharactersFromTheServerAndTheDatabaseArePrintedVisibly) {
+    startPeer({"--refuse", "cid@example.com", "--refuse-reply", "550 5.1.1 \x1b]0;owned\x07 gone"});
+    makeDatabase(kClients + QList<Client>{{"Eve", "eve\x1b[2J@example.com"}});
+    const Outcome o = run({});
+    EXPECT_EQ(o.exitCode, 1) << o.err.toStdString();
+    const QString all = o.out.join('\n') + o.err;
+    EXPECT_FALSE(all.contains(QChar(0x1b))) << all.toStdString();
+    EXPECT_FALSE(all.contains(QChar(0x07)));
+    EXPECT_TRUE(o.out.contains("cid@example.com (5.1.1 \\x1b]0;owned\\x07 gone)")) << o.out.join('\n').toStdString();
+    EXPECT_TRUE(all.contains("eve\\x1b[2J@example.com")) << all.toStdString();
 }

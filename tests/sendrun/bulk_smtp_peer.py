@@ -8,6 +8,13 @@ message is written to OUT/NNNN.eml (the bytes received) and OUT/NNNN.json (envel
   --drop-after N    once N messages have been accepted, close the connection without a reply
                     at the next MAIL command (once)
   --stop-listening  with --drop-after: also stop listening then, so no new connection is taken
+  --refuse-reply R  the reply --refuse gives (default "550 5.1.1 Mailbox unavailable")
+  --refuse-times ADDR N REPLY
+                    answer RCPT TO:<ADDR> with REPLY the first N times (repeatable); after a
+                    reply of 421 the connection is closed
+  --delay-data S    wait S seconds before answering the end of each message's data
+  --silent-after N  once N messages have been accepted, never answer the end of the next
+                    message's data (the connection is held open)
 """
 import argparse
 import asyncio
@@ -27,7 +34,14 @@ class Handler:
 
     async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
         if address in self.args.refuse:
-            return "550 5.1.1 Mailbox unavailable"
+            return self.args.refuse_reply
+        for rule in self.args.refuse_times:
+            if rule[0] == address and int(rule[1]) > 0:
+                rule[1] = str(int(rule[1]) - 1)
+                if rule[2].startswith("421"):
+                    await server.push(rule[2])
+                    server.transport.close()
+                return rule[2]
         envelope.rcpt_tos.append(address)
         return "250 OK"
 
@@ -42,6 +56,10 @@ class Handler:
         return "250 OK"
 
     async def handle_DATA(self, server, session, envelope):
+        if self.args.silent_after is not None and self.count >= self.args.silent_after:
+            await asyncio.sleep(3600)
+        if self.args.delay_data:
+            await asyncio.sleep(self.args.delay_data)
         self.count += 1
         base = os.path.join(self.args.out, "%04d" % self.count)
         with open(base + ".eml", "wb") as f:
@@ -57,6 +75,10 @@ def main():
     p.add_argument("--refuse", action="append", default=[])
     p.add_argument("--drop-after", type=int)
     p.add_argument("--stop-listening", action="store_true")
+    p.add_argument("--refuse-reply", default="550 5.1.1 Mailbox unavailable")
+    p.add_argument("--refuse-times", nargs=3, action="append", default=[])
+    p.add_argument("--delay-data", type=float, default=0)
+    p.add_argument("--silent-after", type=int)
     args = p.parse_args()
     os.makedirs(args.out, exist_ok=True)
     handler = Handler(args)

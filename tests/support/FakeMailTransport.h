@@ -44,6 +44,9 @@ public:
     void SetRecipients(const QString& addresses) override;
 
     void Send() override;
+    QString LastReply() const override { return QStringLiteral("250 OK"); }
+    QString LastMessageId() const override { return recipients_ + QStringLiteral("@fake"); }
+    void Interrupt() override { calls.append(QStringLiteral("Interrupt")); }
 
 private:
     bool connected_ = false;

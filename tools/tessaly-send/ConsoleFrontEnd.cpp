@@ -1,6 +1,7 @@
 #include "ConsoleFrontEnd.h"
 
 #include "mail/InternetCheck.h"
+#include "mail/SendRun.h"
 #include "platform/net/IcmpEcho.h"
 
 bool ConsoleFrontEnd::CheckInternetConnection() {
@@ -12,17 +13,48 @@ bool ConsoleFrontEnd::CheckInternetConnection() {
     return reachable;
 }
 
-void ConsoleFrontEnd::AddStatusLine(const QString& line) {
-    std::fputs(line.toUtf8().constData(), stdout);
+QString VisibleText(const QString& text, bool keepLineBreaks) {
+    QString lines = text;
+    if (keepLineBreaks)
+        lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QString out;
+    out.reserve(lines.size());
+    for (const QChar c : lines) {
+        const char16_t u = c.unicode();
+        const bool control = u < 0x20 || (u >= 0x7f && u <= 0x9f);
+        if (control && !(keepLineBreaks && u == '\n'))
+            out += QStringLiteral("\\x%1").arg(int(u), 2, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    return out;
+}
+
+void ConsoleFrontEnd::AddStatusLine(const QString& line) { toStdout(line); }
+
+void ConsoleFrontEnd::toStdout(const QString& line) {
+    std::fputs(VisibleText(line).toUtf8().constData(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
 }
 
 void ConsoleFrontEnd::toStderr(const QString& text) {
     // Boxes use a bare carriage return as line break; a terminal wants line feeds.
-    QString lines = text;
-    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    std::fputs(lines.toUtf8().constData(), stderr);
+    std::fputs(VisibleText(text, true).toUtf8().constData(), stderr);
     std::fputc('\n', stderr);
     std::fflush(stderr);
+}
+
+void ConsoleFrontEnd::ShowRunReport(const SendRunReport& report) {
+    const auto section = [](const char* title, const QList<RunClient>& clients) {
+        toStdout(QStringLiteral("%1 (%2):").arg(QLatin1String(title)).arg(clients.size()));
+        for (const RunClient& c : clients)
+            toStdout(QStringLiteral("  ") + c.email);
+    };
+    section("Sent", report.sent);
+    toStdout(QStringLiteral("Failed (%1):").arg(report.failed.size()));
+    for (const FailedClient& f : report.failed)
+        toStdout(QStringLiteral("  ") + f.client.email + QStringLiteral(" (") + f.reason + QStringLiteral(")"));
+    section("Unknown (the server may or may not have taken it)", report.unknown);
+    section("Not tried", report.notTried);
 }

@@ -2,7 +2,13 @@
 
 #include "mail/SendRunFrontEnd.h"
 
+#include <QString>
 #include <cstdio>
+
+// `text` with every control character (C0, DEL, C1) written as \xNN, so that nothing a
+// server or a database holds can move the cursor, retitle the terminal or hide a line.
+// With `keepLineBreaks`, CR LF, CR and LF become line feeds instead.
+QString VisibleText(const QString& text, bool keepLineBreaks = false);
 
 namespace net { class IcmpEcho; }
 
@@ -22,8 +28,12 @@ public:
     void SetBusy(bool) override {}
     void AddStatusLine(const QString& line) override;
     void ShowFailedEmails(const QStringList&, const QStringList&) override {}
+    void Progress(const SendRunProgress&) override {}
+    void ShowRunReport(const SendRunReport& report) override;
 
     static void toStderr(const QString& text);
+    // One line on stdout, with control characters made visible.
+    static void toStdout(const QString& line);
 
 private:
     net::IcmpEcho& echo_;

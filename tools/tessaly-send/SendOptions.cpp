@@ -6,7 +6,7 @@ namespace {
 const QStringList kValueOptions = {QStringLiteral("--db"),      QStringLiteral("--server"),
                                    QStringLiteral("--from"),    QStringLiteral("--subject"),
                                    QStringLiteral("--body-file"), QStringLiteral("--attach"),
-                                   QStringLiteral("--ids")};
+                                   QStringLiteral("--rate"),    QStringLiteral("--ids")};
 
 std::optional<QVector<qint32>> parseIds(const QString& text) {
     QVector<qint32> ids;
@@ -25,12 +25,16 @@ std::optional<QVector<qint32>> parseIds(const QString& text) {
 QString SendUsage() {
     return QStringLiteral(
         "usage: tessaly-send [--db FILE] [--server HOST] [--from ADDR] [--subject TEXT]\n"
-        "                    [--body-file FILE] [--attach FILE]... [--ids 3,7,12] [--dry-run]\n"
+        "                    [--body-file FILE] [--attach FILE]... [--ids 3,7,12] [--rate N]\n"
+        "                    [--dry-run]\n"
         "       tessaly-send --help | --version\n"
         "Sends one message to each chosen client of the database, with [FULLNAME], [DATE]\n"
         "and [TIME] filled in the body. Status lines go to stdout, oldest first, then one line\n"
-        "\"address (reason)\" per failed client. Exit status: 0 all sent, 1 some failed,\n"
-        "2 the run could not start or ended early.\n");
+        "\"address (reason)\" per failed client. --rate N sends at most N messages a minute.\n"
+        "A refusal for the moment (4xx) is tried again after 30, 60 and 120 s. Ctrl-C stops\n"
+        "after the message in flight and prints who was sent, failed, unknown and not tried.\n"
+        "Exit status: 0 all sent, 1 some failed, 2 the run could not start or ended on an\n"
+        "error, 3 stopped (Ctrl-C, or the server's sending quota).\n");
 }
 
 std::optional<SendOptions> ParseSendOptions(const QStringList& arguments, QString* error,
@@ -73,6 +77,13 @@ std::optional<SendOptions> ParseSendOptions(const QStringList& arguments, QStrin
             options.bodyFile = value;
         } else if (name == QLatin1String("--attach")) {
             options.attachments.append(value);
+        } else if (name == QLatin1String("--rate")) {
+            bool ok = false;
+            options.ratePerMinute = value.toInt(&ok);
+            if (!ok || options.ratePerMinute < 0) {
+                *error = QStringLiteral("--rate takes a whole number of messages a minute: ") + value;
+                return std::nullopt;
+            }
         } else {
             options.ids = parseIds(value);
             if (!options.ids) {

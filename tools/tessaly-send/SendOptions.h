@@ -16,6 +16,7 @@ struct SendOptions {
     QStringList attachments;
     std::optional<QVector<qint32>> ids;  // none: every client
     bool dryRun = false;
+    int ratePerMinute = 0;  // 0: as fast as the server takes them
 };
 
 // What the command line asks for besides a run: the usage text or the version.

@@ -6,6 +6,7 @@
 
 #include "common/uGeneralCalcs.h"
 #include "data/MailSettings.h"
+#include "mail/BackgroundTransport.h"
 #include "mail/MessageAssembly.h"
 #include "mail/RecipientListModel.h"
 #include "mail/RecipientSelection.h"
@@ -20,6 +21,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QSet>
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <stdexcept>
@@ -29,6 +31,24 @@ namespace {
 constexpr int kAllSent = 0;
 constexpr int kSomeFailed = 1;
 constexpr int kNotRun = 2;
+constexpr int kStopped = 3;
+
+// Set by SIGINT and SIGTERM: the run ends after the message in flight, as with Stop.
+SendRunControl* stopControl = nullptr;
+
+extern "C" void requestStop(int) {
+    if (stopControl)
+        stopControl->stopRequested = true;
+}
+
+void stopOnSignals(SendRunControl& control) {
+    stopControl = &control;
+    struct sigaction action {};
+    action.sa_handler = requestStop;
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGINT, SIGTERM})
+        sigaction(signal, &action, nullptr);
+}
 
 // A refusal before anything was sent; its message goes to stderr.
 struct CannotStart : std::runtime_error {
@@ -80,9 +100,7 @@ void printFailures(const SendRunResult& result) {
         const QString address = result.failedAddresses[i].isEmpty()
                                     ? QStringLiteral("(no address)")
                                     : result.failedAddresses[i];
-        const QString line = address + QStringLiteral(" (") + result.failedReasons[i] + QStringLiteral(")");
-        std::fputs(line.toUtf8().constData(), stdout);
-        std::fputc('\n', stdout);
+        ConsoleFrontEnd::toStdout(address + QStringLiteral(" (") + result.failedReasons[i] + QStringLiteral(")"));
     }
 }
 
@@ -134,9 +152,10 @@ int run(const SendOptions& options) {
     SmtpMailTransport transport;
     net::IcmpEcho echo;
     ConsoleFrontEnd frontEnd(echo);
-    transport.onStatus = [&frontEnd](const QString& text) {
+    const auto showStatus = [&frontEnd](const QString& text) {
         frontEnd.AddStatusLine(QStringLiteral("Status: ") + text);
     };
+    transport.onStatus = showStatus;
     context.mail = &transport;
     context.clients = &clients;
     context.ticks = &ticks;
@@ -146,9 +165,19 @@ int run(const SendOptions& options) {
     if (options.dryRun)
         return dryRun(context);
 
+    SendRunControl control;
+    control.pacePerMinute = options.ratePerMinute;
+    stopOnSignals(control);
+    BackgroundTransport background(transport, [&control] { return control.stopRequested.load(); }, {});
+    background.onStatus = showStatus;
+    context.mail = &background;
+    context.control = &control;
+
     const SendRunResult result = RunSend(context);
     printFailures(result);
     std::fflush(stdout);
+    if (result.outcome == SendRunResult::Outcome::Stopped)
+        return kStopped;
     if (result.outcome != SendRunResult::Outcome::Finished)
         return kNotRun;
     return result.failedAddresses.isEmpty() ? kAllSent : kSomeFailed;

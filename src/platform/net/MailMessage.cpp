@@ -219,7 +219,10 @@ MailMessage::Text MailMessage::prepare(bool smtpData, const std::function<void(P
     out += *d->subjectHeader;
     if (!d->to.isEmpty()) out += addressListHeader("To", d->to);
     if (!d->cc.isEmpty()) out += addressListHeader("Cc", d->cc);
-    out += messageIdHeader();
+    const std::string idHeader = messageIdHeader();
+    const std::size_t idStart = idHeader.find('<') + 1;
+    text.messageId_ = idHeader.substr(idStart, idHeader.find('>', idStart) - idStart);
+    out += idHeader;
     out += "MIME-Version: 1.0\r\n";
 
     if (d->parts.empty()) {

@@ -75,10 +75,13 @@ public:
         // SmtpError(Message) when an attachment can no longer be read; the text handed out
         // so far is then incomplete.
         void writeTo(const Sink& sink) const;
+        // The id of the Message-ID header, without its angle brackets.
+        const std::string& messageId() const { return messageId_; }
 
     private:
         friend class MailMessage;
         std::vector<std::variant<std::string, AttachmentPart>> segments_;
+        std::string messageId_;
     };
 
     // The message text, every line ended by CR LF; with `smtpData` as the DATA section of an

@@ -147,6 +147,8 @@ public:
     bool chunking = false;
     bool startTlsOffered = false;
     bool authenticated = false;
+    QString lastReply;
+    QString lastMessageId;
 
     void status(const QString& text) {
         if (statusHandler) statusHandler(text);
@@ -167,7 +169,11 @@ public:
             }
             reply.code = code;
             reply.lines.push_back(std::move(text));
-            if (last) return reply;
+            if (last) {
+                // After a sent message the last reply read is the server's word on it.
+                lastReply = QString::number(reply.code) + QLatin1Char(' ') + QString::fromStdString(reply.text());
+                return reply;
+            }
         }
         transport.markBroken();
         throw SmtpError(SmtpError::Kind::Network, "The server sent a reply of too many lines.");
@@ -181,7 +187,7 @@ public:
         for (int code : codes) {
             if (reply.code == code) return;
         }
-        throw SmtpError(SmtpError::Kind::Reply, reply.text());
+        throw SmtpError(SmtpError::Kind::Reply, reply.text(), reply.code);
     }
 
     SmtpReply command(const std::string& line, const std::vector<int>& codes) {
@@ -489,8 +495,15 @@ void SmtpClient::send(const MailMessage& message) {
         d->readReply();
         d->authenticate();
     }
+    d->lastReply.clear();
+    d->lastMessageId = QString::fromStdString(text.messageId());
     d->transaction(message, text, !login);
 }
+
+QString SmtpClient::lastReply() const { return d->lastReply; }
+QString SmtpClient::lastMessageId() const { return d->lastMessageId; }
+
+void SmtpClient::interrupt() { d->transport.interrupt(); }
 
 bool SmtpClient::connected() {
     if (d->transport.isOpen() && d->transport.broken()) {

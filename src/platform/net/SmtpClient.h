@@ -68,6 +68,13 @@ public:
     // True while the connection is open. Never probes the network: a connection that an
     // earlier read found closed by the server is released here ("Disconnected.").
     bool connected();
+    // After a send that succeeded: the server's final reply ("250 ...") and the message's
+    // Message-ID without its angle brackets.
+    QString lastReply() const;
+    QString lastMessageId() const;
+    // May be called from another thread while an operation waits on the server: the
+    // connection is shut down, so the operation fails at once as a closed connection.
+    void interrupt();
     // Writes QUIT without waiting for the answer, then closes. Nothing when not open.
     void disconnect();
 

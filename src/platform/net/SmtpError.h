@@ -17,11 +17,15 @@ public:
         Message,       // the message cannot be sent as it stands; nothing was sent
     };
 
-    SmtpError(Kind kind, const std::string& message) : std::runtime_error(message), kind_(kind) {}
+    SmtpError(Kind kind, const std::string& message, int replyCode = 0)
+        : std::runtime_error(message), kind_(kind), replyCode_(replyCode) {}
     Kind kind() const { return kind_; }
+    // The server's three-digit code for a Reply failure; 0 for every other kind.
+    int replyCode() const { return replyCode_; }
 
 private:
     Kind kind_;
+    int replyCode_;
 };
 
 }  // namespace net

@@ -61,7 +61,10 @@ void SmtpTransport::fail(int kind, const std::string& message) {
 
 int SmtpTransport::open(const sockaddr_storage& address, socklen_t length, int timeoutMs) {
     close();
-    fd_ = ::socket(address.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    {
+        std::lock_guard<std::mutex> lock(fdMutex_);
+        fd_ = ::socket(address.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    }
     if (fd_ < 0) return errno;
     const int on = 1;
     setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
@@ -242,6 +245,11 @@ void SmtpTransport::writeWithoutWaiting(std::string_view data) {
     }
 }
 
+void SmtpTransport::interrupt() {
+    std::lock_guard<std::mutex> lock(fdMutex_);
+    if (fd_ >= 0) ::shutdown(fd_, SHUT_RDWR);
+}
+
 void SmtpTransport::close() {
     if (ssl_) {
         SSL_free(ssl_);
@@ -252,6 +260,7 @@ void SmtpTransport::close() {
         ctx_ = nullptr;
     }
     if (fd_ >= 0) {
+        std::lock_guard<std::mutex> lock(fdMutex_);
         ::close(fd_);
         fd_ = -1;
     }

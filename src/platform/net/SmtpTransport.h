@@ -1,5 +1,6 @@
 #pragma once
 
+#include <mutex>
 #include <netinet/in.h>
 #include <openssl/ssl.h>
 #include <string>
@@ -38,6 +39,8 @@ public:
     void writeWithoutWaiting(std::string_view data);
 
     void close();
+    // Thread-safe: shuts the socket down so that a wait in another thread ends at once.
+    void interrupt();
     bool isOpen() const { return fd_ >= 0; }
     bool broken() const { return broken_; }
     // The byte stream is out of step (a malformed reply): the connection must be released.
@@ -50,6 +53,7 @@ private:
     std::size_t receiveSome(long long deadlineMs);
 
     int fd_ = -1;
+    std::mutex fdMutex_;  // guards fd_ against interrupt() from another thread
     SSL_CTX* ctx_ = nullptr;
     SSL* ssl_ = nullptr;
     bool broken_ = false;

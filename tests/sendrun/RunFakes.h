@@ -1,0 +1,116 @@
+#pragma once
+
+// Small stand-ins for the send run's seams: a transport that answers from a script, a
+// clock on which waiting takes no time, a front end and an observer that record.
+
+#include "mail/MailTransport.h"
+#include "mail/SendRun.h"
+#include "mail/SendRunFrontEnd.h"
+#include "platform/net/SmtpError.h"
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+// The transport: Send answers from a per-recipient queue of replies ("250" when empty);
+// a reply "drop" fails as a closed connection and leaves the transport disconnected.
+class ScriptedTransport : public MailTransport {
+public:
+    QMap<QString, QStringList> replies;  // recipient -> replies, in order
+    std::function<qint64()> now;         // stamps each Send
+    struct Attempt {
+        QString recipient;
+        qint64 atMs = 0;
+    };
+    QList<Attempt> attempts;
+    int connects = 0;
+    int disconnects = 0;
+    bool open = false;
+
+    void SetUpSmtpSession(const QString&, const QString&, bool, const QString&, const QString&,
+                          const QString&) override {}
+    void Connect() override {
+        ++connects;
+        open = true;
+    }
+    bool Connected() override { return open; }
+    void Disconnect() override {
+        ++disconnects;
+        open = false;
+    }
+    void ClearMessage() override {}
+    void SetContentType(const QString&) override {}
+    void SetSubject(const QString&) override {}
+    void SetSender(const QString&, const QString&) override {}
+    void RemoveParts() override {}
+    void AddAttachment(const QString&) override {}
+    void AddTextPart(const QString&, const QString&) override {}
+    void SetRecipients(const QString& addresses) override { recipient_ = addresses; }
+    void Send() override;
+    QString LastReply() const override { return QStringLiteral("250 Queued as ") + recipient_; }
+    QString LastMessageId() const override { return recipient_ + QStringLiteral("@id"); }
+    void Interrupt() override {}
+
+private:
+    QString recipient_;
+};
+
+// Waiting moves the clock on at once; every wait is recorded.
+class InstantClock : public RunClock {
+public:
+    qint64 now = 1000000;
+    QList<qint64> waitsMs;
+    qint64 nowMs() override { return now; }
+    void waitUntil(qint64 untilMs, const std::function<bool()>& stopRequested) override {
+        waitsMs.append(untilMs - now);
+        if (!stopRequested())
+            now = untilMs;
+    }
+};
+
+class RecordingFrontEnd : public SendRunFrontEnd {
+public:
+    QStringList statusLines;  // oldest first
+    QStringList boxes;
+    QList<SendRunProgress> progress;
+    QList<SendRunReport> reports;
+    bool confirmAnswer = false;
+
+    bool CheckInternetConnection() override { return true; }
+    void Information(const QString& text) override { boxes.append(text); }
+    void Warning(const QString& text) override { boxes.append(text); }
+    bool Confirm(const QString& text) override {
+        boxes.append(text);
+        return confirmAnswer;
+    }
+    void ShowDetails() override {}
+    void SetSendCommand(const QString&, bool) override {}
+    void SetBusy(bool) override {}
+    void AddStatusLine(const QString& line) override { statusLines.append(line); }
+    void ShowFailedEmails(const QStringList&, const QStringList&) override {}
+    void Progress(const SendRunProgress& p) override { progress.append(p); }
+    void ShowRunReport(const SendRunReport& report) override { reports.append(report); }
+};
+
+// Each event as "kind email[ detail]".
+class RecordingObserver : public SendRunObserver {
+public:
+    QStringList events;
+    std::function<void()> afterSent;
+
+    void aboutToSend(const RunClient& c) override { events.append("about " + c.email); }
+    void sent(const RunClient& c, const QString& reply, const QString& messageId) override {
+        events.append("sent " + c.email + " " + reply + " " + messageId);
+        if (afterSent)
+            afterSent();
+    }
+    void failed(const RunClient& c, const QString& reason) override {
+        events.append("failed " + c.email + " " + reason);
+    }
+    void unknown(const RunClient& c) override { events.append("unknown " + c.email); }
+    void notTried(const RunClient& c) override { events.append("not-tried " + c.email); }
+};
+
+QStringList emailsOf(const QList<RunClient>& clients);
