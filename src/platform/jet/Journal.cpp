@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/jet/Coding.h"
 #include "platform/jet/CommitLock.h"
 #include "platform/jet/Error.h"
 
@@ -25,15 +26,6 @@ std::uint64_t fnv1a(const std::uint8_t* data, std::size_t size) {
         hash *= 0x100000001b3ull;
     }
     return hash;
-}
-
-void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-
-std::uint32_t get32(const std::uint8_t* p) {
-    return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) |
-           (std::uint32_t{p[3]} << 24);
 }
 
 std::string folderOf(const std::string& path) {
@@ -101,12 +93,12 @@ bool exists(const std::string& path) {
 // The file may be longer than the journal it holds (it is reused between commits).
 bool isComplete(const std::vector<std::uint8_t>& j) {
     if (j.size() < kHeaderSize + 8 || std::memcmp(j.data(), kMagic, 8) != 0) return false;
-    if (get32(j.data() + 8) != kPageSize) return false;
-    const std::uint64_t count = get32(j.data() + 16);
+    if (le32(j.data() + 8) != kPageSize) return false;
+    const std::uint64_t count = le32(j.data() + 16);
     const std::uint64_t size = kHeaderSize + count * kRecordSize + 8;
     if (j.size() < size) return false;
-    const std::uint64_t stored = std::uint64_t{get32(j.data() + size - 8)} |
-                                 (std::uint64_t{get32(j.data() + size - 4)} << 32);
+    const std::uint64_t stored = std::uint64_t{le32(j.data() + size - 8)} |
+                                 (std::uint64_t{le32(j.data() + size - 4)} << 32);
     return stored == fnv1a(j.data(), size - 8);
 }
 
@@ -131,16 +123,15 @@ void Journal::save(const std::string& databasePath, std::uint32_t pageCountBefor
                    const std::vector<std::pair<std::uint32_t, const Page*>>& originals) {
     std::vector<std::uint8_t> bytes(kMagic, kMagic + 8);
     bytes.reserve(kHeaderSize + originals.size() * kRecordSize + 8);
-    put32(bytes, kPageSize);
-    put32(bytes, pageCountBefore);
-    put32(bytes, static_cast<std::uint32_t>(originals.size()));
+    appendLe(bytes, kPageSize, 4);
+    appendLe(bytes, pageCountBefore, 4);
+    appendLe(bytes, originals.size(), 4);
     for (const auto& [number, page] : originals) {
-        put32(bytes, number);
+        appendLe(bytes, number, 4);
         bytes.insert(bytes.end(), page->begin(), page->end());
     }
     std::uint64_t sum = fnv1a(bytes.data(), bytes.size());
-    put32(bytes, static_cast<std::uint32_t>(sum));
-    put32(bytes, static_cast<std::uint32_t>(sum >> 32));
+    appendLe(bytes, sum, 8);
 
     // The journal file is kept between the commits of a session, so that only its first
     // creation needs the folder synced.
@@ -194,11 +185,11 @@ bool Journal::rollBack(const std::string& databasePath, int fd) {
     // Cut short while being written (the database was not touched yet) or ended: nothing
     // to undo; the file stays for the next commit.
     if (!readCompleteJournal(pathFor(databasePath), j)) return false;
-    const std::uint32_t pagesBefore = get32(j.data() + 12);
-    const std::uint32_t count = get32(j.data() + 16);
+    const std::uint32_t pagesBefore = le32(j.data() + 12);
+    const std::uint32_t count = le32(j.data() + 16);
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::uint8_t* record = j.data() + kHeaderSize + std::size_t{i} * kRecordSize;
-        writeAll(fd, record + 4, kPageSize, static_cast<off_t>(get32(record)) * kPageSize,
+        writeAll(fd, record + 4, kPageSize, static_cast<off_t>(le32(record)) * kPageSize,
                  databasePath);
     }
     if (::ftruncate(fd, static_cast<off_t>(pagesBefore) * kPageSize) != 0)
