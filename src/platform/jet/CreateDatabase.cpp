@@ -1,20 +1,20 @@
 #include "platform/jet/CreateDatabase.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <map>
+#include <random>
 
 #include "platform/jet/Coding.h"
 #include "platform/jet/CreateTableDefinition.h"
 #include "platform/jet/DataPageWriter.h"
 #include "platform/jet/DatabaseHeader.h"
 #include "platform/jet/Error.h"
+#include "platform/jet/FileSystem.h"
 #include "platform/jet/IndexPage.h"
 #include "platform/jet/RowEncoder.h"
 #include "platform/jet/SortKey.h"
@@ -265,8 +265,24 @@ void setCount(Page& tdef, std::size_t offset, std::uint32_t v) { putLe32(tdef.da
 
 void writePages(int fd, const std::vector<Page>& pages, const std::string& path) {
     for (std::size_t n = 0; n < pages.size(); ++n)
-        if (::pwrite(fd, pages[n].data(), kPageSize, static_cast<off_t>(n * kPageSize)) != static_cast<ssize_t>(kPageSize))
+        if (const int error = writeFully(fd, pages[n].data(), kPageSize, static_cast<off_t>(n * kPageSize))) {
+            errno = error;
             failErrno(path, "cannot write the new database");
+        }
+}
+
+// Creates a file of a new name beside path (as mkstemp, through the file system in use).
+FileHandle createTemporary(const std::string& path, std::string& temp) {
+    std::random_device entropy;
+    std::mt19937_64 random(entropy());
+    // Bounded: 100 names, each taken only when no file has it.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temp = path + ".creating-" + std::to_string(random() % 1000000000000ull);
+        FileHandle fd(fileSystem().open(temp, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
+        if (fd.valid() || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return {};
 }
 
 // Fills the catalog rows, the permission rows and the indexes over them.
@@ -345,7 +361,7 @@ void writeCatalog(std::vector<Page>& pages, const PageFile& file, double created
 
 void createDatabase(const std::string& path) {
     struct stat info {};
-    if (::lstat(path.c_str(), &info) == 0) throw Error(path, "the file already exists; it is not overwritten");
+    if (fileSystem().lstat(path, info) == 0) throw Error(path, "the file already exists; it is not overwritten");
 
     const double created = oleDateNow();
     std::vector<Page> pages(kPageCount);
@@ -377,28 +393,30 @@ void createDatabase(const std::string& path) {
 
     // The rows are encoded from the definitions as a reader parses them, so the file is
     // written once without them, read back, then completed.
-    std::string temp = path + ".creating-XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) failErrno(path, "cannot create the new database");
+    std::string temp;
+    FileHandle fd = createTemporary(path, temp);
+    if (!fd.valid()) failErrno(path, "cannot create the new database");
     try {
-        writePages(fd, pages, temp);
+        writePages(fd.get(), pages, temp);
         {
             PageFile file(temp, OpenMode::ReadOnly);
             writeCatalog(pages, file, created);
         }
-        writePages(fd, pages, temp);
-        if (::fchmod(fd, 0644) != 0 || ::fsync(fd) != 0) failErrno(path, "cannot sync the new database");
-        if (::link(temp.c_str(), path.c_str()) != 0) {
+        writePages(fd.get(), pages, temp);
+        if (fileSystem().fchmod(fd.get(), 0644) != 0 || fileSystem().sync(fd.get()) != 0)
+            failErrno(path, "cannot sync the new database");
+        if (fileSystem().link(temp, path) != 0) {
             if (errno == EEXIST) throw Error(path, "the file already exists; it is not overwritten");
             failErrno(path, "cannot create the new database");
         }
     } catch (...) {
-        ::close(fd);
-        ::unlink(temp.c_str());
+        fd.reset();
+        fileSystem().unlink(temp);
         throw;
     }
-    ::close(fd);
-    ::unlink(temp.c_str());
+    fd.reset();
+    fileSystem().unlink(temp);
+    if (fileSystem().syncFolder(folderOf(path)) != 0) failErrno(path, "cannot sync the folder of the new database");
 }
 
 }  // namespace jet
