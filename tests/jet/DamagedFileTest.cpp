@@ -9,6 +9,7 @@
 #include <random>
 
 #include "JetTestFiles.h"
+#include "platform/jet/Coding.h"
 #include "platform/jet/DataPage.h"
 #include "platform/jet/Database.h"
 #include "platform/jet/RowDecoder.h"
@@ -18,9 +19,8 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 constexpr std::size_t kPage = jet::kPageSize;
 
-void put32(Bytes& b, std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
+void put16(Bytes& b, std::size_t at, std::uint16_t v) { jet::putLe16(b.data() + at, v); }
+void put32(Bytes& b, std::size_t at, std::uint32_t v) { jet::putLe32(b.data() + at, v); }
 
 // Rewrites a field of the masked header region: unmask, change, mask again.
 void editHeader(Bytes& file, const std::function<void(jet::Page&)>& edit) {
@@ -108,19 +108,19 @@ TEST(JetDamagedFiles, GiveErrorsNotCrashesOrHangs) {
              for (std::size_t p = 1; p < pages; ++p) b[p * kPage] = 0x07;
          }},
         {"catalog definition chain loops",
-         [](Bytes& b, const Layout&) { put32(b, 2 * kPage + 4, 2); }},
+         [](Bytes& b, const Layout&) { put32(b, 2 * kPage + jet::tdef::kNextPage, 2); }},
         {"table definition chain loops",
-         [](Bytes& b, const Layout& l) { put32(b, l.tdefPage * kPage + 4, l.tdefPage); }},
+         [](Bytes& b, const Layout& l) { put32(b, l.tdefPage * kPage + jet::tdef::kNextPage, l.tdefPage); }},
         {"table definition chain runs off the file",
-         [](Bytes& b, const Layout& l) { put32(b, l.tdefPage * kPage + 4, 0x00FFFFFF); }},
+         [](Bytes& b, const Layout& l) { put32(b, l.tdefPage * kPage + jet::tdef::kNextPage, 0x00FFFFFF); }},
         {"huge definition length",
-         [](Bytes& b, const Layout& l) { put32(b, l.tdefPage * kPage + 8, 0xFFFFFFF0); }},
+         [](Bytes& b, const Layout& l) { put32(b, l.tdefPage * kPage + jet::tdef::kLength, 0xFFFFFFF0); }},
         {"huge column count",
-         [](Bytes& b, const Layout& l) { b[l.tdefPage * kPage + 45] = 0xFF, b[l.tdefPage * kPage + 46] = 0xFF; }},
+         [](Bytes& b, const Layout& l) { put16(b, l.tdefPage * kPage + jet::tdef::kColumnCount, 0xFFFF); }},
         {"huge index counts",
-         [](Bytes& b, const Layout& l) { put32(b, l.tdefPage * kPage + 51, 0x7FFFFFFF); }},
+         [](Bytes& b, const Layout& l) { put32(b, l.tdefPage * kPage + jet::tdef::kRealIndexCount, 0x7FFFFFFF); }},
         {"owned map points past the file",
-         [](Bytes& b, const Layout& l) { put32(b, l.tdefPage * kPage + 55, 0xFFFFFF00); }},
+         [](Bytes& b, const Layout& l) { put32(b, l.tdefPage * kPage + jet::tdef::kOwnedPagesMap, 0xFFFFFF00); }},
         {"owned map of unknown kind",
          [](Bytes& b, const Layout& l) {
              jet::Page page{};
@@ -138,17 +138,17 @@ TEST(JetDamagedFiles, GiveErrorsNotCrashesOrHangs) {
              put32(b, row + 1, 3);  // a TDEF page, not a bitmap page
          }},
         {"slot count huge",
-         [](Bytes& b, const Layout& l) { b[l.dataPage * kPage + 12] = 0xFF, b[l.dataPage * kPage + 13] = 0xFF; }},
+         [](Bytes& b, const Layout& l) { put16(b, l.dataPage * kPage + jet::DataPage::kSlotCountOffset, 0xFFFF); }},
         {"slot offsets garbled",
          [](Bytes& b, const Layout& l) {
-             for (std::size_t i = 0; i < 3; ++i) b[l.dataPage * kPage + 14 + 2 * i] ^= 0x5A;
+             for (std::size_t i = 0; i < 3; ++i) b[l.dataPage * kPage + jet::DataPage::kHeaderSize + 2 * i] ^= 0x5A;
          }},
         {"moved-row pointer to itself",
          [](Bytes& b, const Layout& l) {
              jet::Page page{};
              std::memcpy(page.data(), b.data() + std::size_t{l.dataPage} * kPage, kPage);
              auto slot = jet::DataPage(page).slot(0);
-             b[l.dataPage * kPage + 15] |= 0x40;  // overflow flag on slot 0
+             b[l.dataPage * kPage + jet::DataPage::kHeaderSize + 1] |= jet::DataPage::kOverflow >> 8;  // on slot 0
              put32(b, l.dataPage * kPage + slot->start, l.dataPage << 8);
          }},
     };

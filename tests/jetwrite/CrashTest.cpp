@@ -8,11 +8,11 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <fstream>
 #include <map>
 #include <random>
 #include <thread>
 
+#include "TestFileSystems.h"
 #include "WriteTestSupport.h"
 #include "platform/jet/CreateDatabase.h"
 #include "platform/jet/Error.h"
@@ -98,43 +98,53 @@ TEST(Crash, KilledWriterLeavesOnlyWholeCommits) {
     expectReadersAgree(path, "tblClients");
 }
 
-// A journal cut short never touched the database, nor did an ended one: nothing changes.
-// A complete one puts back every saved page and the old length.
-TEST(Crash, JournalRollsBackOnlyWhenComplete) {
+// A writer that dies at any call of a commit leaves, once recovered, the file as before the
+// commit or after it; the journal is gone either way. Dying before the database was synced
+// rolls back; dying after it keeps the commit, though the journal was never ended.
+TEST(Crash, WriterDeadAtAnyCallLeavesTheFileBeforeOrAfterItsCommit) {
     TempFolder folder;
-    const std::string path = folder.file("journal.mdb");
-    jet::createDatabase(path);
-    const std::vector<std::uint8_t> original = fileBytes(path);
-    jet::Page page14{};
-    std::copy(original.begin() + 14 * 4096, original.begin() + 15 * 4096, page14.begin());
-    jet::Journal::save(path, static_cast<std::uint32_t>(original.size() / 4096), {{14, &page14}});
-    const std::vector<std::uint8_t> journal = fileBytes(path + "-journal");
+    const std::string pristine = folder.file("pristine.mdb");
+    jet::createDatabase(pristine);
+    jet::TableWriter(pristine).insert("tblClients", client("Ann", "ann@example.com"));
+    const std::vector<std::uint8_t> before = fileBytes(pristine);
+    std::vector<jet::RowValues> rows;
+    for (int i = 0; i < 80; ++i) rows.push_back(client("row " + std::to_string(i), "row@example.com"));
 
-    // The commit wrote page 14 and appended a page, then died.
-    {
-        std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
-        f.seekp(14 * 4096 + 100);
-        f.write("scribble", 8);
-        f.seekp(0, std::ios::end);
-        f.write(std::string(4096, 'x').data(), 4096);
-    }
-    jet::recoverInterruptedCommit(path);
-    EXPECT_EQ(fileBytes(path), original);
-    EXPECT_FALSE(std::filesystem::exists(path + "-journal"));
-
-    // A journal cut short (killed while it was being written), and one whose commit ended
-    // (magic overwritten): nothing to undo.
-    std::vector<std::uint8_t> ended = journal;
-    std::fill(ended.begin(), ended.begin() + 8, 0);
-    for (const std::vector<std::uint8_t>& left : {std::vector<std::uint8_t>(journal.begin(), journal.end() - 9), ended}) {
-        std::ofstream(path + "-journal", std::ios::binary | std::ios::trunc)
-            .write(reinterpret_cast<const char*>(left.data()), static_cast<std::streamsize>(left.size()));
+    const std::string path = folder.file("dying.mdb");
+    PowerCutFileSystem fs(1);
+    int rolledBack = 0, kept = 0;
+    for (int call = 0;; ++call) {
+        ASSERT_LT(call, 5000) << "a commit makes far fewer calls";
+        std::filesystem::remove(path + "-journal");
+        std::filesystem::remove(path);
+        std::filesystem::copy_file(pristine, path);
+        bool returned = false;
+        {
+            jet::FileSystemOverride use(fs);
+            jet::TableWriter writer(path);
+            fs.cutAtCall(fs.calls() + call);
+            try {
+                writer.insertMany("tblClients", rows);
+                returned = !fs.isCut();
+            } catch (const jet::Error&) {
+                ASSERT_TRUE(fs.isCut());
+            }
+        }
+        fs.processDied();
+        if (returned) break;  // the commit ran to its end before the chosen call
         jet::recoverInterruptedCommit(path);
-        EXPECT_EQ(fileBytes(path), original);
+        EXPECT_FALSE(jet::Journal::mayNeedRecovery(path)) << "call " << call;
+        const std::size_t count = readTable(path, "tblClients").values.size();
+        if (fileBytes(path) == before) {
+            ++rolledBack;
+        } else {
+            ASSERT_EQ(count, 81u) << "call " << call << ": the file is neither before nor after the commit";
+            ++kept;
+        }
+        ASSERT_EQ(integrityProblems(path), "") << "call " << call;
     }
-    // The next writer to close removes the spent file.
-    jet::TableWriter(path).insert("tblClients", client("Zed", "zed@example.com"));
-    EXPECT_FALSE(std::filesystem::exists(path + "-journal"));
+    EXPECT_GT(rolledBack, 10);
+    EXPECT_GT(kept, 0);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "platform/jet/Coding.h"
+
 namespace jet {
 
 // A bounds-checked view of bytes with little-endian readers. Every read checks
@@ -32,40 +34,24 @@ public:
     }
     std::optional<std::uint16_t> u16(std::size_t offset) const {
         if (!has(offset, 2)) return std::nullopt;
-        return static_cast<std::uint16_t>(data_[offset] | (data_[offset + 1] << 8));
+        return le16(data_ + offset);
     }
     std::optional<std::uint32_t> u24(std::size_t offset) const {
         if (!has(offset, 3)) return std::nullopt;
-        return std::uint32_t{data_[offset]} | (std::uint32_t{data_[offset + 1]} << 8) |
-               (std::uint32_t{data_[offset + 2]} << 16);
+        return le24(data_ + offset);
     }
     std::optional<std::uint32_t> u32(std::size_t offset) const {
         if (!has(offset, 4)) return std::nullopt;
-        return std::uint32_t{data_[offset]} | (std::uint32_t{data_[offset + 1]} << 8) |
-               (std::uint32_t{data_[offset + 2]} << 16) |
-               (std::uint32_t{data_[offset + 3]} << 24);
+        return le32(data_ + offset);
     }
     std::optional<std::uint64_t> u64(std::size_t offset) const {
-        auto lo = u32(offset);
-        auto hi = u32(offset + 4);
-        if (!lo || !hi) return std::nullopt;
-        return std::uint64_t{*lo} | (std::uint64_t{*hi} << 32);
+        if (!has(offset, 8)) return std::nullopt;
+        return le64(data_ + offset);
     }
 
 private:
     const std::uint8_t* data_ = nullptr;
     std::size_t size_ = 0;
 };
-
-// Unchecked little-endian reads for callers that have already checked the bounds.
-inline std::uint16_t le16(const std::uint8_t* p) {
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-inline std::uint32_t le24(const std::uint8_t* p) {
-    return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16);
-}
-inline std::uint32_t le32(const std::uint8_t* p) {
-    return le24(p) | (std::uint32_t{p[3]} << 24);
-}
 
 }  // namespace jet

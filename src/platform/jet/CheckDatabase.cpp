@@ -15,9 +15,12 @@ constexpr std::uint32_t kGlobalMapPage = 1;
 
 class Checker {
 public:
-    explicit Checker(Database& db) : db_(db), file_(db.file()), pageCount_(file_.pageCount()) {}
+    explicit Checker(Database& db) : db_(db), file_(db.file()) {}
 
     std::vector<std::string> run() {
+        // One snapshot: no commit may land between the reads of the pages checked together.
+        const auto snapshot = db_.lockSnapshot();
+        pageCount_ = file_.pageCount();
         claim(0, "the database header");
         claim(kGlobalMapPage, "the usage-map rows");
         for (const CatalogEntry& entry : db_.catalog().entries())
@@ -183,7 +186,7 @@ private:
 
     Database& db_;
     PageFile& file_;
-    std::uint32_t pageCount_;
+    std::uint32_t pageCount_ = 0;
     std::map<std::uint32_t, std::string> claims_;
     std::map<std::uint32_t, std::string> dataPagesByOwner_;
     std::map<std::uint32_t, std::vector<std::uint32_t>> ownedBy_;

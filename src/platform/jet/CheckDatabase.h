@@ -21,7 +21,8 @@ namespace jet {
 //   - counts: the row count of the definition equal to the live rows; the AutoNumber value
 //     not below the largest stored key;
 //   - indexes: checkIndexes (IndexCheck.h).
-// Throws Error only when the file cannot be read at all.
+// Reads one snapshot of the file (holding the shared commit lock throughout). Throws Error
+// only when the file cannot be read at all.
 std::vector<std::string> checkDatabase(Database& db);
 
 }  // namespace jet

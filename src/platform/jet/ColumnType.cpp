@@ -4,10 +4,6 @@
 
 namespace jet {
 
-bool isKnownType(std::uint8_t typeCode) {
-    return (typeCode >= 0x01 && typeCode <= 0x0C) || typeCode == 0x0F || typeCode == 0x10;
-}
-
 std::string typeName(std::uint8_t typeCode) {
     switch (typeCode) {
     case 0x01: return "Boolean";

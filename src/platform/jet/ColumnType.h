@@ -38,9 +38,6 @@ inline int fixedSize(std::uint8_t typeCode) {
     }
 }
 
-// True for the codes listed in ColumnType; columns of other codes are read as raw bytes.
-bool isKnownType(std::uint8_t typeCode);
-
 // Human-readable name ("Long", "Text", ..., "Unknown(0x11)").
 std::string typeName(std::uint8_t typeCode);
 

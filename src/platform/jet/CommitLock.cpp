@@ -1,8 +1,6 @@
 #include "platform/jet/CommitLock.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -10,24 +8,21 @@
 #include <thread>
 
 #include "platform/jet/Error.h"
+#include "platform/jet/FileSystem.h"
 
 namespace jet {
 
 namespace {
 
 bool tryLock(int fd, CommitLock::Kind kind) {
-    struct flock request {};
-    request.l_type = kind == CommitLock::Kind::Exclusive ? F_WRLCK : F_RDLCK;
-    request.l_whence = SEEK_SET;
-    request.l_start = CommitLock::kCommitLockOffset;
-    request.l_len = 1;
-    request.l_pid = 0;  // required for OFD locks
-    return ::fcntl(fd, F_OFD_SETLK, &request) == 0;
+    const auto lockKind = kind == CommitLock::Kind::Exclusive ? FileSystem::LockKind::Exclusive
+                                                              : FileSystem::LockKind::Shared;
+    return fileSystem().tryLock(fd, lockKind, CommitLock::kCommitLockOffset) == 0;
 }
 
 bool exists(const std::string& path) {
     struct stat info {};
-    return ::stat(path.c_str(), &info) == 0;
+    return fileSystem().stat(path, info) == 0;
 }
 
 // "/a/b/clients.mdb" -> "/a/b/clients" (only the last extension, only in the file name).
@@ -41,7 +36,8 @@ std::string withoutExtension(const std::string& path) {
 }  // namespace
 
 CommitLock::CommitLock(const std::string& path, Kind kind, int timeoutMs) {
-    fd_ = ::open(path.c_str(), (kind == Kind::Exclusive ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+    // O_NONBLOCK: a FIFO put at the path must not hold the opener.
+    fd_ = fileSystem().open(path, (kind == Kind::Exclusive ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NONBLOCK, 0);
     if (fd_ < 0) throw Error(path, std::string("cannot open for locking: ") + std::strerror(errno));
     // Polling with a short sleep keeps the wait bounded (a blocking wait could hang for
     // ever behind a stuck process); commits last milliseconds, so the delay is small.
@@ -49,7 +45,7 @@ CommitLock::CommitLock(const std::string& path, Kind kind, int timeoutMs) {
     while (!tryLock(fd_, kind)) {
         if ((errno != EAGAIN && errno != EACCES) || std::chrono::steady_clock::now() > deadline) {
             int saved = errno;
-            ::close(fd_);
+            fileSystem().close(fd_);
             fd_ = -1;
             if (saved == EAGAIN || saved == EACCES)
                 throw Error(path, "the database is busy: another process is saving changes");
@@ -60,7 +56,7 @@ CommitLock::CommitLock(const std::string& path, Kind kind, int timeoutMs) {
 }
 
 CommitLock::~CommitLock() {
-    if (fd_ >= 0) ::close(fd_);  // closing the descriptor releases its OFD lock
+    if (fd_ >= 0) fileSystem().close(fd_);  // closing the descriptor releases its OFD lock
 }
 
 void refuseWhileAccessHasFileOpen(const std::string& databasePath) {

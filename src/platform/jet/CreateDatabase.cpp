@@ -1,19 +1,20 @@
 #include "platform/jet/CreateDatabase.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <map>
+#include <random>
 
+#include "platform/jet/Coding.h"
 #include "platform/jet/CreateTableDefinition.h"
 #include "platform/jet/DataPageWriter.h"
 #include "platform/jet/DatabaseHeader.h"
 #include "platform/jet/Error.h"
+#include "platform/jet/FileSystem.h"
 #include "platform/jet/IndexPage.h"
 #include "platform/jet/RowEncoder.h"
 #include "platform/jet/SortKey.h"
@@ -73,7 +74,7 @@ public:
                            bool allOthers = false) {
         Bytes row(69, allOthers ? 0xFF : 0);
         row[0] = 0;
-        for (int i = 0; i < 4; ++i) row[1 + i] = static_cast<std::uint8_t>(start >> (8 * i));
+        putLe32(row.data() + 1, start);
         for (std::uint32_t p : pages) {
             const std::uint32_t bit = p - start;
             if (allOthers)
@@ -207,14 +208,13 @@ Page headerPage(double created) {
     std::memcpy(page.data(), signature, 4);
     std::memcpy(page.data() + 4, "Standard Jet DB", 16);
     page[0x14] = 1;  // Jet 4
-    auto put16 = [&](std::size_t at, std::uint16_t v) { page[at] = v & 0xFF, page[at + 1] = v >> 8; };
-    put16(0x3C, 1252);
+    putLe16(page.data() + 0x3C, 1252);
     // No password: the password field holds zero XORed with the creation date's whole days.
     const std::int32_t days = static_cast<std::int32_t>(created);
-    for (std::size_t i = 0; i < 40; ++i) page[0x42 + i] = static_cast<std::uint8_t>(days >> (8 * (i % 4)));
-    put16(0x6E, 0x0409);  // General sort order, version 0
+    for (std::size_t i = 0; i < 40; i += 4) putLe32(page.data() + 0x42 + i, static_cast<std::uint32_t>(days));
+    putLe16(page.data() + 0x6E, 0x0409);  // General sort order, version 0
     std::memcpy(page.data() + 0x72, &created, 8);
-    for (std::size_t at = 0xE00; at < kPageSize; at += 2) put16(at, 0x0100);
+    for (std::size_t at = 0xE00; at < kPageSize; at += 2) putLe16(page.data() + at, 0x0100);
     DatabaseHeader::toggleMask(page);
     return page;
 }
@@ -257,9 +257,7 @@ void writeLeaf(Page& page, std::uint32_t owner, std::vector<IndexEntry> entries)
     leaf.encode(page);
 }
 
-void setCount(Page& tdef, std::size_t offset, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) tdef[offset + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
+void setCount(Page& tdef, std::size_t offset, std::uint32_t v) { putLe32(tdef.data() + offset, v); }
 
 [[noreturn]] void failErrno(const std::string& path, const std::string& what) {
     throw Error(path, what + " (" + std::strerror(errno) + ")");
@@ -267,8 +265,24 @@ void setCount(Page& tdef, std::size_t offset, std::uint32_t v) {
 
 void writePages(int fd, const std::vector<Page>& pages, const std::string& path) {
     for (std::size_t n = 0; n < pages.size(); ++n)
-        if (::pwrite(fd, pages[n].data(), kPageSize, static_cast<off_t>(n * kPageSize)) != static_cast<ssize_t>(kPageSize))
+        if (const int error = writeFully(fd, pages[n].data(), kPageSize, static_cast<off_t>(n * kPageSize))) {
+            errno = error;
             failErrno(path, "cannot write the new database");
+        }
+}
+
+// Creates a file of a new name beside path (as mkstemp, through the file system in use).
+FileHandle createTemporary(const std::string& path, std::string& temp) {
+    std::random_device entropy;
+    std::mt19937_64 random(entropy());
+    // Bounded: 100 names, each taken only when no file has it.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temp = path + ".creating-" + std::to_string(random() % 1000000000000ull);
+        FileHandle fd(fileSystem().open(temp, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
+        if (fd.valid() || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return {};
 }
 
 // Fills the catalog rows, the permission rows and the indexes over them.
@@ -331,14 +345,15 @@ void writeCatalog(std::vector<Page>& pages, const PageFile& file, double created
     writeLeaf(pages[kAcesByObject], kAcesTdef, byObject);
     // Row counts and each index's count of distinct keys (all keys are distinct here,
     // except object ids in MSysACEs).
-    setCount(pages[kObjectsTdef], 16, objectRows.count());
-    setCount(pages[kObjectsTdef], 63 + 4, objectRows.count());
-    setCount(pages[kObjectsTdef], 63 + 12 + 4, objectRows.count());
-    setCount(pages[kAcesTdef], 16, aceRows.count());
+    using namespace tdef;
+    setCount(pages[kObjectsTdef], kRowCount, objectRows.count());
+    setCount(pages[kObjectsTdef], kIndexCounters + kUniqueEntryCount, objectRows.count());
+    setCount(pages[kObjectsTdef], kIndexCounters + kIndexCountersSize + kUniqueEntryCount, objectRows.count());
+    setCount(pages[kAcesTdef], kRowCount, aceRows.count());
     std::vector<std::string> distinct;
     for (const IndexEntry& e : byObject) distinct.push_back(e.key);
     std::sort(distinct.begin(), distinct.end());
-    setCount(pages[kAcesTdef], 63 + 4,
+    setCount(pages[kAcesTdef], kIndexCounters + kUniqueEntryCount,
              static_cast<std::uint32_t>(std::unique(distinct.begin(), distinct.end()) - distinct.begin()));
 }
 
@@ -346,7 +361,7 @@ void writeCatalog(std::vector<Page>& pages, const PageFile& file, double created
 
 void createDatabase(const std::string& path) {
     struct stat info {};
-    if (::lstat(path.c_str(), &info) == 0) throw Error(path, "the file already exists; it is not overwritten");
+    if (fileSystem().lstat(path, info) == 0) throw Error(path, "the file already exists; it is not overwritten");
 
     const double created = oleDateNow();
     std::vector<Page> pages(kPageCount);
@@ -378,28 +393,30 @@ void createDatabase(const std::string& path) {
 
     // The rows are encoded from the definitions as a reader parses them, so the file is
     // written once without them, read back, then completed.
-    std::string temp = path + ".creating-XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) failErrno(path, "cannot create the new database");
+    std::string temp;
+    FileHandle fd = createTemporary(path, temp);
+    if (!fd.valid()) failErrno(path, "cannot create the new database");
     try {
-        writePages(fd, pages, temp);
+        writePages(fd.get(), pages, temp);
         {
             PageFile file(temp, OpenMode::ReadOnly);
             writeCatalog(pages, file, created);
         }
-        writePages(fd, pages, temp);
-        if (::fchmod(fd, 0644) != 0 || ::fsync(fd) != 0) failErrno(path, "cannot sync the new database");
-        if (::link(temp.c_str(), path.c_str()) != 0) {
+        writePages(fd.get(), pages, temp);
+        if (fileSystem().fchmod(fd.get(), 0644) != 0 || fileSystem().sync(fd.get()) != 0)
+            failErrno(path, "cannot sync the new database");
+        if (fileSystem().link(temp, path) != 0) {
             if (errno == EEXIST) throw Error(path, "the file already exists; it is not overwritten");
             failErrno(path, "cannot create the new database");
         }
     } catch (...) {
-        ::close(fd);
-        ::unlink(temp.c_str());
+        fd.reset();
+        fileSystem().unlink(temp);
         throw;
     }
-    ::close(fd);
-    ::unlink(temp.c_str());
+    fd.reset();
+    fileSystem().unlink(temp);
+    if (fileSystem().syncFolder(folderOf(path)) != 0) failErrno(path, "cannot sync the folder of the new database");
 }
 
 }  // namespace jet

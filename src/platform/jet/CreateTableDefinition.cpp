@@ -1,5 +1,6 @@
 #include "platform/jet/CreateTableDefinition.h"
 
+#include "platform/jet/Coding.h"
 #include "platform/jet/Error.h"
 #include "platform/jet/Text.h"
 
@@ -12,10 +13,10 @@ constexpr std::uint32_t kIndexMagic1923 = 1923;
 
 class Out {
 public:
-    void u8(std::uint32_t v) { b_.push_back(static_cast<std::uint8_t>(v)); }
-    void u16(std::uint32_t v) { u8(v), u8(v >> 8); }
-    void u32(std::uint32_t v) { u16(v), u16(v >> 16); }
-    void ref(UsageMapRef r) { u8(r.row), u8(r.page), u8(r.page >> 8), u8(r.page >> 16); }
+    void u8(std::uint32_t v) { appendLe(b_, v, 1); }
+    void u16(std::uint32_t v) { appendLe(b_, v, 2); }
+    void u32(std::uint32_t v) { appendLe(b_, v, 4); }
+    void ref(UsageMapRef r) { u8(r.row), appendLe(b_, r.page, 3); }
     void zeros(std::size_t n) { b_.insert(b_.end(), n, 0); }
     void name(const std::string& utf8) {
         const std::string units = encodeUtf16le(utf8);
@@ -73,8 +74,8 @@ Page buildTableDefinitionPage(const NewTable& t) {
     if (b.size() + 8 > kPageSize) throw Error("table definition too large for one page");
     const std::uint32_t length = static_cast<std::uint32_t>(b.size());
     const std::uint32_t free = static_cast<std::uint32_t>(kPageSize - length - 8);
-    b[2] = static_cast<std::uint8_t>(free), b[3] = static_cast<std::uint8_t>(free >> 8);
-    for (int k = 0; k < 4; ++k) b[8 + k] = static_cast<std::uint8_t>(length >> (8 * k));
+    putLe16(b.data() + 2, static_cast<std::uint16_t>(free));
+    putLe32(b.data() + 8, length);
     Page page{};
     std::copy(b.begin(), b.end(), page.begin());
     return page;

@@ -4,13 +4,13 @@
 
 namespace jet {
 
-std::uint32_t DataPage::owner() const { return le32(page_.data() + 4); }
+std::uint32_t DataPage::owner() const { return le32(page_.data() + kOwnerOffset); }
 
-std::uint16_t DataPage::freeSpace() const { return le16(page_.data() + 2); }
+std::uint16_t DataPage::freeSpace() const { return le16(page_.data() + kFreeSpaceOffset); }
 
 std::uint16_t DataPage::slotCount() const {
     constexpr std::uint16_t kMaxSlots = (kPageSize - kHeaderSize) / 2;
-    const std::uint16_t count = le16(page_.data() + 12);
+    const std::uint16_t count = le16(page_.data() + kSlotCountOffset);
     return count > kMaxSlots ? kMaxSlots : count;
 }
 

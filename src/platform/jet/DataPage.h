@@ -27,7 +27,10 @@ public:
     static constexpr std::uint16_t kOverflow = 0x4000;
     static constexpr std::uint16_t kOffsetMask = 0x1FFF;
     static constexpr std::uint32_t kLvalOwner = 0x4C41564C;  // "LVAL" little-endian
-    static constexpr std::size_t kHeaderSize = 14;
+    static constexpr std::size_t kFreeSpaceOffset = 2;
+    static constexpr std::size_t kOwnerOffset = 4;
+    static constexpr std::size_t kSlotCountOffset = 12;
+    static constexpr std::size_t kHeaderSize = 14;  // the slot table follows
 
     explicit DataPage(const Page& page) : page_(page) {}
 

@@ -3,14 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/jet/Coding.h"
+
 namespace jet {
 
 namespace {
-
-void put16(std::uint8_t* p, std::uint16_t v) {
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-}
 
 std::uint16_t slotAt(const Page& page, std::uint16_t slot) {
     return le16(page.data() + DataPage::kHeaderSize + 2 * slot);
@@ -22,11 +19,11 @@ void DataPageWriter::initialise(Page& page, std::uint32_t owner) {
     page.fill(0);
     page[0] = DataPage::kType;
     page[1] = 0x01;
-    put16(page.data() + 2, kEmptyFreeSpace);
-    for (int i = 0; i < 4; ++i) page[4 + i] = static_cast<std::uint8_t>(owner >> (8 * i));
+    putLe16(page.data() + DataPage::kFreeSpaceOffset, kEmptyFreeSpace);
+    putLe32(page.data() + DataPage::kOwnerOffset, owner);
 }
 
-std::uint16_t DataPageWriter::slotCount() const { return le16(page_.data() + 12); }
+std::uint16_t DataPageWriter::slotCount() const { return le16(page_.data() + DataPage::kSlotCountOffset); }
 
 std::uint16_t DataPageWriter::lowestStart() const {
     const std::uint16_t count = slotCount();
@@ -47,11 +44,6 @@ std::uint16_t DataPageWriter::flags(std::uint16_t slot) const {
     return slotAt(page_, slot) & (DataPage::kDeleted | DataPage::kOverflow);
 }
 
-void DataPageWriter::setFlags(std::uint16_t slot, std::uint16_t flags) {
-    const std::uint16_t offset = slotAt(page_, slot) & DataPage::kOffsetMask;
-    put16(page_.data() + DataPage::kHeaderSize + 2 * slot, static_cast<std::uint16_t>(offset | flags));
-}
-
 Bytes DataPageWriter::row(std::uint16_t slot) const {
     const std::uint16_t start = slotAt(page_, slot) & DataPage::kOffsetMask;
     const std::uint16_t end = slot == 0 ? static_cast<std::uint16_t>(kPageSize)
@@ -64,9 +56,9 @@ std::uint16_t DataPageWriter::append(const Bytes& row, std::uint16_t flags) {
     const std::uint16_t slot = slotCount();
     const std::uint16_t start = static_cast<std::uint16_t>(lowestStart() - row.size());
     std::memcpy(page_.data() + start, row.data(), row.size());
-    put16(page_.data() + 12, static_cast<std::uint16_t>(slot + 1));
-    put16(page_.data() + DataPage::kHeaderSize + 2 * slot, static_cast<std::uint16_t>(start | flags));
-    put16(page_.data() + 2, freeSpace());
+    putLe16(page_.data() + DataPage::kSlotCountOffset, static_cast<std::uint16_t>(slot + 1));
+    putLe16(page_.data() + DataPage::kHeaderSize + 2 * slot, static_cast<std::uint16_t>(start | flags));
+    putLe16(page_.data() + DataPage::kFreeSpaceOffset, freeSpace());
     return slot;
 }
 
@@ -92,10 +84,10 @@ void DataPageWriter::pack(const std::vector<Bytes>& rows, const std::vector<std:
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const std::size_t start = end - rows[i].size();
         std::memcpy(page_.data() + start, rows[i].data(), rows[i].size());
-        put16(page_.data() + DataPage::kHeaderSize + 2 * i, static_cast<std::uint16_t>(start | flags[i]));
+        putLe16(page_.data() + DataPage::kHeaderSize + 2 * i, static_cast<std::uint16_t>(start | flags[i]));
         end = start;
     }
-    put16(page_.data() + 2, freeSpace());
+    putLe16(page_.data() + DataPage::kFreeSpaceOffset, freeSpace());
 }
 
 }  // namespace jet

@@ -31,7 +31,6 @@ public:
     bool fits(std::size_t rowSize) const;
 
     std::uint16_t flags(std::uint16_t slot) const;
-    void setFlags(std::uint16_t slot, std::uint16_t flags);
     Bytes row(std::uint16_t slot) const;
 
     // Adds a row in a new slot; the caller checked fits(). Returns the slot number.

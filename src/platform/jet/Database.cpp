@@ -1,6 +1,5 @@
 #include "platform/jet/Database.h"
 
-#include "platform/jet/CommitLock.h"
 #include "platform/jet/Journal.h"
 
 namespace jet {
@@ -25,9 +24,22 @@ PageFile& Database::file() {
     return *file_;
 }
 
+std::unique_ptr<CommitLock> Database::lockSnapshot() {
+    // Bounded: one recovery, then the read goes on or fails.
+    for (int attempt = 0;; ++attempt) {
+        auto lock = std::make_unique<CommitLock>(path_, CommitLock::Kind::Shared);
+        if (!Journal::mayNeedRecovery(path_)) return lock;
+        const Journal::Leftover left = Journal::inspect(file());
+        if (left == Journal::Leftover::None || left == Journal::Leftover::Finished) return lock;
+        if (attempt > 0) throw Error(path_, "an interrupted change beside the file could not be undone");
+        lock.reset();
+        recoverInterruptedCommit(path_);
+    }
+}
+
 // Reads hold the shared commit lock, so that they never see a commit half-written.
 Catalog Database::catalog() {
-    CommitLock lock(path_, CommitLock::Kind::Shared);
+    const auto lock = lockSnapshot();
     return Catalog::read(file());
 }
 
@@ -39,24 +51,24 @@ TableDefinition Database::table(const std::string& name) {
     const Catalog entries = catalog();
     const CatalogEntry* entry = entries.findTable(name);
     if (!entry) throw Error(path_, "no table named " + name);
-    CommitLock lock(path_, CommitLock::Kind::Shared);
+    const auto lock = lockSnapshot();
     TableDefinition definition = TableDefinition::read(file(), entry->tdefPage());
     definition.name = entry->name;
     return definition;
 }
 
 void Database::scan(const TableDefinition& table, const TableReader::Visitor& visit) {
-    CommitLock lock(path_, CommitLock::Kind::Shared);
+    const auto lock = lockSnapshot();
     TableReader(file(), table).scan(visit);
 }
 
 std::vector<Row> Database::readRows(const TableDefinition& table) {
-    CommitLock lock(path_, CommitLock::Kind::Shared);
+    const auto lock = lockSnapshot();
     return TableReader(file(), table).readAll();
 }
 
 std::optional<std::vector<Value>> Database::readRow(const TableDefinition& table, RowId id) {
-    CommitLock lock(path_, CommitLock::Kind::Shared);
+    const auto lock = lockSnapshot();
     return TableReader(file(), table).readRow(id);
 }
 

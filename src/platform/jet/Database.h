@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/jet/Catalog.h"
+#include "platform/jet/CommitLock.h"
 #include "platform/jet/DatabaseHeader.h"
 #include "platform/jet/Error.h"
 #include "platform/jet/PageFile.h"
@@ -51,6 +52,13 @@ public:
 
     // The page file, for the writer and for tools. Throws Error when closed.
     PageFile& file();
+
+    // The shared commit lock, for a caller that reads several things as one snapshot
+    // (nothing commits while it lives). Every read below takes it on its own as well. A
+    // journal found under it was left by a writer that died mid-commit (a live one holds
+    // the exclusive lock for its whole commit), so its half-written pages are recovered
+    // first; hours-long sessions thus never read half a commit.
+    std::unique_ptr<CommitLock> lockSnapshot();
 
     // The catalog (MSysObjects), read now.
     Catalog catalog();

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "platform/jet/ByteView.h"
+#include "platform/jet/Coding.h"
 #include "platform/jet/Error.h"
 
 namespace jet {
@@ -52,13 +53,6 @@ std::uint32_t be24(const std::uint8_t* p) {
 }
 std::uint32_t be32(const std::uint8_t* p) { return (be24(p) << 8) | p[3]; }
 
-void putLe16(Page& page, std::size_t offset, std::uint16_t value) {
-    page[offset] = static_cast<std::uint8_t>(value & 0xFF);
-    page[offset + 1] = static_cast<std::uint8_t>(value >> 8);
-}
-void putLe32(Page& page, std::size_t offset, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) page[offset + i] = static_cast<std::uint8_t>((value >> (8 * i)) & 0xFF);
-}
 
 }  // namespace
 
@@ -136,12 +130,12 @@ void IndexPage::encode(Page& out) const {
     out.fill(0);
     out[0] = leaf ? kLeafType : kNodeType;
     out[1] = 0x01;
-    putLe16(out, 2, static_cast<std::uint16_t>(kMaxEntryBytes - size));
-    putLe32(out, 4, owner);
-    putLe32(out, 12, prev);
-    putLe32(out, 16, next);
-    putLe32(out, 20, leaf ? 0 : tail);
-    putLe16(out, 24, static_cast<std::uint16_t>(prefix));
+    putLe16(out.data() + 2, static_cast<std::uint16_t>(kMaxEntryBytes - size));
+    putLe32(out.data() + 4, owner);
+    putLe32(out.data() + 12, prev);
+    putLe32(out.data() + 16, next);
+    putLe32(out.data() + 20, leaf ? 0 : tail);
+    putLe16(out.data() + 24, static_cast<std::uint16_t>(prefix));
     std::size_t end = 0;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         end += writeEntry(entries[i], leaf, i == 0 ? 0 : prefix, &out[kEntriesOffset + end]);

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <sys/stat.h>
 
 namespace jet {
 
@@ -24,7 +25,8 @@ enum class OpenMode { ReadOnly, ReadWrite };
 class PageFile {
 public:
     // Opens path for reading, or for reading and writing. Throws Error when the file cannot
-    // be opened or is not a regular file. (A trailing partial page is refused by
+    // be opened or is not a regular file; a FIFO or a device is refused at once, without
+    // waiting for a writer at its other end. (A trailing partial page is refused by
     // DatabaseHeader::read, once the file is known to be a database at all.)
     PageFile(const std::string& path, OpenMode mode);
     ~PageFile();
@@ -40,6 +42,12 @@ public:
     std::uint32_t pageCount() const;
     // The file's length in bytes, read now.
     std::uint64_t byteSize() const;
+
+    // The file's status (owner, mode, inode), read now.
+    struct stat status() const;
+    // True while path() still names the file this object has open (not replaced by a
+    // rename, nor removed).
+    bool isStillAtPath() const;
 
     // Reads page n into out. Throws Error when n >= pageCount() or the read fails.
     void read(std::uint32_t n, Page& out) const;

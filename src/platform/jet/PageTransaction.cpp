@@ -1,11 +1,9 @@
 #include "platform/jet/PageTransaction.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
-#include <vector>
 
+#include "platform/jet/FileSystem.h"
 #include "platform/jet/Journal.h"
 
 namespace jet {
@@ -49,10 +47,10 @@ std::size_t PageTransaction::changedPageCount() const {
 
 void PageTransaction::commit() {
     if (!changed()) return;
-    std::vector<std::pair<std::uint32_t, const Page*>> originals;
+    CommitPages commit{pageCountBefore_, pageCount_, {}};
     for (const auto& [number, entry] : pages_)
-        if (entry.original) originals.emplace_back(number, entry.original.get());
-    Journal::save(file_.path(), pageCountBefore_, originals);
+        if (entry.dirty) commit.pages.push_back({number, entry.original.get(), &entry.current});
+    Journal::save(file_, commit);
 
     try {
         writeChangedPages();
@@ -60,12 +58,12 @@ void PageTransaction::commit() {
         // Put back what was half-written; when even that fails the journal stays for the
         // next opener.
         try {
-            Journal::rollBack(file_.path(), file_.fd());
+            Journal::rollBack(file_);
         } catch (...) {
         }
         throw;
     }
-    Journal::invalidate(file_.path());
+    Journal::end(file_);
     pages_.clear();
     pageCountBefore_ = pageCount_;
 }
@@ -74,21 +72,11 @@ void PageTransaction::writeChangedPages() {
     // Pages are written in ascending order, so appended pages extend the file contiguously.
     for (const auto& [number, entry] : pages_) {
         if (!entry.dirty) continue;
-        const std::uint8_t* data = entry.current.data();
-        std::size_t left = kPageSize;
-        off_t offset = static_cast<off_t>(number) * kPageSize;
-        while (left > 0) {
-            ssize_t n = ::pwrite(file_.fd(), data, left, offset);
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                file_.fail(std::string("cannot write: ") + std::strerror(errno));
-            }
-            data += n;
-            left -= static_cast<std::size_t>(n);
-            offset += n;
-        }
+        if (const int error = writeFully(file_.fd(), entry.current.data(), kPageSize,
+                                         static_cast<off_t>(number) * static_cast<off_t>(kPageSize)))
+            file_.fail(std::string("cannot write: ") + std::strerror(error));
     }
-    if (::fdatasync(file_.fd()) != 0) file_.fail(std::string("cannot sync: ") + std::strerror(errno));
+    if (fileSystem().sync(file_.fd()) != 0) file_.fail(std::string("cannot sync: ") + std::strerror(errno));
 }
 
 }  // namespace jet

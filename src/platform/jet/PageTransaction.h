@@ -31,7 +31,7 @@ public:
     bool changed() const;
     std::size_t changedPageCount() const;
 
-    // Journal, write, sync, drop the journal. Afterwards the transaction is empty.
+    // Journal, write, sync, end the journal. Afterwards the transaction is empty.
     void commit();
 
 private:

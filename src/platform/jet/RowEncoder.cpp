@@ -3,21 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/jet/Coding.h"
 #include "platform/jet/Error.h"
 #include "platform/jet/Text.h"
 
 namespace jet {
 
 namespace {
-
-void put16(Bytes& out, std::size_t at, std::uint16_t v) {
-    out[at] = static_cast<std::uint8_t>(v);
-    out[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
-
-void putLE(Bytes& out, std::uint64_t v, int size) {
-    for (int i = 0; i < size; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
 
 // Types whose values this encoder writes from a Value.
 bool isWritable(std::uint8_t typeCode) {
@@ -102,10 +94,6 @@ RawFields RawFields::split(const TableDefinition& table, ByteView row) {
     return f;
 }
 
-std::size_t RowEncoder::utf16Length(const std::string& utf8) {
-    return encodeUtf16le(utf8).size() / 2;
-}
-
 void RowEncoder::refuse(const Column& column, const std::string& reason) const {
     throw Error("column " + column.name + " of " + table_.name + ": " + reason);
 }
@@ -126,22 +114,22 @@ Bytes RowEncoder::encodeField(const Column& column, const Value& value) const {
         refuse(column, "a number is required");
     };
     switch (type) {
-    case 0x02: putLE(out, static_cast<std::uint64_t>(integer(0, 255)), 1); break;
-    case 0x03: putLE(out, static_cast<std::uint64_t>(integer(-32768, 32767)), 2); break;
-    case 0x04: putLE(out, static_cast<std::uint64_t>(integer(INT32_MIN, INT32_MAX)), 4); break;
-    case 0x05: putLE(out, static_cast<std::uint64_t>(integer(INT64_MIN, INT64_MAX)), 8); break;
+    case 0x02: appendLe(out, static_cast<std::uint64_t>(integer(0, 255)), 1); break;
+    case 0x03: appendLe(out, static_cast<std::uint64_t>(integer(-32768, 32767)), 2); break;
+    case 0x04: appendLe(out, static_cast<std::uint64_t>(integer(INT32_MIN, INT32_MAX)), 4); break;
+    case 0x05: appendLe(out, static_cast<std::uint64_t>(integer(INT64_MIN, INT64_MAX)), 8); break;
     case 0x06: {
         float f = static_cast<float>(real());
         std::uint32_t bits;
         std::memcpy(&bits, &f, 4);
-        putLE(out, bits, 4);
+        appendLe(out, bits, 4);
         break;
     }
     case 0x07: case 0x08: {
         double d = real();
         std::uint64_t bits;
         std::memcpy(&bits, &d, 8);
-        putLE(out, bits, 8);
+        appendLe(out, bits, 8);
         break;
     }
     case 0x09:
@@ -213,7 +201,7 @@ Bytes RowEncoder::encode(const std::vector<Value>& values, const std::vector<Val
     const std::size_t maskSize = (maxColumns + 7) / 8;
     const std::size_t fixedSize_ = fixedAreaSize(table_);
     Bytes row(2 + fixedSize_, 0);
-    put16(row, 0, static_cast<std::uint16_t>(maxColumns));
+    putLe16(row.data(), static_cast<std::uint16_t>(maxColumns));
     if (previous)  // deleted fixed columns keep their bytes
         std::memcpy(row.data() + 2, previous->fixedArea.data(), std::min(fixedSize_, previous->fixedArea.size()));
     for (std::size_t i = 0; i < columnCount; ++i) {
@@ -242,10 +230,10 @@ Bytes RowEncoder::encode(const std::vector<Value>& values, const std::vector<Val
         const std::uint16_t eod = static_cast<std::uint16_t>(row.size());
         const std::size_t tableAt = row.size();
         row.resize(tableAt + 2 * (starts.size() + 2));
-        put16(row, tableAt, eod);
+        putLe16(row.data() + tableAt, eod);
         for (std::size_t k = 0; k < starts.size(); ++k)
-            put16(row, tableAt + 2 * (starts.size() - k), starts[k]);
-        put16(row, row.size() - 2, static_cast<std::uint16_t>(starts.size()));
+            putLe16(row.data() + tableAt + 2 * (starts.size() - k), starts[k]);
+        putLe16(row.data() + row.size() - 2, static_cast<std::uint16_t>(starts.size()));
     }
 
     const std::size_t maskAt = row.size();

@@ -53,9 +53,6 @@ public:
     // Stored form of one value of a column this encoder writes (no null handling).
     Bytes encodeField(const Column& column, const Value& value) const;
 
-    // Number of UTF-16 code units of a UTF-8 text.
-    static std::size_t utf16Length(const std::string& utf8);
-
 private:
     [[noreturn]] void refuse(const Column& column, const std::string& reason) const;
 

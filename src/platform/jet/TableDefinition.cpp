@@ -13,8 +13,8 @@ namespace {
 
 constexpr std::uint8_t kTdefPageType = 0x02;
 constexpr std::size_t kContinuationHeader = 8;  // bytes 0..7 of a continuation page
-constexpr std::size_t kFirstSection = 63;
-constexpr std::size_t kIndexCountersSize = 12;
+constexpr std::size_t kFirstSection = tdef::kIndexCounters;
+constexpr std::size_t kIndexCountersSize = tdef::kIndexCountersSize;
 constexpr std::size_t kColumnDescriptorSize = 25;
 constexpr std::size_t kRealIndexDescriptorSize = 52;
 constexpr std::size_t kLogicalIndexDescriptorSize = 28;
@@ -49,7 +49,7 @@ std::vector<std::uint8_t> readChain(const PageFile& file, std::uint32_t firstPag
         const std::size_t from = buffer.empty() ? 0 : kContinuationHeader;
         buffer.insert(buffer.end(), page.begin() + static_cast<std::ptrdiff_t>(from), page.end());
         pages.push_back(current);
-        current = le32(page.data() + 4);
+        current = le32(page.data() + tdef::kNextPage);
     }
     return buffer;
 }
@@ -162,23 +162,23 @@ TableDefinition TableDefinition::read(const PageFile& file, std::uint32_t firstP
     TableDefinition t;
     std::vector<std::uint8_t> buffer = readChain(file, firstPage, t.tdefPages);
     const std::uint8_t* h = buffer.data();
-    const std::uint32_t length = le32(h + 8);
+    const std::uint32_t length = le32(h + tdef::kLength);
     if (length < kFirstSection || length > buffer.size())
         file.fail("damaged table definition at page " + std::to_string(firstPage) +
                   ": its length " + std::to_string(length) + " does not fit its pages");
     buffer.resize(length);
     h = buffer.data();
 
-    t.rowCount = le32(h + 16);
-    t.autoNumber = le32(h + 20);
-    t.tableType = h[40];
-    t.maxColumns = le16(h + 41);
-    t.varColumnCount = le16(h + 43);
-    const std::uint16_t columnCount = le16(h + 45);
-    const std::uint32_t logicalCount = le32(h + 47);
-    const std::uint32_t realCount = le32(h + 51);
-    t.ownedPages = mapRef(h + 55);
-    t.freePages = mapRef(h + 59);
+    t.rowCount = le32(h + tdef::kRowCount);
+    t.autoNumber = le32(h + tdef::kAutoNumber);
+    t.tableType = h[tdef::kTableType];
+    t.maxColumns = le16(h + tdef::kMaxColumns);
+    t.varColumnCount = le16(h + tdef::kVarColumnCount);
+    const std::uint16_t columnCount = le16(h + tdef::kColumnCount);
+    const std::uint32_t logicalCount = le32(h + tdef::kLogicalIndexCount);
+    const std::uint32_t realCount = le32(h + tdef::kRealIndexCount);
+    t.ownedPages = mapRef(h + tdef::kOwnedPagesMap);
+    t.freePages = mapRef(h + tdef::kFreePagesMap);
     // Every section must fit in the definition; checking the counts against its length
     // first keeps hostile counts from driving huge allocations.
     const std::uint64_t minimum = kFirstSection + std::uint64_t{realCount} * (kIndexCountersSize + kRealIndexDescriptorSize) +
@@ -194,7 +194,7 @@ TableDefinition TableDefinition::read(const PageFile& file, std::uint32_t firstP
     std::vector<std::uint32_t> countOffsets;
     for (std::uint32_t i = 0; i < realCount; ++i) {
         countOffsets.push_back(static_cast<std::uint32_t>(cursor.position()));
-        uniqueCounts.push_back(le32(cursor.take(kIndexCountersSize, "the index counters") + 4));
+        uniqueCounts.push_back(le32(cursor.take(kIndexCountersSize, "the index counters") + tdef::kUniqueEntryCount));
     }
     for (std::uint16_t i = 0; i < columnCount; ++i) {
         const auto offset = static_cast<std::uint32_t>(cursor.position());

@@ -114,6 +114,25 @@ struct LongValueMaps {
 //       names (u16 byte length + UTF-16LE), real index descriptors (52 bytes each),
 //       logical index descriptors (28 bytes each), logical index names, long-value column
 //       map list (u16 column, 4-byte owned ref, 4-byte free ref) ended by FF FF.
+namespace tdef {
+inline constexpr std::size_t kNextPage = 4;
+inline constexpr std::size_t kLength = 8;
+inline constexpr std::size_t kRowCount = 16;
+inline constexpr std::size_t kAutoNumber = 20;
+inline constexpr std::size_t kTableType = 40;
+inline constexpr std::size_t kMaxColumns = 41;
+inline constexpr std::size_t kVarColumnCount = 43;
+inline constexpr std::size_t kColumnCount = 45;
+inline constexpr std::size_t kLogicalIndexCount = 47;
+inline constexpr std::size_t kRealIndexCount = 51;
+inline constexpr std::size_t kOwnedPagesMap = 55;
+inline constexpr std::size_t kFreePagesMap = 59;
+inline constexpr std::size_t kIndexCounters = 63;  // the first variable section
+inline constexpr std::size_t kIndexCountersSize = 12;
+// In one real index's counter block: the count of distinct keys.
+inline constexpr std::size_t kUniqueEntryCount = 4;
+}  // namespace tdef
+
 struct TableDefinition {
     std::string name;                       // from the catalog; empty when parsed alone
     std::vector<std::uint32_t> tdefPages;   // first page first

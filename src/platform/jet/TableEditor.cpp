@@ -1,5 +1,6 @@
 #include "platform/jet/TableEditor.h"
 
+#include "platform/jet/Coding.h"
 #include "platform/jet/DataPage.h"
 #include "platform/jet/DataPageWriter.h"
 #include "platform/jet/Error.h"
@@ -16,13 +17,9 @@ constexpr std::uint16_t kPointer = DataPage::kOverflow;
 constexpr std::uint16_t kDeletedRow = DataPage::kDeleted | DataPage::kOverflow;
 
 Bytes pointerTo(RowId id) {
-    const std::uint32_t p = id.toPointer();
-    return Bytes{static_cast<std::uint8_t>(p), static_cast<std::uint8_t>(p >> 8),
-                 static_cast<std::uint8_t>(p >> 16), static_cast<std::uint8_t>(p >> 24)};
-}
-
-void put32(std::uint8_t* p, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+    Bytes pointer(4);
+    putLe32(pointer.data(), id.toPointer());
+    return pointer;
 }
 
 }  // namespace
@@ -174,8 +171,8 @@ void TableEditor::finish() {
     indexes_->finish();
     if (rowCount_ == table_.rowCount && autoNumber_ == table_.autoNumber) return;
     Page& tdef = tx_.write(table_.firstPage());
-    put32(tdef.data() + 16, rowCount_);
-    put32(tdef.data() + 20, autoNumber_);
+    putLe32(tdef.data() + tdef::kRowCount, rowCount_);
+    putLe32(tdef.data() + tdef::kAutoNumber, autoNumber_);
     table_.rowCount = rowCount_;
     table_.autoNumber = autoNumber_;
 }

@@ -28,7 +28,8 @@ struct InsertedRow {
 // change it at the same time. Every public operation is one commit:
 //   1. take an exclusive lock for the commit (a byte-range lock on the database file, at
 //      an offset Access does not use), refusing to write while an Access lock file (.ldb)
-//      shows the file in use by Access;
+//      shows the file in use by Access, or when the path no longer names the file this
+//      writer opened (replaced by a rename, or removed);
 //   2. read the pages it needs again from the file, since another process may have
 //      changed them since anything was cached;
 //   3. for update and remove: check that the stored row still holds the values the caller's
@@ -38,11 +39,15 @@ struct InsertedRow {
 //      of the wrong kind, an index key that cannot be encoded, a duplicate unique key)
 //      before the first byte is written;
 //   5. save the originals of the pages it overwrites in a rollback journal beside the file
-//      (path + "-journal"), sync, write the pages, sync, delete the journal;
+//      (path + "-journal", Journal.h), sync it, write the pages, sync the file, end the
+//      journal by overwriting its magic; the journal file itself is kept for the writer's
+//      next commit and removed when the writer closes;
 //   6. release the lock.
-// A failed operation leaves the file as it was. A process killed during step 5 leaves the
-// journal, which the next writer (or reader that can write) rolls back before anything
-// else, so the file reads as before the commit.
+// A failed operation leaves the file as it was. Once an operation returns, its change
+// survives a crash or a power cut. A process killed during step 5 leaves the journal, which
+// the next writer, or any reader that meets it, deals with before reading: a commit cut
+// short is rolled back, so the file reads as before it; one whose pages all reached the file
+// is kept.
 //
 // Errors are jet::Error with a message a user can act on (UTF-8), e.g.
 //   "<path>: the database file is read-only"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/jet/Coding.h"
 #include "platform/jet/DataPageWriter.h"
 #include "platform/jet/Error.h"
 
@@ -12,10 +13,6 @@ namespace {
 constexpr std::uint32_t kBitsPerBitmapPage = (kPageSize - 4) * 8;  // 32736
 constexpr std::uint8_t kBitmapPageType = 0x05;
 
-std::uint32_t get32(const std::uint8_t* p) { return le32(p); }
-void put32(std::uint8_t* p, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
 
 bool testBit(const std::uint8_t* bitmap, std::uint32_t i) { return (bitmap[i / 8] >> (i % 8)) & 1; }
 void assignBit(std::uint8_t* bitmap, std::uint32_t i, bool value) {
@@ -32,12 +29,13 @@ UsageMapWriter::UsageMapWriter(PageTransaction& tx, UsageMapRef ref, Outside out
     : tx_(tx), ref_(ref), outside_(outside), allocate_(std::move(allocateBitmapPage)) {}
 
 Bytes UsageMapWriter::readRow() {
-    Page& page = const_cast<Page&>(tx_.read(ref_.page));
-    DataPageWriter writer(page);
-    if (page[0] != DataPage::kType || ref_.row >= writer.slotCount())
+    const Page& page = tx_.read(ref_.page);
+    const DataPage data(page);
+    const std::optional<DataPage::Slot> slot = data.isDataPage() ? data.slot(ref_.row) : std::nullopt;
+    if (!slot)
         tx_.file().fail("usage map row " + std::to_string(ref_.row) + " on page " +
                         std::to_string(ref_.page) + " is missing");
-    Bytes row = writer.row(ref_.row);
+    Bytes row(page.begin() + slot->start, page.begin() + slot->end);
     if (row.size() < 5 || row[0] > 1)
         tx_.file().fail("usage map on page " + std::to_string(ref_.page) + " is damaged");
     return row;
@@ -52,13 +50,13 @@ void UsageMapWriter::writeRow(const Bytes& row) {
 bool UsageMapWriter::bit(std::uint32_t page) {
     const Bytes row = readRow();
     if (row[0] == 0) {
-        const std::uint32_t start = get32(row.data() + 1);
+        const std::uint32_t start = le32(row.data() + 1);
         if (page < start || page - start >= (row.size() - 5) * 8) return false;
         return testBit(row.data() + 5, page - start);
     }
     const std::uint32_t k = page / kBitsPerBitmapPage;
     if (1 + 4 * (k + 1) > row.size()) return false;
-    const std::uint32_t bitmapPage = get32(row.data() + 1 + 4 * k);
+    const std::uint32_t bitmapPage = le32(row.data() + 1 + 4 * k);
     if (bitmapPage == 0) return false;
     return testBit(tx_.read(bitmapPage).data() + 4, page % kBitsPerBitmapPage);
 }
@@ -67,13 +65,13 @@ std::vector<std::uint32_t> UsageMapWriter::members(std::uint32_t limit) {
     std::vector<std::uint32_t> out;
     const Bytes row = readRow();
     if (row[0] == 0) {
-        const std::uint32_t start = get32(row.data() + 1);
+        const std::uint32_t start = le32(row.data() + 1);
         for (std::uint32_t i = 0; i < (row.size() - 5) * 8 && start + i < limit; ++i)
             if (testBit(row.data() + 5, i)) out.push_back(start + i);
         return out;
     }
     for (std::uint32_t k = 0; 1 + 4 * (k + 1) <= row.size(); ++k) {
-        const std::uint32_t bitmapPage = get32(row.data() + 1 + 4 * k);
+        const std::uint32_t bitmapPage = le32(row.data() + 1 + 4 * k);
         if (bitmapPage == 0 || bitmapPage >= tx_.pageCount()) continue;
         const std::uint8_t* bitmap = tx_.read(bitmapPage).data() + 4;
         for (std::uint32_t i = 0; i < kBitsPerBitmapPage; ++i) {
@@ -94,7 +92,7 @@ void UsageMapWriter::setBit(std::uint32_t page, bool value) {
 }
 
 void UsageMapWriter::setInline(Bytes& row, std::uint32_t page, bool value) {
-    const std::uint32_t start = get32(row.data() + 1);
+    const std::uint32_t start = le32(row.data() + 1);
     const std::uint32_t window = static_cast<std::uint32_t>(row.size() - 5) * 8;
     if (page >= start && page - start < window) {
         if (testBit(row.data() + 5, page - start) == value) return;
@@ -117,7 +115,7 @@ void UsageMapWriter::setInline(Bytes& row, std::uint32_t page, bool value) {
 }
 
 void UsageMapWriter::growInline(Bytes& row, std::uint32_t page) {
-    const std::uint32_t start = get32(row.data() + 1);
+    const std::uint32_t start = le32(row.data() + 1);
     const std::uint32_t oldBits = static_cast<std::uint32_t>(row.size() - 5) * 8;
     // Whole 512-page steps, so that a growing file rewrites page 1's rows rarely.
     const std::uint32_t neededBytes = (page - start) / 8 + 1;
@@ -135,7 +133,7 @@ void UsageMapWriter::rebaseOrConvert(Bytes& row, std::uint32_t page) {
     const std::uint32_t newStart = pages.front() / 8 * 8;
     if (pages.back() - newStart < window) {
         std::fill(row.begin() + 1, row.end(), 0);
-        put32(row.data() + 1, newStart);
+        putLe32(row.data() + 1, newStart);
         for (std::uint32_t p : pages) assignBit(row.data() + 5, p - newStart, true);
         writeRow(row);
         return;
@@ -154,7 +152,7 @@ void UsageMapWriter::setReference(Bytes& row, std::uint32_t page, bool value) {
         tx_.file().fail("usage map on page " + std::to_string(ref_.page) + " cannot reach page " +
                         std::to_string(page));
     }
-    std::uint32_t bitmapPage = get32(row.data() + 1 + 4 * k);
+    std::uint32_t bitmapPage = le32(row.data() + 1 + 4 * k);
     if (bitmapPage == 0) {
         if (!value && outside_ == Outside::Rebase) return;
         if (outside_ == Outside::Grow)
@@ -166,7 +164,7 @@ void UsageMapWriter::setReference(Bytes& row, std::uint32_t page, bool value) {
         fresh.fill(0);
         fresh[0] = kBitmapPageType;
         fresh[1] = 0x01;
-        put32(row.data() + 1 + 4 * k, bitmapPage);
+        putLe32(row.data() + 1 + 4 * k, bitmapPage);
         writeRow(row);
     }
     Page& bitmap = tx_.write(bitmapPage);

@@ -5,19 +5,10 @@
 #include "platform/jet/CommitLock.h"
 #include "platform/jet/DatabaseHeader.h"
 #include "platform/jet/Error.h"
+#include "platform/jet/FileSystem.h"
 #include "platform/jet/Journal.h"
 
 namespace jet {
-
-namespace {
-
-std::string folderOf(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-}  // namespace
 
 WriteSession::WriteSession(const std::string& path) {
     recoverInterruptedCommit(path);
@@ -28,10 +19,16 @@ WriteSession::WriteSession(const std::string& path) {
     if (header.version != 1) file_->fail("only Access 2000-2003 (Jet 4) files can be changed");
 }
 
+void WriteSession::refuseWhenReplaced() const {
+    if (!file_->isStillAtPath())
+        file_->fail("the database file was replaced or removed since it was opened; the change was not "
+                    "saved. Open the database again");
+}
+
 WriteSession::~WriteSession() {
     try {
         CommitLock lock(path(), CommitLock::Kind::Exclusive, 50);
-        Journal::removeSpent(path());
+        Journal::removeSpent(*file_);
     } catch (const Error&) {
         // Busy or gone: the next writer or opener deals with the file.
     }
@@ -39,8 +36,11 @@ WriteSession::~WriteSession() {
 
 void WriteSession::commit(const std::function<void(PageTransaction&)>& body) {
     refuseWhileAccessHasFileOpen(path());
+    refuseWhenReplaced();
     CommitLock lock(path(), CommitLock::Kind::Exclusive);
-    Journal::rollBack(path(), file_->fd());
+    // Again under the lock, which another writer's replacement could not have waited for.
+    refuseWhenReplaced();
+    Journal::recover(*file_);
     PageTransaction tx(*file_);
     body(tx);
     tx.commit();

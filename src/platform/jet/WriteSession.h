@@ -11,9 +11,10 @@ namespace jet {
 
 // A database file opened for writing, shared with other processes. commit() runs one
 // commit as TableWriter.h describes: refuse while Access holds the file, take the
-// exclusive commit lock, roll back a journal left by a dead writer, run the body on a
-// fresh PageTransaction (so every page is read anew under the lock), then journal, write
-// and sync. A body that throws leaves the file untouched.
+// exclusive commit lock, refuse when the path no longer names the open file (replaced by a
+// rename or removed), recover a journal left by a dead writer, run the body on a fresh
+// PageTransaction (so every page is read anew under the lock), then journal, write and
+// sync. A body that throws leaves the file untouched.
 class WriteSession {
 public:
     // Throws Error when the file, or its folder (where the journal goes), is read-only,
@@ -28,6 +29,8 @@ public:
     void commit(const std::function<void(PageTransaction&)>& body);
 
 private:
+    void refuseWhenReplaced() const;
+
     std::unique_ptr<PageFile> file_;
 };
 
