@@ -35,8 +35,10 @@ bool accepts(int port) {
 
 }  // namespace
 
-AiosmtpdPeer::AiosmtpdPeer(Tls tls, const QString& certificate, const QString& key) {
+AiosmtpdPeer::AiosmtpdPeer(Tls tls, const QString& certificate, const QString& key,
+                           const QStringList& excludedMechanisms) {
     QStringList arguments{"--out", out_.path(), "--user", kUser, "--password", kPassword};
+    for (const QString& mechanism : excludedMechanisms) arguments << "--exclude-auth" << mechanism;
     if (tls != Tls::None) {
         const TestPki& pki = TestPki::get();
         arguments << (tls == Tls::Implicit ? "--implicit-tls" : "--starttls")
@@ -47,6 +49,11 @@ AiosmtpdPeer::AiosmtpdPeer(Tls tls, const QString& certificate, const QString& k
 }
 
 bool AiosmtpdPeer::start(QString* error) { return process_->start(error); }
+
+void AiosmtpdPeer::acceptTokens(const QStringList& tokens) {
+    QFile file(out_.path() + "/tokens");
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write(tokens.join('\n').toUtf8() + '\n');
+}
 
 QStringList AiosmtpdPeer::messageFiles() const {
     QStringList files;

@@ -17,8 +17,11 @@ class AiosmtpdPeer {
 public:
     enum class Tls { None, Implicit, StartTls };
 
-    explicit AiosmtpdPeer(Tls tls = Tls::None, const QString& certificate = {}, const QString& key = {});
+    explicit AiosmtpdPeer(Tls tls = Tls::None, const QString& certificate = {}, const QString& key = {},
+                          const QStringList& excludedMechanisms = {});
     bool start(QString* error);
+    // The access tokens XOAUTH2 and OAUTHBEARER accept from now on (none at start).
+    void acceptTokens(const QStringList& tokens);
     int port() const { return process_->port(); }
 
     static constexpr const char* kUser = "mailer";
@@ -30,7 +33,7 @@ public:
     // Envelope and session facts of message `index`: mail_from, rcpt_tos, client_port,
     // authenticated, tls.
     QJsonObject envelope(int index) const;
-    // Every AUTH attempt: client_port, mechanism, login, success, tls.
+    // Every AUTH attempt: client_port, mechanism, login, success, tls (and token for OAuth).
     QList<QJsonObject> authAttempts() const;
 
 private:
