@@ -36,7 +36,17 @@ QString setting(const QString& name, const QString& fallback = {}) {
 }
 
 oauth::OAuthClient clientFor(OAuthProvider provider) {
-    return oauth::OAuthClient(oauthEndpoints(provider), oauthRegistration(provider));
+    const oauth::ClientRegistration registration = oauthRegistration(provider);
+    if (registration.clientId.isEmpty()) {
+        const QString name = provider == OAuthProvider::Microsoft ? "MicrosoftClientId" : "GoogleClientId";
+        const QString file = QSettings(QSettings::IniFormat, QSettings::UserScope, "Tessaly", "Tessaly").fileName();
+        throw oauth::SignInError(QStringLiteral("The program is not registered with this provider: set %1 under "
+                                                "[OAuth] in %2.")
+                                     .arg(name, file)
+                                     .toStdString(),
+                                 false);
+    }
+    return oauth::OAuthClient(oauthEndpoints(provider), registration);
 }
 
 void keep(OAuthProvider provider, const QString& account, const oauth::Tokens& tokens) {

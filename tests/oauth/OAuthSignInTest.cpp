@@ -1,6 +1,4 @@
-#include "PeerProcess.h"
-#include "SmtpPeers.h"
-#include "TestPki.h"
+#include "OAuthPeers.h"
 #include "mail/OAuthAccounts.h"
 #include "mail/SmtpSession.h"
 #include "platform/net/MailMessage.h"
@@ -8,8 +6,6 @@
 
 #include <QDirIterator>
 #include <QFile>
-#include <QProcess>
-#include <QSettings>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
 
@@ -21,53 +17,19 @@ using testpeers::IdentityServer;
 
 const QString kRefreshGrant = QStringLiteral("refresh_token");
 
-// An identity server and an SMTP peer that accepts what it issues, the program's OAuth
-// settings pointing at that server, and the keyring of the private session bus.
+// The peers, and the keyring of the private session bus.
 class OAuthSignInTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) {
-            GTEST_SKIP() << "no session bus: run under tests/oauth/with-test-keyring.sh";
-        }
-        try {
-            oauth::DesktopKeyring::refreshToken(QStringLiteral("probe"), QStringLiteral("probe"));
-        } catch (const oauth::KeyringError& e) {
-            GTEST_SKIP() << "no Secret Service answers on the session bus: " << e.what();
-        }
+        const QString missing = oauthtest::keyringMissing();
+        if (!missing.isEmpty()) GTEST_SKIP() << missing.toStdString();
         QString error;
-        const testpeers::TestPki& pki = testpeers::TestPki::get(&error);
-        ASSERT_FALSE(pki.caCertificate.isEmpty()) << error.toStdString();
-        ca_ = pki.caCertificate;
-        static const bool trusted = [this] {
-            oauth::OAuthClient::addTrustedCaFile(ca_);
-            net::SmtpClient::addTrustedCaFile(ca_);
-            return true;
-        }();
-        (void)trusted;
-        smtp_ = std::make_unique<AiosmtpdPeer>(AiosmtpdPeer::Tls::Implicit);
-        ASSERT_TRUE(smtp_->start(&error)) << error.toStdString();
-        identity_ = std::make_unique<IdentityServer>(smtp_->tokensFile());
-        ASSERT_TRUE(identity_->start(&error)) << error.toStdString();
-
-        QSettings settings(QSettings::IniFormat, QSettings::UserScope, "Tessaly", "Tessaly");
-        for (const char* provider : {"Microsoft", "Google"}) {
-            const QString prefix = QStringLiteral("OAuth/") + provider;
-            settings.setValue(prefix + "ClientId", "test-client");
-            settings.setValue(prefix + "AuthorizeUrl", identity_->url("/authorize"));
-            settings.setValue(prefix + "TokenUrl", identity_->url("/token"));
-        }
-        settings.setValue("OAuth/MicrosoftDeviceUrl", identity_->url("/devicecode"));
-        settings.setValue("OAuth/GoogleClientSecret", "not-so-secret");
+        ASSERT_TRUE(peers_.start(&error)) << error.toStdString();
+        smtp_ = peers_.smtp.get();
+        identity_ = peers_.identity.get();
     }
 
-    // The test's browser: follows the sign-in address to the program's loopback listener.
-    oauth::OAuthClient::BrowserLauncher browser() {
-        return [this](const QUrl& url) {
-            opened_ << url;
-            return QProcess::startDetached("/usr/bin/python3", {testpeers::peerScript("test_browser.py"), ca_,
-                                                                url.toString(QUrl::FullyEncoded)});
-        };
-    }
+    oauth::OAuthClient::BrowserLauncher browser() { return peers_.browser(); }
 
     // One test message through the session as the windows set it up; a new connection each time.
     void sendOne(const QString& type, const QString& account) {
@@ -82,10 +44,9 @@ protected:
         session.Disconnect();
     }
 
-    QString ca_;
-    std::unique_ptr<AiosmtpdPeer> smtp_;
-    std::unique_ptr<IdentityServer> identity_;
-    QList<QUrl> opened_;
+    oauthtest::OAuthPeers peers_;
+    AiosmtpdPeer* smtp_ = nullptr;
+    IdentityServer* identity_ = nullptr;
 };
 
 // Every file under the home folder (settings, caches, the keyring's own file) that holds `text`.
@@ -108,10 +69,10 @@ TEST_F(OAuthSignInTest, BrowserSignInSendsAndKeepsTheRefreshTokenOnlyInTheKeyrin
     for (const Case& c : {Case{mail::kOAuthMicrosoftType, OAuthProvider::Microsoft, "ann@tenant.test"},
                           Case{mail::kOAuthGoogleType, OAuthProvider::Google, "bob+mail@gmail.test"}}) {
         SCOPED_TRACE(c.type);
-        opened_.clear();
+        peers_.opened.clear();
         mail::signInWithBrowser(c.provider, c.account, browser());
-        ASSERT_EQ(opened_.size(), 1);
-        const QUrlQuery asked(opened_[0]);
+        ASSERT_EQ(peers_.opened.size(), 1);
+        const QUrlQuery asked(peers_.opened[0]);
         EXPECT_EQ(asked.queryItemValue("login_hint", QUrl::FullyDecoded), c.account);
         EXPECT_EQ(asked.queryItemValue("code_challenge_method"), "S256");
         EXPECT_TRUE(asked.queryItemValue("redirect_uri", QUrl::FullyDecoded).startsWith("http://localhost:"));

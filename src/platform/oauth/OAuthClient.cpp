@@ -185,7 +185,7 @@ Tokens OAuthClient::signInWithBrowser(const QString& account, const BrowserLaunc
                                               {"state", state},
                                               {"login_hint", account}})),
                  QUrl::StrictMode);
-    if (!openBrowser(url)) throw SignInError("No web browser could be opened for the sign-in.", false);
+    if (!openBrowser(url)) throw NoBrowser();
 
     const std::optional<QUrlQuery> answer = awaitRedirect({&server, &server6}, waitMs);
     if (!answer) throw SignInError("The sign-in in the browser was not finished in time.", false);

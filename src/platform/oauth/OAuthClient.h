@@ -37,6 +37,11 @@ struct SignInError : std::runtime_error {
     bool refused;
 };
 
+// No browser could be started for the sign-in; the device-code flow may stand in.
+struct NoBrowser : SignInError {
+    NoBrowser() : SignInError("No web browser could be opened for the sign-in.", false) {}
+};
+
 // What the person is asked to do in the device-code flow (RFC 8628).
 struct DeviceCodePrompt {
     QString userCode;
