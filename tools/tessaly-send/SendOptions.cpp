@@ -27,10 +27,14 @@ QString SendUsage() {
         "usage: tessaly-send [--db FILE] [--server HOST] [--from ADDR] [--subject TEXT]\n"
         "                    [--body-file FILE] [--attach FILE]... [--ids 3,7,12] [--dry-run]\n"
         "       tessaly-send --help | --version\n"
+        "       tessaly-send [--db FILE] --sign-in\n"
         "Sends one message to each chosen client of the database, with [FULLNAME], [DATE]\n"
         "and [TIME] filled in the body. Status lines go to stdout, oldest first, then one line\n"
         "\"address (reason)\" per failed client. Exit status: 0 all sent, 1 some failed,\n"
-        "2 the run could not start or ended early.\n");
+        "2 the run could not start or ended early.\n"
+        "With an OAuth 2.0 type in the settings, --sign-in signs the settings' account in (Microsoft\n"
+        "365: with a code entered on any device; Google: in a browser on this machine) and keeps\n"
+        "the grant in the desktop keyring.\n");
 }
 
 std::optional<SendOptions> ParseSendOptions(const QStringList& arguments, QString* error,
@@ -49,6 +53,10 @@ std::optional<SendOptions> ParseSendOptions(const QStringList& arguments, QStrin
         }
         if (name == QLatin1String("--dry-run")) {
             options.dryRun = true;
+            continue;
+        }
+        if (name == QLatin1String("--sign-in")) {
+            options.signIn = true;
             continue;
         }
         if (!kValueOptions.contains(name)) {

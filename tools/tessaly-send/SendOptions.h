@@ -16,6 +16,7 @@ struct SendOptions {
     QStringList attachments;
     std::optional<QVector<qint32>> ids;  // none: every client
     bool dryRun = false;
+    bool signIn = false;  // sign the settings record's account in instead of sending
 };
 
 // What the command line asks for besides a run: the usage text or the version.
