@@ -5,6 +5,7 @@
 #include "data/RecordEditing.h"
 #include "forms/GetText.h"
 #include "forms/Main.h"
+#include "mail/OAuthAccounts.h"
 #include "platform/dbui/DbCheckBox.h"
 #include "platform/dbui/DbComboBox.h"
 #include "platform/dbui/DbEdit.h"
@@ -14,6 +15,7 @@
 #include "platform/ui/ModalWindow.h"
 
 #include <QAction>
+#include <QDesktopServices>
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
@@ -63,7 +65,10 @@ QString smtpFailureText(const char* prefix, const std::exception& e) {
 
 TfrmSetUp::TfrmSetUp(db::Connection& con, const QVector<QIcon>& pictures,
                      std::function<bool()> checkInternet, QWidget* parent)
-    : QDialog(parent), qrSetup(&con), checkInternet_(std::move(checkInternet)) {
+    : QDialog(parent),
+      openBrowser([](const QUrl& url) { return QDesktopServices::openUrl(url); }),
+      qrSetup(&con),
+      checkInternet_(std::move(checkInternet)) {
     setObjectName("frmSetUp");
     setWindowTitle("Setup");
     // The controls stand at fixed places: where Tahoma is missing, a narrow face keeps the
@@ -117,7 +122,7 @@ void TfrmSetUp::buildFields() {
     Label2 = makeLabel("Port", this, 28, 90);
 
     txtType = place(new DbComboBox(this), "txtType", 173, 108, 169, kEditHeight);
-    txtType->addItems({"None", "Simple Login"});
+    txtType->addItems({"None", "Simple Login", mail::kOAuthMicrosoftType, mail::kOAuthGoogleType});
     Label3 = makeLabel("Type:", this, 28, 114);
 
     txtAcct = place(new DbEdit(this), "txtAcct", 173, 133, 180, kEditHeight);
@@ -126,6 +131,11 @@ void TfrmSetUp::buildFields() {
     txtPwd = place(new DbEdit(this), "txtPwd", 173, 157, 180, kEditHeight);
     txtPwd->setEchoMode(QLineEdit::Password);
     Label5 = makeLabel("Password", this, 28, 162);
+
+    btnSignIn = place(new QPushButton("Sign in…", this), "btnSignIn", 173, 155, 90, 25);
+    btnSignIn->setAutoDefault(false);
+    connect(btnSignIn, &QPushButton::clicked, this,
+            [this] { ui::runAsEvent([this] { btnSignInClick(); }); });
 
     txtEmaiLAddy = place(new DbEdit(this), "txtEmaiLAddy", 172, 182, 180, kEditHeight);
     Label6 = makeLabel("From Email Address", this, 28, 185);
@@ -149,8 +159,52 @@ void TfrmSetUp::buildFields() {
     setTabOrder(txtPort, txtType);
     setTabOrder(txtType, txtAcct);
     setTabOrder(txtAcct, txtPwd);
-    setTabOrder(txtPwd, txtEmaiLAddy);
+    setTabOrder(txtPwd, btnSignIn);
+    setTabOrder(btnSignIn, txtEmaiLAddy);
     setTabOrder(txtEmaiLAddy, Button1);
+
+    connect(txtType, &QComboBox::currentTextChanged, this, [this] { showSignInForType(); });
+    showSignInForType();
+}
+
+// The OAuth types sign in with a token kept in the keyring: the password is not used for
+// them, so the sign-in button takes its place.
+void TfrmSetUp::showSignInForType() {
+    const bool oauth = mail::oauthProviderOf(txtType->currentText()).has_value();
+    btnSignIn->setVisible(oauth);
+    txtPwd->setVisible(!oauth);
+    Label5->setVisible(!oauth);
+}
+
+void TfrmSetUp::btnSignInClick() {
+    const std::optional<mail::OAuthProvider> provider = mail::oauthProviderOf(txtType->currentText());
+    if (!provider)
+        return;
+    const QString account = txtAcct->text().trimmed();
+    if (account.isEmpty()) {
+        ui::showInformation("Enter the account to sign in with under Username");
+        txtAcct->setFocus();
+        return;
+    }
+    btnSignIn->setEnabled(false);
+    try {
+        try {
+            mail::signInWithBrowser(*provider, account, openBrowser);
+        } catch (const oauth::NoBrowser&) {
+            if (*provider != mail::OAuthProvider::Microsoft)
+                throw;
+            // No browser on this machine: sign in with a code on another device.
+            mail::signInWithDeviceCode(*provider, account, [](const oauth::DeviceCodePrompt& prompt) {
+                ui::showInformation(QString("Open %1 on any device, enter the code %2 and sign in there. "
+                                            "Press OK first.")
+                                        .arg(prompt.verificationUri.toString(), prompt.userCode));
+            });
+        }
+        ui::showInformation(QString("%1 is signed in.").arg(account));
+    } catch (const std::exception& e) {
+        ui::showWarning(QString("The sign-in did not succeed: ") + QString::fromUtf8(e.what()));
+    }
+    btnSignIn->setEnabled(true);
 }
 
 void TfrmSetUp::showEvent(QShowEvent* event) {

@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QIcon>
+#include <QUrl>
 #include <QVector>
 #include <functional>
 
@@ -48,6 +49,11 @@ public:
     QLabel* Label6 = nullptr;
     DbEdit* txtEmaiLAddy = nullptr;
     QPushButton* Button1 = nullptr;  // Test Email Settings
+    // Shown instead of the password for the OAuth types: signs the account in.
+    QPushButton* btnSignIn = nullptr;
+
+    // Opens the provider's sign-in page in the person's browser (the desktop's default).
+    std::function<bool(const QUrl&)> openBrowser;
 
     // "select * from tblSetup" over the connection; the controls edit it.
     db::Query qrSetup;
@@ -58,6 +64,7 @@ public:
     void btnSaveClick();
     void ToolButton4Click();
     void Button1Click();
+    void btnSignInClick();
 
 protected:
     void showEvent(QShowEvent* event) override;  // runs FormShow
@@ -71,6 +78,7 @@ private:
 
     void buildToolBar(const QVector<QIcon>& pictures);
     void buildFields();
+    void showSignInForType();
     std::function<bool()> checkInternet_;
     bool closing_ = false;
 };

@@ -1,5 +1,7 @@
 #include "mail/SmtpSession.h"
 
+#include "mail/OAuthAccounts.h"
+
 #include <stdexcept>
 
 namespace mail {
@@ -41,9 +43,17 @@ SmtpSession::SmtpSession() = default;
 void SmtpSession::SetUpSmtpSession(const QString& host, const QString& authenticationType, bool secure,
                                    const QString& port, const QString& userName, const QString& password) {
     client_.setHost(host);
+    const std::optional<OAuthProvider> provider = oauthProviderOf(authenticationType);
     if (authenticationType == kSimpleLogin) {
         client_.setAuthentication(net::SmtpAuthentication::Login);
         client_.setUseEhlo(true);
+    } else if (provider) {
+        // The token is asked for when the client signs in, under the account it then holds.
+        client_.setAuthentication(net::SmtpAuthentication::OAuth2);
+        client_.setUseEhlo(true);
+        client_.setAccessTokenSource([this, provider](bool renew) {
+            return accessToken(*provider, client_.username(), renew);
+        });
     } else {
         client_.setAuthentication(net::SmtpAuthentication::None);
     }

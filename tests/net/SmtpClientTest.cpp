@@ -19,12 +19,13 @@ using testpeers::AiosmtpdPeer;
 // A client pointed at a started aiosmtpd peer, recording its status texts.
 class SmtpClientTest : public ::testing::Test {
 protected:
-    void startPeer(AiosmtpdPeer::Tls tls = AiosmtpdPeer::Tls::None, const QString& cert = {}, const QString& key = {}) {
+    void startPeer(AiosmtpdPeer::Tls tls = AiosmtpdPeer::Tls::None, const QString& cert = {}, const QString& key = {},
+                   const QStringList& excludedMechanisms = {}) {
         QString error;
         const testpeers::TestPki& pki = testpeers::TestPki::get(&error);
         ASSERT_FALSE(pki.caCertificate.isEmpty()) << error.toStdString();
         SmtpClient::addTrustedCaFile(pki.caCertificate);
-        peer_ = std::make_unique<AiosmtpdPeer>(tls, cert, key);
+        peer_ = std::make_unique<AiosmtpdPeer>(tls, cert, key, excludedMechanisms);
         ASSERT_TRUE(peer_->start(&error)) << error.toStdString();
         client_.setHost("127.0.0.1");
         client_.setPort(peer_->port());
@@ -38,6 +39,17 @@ protected:
         client_.setPassword(password);
     }
 
+    // OAuth sign-in with tokens handed out in turn: the first for a plain request, the next
+    // ones for each renewal. Every request is recorded.
+    void useTokens(const QStringList& tokens) {
+        client_.setAuthentication(net::SmtpAuthentication::OAuth2);
+        client_.setUsername(AiosmtpdPeer::kUser);
+        client_.setAccessTokenSource([this, tokens](bool renew) {
+            tokenRequests_ << renew;
+            return tokens.value(std::min<int>(tokenRequests_.count(true), tokens.size() - 1));
+        });
+    }
+
     static void addressed(MailMessage& m, const QString& to) {
         testmessages::address(m, "sender@example.com", to);
         m.setSubject("Hello");
@@ -46,6 +58,7 @@ protected:
     std::unique_ptr<AiosmtpdPeer> peer_;
     SmtpClient client_;
     QStringList statuses_;
+    QList<bool> tokenRequests_;
     QTemporaryDir dir_;
 };
 
@@ -247,6 +260,94 @@ TEST_F(SmtpClientTest, FailedStartTlsNeverFallsBackToSendingThePasswordInTheClea
         EXPECT_NE(std::string(e.what()).find("mismatch"), std::string::npos) << e.what();
     }
     EXPECT_FALSE(client_.connected());
+    EXPECT_TRUE(peer_->authAttempts().isEmpty());
+}
+
+TEST_F(SmtpClientTest, TokenSignInPrefersOauthbearerOverTlsOncePerConnection) {
+    struct Case {
+        const char* name;
+        AiosmtpdPeer::Tls tls;
+        QStringList excluded;
+        const char* mechanism;
+    };
+    const Case cases[] = {
+        {"implicit TLS, both offered", AiosmtpdPeer::Tls::Implicit, {}, "OAUTHBEARER"},
+        {"STARTTLS, only XOAUTH2 offered", AiosmtpdPeer::Tls::StartTls, {"OAUTHBEARER"}, "XOAUTH2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startPeer(c.tls, {}, {}, c.excluded);
+        peer_->acceptTokens({"tok-1"});
+        client_.setHost("localhost");
+        useTokens({"tok-1"});
+        client_.connect();
+        EXPECT_TRUE(client_.encrypted());
+        MailMessage m;
+        addressed(m, "ann@example.org");
+        client_.send(m);
+        client_.send(m);
+        client_.disconnect();
+
+        const QList<QJsonObject> attempts = peer_->authAttempts();
+        ASSERT_EQ(attempts.size(), 1);
+        EXPECT_EQ(attempts[0]["mechanism"].toString(), c.mechanism);
+        EXPECT_EQ(attempts[0]["login"].toString(), AiosmtpdPeer::kUser);
+        EXPECT_TRUE(attempts[0]["tls"].toBool());
+        ASSERT_EQ(peer_->messageFiles().size(), 2);
+        EXPECT_TRUE(peer_->envelope(1)["authenticated"].toBool());
+    }
+}
+
+TEST_F(SmtpClientTest, RefusedTokenIsRenewedOnceThenTheRefusalStands) {
+    struct Case {
+        const char* name;
+        QStringList accepted;
+        bool delivered;
+    };
+    const Case cases[] = {
+        {"renewed token accepted", {"fresh"}, true},
+        {"renewed token refused too", {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startPeer(AiosmtpdPeer::Tls::Implicit);
+        peer_->acceptTokens(c.accepted);
+        tokenRequests_.clear();
+        useTokens({"expired", "fresh"});
+        client_.connect();
+        MailMessage m;
+        addressed(m, "ann@example.org");
+        try {
+            client_.send(m);
+            EXPECT_TRUE(c.delivered);
+        } catch (const net::SmtpError& e) {
+            EXPECT_FALSE(c.delivered) << e.what();
+            EXPECT_NE(std::string(e.what()).find("credentials invalid"), std::string::npos) << e.what();
+            EXPECT_EQ(std::string(e.what()).find("fresh"), std::string::npos);
+        }
+        EXPECT_EQ(tokenRequests_, QList<bool>({false, true}));
+        const QList<QJsonObject> attempts = peer_->authAttempts();
+        ASSERT_EQ(attempts.size(), 2);
+        EXPECT_EQ(attempts[0]["token"].toString(), "expired");
+        EXPECT_EQ(attempts[1]["token"].toString(), "fresh");
+        EXPECT_EQ(peer_->messageFiles().size(), c.delivered ? 1 : 0);
+        EXPECT_TRUE(client_.connected());
+    }
+}
+
+TEST_F(SmtpClientTest, TokenIsNeverSentOverAPlainConnection) {
+    startPeer();
+    peer_->acceptTokens({"tok-1"});
+    useTokens({"tok-1"});
+    try {
+        client_.connect();
+        FAIL() << "connected without TLS";
+    } catch (const net::SmtpError& e) {
+        EXPECT_EQ(e.kind(), net::SmtpError::Kind::Tls);
+        EXPECT_NE(std::string(e.what()).find("secure connection (STARTTLS)"), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(client_.connected());
+    EXPECT_TRUE(tokenRequests_.isEmpty());
     EXPECT_TRUE(peer_->authAttempts().isEmpty());
 }
 

@@ -33,10 +33,20 @@ bool accepts(int port) {
     return ok;
 }
 
+QList<QJsonObject> readJsonLines(const QString& path) {
+    QList<QJsonObject> objects;
+    for (const QByteArray& line : readAll(path).split('\n')) {
+        if (!line.trimmed().isEmpty()) objects << QJsonDocument::fromJson(line).object();
+    }
+    return objects;
+}
+
 }  // namespace
 
-AiosmtpdPeer::AiosmtpdPeer(Tls tls, const QString& certificate, const QString& key) {
+AiosmtpdPeer::AiosmtpdPeer(Tls tls, const QString& certificate, const QString& key,
+                           const QStringList& excludedMechanisms) {
     QStringList arguments{"--out", out_.path(), "--user", kUser, "--password", kPassword};
+    for (const QString& mechanism : excludedMechanisms) arguments << "--exclude-auth" << mechanism;
     if (tls != Tls::None) {
         const TestPki& pki = TestPki::get();
         arguments << (tls == Tls::Implicit ? "--implicit-tls" : "--starttls")
@@ -47,6 +57,13 @@ AiosmtpdPeer::AiosmtpdPeer(Tls tls, const QString& certificate, const QString& k
 }
 
 bool AiosmtpdPeer::start(QString* error) { return process_->start(error); }
+
+QString AiosmtpdPeer::tokensFile() const { return out_.path() + "/tokens"; }
+
+void AiosmtpdPeer::acceptTokens(const QStringList& tokens) {
+    QFile file(tokensFile());
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write(tokens.join('\n').toUtf8() + '\n');
+}
 
 QStringList AiosmtpdPeer::messageFiles() const {
     QStringList files;
@@ -64,12 +81,33 @@ QJsonObject AiosmtpdPeer::envelope(int index) const {
     return QJsonDocument::fromJson(readAll(file)).object();
 }
 
-QList<QJsonObject> AiosmtpdPeer::authAttempts() const {
-    QList<QJsonObject> attempts;
-    for (const QByteArray& line : readAll(out_.path() + "/auth.jsonl").split('\n')) {
-        if (!line.trimmed().isEmpty()) attempts << QJsonDocument::fromJson(line).object();
-    }
-    return attempts;
+QList<QJsonObject> AiosmtpdPeer::authAttempts() const { return readJsonLines(out_.path() + "/auth.jsonl"); }
+
+IdentityServer::IdentityServer(const QString& issuedTokensFile) {
+    const TestPki& pki = TestPki::get();
+    process_ = std::make_unique<PeerProcess>(
+        QStringLiteral("identity_server.py"),
+        QStringList{"--out", out_.path(), "--cert", pki.serverCertificate, "--key", pki.serverKey, "--issued",
+                    issuedTokensFile});
+}
+
+bool IdentityServer::start(QString* error) { return process_->start(error); }
+
+QString IdentityServer::url(const QString& path) const {
+    return QStringLiteral("https://localhost:%1%2").arg(port()).arg(path);
+}
+
+void IdentityServer::control(const QJsonObject& settings) {
+    QFile file(out_.path() + "/control.json");
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write(QJsonDocument(settings).toJson());
+}
+
+QList<QJsonObject> IdentityServer::requests() const { return readJsonLines(out_.path() + "/requests.jsonl"); }
+
+int IdentityServer::grants(const QString& grantType) const {
+    int count = 0;
+    for (const QJsonObject& request : requests()) count += request["grant_type"].toString() == grantType;
+    return count;
 }
 
 ScriptedPeer::ScriptedPeer(const QString& scriptJson, Tls tls) {

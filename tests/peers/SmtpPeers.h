@@ -17,8 +17,13 @@ class AiosmtpdPeer {
 public:
     enum class Tls { None, Implicit, StartTls };
 
-    explicit AiosmtpdPeer(Tls tls = Tls::None, const QString& certificate = {}, const QString& key = {});
+    explicit AiosmtpdPeer(Tls tls = Tls::None, const QString& certificate = {}, const QString& key = {},
+                          const QStringList& excludedMechanisms = {});
     bool start(QString* error);
+    // The access tokens XOAUTH2 and OAUTHBEARER accept from now on (none at start).
+    void acceptTokens(const QStringList& tokens);
+    // The file of accepted tokens, one a line, read at every attempt.
+    QString tokensFile() const;
     int port() const { return process_->port(); }
 
     static constexpr const char* kUser = "mailer";
@@ -30,8 +35,29 @@ public:
     // Envelope and session facts of message `index`: mail_from, rcpt_tos, client_port,
     // authenticated, tls.
     QJsonObject envelope(int index) const;
-    // Every AUTH attempt: client_port, mechanism, login, success, tls.
+    // Every AUTH attempt: client_port, mechanism, login, success, tls (and token for OAuth).
     QList<QJsonObject> authAttempts() const;
+
+private:
+    QTemporaryDir out_;
+    std::unique_ptr<PeerProcess> process_;
+};
+
+// The OAuth 2.0 identity server of identity_server.py over HTTPS with the test PKI's localhost
+// certificate; client ID "test-client". Access tokens it issues are appended to
+// `issuedTokensFile` (give it an AiosmtpdPeer's tokensFile() so that the peer accepts them).
+class IdentityServer {
+public:
+    explicit IdentityServer(const QString& issuedTokensFile);
+    bool start(QString* error);
+    int port() const { return process_->port(); }
+    // "https://localhost:<port>" followed by `path`.
+    QString url(const QString& path) const;
+    // lifetime (seconds), revoked (refresh tokens refused), deny (browser sign-in declined).
+    void control(const QJsonObject& settings);
+    // Every request: path, and grant_type and refresh_token for the token endpoint.
+    QList<QJsonObject> requests() const;
+    int grants(const QString& grantType) const;
 
 private:
     QTemporaryDir out_;

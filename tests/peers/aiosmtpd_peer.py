@@ -5,9 +5,14 @@ Prints "READY <port>" once it listens, then serves until it is terminated. Every
 written to OUT/NNNN.eml (the exact bytes received, after the server removed dot-stuffing) and
 OUT/NNNN.json (envelope, client port, TLS and authentication state). Every AUTH attempt is
 appended to OUT/auth.jsonl.
+
+XOAUTH2 and OAUTHBEARER accept the access tokens listed one a line in OUT/tokens, read at every
+attempt so that a test can expire a token while the server runs; a refused token gets the
+error challenge the providers send, then 535.
 """
 import argparse
 import asyncio
+import base64
 import json
 import os
 import ssl
@@ -23,6 +28,7 @@ def parse_args():
     p.add_argument("--starttls", nargs=2, metavar=("CERT", "KEY"))
     p.add_argument("--user", default="")
     p.add_argument("--password", default="")
+    p.add_argument("--exclude-auth", action="append", default=[], metavar="MECHANISM")
     return p.parse_args()
 
 
@@ -60,6 +66,50 @@ class Recorder:
         # A refused login must be "not handled" so that the server answers 535.
         return AuthResult(success=ok, handled=False)
 
+    def accepted_tokens(self):
+        try:
+            with open(os.path.join(self.out, "tokens")) as f:
+                return {line.strip() for line in f if line.strip()}
+        except FileNotFoundError:
+            return set()
+
+    async def bearer(self, server, args, mechanism, parse):
+        if len(args) < 2:
+            return AuthResult(success=False, handled=False)
+        fields = parse(base64.b64decode(args[1]).decode())
+        login, token = fields.get("user"), fields.get("token")
+        # The identity server bound the token to its account: any login name goes with it.
+        ok = token in self.accepted_tokens()
+        with open(os.path.join(self.out, "auth.jsonl"), "a") as f:
+            f.write(json.dumps({
+                "client_port": server.session.peer[1],
+                "mechanism": mechanism,
+                "login": login,
+                "token": token,
+                "success": ok,
+                "tls": encrypted(server),
+            }) + "\n")
+        if ok:
+            return AuthResult(success=True, auth_data=login)
+        error = json.dumps({"status": "401", "schemes": "bearer", "scope": "https://mail.test/"})
+        await server.challenge_auth(error)
+        return AuthResult(success=False, handled=False)
+
+    async def auth_XOAUTH2(self, server, args):
+        def parse(text):
+            parts = dict(p.split("=", 1) for p in text.split("\x01") if "=" in p)
+            return {"user": parts.get("user"), "token": parts.get("auth", "").removeprefix("Bearer ")}
+        return await self.bearer(server, args, "XOAUTH2", parse)
+
+    async def auth_OAUTHBEARER(self, server, args):
+        def parse(text):
+            header, _, rest = text.partition("\x01")
+            user = next((f[2:] for f in header.split(",") if f.startswith("a=")), "")
+            parts = dict(p.split("=", 1) for p in rest.split("\x01") if "=" in p)
+            return {"user": user.replace("=2C", ",").replace("=3D", "="),
+                    "token": parts.get("auth", "").removeprefix("Bearer ")}
+        return await self.bearer(server, args, "OAUTHBEARER", parse)
+
     async def handle_DATA(self, server, session, envelope):
         self.count += 1
         base = os.path.join(self.out, "%04d" % self.count)
@@ -87,6 +137,7 @@ def main():
         hostname="peer.test",
         authenticator=recorder.authenticate,
         auth_require_tls=False,
+        auth_exclude_mechanism=args.exclude_auth,
         loop=loop,
     )
     if args.starttls:

@@ -92,9 +92,11 @@ TEST_F(SettingsWindowTest, ControlsShowTheFirstRecord) {
     EXPECT_EQ(w.txtEmaiLAddy->text(), "me@stored.example");
     EXPECT_EQ(w.cbSSL->checkState(), Qt::Unchecked);
     EXPECT_TRUE(w.txtType->isEditable());
-    ASSERT_EQ(w.txtType->count(), 2);
+    ASSERT_EQ(w.txtType->count(), 4);
     EXPECT_EQ(w.txtType->itemText(0), "None");
     EXPECT_EQ(w.txtType->itemText(1), "Simple Login");
+    EXPECT_EQ(w.txtType->itemText(2), "OAuth 2.0 (Microsoft 365)");
+    EXPECT_EQ(w.txtType->itemText(3), "OAuth 2.0 (Google)");
 }
 
 struct SslCase {
@@ -145,7 +147,7 @@ TEST_F(SettingsWindowTest, TypingEditsTheRecordAndStopsAt255Characters) {
     const SetupRow saved = file.setupRowsFromMdbJson().value(0);
     EXPECT_EQ(saved.Username.toString(), "user" + QString(251, QLatin1Char('a')));
     EXPECT_EQ(saved.Type.toString(), "None typed");
-    EXPECT_EQ(w.txtType->count(), 2) << "typed text is no new item";
+    EXPECT_EQ(w.txtType->count(), 4) << "typed text is no new item";
 }
 
 TEST_F(SettingsWindowTest, PickingFromTheDropDownStoresTheItem) {

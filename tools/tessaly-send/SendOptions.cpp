@@ -28,13 +28,17 @@ QString SendUsage() {
         "                    [--body-file FILE] [--attach FILE]... [--ids 3,7,12] [--rate N]\n"
         "                    [--dry-run]\n"
         "       tessaly-send --help | --version\n"
+        "       tessaly-send [--db FILE] --sign-in\n"
         "Sends one message to each chosen client of the database, with [FULLNAME], [DATE]\n"
         "and [TIME] filled in the body. Status lines go to stdout, oldest first, then one line\n"
         "\"address (reason)\" per failed client. --rate N sends at most N messages a minute.\n"
         "A refusal for the moment (4xx) is tried again after 30, 60 and 120 s. Ctrl-C stops\n"
         "after the message in flight and prints who was sent, failed, unknown and not tried.\n"
         "Exit status: 0 all sent, 1 some failed, 2 the run could not start or ended on an\n"
-        "error, 3 stopped (Ctrl-C, or the server's sending quota).\n");
+        "error, 3 stopped (Ctrl-C, or the server's sending quota).\n"
+        "With an OAuth 2.0 type in the settings, --sign-in signs the settings' account in (Microsoft\n"
+        "365: with a code entered on any device; Google: in a browser on this machine) and keeps\n"
+        "the grant in the desktop keyring.\n");
 }
 
 std::optional<SendOptions> ParseSendOptions(const QStringList& arguments, QString* error,
@@ -53,6 +57,10 @@ std::optional<SendOptions> ParseSendOptions(const QStringList& arguments, QStrin
         }
         if (name == QLatin1String("--dry-run")) {
             options.dryRun = true;
+            continue;
+        }
+        if (name == QLatin1String("--sign-in")) {
+            options.signIn = true;
             continue;
         }
         if (!kValueOptions.contains(name)) {

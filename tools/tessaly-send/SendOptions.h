@@ -17,6 +17,7 @@ struct SendOptions {
     std::optional<QVector<qint32>> ids;  // none: every client
     bool dryRun = false;
     int ratePerMinute = 0;  // 0: as fast as the server takes them
+    bool signIn = false;  // sign the settings record's account in instead of sending
 };
 
 // What the command line asks for besides a run: the usage text or the version.

@@ -8,6 +8,7 @@
 #include "data/MailSettings.h"
 #include "mail/BackgroundTransport.h"
 #include "mail/MessageAssembly.h"
+#include "mail/OAuthAccounts.h"
 #include "mail/RecipientListModel.h"
 #include "mail/RecipientSelection.h"
 #include "mail/SendRun.h"
@@ -122,6 +123,34 @@ int dryRun(SendRunContext& run) {
     return kAllSent;
 }
 
+void printLine(const QString& line) {
+    std::fputs((line + QLatin1Char('\n')).toUtf8().constData(), stdout);
+    std::fflush(stdout);
+}
+
+// Signs the settings' account in from a terminal and keeps the grant in the keyring.
+int signIn(const std::optional<mail::OAuthProvider>& provider, const QString& account) {
+    if (!provider)
+        throw CannotStart("--sign-in needs an OAuth 2.0 type in the settings; the Type is \"" +
+                          MailSettings.Type.toStdString() + "\"");
+    if (account.isEmpty())
+        throw CannotStart("--sign-in needs the account under Username in the settings");
+    if (*provider == mail::OAuthProvider::Microsoft) {
+        mail::signInWithDeviceCode(*provider, account, [](const oauth::DeviceCodePrompt& prompt) {
+            printLine(QStringLiteral("Open %1 on any device and enter the code %2.")
+                          .arg(prompt.verificationUri.toString(), prompt.userCode));
+        });
+    } else {
+        mail::signInWithBrowser(*provider, account, [](const QUrl& url) {
+            printLine(QStringLiteral("Open this address in a browser on this machine:\n") +
+                      url.toString(QUrl::FullyEncoded));
+            return true;
+        });
+    }
+    printLine(account + QStringLiteral(" is signed in."));
+    return kAllSent;
+}
+
 int run(const SendOptions& options) {
     const QString database = options.database.isEmpty() ? os::MachineSettings::dbPath() : options.database;
     if (database.isEmpty())
@@ -136,6 +165,12 @@ int run(const SendOptions& options) {
     LoadMailSettings(settings);
     if (MailSettings.Loaded == 0)
         throw CannotStart("Run the setup utility to set your email settings before trying to email your clients");
+    const std::optional<mail::OAuthProvider> provider = mail::oauthProviderOf(MailSettings.Type);
+    if (options.signIn)
+        return signIn(provider, MailSettings.Username);
+    if (provider && !options.dryRun && !mail::hasStoredSignIn(*provider, MailSettings.Username))
+        throw CannotStart("no sign-in is stored for " + MailSettings.Username.toStdString() +
+                          ": sign in from the Setup window (\"Sign in…\") or run tessaly-send --sign-in");
 
     SendRunContext context;
     context.fields = {options.server.value_or(MailSettings.SMTP), options.from.value_or(MailSettings.FromEmail),

@@ -32,6 +32,21 @@ constexpr std::size_t kOutboxSize = 1 << 20;
 
 std::string base64Of(const QString& text) { return text.toUtf8().toBase64().toStdString(); }
 
+// The initial client response of a bearer-token mechanism: RFC 7628 for OAUTHBEARER, the
+// providers' documented form for XOAUTH2. Both end with two ^A separators.
+std::string bearerResponse(const QString& mechanism, const QString& user, const QString& token) {
+    const QString credentials = QStringLiteral("auth=Bearer %1\x01\x01").arg(token);
+    if (mechanism == QLatin1String("OAUTHBEARER")) {
+        QString saslName = user;
+        saslName.replace(QLatin1Char('='), QLatin1String("=3D")).replace(QLatin1Char(','), QLatin1String("=2C"));
+        return base64Of(QStringLiteral("n,a=%1,\x01").arg(saslName) + credentials);
+    }
+    return base64Of(QStringLiteral("user=%1\x01").arg(user) + credentials);
+}
+
+// A token refused as expired or revoked: worth one more try with a refreshed token.
+bool refusesToken(int code) { return code == 535 || code == 454; }
+
 // The first word of an EHLO line, upper case: the extension's keyword.
 QString keywordOf(const std::string& line) {
     const QString text = QString::fromUtf8(line).trimmed();
@@ -135,6 +150,7 @@ public:
     SmtpAuthentication authentication = SmtpAuthentication::None;
     QString username;
     QString password;
+    AccessTokenSource accessTokenSource;
     bool useEhlo = true;
     bool useTls = false;
     StatusHandler statusHandler;
@@ -284,9 +300,18 @@ public:
         return authentication == SmtpAuthentication::Login && mechanisms.contains(QLatin1String("LOGIN"));
     }
 
+    bool wouldSignIn() const { return wouldSendPassword() || authentication == SmtpAuthentication::OAuth2; }
+
     // LOGIN would send the password in the clear: move to TLS first when the server offers it.
-    void upgradeBeforeLogin() {
-        if (transport.encrypted() || !startTlsOffered || !wouldSendPassword()) return;
+    // A token is never sent in the clear: without STARTTLS the connection is refused.
+    void upgradeBeforeSignIn() {
+        if (transport.encrypted() || !wouldSignIn()) return;
+        if (!startTlsOffered) {
+            if (authentication != SmtpAuthentication::OAuth2) return;
+            throw SmtpError(SmtpError::Kind::Tls,
+                            "The server offers no secure connection (STARTTLS); OAuth 2.0 sign-in is only sent "
+                            "over a secure connection.");
+        }
         command("STARTTLS", {220});
         transport.startTls(host.toStdString(), replyTimeoutMs);
         sendLine("EHLO " + localHostName());
@@ -300,10 +325,42 @@ public:
     }
 
     void authenticate() {
-        command("AUTH LOGIN", {334});
-        command(base64Of(username), {334});
-        command(base64Of(password), {235});
+        if (authentication == SmtpAuthentication::OAuth2) {
+            authenticateWithToken();
+        } else {
+            command("AUTH LOGIN", {334});
+            command(base64Of(username), {334});
+            command(base64Of(password), {235});
+        }
         authenticated = true;
+    }
+
+    QString tokenMechanism() const {
+        for (const char* name : {"OAUTHBEARER", "XOAUTH2"}) {
+            if (mechanisms.contains(QLatin1String(name))) return QLatin1String(name);
+        }
+        throw SmtpError(SmtpError::Kind::Reply, "The server offers no OAuth 2.0 sign-in (XOAUTH2 or OAUTHBEARER).");
+    }
+
+    // One AUTH exchange with a token. A refusal may come as a 334 challenge holding the error
+    // details first; the client answers it with the mechanism's empty response to get the code.
+    SmtpReply tryToken(const QString& mechanism, const QString& token) {
+        sendLine("AUTH " + mechanism.toStdString() + " " + bearerResponse(mechanism, username, token));
+        SmtpReply reply = readReply();
+        if (reply.code != 334) return reply;
+        sendLine(mechanism == QLatin1String("OAUTHBEARER") ? "AQ==" : "");
+        return readReply();
+    }
+
+    void authenticateWithToken() {
+        if (!transport.encrypted()) {
+            throw SmtpError(SmtpError::Kind::Tls, "OAuth 2.0 sign-in is only sent over a secure connection.");
+        }
+        if (!accessTokenSource) throw SmtpError(SmtpError::Kind::Reply, "No access token for OAuth 2.0 sign-in.");
+        const QString mechanism = tokenMechanism();
+        SmtpReply reply = tryToken(mechanism, accessTokenSource(false));
+        if (refusesToken(reply.code)) reply = tryToken(mechanism, accessTokenSource(true));
+        expect(reply, {235});
     }
 
     // RSET when asked (any reply accepted), MAIL FROM, then RCPT TO for every recipient.
@@ -449,6 +506,7 @@ SmtpAuthentication SmtpClient::authentication() const { return d->authentication
 void SmtpClient::setUsername(const QString& name) { d->username = name; }
 QString SmtpClient::username() const { return d->username; }
 void SmtpClient::setPassword(const QString& password) { d->password = password; }
+void SmtpClient::setAccessTokenSource(AccessTokenSource source) { d->accessTokenSource = std::move(source); }
 void SmtpClient::setUseEhlo(bool on) { d->useEhlo = on; }
 bool SmtpClient::useEhlo() const { return d->useEhlo; }
 void SmtpClient::setUseTls(bool on) { d->useTls = on; }
@@ -473,7 +531,7 @@ void SmtpClient::connect() {
         const SmtpReply greeting = d->readReply();
         Impl::expect(greeting, {220});
         d->greet();
-        d->upgradeBeforeLogin();
+        d->upgradeBeforeSignIn();
     } catch (...) {
         disconnect();
         throw;
@@ -489,7 +547,7 @@ void SmtpClient::send(const MailMessage& message) {
                                                             : QStringLiteral("Encoding text"));
     });
 
-    const bool login = !d->authenticated && d->wouldSendPassword();
+    const bool login = !d->authenticated && d->wouldSignIn();
     if (login) {
         d->sendLine("RSET");
         d->readReply();

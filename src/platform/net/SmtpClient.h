@@ -11,7 +11,9 @@ namespace net {
 
 class MailMessage;
 
-enum class SmtpAuthentication { None, Login };
+// Login: AUTH LOGIN with user name and password. OAuth2: AUTH OAUTHBEARER (RFC 7628) or, when
+// only that is offered, XOAUTH2, with the user name and an access token, over TLS only.
+enum class SmtpAuthentication { None, Login, OAuth2 };
 
 // A blocking SMTP client (RFC 5321) over one TCP connection, optionally carried by implicit
 // TLS from the first byte. Every operation blocks until it is done or has failed; failures
@@ -20,6 +22,8 @@ enum class SmtpAuthentication { None, Login };
 //
 // When LOGIN authentication would send the password over a plain connection and the
 // server offers STARTTLS, the connection is upgraded first (verified like implicit TLS).
+// OAuth2 sign-in never goes over a plain connection: without implicit TLS, STARTTLS is
+// required and a server that does not offer it fails Connect.
 //
 // Round trips per message: with PIPELINING and CHUNKING (RFC 2920, RFC 3030) the envelope and
 // the message go out together as RSET, MAIL, RCPT and BDAT ... LAST; with PIPELINING alone
@@ -28,6 +32,9 @@ enum class SmtpAuthentication { None, Login };
 class SmtpClient {
 public:
     using StatusHandler = std::function<void(const QString& text)>;
+    // Gives the access token for OAuth2 sign-in. `renew` is true when the server refused the
+    // token it gave last (535 or 454): it must then give a freshly refreshed one, or throw.
+    using AccessTokenSource = std::function<QString(bool renew)>;
 
     static constexpr int kDefaultPort = 25;
     static constexpr int kDefaultConnectTimeoutMs = 30000;
@@ -48,6 +55,7 @@ public:
     void setUsername(const QString& name);
     QString username() const;
     void setPassword(const QString& password);
+    void setAccessTokenSource(AccessTokenSource source);
     void setUseEhlo(bool on);
     bool useEhlo() const;
     // Implicit TLS for every later connection.

@@ -1,0 +1,128 @@
+#include "mail/OAuthAccounts.h"
+
+#include "platform/oauth/DesktopKeyring.h"
+
+#include <QHash>
+#include <QSettings>
+
+namespace mail {
+namespace {
+
+// A token this close to its end is renewed before use: a mail transaction must not outlive it.
+constexpr int kRenewMarginSeconds = 60;
+
+struct CachedToken {
+    QString accessToken;
+    QDateTime expiresAt;
+};
+
+QHash<QString, CachedToken>& cache() {
+    static QHash<QString, CachedToken> tokens;
+    return tokens;
+}
+
+QString keyringName(OAuthProvider provider) {
+    return provider == OAuthProvider::Microsoft ? QStringLiteral("microsoft365") : QStringLiteral("google");
+}
+
+QString cacheKey(OAuthProvider provider, const QString& account) {
+    return keyringName(provider) + QLatin1Char('\n') + account;
+}
+
+QString setting(const QString& name, const QString& fallback = {}) {
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Tessaly"), QStringLiteral("Tessaly"));
+    const QString value = settings.value(QStringLiteral("OAuth/") + name).toString().trimmed();
+    return value.isEmpty() ? fallback : value;
+}
+
+oauth::OAuthClient clientFor(OAuthProvider provider) {
+    const oauth::ClientRegistration registration = oauthRegistration(provider);
+    if (registration.clientId.isEmpty()) {
+        const QString name = provider == OAuthProvider::Microsoft ? "MicrosoftClientId" : "GoogleClientId";
+        const QString file = QSettings(QSettings::IniFormat, QSettings::UserScope, "Tessaly", "Tessaly").fileName();
+        throw oauth::SignInError(QStringLiteral("The program is not registered with this provider: set %1 under "
+                                                "[OAuth] in %2.")
+                                     .arg(name, file)
+                                     .toStdString(),
+                                 false);
+    }
+    return oauth::OAuthClient(oauthEndpoints(provider), registration);
+}
+
+void keep(OAuthProvider provider, const QString& account, const oauth::Tokens& tokens) {
+    if (!tokens.refreshToken.isEmpty()) {
+        oauth::DesktopKeyring::storeRefreshToken(keyringName(provider), account, tokens.refreshToken);
+    }
+    cache().insert(cacheKey(provider, account), {tokens.accessToken, tokens.expiresAt});
+}
+
+}  // namespace
+
+std::optional<OAuthProvider> oauthProviderOf(const QString& authenticationType) {
+    if (authenticationType == QLatin1String(kOAuthMicrosoftType)) return OAuthProvider::Microsoft;
+    if (authenticationType == QLatin1String(kOAuthGoogleType)) return OAuthProvider::Google;
+    return std::nullopt;
+}
+
+oauth::Endpoints oauthEndpoints(OAuthProvider provider) {
+    if (provider == OAuthProvider::Microsoft) {
+        const QString authority =
+            QStringLiteral("https://login.microsoftonline.com/%1/oauth2/v2.0/").arg(setting("MicrosoftTenant", "organizations"));
+        return {QUrl(setting("MicrosoftAuthorizeUrl", authority + "authorize")),
+                QUrl(setting("MicrosoftTokenUrl", authority + "token")),
+                QUrl(setting("MicrosoftDeviceUrl", authority + "devicecode")),
+                QStringLiteral("https://outlook.office.com/SMTP.Send offline_access")};
+    }
+    return {QUrl(setting("GoogleAuthorizeUrl", "https://accounts.google.com/o/oauth2/v2/auth")),
+            QUrl(setting("GoogleTokenUrl", "https://oauth2.googleapis.com/token")), QUrl(),
+            QStringLiteral("https://mail.google.com/")};
+}
+
+oauth::ClientRegistration oauthRegistration(OAuthProvider provider) {
+    if (provider == OAuthProvider::Microsoft) return {setting("MicrosoftClientId"), {}};
+    return {setting("GoogleClientId"), setting("GoogleClientSecret")};
+}
+
+void signInWithBrowser(OAuthProvider provider, const QString& account,
+                       const oauth::OAuthClient::BrowserLauncher& openBrowser) {
+    keep(provider, account, clientFor(provider).signInWithBrowser(account, openBrowser));
+}
+
+void signInWithDeviceCode(OAuthProvider provider, const QString& account,
+                          const oauth::OAuthClient::DevicePromptHandler& showPrompt) {
+    keep(provider, account, clientFor(provider).signInWithDeviceCode(showPrompt));
+}
+
+bool hasStoredSignIn(OAuthProvider provider, const QString& account) {
+    return oauth::DesktopKeyring::refreshToken(keyringName(provider), account).has_value();
+}
+
+QString accessToken(OAuthProvider provider, const QString& account, bool renew) {
+    const QString key = cacheKey(provider, account);
+    const auto cached = cache().constFind(key);
+    if (!renew && cached != cache().cend() &&
+        QDateTime::currentDateTimeUtc().secsTo(cached->expiresAt) > kRenewMarginSeconds) {
+        return cached->accessToken;
+    }
+    cache().remove(key);
+    const std::optional<QString> refreshToken = oauth::DesktopKeyring::refreshToken(keyringName(provider), account);
+    if (!refreshToken) {
+        throw SignInNeeded(QStringLiteral("No sign-in is stored for %1. Sign in from the Setup window (\"Sign in…\") "
+                                          "or run tessaly-send --sign-in.")
+                               .arg(account)
+                               .toStdString());
+    }
+    try {
+        const oauth::Tokens tokens = clientFor(provider).refresh(*refreshToken);
+        keep(provider, account, tokens);
+        return tokens.accessToken;
+    } catch (const oauth::SignInError& e) {
+        if (!e.refused) throw;
+        oauth::DesktopKeyring::forgetRefreshToken(keyringName(provider), account);
+        throw SignInNeeded(QStringLiteral("Sign in again: the sign-in for %1 is no longer valid. %2")
+                               .arg(account, QString::fromStdString(e.what()))
+                               .toStdString());
+    }
+}
+
+}  // namespace mail
