@@ -1,5 +1,6 @@
 #include "forms/ClientAdd.h"
 
+#include "common/ClientChecks.h"
 #include "common/uGeneralCalcs.h"
 #include "data/RecordEditing.h"
 #include "forms/Main.h"
@@ -152,16 +153,9 @@ void TfrmClientAdd::qrClientsAfterOpen(db::Query& query) {
     StatusPanel->setText(QString::number(query.recordCount()) + " Clients");
 }
 
-// Empty means no characters at all: nothing is trimmed, so a name of blanks is a name,
-// and an address with a blank is no address.
 void TfrmClientAdd::qrClientsBeforePost(db::Query& query) {
-    if (query.asString(kFullName).isEmpty())
-        refuseRow("There must be a full name entered before saving", kFullName);
-    const QString email = query.asString(kEmail);
-    if (email.isEmpty())
-        refuseRow("There must be an email address entered before saving", kEmail);
-    if (!IsValidEmail(email))
-        refuseRow("The email address is not valid, please try again", kEmail);
+    if (const auto refusal = checkClient(query.asString(kFullName), query.asString(kEmail)))
+        refuseRow(refusal->message, refusal->field);
 }
 
 void TfrmClientAdd::refuseRow(const QString& message, const QString& field) {
