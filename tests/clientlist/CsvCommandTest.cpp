@@ -5,7 +5,6 @@
 #include "platform/jet/Database.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -14,23 +13,7 @@
 
 namespace {
 
-struct ToolRun {
-    int exitCode = -1;
-    QByteArray out;
-    QString err;
-};
-
-ToolRun runDbTool(const QStringList& arguments) {
-    QProcess process;
-    process.start(TESSALY_DB_TOOL, arguments);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
-        process.kill();
-        process.waitForFinished(5000);
-        throw std::runtime_error("tessaly-db did not end");
-    }
-    return {process.exitCode(), process.readAllStandardOutput(),
-            QString::fromUtf8(process.readAllStandardError())};
-}
+ToolRun runDbTool(const QStringList& arguments) { return runToolToItsEnd(TESSALY_DB_TOOL, arguments); }
 
 QByteArray fileBytes(const QString& path) {
     QFile file(path);
@@ -67,8 +50,8 @@ TEST_F(CsvCommand, ImportTakesTheNewClientsAndReportsTheRest) {
                                   "\"Zo\xEB\r\nLine\";X;zoe@example.fr\r\n"
                                   "Nils;;nils@example\r\n"
                                   "Jo;;juergen@EXAMPLE.de\r\n");
-    EXPECT_EQ(mapped.exitCode, 1) << mapped.err.toStdString();
-    EXPECT_EQ(mapped.out.toStdString(),
+    EXPECT_EQ(mapped.exitCode, 1) << mapped.errors.toStdString();
+    EXPECT_EQ(mapped.output.toStdString(),
               "encoding: Windows-1252\n"
               "new: 2\n"
               "already present: 2\n"
@@ -86,13 +69,13 @@ TEST_F(CsvCommand, ImportTakesTheNewClientsAndReportsTheRest) {
 TEST_F(CsvCommand, ListWhoseColumnsCannotBeGuessedChangesNothing) {
     const ToolRun run = import("Vorname;Nachname;Adresse\r\nAnn;Berg;ann@example.com\r\n");
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.err.indexOf("Vorname;Nachname;Adresse"), -1) << run.err.toStdString();
+    EXPECT_NE(run.errors.indexOf("Vorname;Nachname;Adresse"), -1) << run.errors.toStdString();
     EXPECT_TRUE(clients_.clientsFromMdbJson().isEmpty());
 }
 
 TEST_F(CsvCommand, ImportOfACleanListExitsZero) {
     const ToolRun run = import("\xEF\xBB\xBFName,Email\nAnn,ann@example.com\nBo,bo@example.com\n");
-    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
     EXPECT_EQ(clients_.clientsFromMdbJson(), (QList<Client>{{"Ann", "ann@example.com"}, {"Bo", "bo@example.com"}}));
 }
 
@@ -117,7 +100,7 @@ TEST_F(CsvCommand, ImportTheEngineRefusesPartWayLeavesTheFileUnchanged) {
     }
     const ToolRun run = import("Name,Email\nBo,bo@example.com\nCy,cy@example.com\nDi,di@example.com\n");
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.err.indexOf("no AutoNumber values left"), -1) << run.err.toStdString();
+    EXPECT_NE(run.errors.indexOf("no AutoNumber values left"), -1) << run.errors.toStdString();
     EXPECT_EQ(fileBytes(clients_.path()), bytes);
     EXPECT_EQ(clients_.clientsFromMdbJson(), (QList<Client>{{"Ann", "ann@example.com"}}));
 }
@@ -128,8 +111,8 @@ TEST_F(CsvCommand, ExportIsWhatSpreadsheetsReadAndImportsBackUnchanged) {
                                   {QString::fromUtf8("Zoë"), "-zoe@example.com"}};
     clients_.addClients(stored);
     const ToolRun run = runDbTool({"export-csv", clients_.path(), "tblClients"});
-    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_EQ(run.out.toStdString(), "\xEF\xBB\xBFID,FullName,Email\r\n"
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    EXPECT_EQ(run.output.toStdString(), "\xEF\xBB\xBFID,FullName,Email\r\n"
                                      "1,\"'=HYPERLINK(\"\"http://x\"\")\",a@example.com\r\n"
                                      "2,\"Berg, \"\"Ann\"\"\",ann@example.com\r\n"
                                      "3,Zo\xC3\xAB,'-zoe@example.com\r\n");}
