@@ -20,6 +20,7 @@ class QMenu;
 class QMenuBar;
 class QPlainTextEdit;
 class QPushButton;
+class RecipientBar;
 class QTabWidget;
 class QTableView;
 class QToolBar;
@@ -59,6 +60,7 @@ public:
     QGroupBox* cxGroupBox1 = nullptr;
     QPlainTextEdit* dbeStatus = nullptr;
     QTableView* lst1 = nullptr;
+    RecipientBar* RecipientBar1 = nullptr;  // find and tick commands over lst1
     QPlainTextEdit* Memo1 = nullptr;
 
     db::Query qrClients;

@@ -1,12 +1,13 @@
 #include "forms/ImportClients.h"
 
 #include "common/TableCsvExport.h"
-#include "forms/FormSupport.h"
 #include "platform/db/Connection.h"
 #include "platform/jet/Database.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/HourglassCursor.h"
 #include "platform/ui/MessageBoxes.h"
+#include "platform/ui/ModalWindow.h"
 
 #include <QAbstractTableModel>
 #include <QComboBox>
@@ -104,15 +105,23 @@ private:
     QVector<int> rows_;
 };
 
-TfrmImportClients::TfrmImportClients(db::Connection& connection, const QString& listPath, QWidget* parent)
-    : QDialog(parent), connection_(connection), listPath_(listPath) {
+TfrmImportClients* frmImportClients = nullptr;
+
+ImportSource ImportSource::read(db::Connection& connection, const QString& listPath) {
+    ImportSource source;
+    source.listPath = listPath;
+    source.bytes = readWholeFile(listPath);
+    source.table = connection.database().table(kClientTable);
+    source.existing = existingAddresses(connection.database(), source.table);
+    return source;
+}
+
+TfrmImportClients::TfrmImportClients(db::Connection& connection, ImportSource source, QWidget* parent)
+    : QDialog(parent), connection_(connection), source_(std::move(source)) {
     setObjectName(QStringLiteral("frmImportClients"));
     setWindowTitle(QStringLiteral("Import Clients"));
     buildControls();
-    bytes_ = readWholeFile(listPath_);
-    table_ = connection_.database().table(kClientTable);
-    existing_ = existingAddresses(connection_.database(), table_);
-    list_ = readCsv(bytes_);
+    list_ = readCsv(source_.bytes);
     showMapping();
     planFromControls();
     resize(720, 520);
@@ -124,7 +133,7 @@ void TfrmImportClients::buildControls() {
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
     layout->addLayout(form);
-    form->addRow(QStringLiteral("File:"), new QLabel(listPath_, this));
+    form->addRow(QStringLiteral("File:"), new QLabel(source_.listPath, this));
 
     const auto addCombo = [&](QComboBox*& combo, const char* name, const QString& caption) {
         combo = new QComboBox(this);
@@ -166,14 +175,14 @@ void TfrmImportClients::buildControls() {
     btnClose->setObjectName(QStringLiteral("btnClose"));
     layout->addWidget(buttons);
 
-    connect(btnImport, &QPushButton::clicked, this, [this] { RunReportingErrors([this] { btnImportClick(); }); });
+    connect(btnImport, &QPushButton::clicked, this, [this] { ui::runAsEvent([this] { btnImportClick(); }); });
     connect(btnSaveReport, &QPushButton::clicked, this,
-            [this] { RunReportingErrors([this] { btnSaveReportClick(); }); });
+            [this] { ui::runAsEvent([this] { btnSaveReportClick(); }); });
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
     for (QComboBox* combo : {cbEncoding, cbDelimiter})
         connect(combo, &QComboBox::currentIndexChanged, this, [this] {
             if (!updating_)
-                RunReportingErrors([this] { readList(); });
+                ui::runAsEvent([this] { readList(); });
         });
     for (QComboBox* combo : {cbFullName, cbFirstName, cbLastName, cbEmail})
         connect(combo, &QComboBox::currentIndexChanged, this, [this] {
@@ -183,7 +192,7 @@ void TfrmImportClients::buildControls() {
 }
 
 void TfrmImportClients::readList() {
-    list_ = readCsv(bytes_, CsvEncoding(cbEncoding->currentData().toInt()),
+    list_ = readCsv(source_.bytes, CsvEncoding(cbEncoding->currentData().toInt()),
                     char(cbDelimiter->currentData().toInt()));
     showMapping();
     planFromControls();
@@ -222,7 +231,7 @@ ImportMapping TfrmImportClients::chosenMapping() const {
 
 void TfrmImportClients::planFromControls() {
     const ImportMapping mapping = chosenMapping();
-    plan_ = mapping.complete() ? planImport(list_.records, mapping, existing_, importMaxLength(table_)) : ImportPlan();
+    plan_ = mapping.complete() ? planImport(list_.records, mapping, source_.existing, importMaxLength(source_.table)) : ImportPlan();
     QVector<int> preview;
     QVector<int> notTaken;
     for (int i = 0; i < int(plan_.rows.size()); ++i) {
@@ -246,7 +255,7 @@ void TfrmImportClients::btnImportClick() {
     int written = 0;
     try {
         ui::HourglassCursor hourglass;
-        written = commitImport(connection_.writer(), table_, plan_);
+        written = commitImport(connection_.writer(), source_.table, plan_);
     } catch (const std::exception& e) {
         ui::showWarning(kFailedPrefix + QString::fromUtf8(e.what()));
         return;
@@ -270,8 +279,11 @@ void ShowImportClients(db::Connection& connection, QWidget* parent) {
                                                    QString::fromLatin1(kCsvFilter));
     if (path.isEmpty())
         return;
-    TfrmImportClients window(connection, path, parent);
-    window.exec();
+    // Read before the window opens, so that a list or table that cannot be read is reported.
+    ImportSource source = ImportSource::read(connection, path);
+    ui::showModal(frmImportClients, [&] {
+        return std::make_unique<TfrmImportClients>(connection, std::move(source), parent);
+    });
 }
 
 void ExportClients(db::Connection& connection, QWidget* parent) {

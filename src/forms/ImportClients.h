@@ -16,6 +16,18 @@ class QTableView;
 class ImportRowsModel;
 namespace db { class Connection; }
 
+// What the import window works on, read before it opens: the list's bytes, the client
+// table's definition and the addresses already in it.
+struct ImportSource {
+    QString listPath;
+    QByteArray bytes;
+    jet::TableDefinition table;
+    QSet<QString> existing;
+
+    // Throws when the list or the table cannot be read.
+    static ImportSource read(db::Connection& connection, const QString& listPath);
+};
+
 // Brings the clients of a CSV list into tblClients. The window reads the list, guesses the
 // encoding, the delimiter and which columns hold the name and the address, and shows the
 // first rows and what would become of every row before anything is written; each guess can
@@ -24,7 +36,7 @@ namespace db { class Connection; }
 class TfrmImportClients : public QDialog {
     Q_OBJECT
 public:
-    TfrmImportClients(db::Connection& connection, const QString& listPath, QWidget* parent = nullptr);
+    TfrmImportClients(db::Connection& connection, ImportSource source, QWidget* parent = nullptr);
     ~TfrmImportClients() override;
 
     QComboBox* cbEncoding = nullptr;
@@ -53,10 +65,7 @@ private:
     ImportMapping chosenMapping() const;
 
     db::Connection& connection_;
-    QString listPath_;
-    QByteArray bytes_;
-    jet::TableDefinition table_;
-    QSet<QString> existing_;
+    ImportSource source_;
     CsvTable list_;
     ImportPlan plan_;
     bool imported_ = false;
@@ -65,7 +74,11 @@ private:
     ImportRowsModel* notTakenRows_ = nullptr;
 };
 
+// The import window while it is open.
+extern TfrmImportClients* frmImportClients;
+
 // Asks for a CSV list and opens the import window over it; nothing when no list is chosen.
+// Throws when the list or the client table cannot be read.
 void ShowImportClients(db::Connection& connection, QWidget* parent);
 
 // Asks for a file and writes every client into it as CSV for spreadsheets.

@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QTableView>
 
+#include <algorithm>
+
 RecipientBar::RecipientBar(RecipientListModel* recipients, QTableView* list, QWidget* parent)
     : QWidget(parent), recipients_(recipients), list_(list), shown_(new RecipientFilterModel(recipients, this)) {
     setObjectName(QStringLiteral("RecipientBar"));
@@ -40,8 +42,9 @@ RecipientBar::RecipientBar(RecipientListModel* recipients, QTableView* list, QWi
     connect(shown_, &RecipientFilterModel::tickCountChanged, this, &RecipientBar::showTickCount);
     showTickCount(shown_->tickedCount(), recipients_->RowCount());
 
-    // Several rows can be selected so that Space ticks them together.
+    // Several whole rows can be selected so that Space ticks them together.
     list_->setModel(shown_);
+    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
     list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list_->viewport()->installEventFilter(this);
     list_->installEventFilter(this);
@@ -100,10 +103,11 @@ bool RecipientBar::handleListKey(QEvent* event) {
 
 void RecipientBar::toggleSelectedRows() {
     QVector<int> rows;
-    for (const QModelIndex& row : list_->selectionModel()->selectedRows())
-        rows.append(row.row());
+    for (const QModelIndex& cell : list_->selectionModel()->selectedIndexes())
+        rows.append(cell.row());
     if (rows.isEmpty() && list_->currentIndex().isValid())
         rows.append(list_->currentIndex().row());
     std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     shown_->toggleRows(rows);
 }
