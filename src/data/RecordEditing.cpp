@@ -34,13 +34,21 @@ void SavePendingRecord(db::Query& query, const QString& savedText) {
     ui::showInformation(savedText);
 }
 
-void SavePendingRecordOnClose(db::Query& query) {
-    if (HasPendingRecord(query) && ui::confirm(kSaveQuestion)) {
-        try {
-            query.post();
-        } catch (const std::exception&) {
-            query.cancel();
+bool SavePendingRecordOnClose(db::Query& query) {
+    if (HasPendingRecord(query)) {
+        const ui::Answer answer = ui::MessageBoxes::show(ui::BoxKind::Confirmation, kSaveQuestion);
+        if (answer == ui::Answer::Cancel)
+            return false;
+        if (answer == ui::Answer::Yes) {
+            try {
+                query.post();
+            } catch (const std::exception& e) {
+                if (ui::isSilentAbort(e))
+                    return false;
+                query.cancel();
+            }
         }
     }
     CloseQuery(query);
+    return true;
 }

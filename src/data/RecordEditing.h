@@ -16,12 +16,16 @@ namespace db { class Query; }
 //    then the pending change is cancelled.
 void SavePendingRecord(db::Query& query, const QString& savedText);
 
-// What a window does as it closes. When `query` holds a pending record, asks
-// "Do you want to save your record changes?" (Yes, No, Cancel). Yes posts it; a post that
-// fails for any reason is cancelled without a message (a validation has shown its own).
-// Then the query is closed, which drops whatever is still pending. No answer keeps the
-// window open: the caller closes it in every case.
-void SavePendingRecordOnClose(db::Query& query);
+// What a window does as it closes; returns whether it may close. When `query` holds a
+// pending record, asks "Do you want to save your record changes?" (Yes, No, Cancel):
+//  - Cancel: nothing changes and the window stays open with the pending record;
+//  - Yes: posts it. Refused by a validation (the silent abort, after the validation's own
+//    message and with the focus on the refused field): the record stays pending and the
+//    window open, so that nothing typed is lost. Refused by the database: cancelled
+//    without a message, and the window closes;
+//  - No: the window closes.
+// When the window closes, the query is closed, which drops whatever is still pending.
+bool SavePendingRecordOnClose(db::Query& query);
 
 // True while `query` holds a record being edited or inserted.
 bool HasPendingRecord(const db::Query& query);

@@ -1,5 +1,7 @@
 #include "forms/ClientAdd.h"
 
+#include "common/ClientChecks.h"
+#include "common/RecordFind.h"
 #include "common/uGeneralCalcs.h"
 #include "data/RecordEditing.h"
 #include "forms/Main.h"
@@ -16,11 +18,14 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScreen>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <exception>
 #include <memory>
 
@@ -108,7 +113,36 @@ void TfrmClientAdd::buildToolBar(const QVector<QIcon>& pictures) {
         const auto handler = button.handler;
         connect(button.action, &QAction::triggered, this,
                 [this, handler] { ui::runAsEvent([this, handler] { (this->*handler)(); }); });
-    }
+    }    buildFindBox();
+}
+
+// The find box at the end of the tool bar: typing goes to the first client from the
+// current one on whose name or address holds the text, Enter to the next one.
+void TfrmClientAdd::buildFindBox() {
+    edtFind = new QLineEdit(ToolBar1);
+    edtFind->setObjectName("edtFind");
+    edtFind->setPlaceholderText("Find (Ctrl+F)");
+    edtFind->setClearButtonEnabled(true);
+    // Reached by Ctrl+F or a click; the focus starts, and Tab stays, in the grid.
+    edtFind->setFocusPolicy(Qt::ClickFocus);
+    ToolBar1->addWidget(edtFind);
+    auto* findShortcut = new QShortcut(QKeySequence::Find, this);
+    connect(findShortcut, &QShortcut::activated, edtFind, [this] {
+        edtFind->setFocus(Qt::ShortcutFocusReason);
+        edtFind->selectAll();
+    });
+    connect(edtFind, &QLineEdit::textEdited, this,
+            [this] { ui::runAsEvent([this] { findClient(qrClients.recordNumber() - 1); }); });
+    connect(edtFind, &QLineEdit::returnPressed, this,
+            [this] { ui::runAsEvent([this] { findClient(qrClients.recordNumber()); }); });
+}
+
+void TfrmClientAdd::findClient(int afterRecord) {
+    if (!qrClients.isOpen())
+        return;
+    const int found = FindNextRecord(qrClients, {kFullName, kEmail}, edtFind->text(), std::max(afterRecord, 0));
+    if (found > 0 && found != qrClients.recordNumber())
+        qrClients.moveTo(found);
 }
 
 void TfrmClientAdd::buildGrid() {
@@ -152,16 +186,9 @@ void TfrmClientAdd::qrClientsAfterOpen(db::Query& query) {
     StatusPanel->setText(QString::number(query.recordCount()) + " Clients");
 }
 
-// Empty means no characters at all: nothing is trimmed, so a name of blanks is a name,
-// and an address with a blank is no address.
 void TfrmClientAdd::qrClientsBeforePost(db::Query& query) {
-    if (query.asString(kFullName).isEmpty())
-        refuseRow("There must be a full name entered before saving", kFullName);
-    const QString email = query.asString(kEmail);
-    if (email.isEmpty())
-        refuseRow("There must be an email address entered before saving", kEmail);
-    if (!IsValidEmail(email))
-        refuseRow("The email address is not valid, please try again", kEmail);
+    if (const auto refusal = checkClient(query.asString(kFullName), query.asString(kEmail)))
+        refuseRow(refusal->message, refusal->field);
 }
 
 void TfrmClientAdd::refuseRow(const QString& message, const QString& field) {
@@ -215,12 +242,17 @@ void TfrmClientAdd::keyPressEvent(QKeyEvent* event) {
 void TfrmClientAdd::done(int result) {
     if (!closing_) {
         closing_ = true;
-        ui::runAsEvent([this] { FormClose(); });
+        bool mayClose = true;
+        ui::runAsEvent([&] { mayClose = FormClose(); });
+        if (!mayClose) {
+            closing_ = false;
+            return;
+        }
     }
     QDialog::done(result);
 }
 
-void TfrmClientAdd::FormClose() { SavePendingRecordOnClose(qrClients); }
+bool TfrmClientAdd::FormClose() { return SavePendingRecordOnClose(qrClients); }
 
 void ShowClientAdd() {
     ui::showModal(frmClientAdd,

@@ -11,6 +11,7 @@ class DbGridModel;
 class QAction;
 class QKeyEvent;
 class QLabel;
+class QLineEdit;
 class QStatusBar;
 class QToolBar;
 namespace db { class Connection; }
@@ -31,6 +32,7 @@ public:
     QAction* btnSave = nullptr;
     QAction* btnDel = nullptr;
     QAction* ToolButton4 = nullptr;  // Close
+    QLineEdit* edtFind = nullptr;    // Ctrl+F: finds a client by name or address
     DbGrid* DBGrid1 = nullptr;
     QStatusBar* StatusBar1 = nullptr;
     QLabel* StatusPanel = nullptr;  // the status bar's one panel
@@ -53,7 +55,7 @@ protected:
 
 private:
     void FormShow();
-    void FormClose();
+    bool FormClose();  // false keeps the window open
     void qrClientsAfterOpen(db::Query& query);
     void qrClientsBeforePost(db::Query& query);
     // Shows why the row cannot be saved, puts the grid's cursor on `field` and stops the
@@ -61,6 +63,9 @@ private:
     [[noreturn]] void refuseRow(const QString& message, const QString& field);
 
     void buildToolBar(const QVector<QIcon>& pictures);
+    void buildFindBox();
+    // Moves to the first client after record `afterRecord` that the find box's text finds.
+    void findClient(int afterRecord);
     void buildGrid();
     void buildStatusBar();
     bool closing_ = false;

@@ -4,6 +4,7 @@
 #include "data/MailSettings.h"
 #include "forms/EmailFailedShow.h"
 #include "forms/Main.h"
+#include "forms/RecipientBar.h"
 #include "forms/SelectMailPar.h"
 #include "forms/RunReport.h"
 #include "mail/BackgroundTransport.h"
@@ -219,12 +220,14 @@ void TfrmEmailClients::buildRecipientsTab() {
 
     lst1 = new QTableView(TabSheet2);
     lst1->setObjectName(QStringLiteral("lst1"));
-    lst1->setGeometry(85, 16, 610, 449);
     lst1->setFont(QFont(QStringLiteral("Arial"), 8));
-    lst1->setModel(&recipients);
+    // The find box and tick commands above the list; the list shows what the find shows.
+    RecipientBar1 = new RecipientBar(&recipients, lst1, TabSheet2);
+    RecipientBar1->setGeometry(85, 16, 610, RecipientBar1->sizeHint().height());
+    const int listTop = RecipientBar1->geometry().bottom() + 5;
+    lst1->setGeometry(85, listTop, 610, 16 + 449 - listTop);
     lst1->setShowGrid(true);
     lst1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    lst1->setSelectionMode(QAbstractItemView::SingleSelection);
     lst1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lst1->setWordWrap(false);
     lst1->verticalHeader()->hide();

@@ -26,6 +26,7 @@ class QMenu;
 class QMenuBar;
 class QPlainTextEdit;
 class QPushButton;
+class RecipientBar;
 class QTabWidget;
 class QTableView;
 class QToolBar;
@@ -72,6 +73,7 @@ public:
     QGroupBox* cxGroupBox1 = nullptr;
     QPlainTextEdit* dbeStatus = nullptr;
     QTableView* lst1 = nullptr;
+    RecipientBar* RecipientBar1 = nullptr;  // find and tick commands over lst1
     QPlainTextEdit* Memo1 = nullptr;
 
     // Below the tabs: the pace of the next run (remembered per user), the run's progress

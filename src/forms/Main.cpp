@@ -4,11 +4,13 @@
 #include "forms/ClientAdd.h"
 #include "forms/EmailClients.h"
 #include "forms/FormPictures.h"
+#include "forms/ImportClients.h"
 #include "forms/SetUp.h"
 #include "mail/InternetCheck.h"
 
 #include "platform/net/IcmpEcho.h"
 #include "platform/os/MachineSettings.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/MessageBoxes.h"
 
 #include <QAction>
@@ -70,12 +72,17 @@ TfrmMain::TfrmMain() : iClient(std::make_unique<net::IcmpEcho>()), qrSetup(&con)
     Clients1 = menuBar()->addMenu(QStringLiteral("&Clients"));
     ListClients1 = Clients1->addAction(QStringLiteral("&Manage Clients"), this,
                                        [this] { ListClients1Click(); });
+    ImportClients1 = Clients1->addAction(QStringLiteral("&Import..."), this,
+                                         [this] { ui::runAsEvent([this] { ImportClients1Click(); }); });
+    ExportClients1 = Clients1->addAction(QStringLiteral("E&xport..."), this,
+                                         [this] { ui::runAsEvent([this] { ExportClients1Click(); }); });
     Email1 = menuBar()->addMenu(QStringLiteral("&Email"));
     EmailClients1 = Email1->addAction(QStringLiteral("E&mail Clients"), this,
                                       [this] { EmailClients1Click(); });
     const std::pair<QObject*, const char*> names[] = {
         {File1, "File1"},   {Setup1, "Setup1"}, {Exit1, "Exit1"},
         {Clients1, "Clients1"}, {ListClients1, "ListClients1"},
+        {ImportClients1, "ImportClients1"}, {ExportClients1, "ExportClients1"},
         {Email1, "Email1"}, {EmailClients1, "EmailClients1"}};
     for (const auto& [object, name] : names) {
         object->setObjectName(QString::fromLatin1(name));
@@ -164,3 +171,7 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
     FormClose();
     event->accept();
 }
+
+void TfrmMain::ImportClients1Click() { ShowImportClients(con, this); }
+
+void TfrmMain::ExportClients1Click() { ExportClients(con, this); }

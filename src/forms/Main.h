@@ -32,6 +32,8 @@ public:
     QAction* Exit1 = nullptr;
     QMenu* Clients1 = nullptr;
     QAction* ListClients1 = nullptr;
+    QAction* ImportClients1 = nullptr;
+    QAction* ExportClients1 = nullptr;
     QMenu* Email1 = nullptr;
     QAction* EmailClients1 = nullptr;
 
@@ -41,6 +43,8 @@ public:
     // Menu handlers: "E&xit" ends the program, the others open their window.
     void Setup1Click();
     void ListClients1Click();
+    void ImportClients1Click();  // Clients > Import...: a CSV list into tblClients
+    void ExportClients1Click();  // Clients > Export...: tblClients as a CSV list
     void EmailClients1Click();
     void Exit1Click();
 

@@ -229,12 +229,17 @@ void TfrmSetUp::ToolButton4Click() { close(); }
 void TfrmSetUp::done(int result) {
     if (!closing_) {
         closing_ = true;
-        ui::runAsEvent([this] { FormClose(); });
+        bool mayClose = true;
+        ui::runAsEvent([&] { mayClose = FormClose(); });
+        if (!mayClose) {
+            closing_ = false;
+            return;
+        }
     }
     QDialog::done(result);
 }
 
-void TfrmSetUp::FormClose() { SavePendingRecordOnClose(qrSetup); }
+bool TfrmSetUp::FormClose() { return SavePendingRecordOnClose(qrSetup); }
 
 void TfrmSetUp::Button1Click() {
     if (!checkInternet_()) {

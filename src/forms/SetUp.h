@@ -72,7 +72,7 @@ protected:
 
 private:
     void FormShow();
-    void FormClose();
+    bool FormClose();  // false keeps the window open
     void qrSetupAfterPost(db::Query& query);
     void SendTestMessage(const QString& recipient);
 

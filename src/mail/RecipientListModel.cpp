@@ -1,5 +1,7 @@
 #include "mail/RecipientListModel.h"
 
+#include <algorithm>
+
 RecipientListModel::RecipientListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 void RecipientListModel::setRows(QVector<RecipientRow> rows) {
@@ -19,9 +21,32 @@ void RecipientListModel::setTicked(int row, bool ticked) {
 void RecipientListModel::setAllTicked(bool ticked) {
     for (RecipientRow& row : rows_)
         row.ticked = ticked;
-    if (!rows_.isEmpty())
-        emit dataChanged(index(0, EmailColumn), index(int(rows_.size()) - 1, EmailColumn),
-                         {Qt::CheckStateRole});
+    announceTicks(0, int(rows_.size()) - 1);
+}
+
+void RecipientListModel::setRowsTicked(const QVector<int>& rows, bool ticked) {
+    int first = int(rows_.size());
+    int last = -1;
+    for (const int row : rows) {
+        if (row < 0 || row >= rows_.size() || rows_[row].ticked == ticked)
+            continue;
+        rows_[row].ticked = ticked;
+        first = std::min(first, row);
+        last = std::max(last, row);
+    }
+    announceTicks(first, last);
+}
+
+// One notice for the tick column of rows first..last; none when first > last.
+void RecipientListModel::announceTicks(int first, int last) {
+    if (first <= last)
+        emit dataChanged(index(first, EmailColumn), index(last, EmailColumn), {Qt::CheckStateRole});
+}
+
+void RecipientListModel::invertTicks() {
+    for (RecipientRow& row : rows_)
+        row.ticked = !row.ticked;
+    announceTicks(0, int(rows_.size()) - 1);
 }
 
 int RecipientListModel::rowCount(const QModelIndex& parent) const {

@@ -29,6 +29,9 @@ public:
     const QVector<RecipientRow>& rows() const { return rows_; }
     void setTicked(int row, bool ticked);
     void setAllTicked(bool ticked);
+    // Ticks or unticks the given rows with one change notice for them all.
+    void setRowsTicked(const QVector<int>& rows, bool ticked);
+    void invertTicks();
 
     // RecipientTicks
     int RowCount() const override { return int(rows_.size()); }
@@ -44,5 +47,6 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
+    void announceTicks(int first, int last);
     QVector<RecipientRow> rows_;
 };

@@ -167,6 +167,8 @@ struct CloseCase {
     ui::Answer answer;
     QList<Box> boxes;
     bool saved;
+    bool staysOpen;
+    int cursorColumn;  // where the cursor stands when the window stays open; -1 when unchanged
 };
 
 void PrintTo(const CloseCase& c, std::ostream* os) { *os << c.label; }
@@ -175,15 +177,18 @@ class ClosePromptTest : public ClientWindowTest, public ::testing::WithParamInte
 
 const CloseCase kCloseCases[] = {
     {"Yes with a valid row saves it", {"Cy", "cy@example.com"}, ui::Answer::Yes,
-     {question(kCloseQuestion)}, true},
-    {"Yes with an invalid row shows why and drops it", {"", "cy@example.com"}, ui::Answer::Yes,
-     {question(kCloseQuestion), information(kNameMissing)}, false},
-    {"No drops the row", {"Cy", "cy@example.com"}, ui::Answer::No, {question(kCloseQuestion)}, false},
-    {"Cancel drops the row and closes too", {"Cy", "cy@example.com"}, ui::Answer::Cancel,
-     {question(kCloseQuestion)}, false},
+     {question(kCloseQuestion)}, true, false, -1},
+    {"Yes with an invalid row shows why and stays at the name", {"", "cy@example.com"}, ui::Answer::Yes,
+     {question(kCloseQuestion), information(kNameMissing)}, false, true, kNameColumn},
+    {"Yes with an invalid address shows why and stays at the address", {"Cy", "cy@example"}, ui::Answer::Yes,
+     {question(kCloseQuestion), information(kEmailInvalid)}, false, true, kEmailColumn},
+    {"No drops the row", {"Cy", "cy@example.com"}, ui::Answer::No, {question(kCloseQuestion)}, false, false, -1},
+    {"Cancel keeps the window open with the row", {"Cy", "cy@example.com"}, ui::Answer::Cancel,
+     {question(kCloseQuestion)}, false, true, -1},
 };
 
-// However it is answered, the window closes; only Yes with a valid row stores it.
+// Only Yes with a valid row stores it; Cancel, and Yes with a row the checks refuse, keep
+// the window open with the typed row, so that nothing typed is lost; No drops it and closes.
 TEST_P(ClosePromptTest, ClosingWithPendingRow) {
     const CloseCase& c = GetParam();
     openWindow(kTwoClients);
@@ -192,9 +197,24 @@ TEST_P(ClosePromptTest, ClosingWithPendingRow) {
     answer(c.answer);
     window->ToolButton4->trigger();
     EXPECT_EQ(shownBoxes(), c.boxes);
-    EXPECT_FALSE(window->isVisible());
-    EXPECT_FALSE(window->qrClients.isOpen());
+    EXPECT_EQ(window->isVisible(), c.staysOpen);
+    EXPECT_EQ(window->qrClients.isOpen(), c.staysOpen);
     EXPECT_EQ(file.clientsFromMdbJson(), c.saved ? kTwoClients + QList<Client>{c.typed} : kTwoClients);
+    if (!c.staysOpen)
+        return;
+    EXPECT_EQ(state(), db::QueryState::Inserting);
+    EXPECT_EQ(gridRows().value(2), c.typed);
+    if (c.cursorColumn >= 0) {
+        EXPECT_EQ(cursorColumn(), c.cursorColumn);
+    }
+
+    // Closing again and answering No drops the row and closes.
+    forgetBoxes();
+    answer(ui::Answer::No);
+    window->close();
+    EXPECT_EQ(shownBoxes(), QList<Box>{question(kCloseQuestion)});
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(file.clientsFromMdbJson(), kTwoClients);
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, ClosePromptTest, ::testing::ValuesIn(kCloseCases));

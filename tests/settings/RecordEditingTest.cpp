@@ -143,34 +143,39 @@ struct CloseCase {
     ui::Answer answer;
     Refusal refusal;
     QString storedServer;
+    bool closes;
 };
 
 void PrintTo(const CloseCase& c, std::ostream* os) { *os << c.name; }
 
 class ClosePrompt : public EditingTest, public ::testing::WithParamInterface<CloseCase> {};
 
-TEST_P(ClosePrompt, AsksOnceThenClosesTheQueryWhateverTheAnswer) {
+TEST_P(ClosePrompt, AsksOnceThenClosesUnlessThatLosesWhatWasTyped) {
     const CloseCase& c = GetParam();
     editServer(c.refusal);
     ui::MessageBoxes::queueAnswer(c.answer);
 
-    SavePendingRecordOnClose(query);
+    EXPECT_EQ(SavePendingRecordOnClose(query), c.closes);
 
     EXPECT_EQ(shownBoxes(), QList<Box>{question(kQuestion)});
-    EXPECT_FALSE(query.isOpen());
+    EXPECT_EQ(query.isOpen(), !c.closes);
+    if (!c.closes) {
+        EXPECT_EQ(query.state(), db::QueryState::Editing);
+        EXPECT_EQ(query.asString("SMTP"), "new.example");
+    }
     EXPECT_EQ(storedServer(), c.storedServer);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ClosePrompt,
     ::testing::Values(
-        CloseCase{"YesSaves", ui::Answer::Yes, Refusal::None, "new.example"},
-        CloseCase{"NoDrops", ui::Answer::No, Refusal::None, "old.example"},
-        CloseCase{"CancelDropsAndStillCloses", ui::Answer::Cancel, Refusal::None, "old.example"},
-        CloseCase{"YesRefusedByValidationDropsQuietly", ui::Answer::Yes, Refusal::SilentAbort,
-                  "old.example"},
+        CloseCase{"YesSaves", ui::Answer::Yes, Refusal::None, "new.example", true},
+        CloseCase{"NoDrops", ui::Answer::No, Refusal::None, "old.example", true},
+        CloseCase{"CancelKeepsTheRecordPending", ui::Answer::Cancel, Refusal::None, "old.example", false},
+        CloseCase{"YesRefusedByValidationKeepsTheRecordPending", ui::Answer::Yes, Refusal::SilentAbort,
+                  "old.example", false},
         CloseCase{"YesRefusedByTheDatabaseDropsQuietly", ui::Answer::Yes,
-                  Refusal::ChangedElsewhere, "other.example"}),
+                  Refusal::ChangedElsewhere, "other.example", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EditingTest, ClosingWithNothingPendingAsksNothing) {

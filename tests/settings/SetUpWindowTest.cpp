@@ -213,13 +213,16 @@ struct CloseCase {
     const char* name;
     ui::Answer answer;
     QString storedServer;
+    bool staysOpen;
 };
 
 void PrintTo(const CloseCase& c, std::ostream* os) { *os << c.name; }
 
 class CloseQuestion : public SettingsWindowTest, public ::testing::WithParamInterface<CloseCase> {};
 
-TEST_P(CloseQuestion, ClosesWhateverTheAnswer) {
+// Yes stores the change and No drops it, and the window closes; Cancel keeps the window
+// open with the change still typed in.
+TEST_P(CloseQuestion, ClosesUnlessCancelled) {
     file.addSetupRow(kStored);
     TfrmSetUp& w = openWindow();
     QTest::keyClicks(w.txtSMTP, ".edited");
@@ -227,16 +230,23 @@ TEST_P(CloseQuestion, ClosesWhateverTheAnswer) {
 
     w.close();  // the title bar's close command
 
-    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(w.isVisible(), GetParam().staysOpen);
     EXPECT_EQ(shownBoxes(), QList<Box>{question(kQuestion)});
-    EXPECT_FALSE(w.qrSetup.isOpen());
+    EXPECT_EQ(w.qrSetup.isOpen(), GetParam().staysOpen);
     EXPECT_EQ(file.setupRowsFromMdbJson().value(0).SMTP.toString(), GetParam().storedServer);
+    if (!GetParam().staysOpen)
+        return;
+    EXPECT_EQ(w.txtSMTP->text(), "smtp.stored.edited");
+    ui::MessageBoxes::queueAnswer(ui::Answer::Yes);
+    w.close();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(file.setupRowsFromMdbJson().value(0).SMTP.toString(), "smtp.stored.edited");
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, CloseQuestion,
-                         ::testing::Values(CloseCase{"Yes", ui::Answer::Yes, "smtp.stored.edited"},
-                                           CloseCase{"No", ui::Answer::No, "smtp.stored"},
-                                           CloseCase{"Cancel", ui::Answer::Cancel, "smtp.stored"}),
+                         ::testing::Values(CloseCase{"Yes", ui::Answer::Yes, "smtp.stored.edited", false},
+                                           CloseCase{"No", ui::Answer::No, "smtp.stored", false},
+                                           CloseCase{"Cancel", ui::Answer::Cancel, "smtp.stored", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SettingsWindowTest, AFailingOpenIsReportedAndTheWindowStillOpens) {

@@ -14,9 +14,10 @@ struct AskedFileDialog {
     QString filter;
     QString startPath;
     bool multiple = false;
+    bool save = false;  // a file to write, which need not exist yet
 };
 
-// The one place that shows file-open dialogs; scripted in tests like MessageBoxes:
+// The one place that shows file dialogs; scripted in tests like MessageBoxes:
 // each call takes the next queued answer (a list of paths, empty meaning Cancel); with
 // nothing queued the dialog counts as cancelled.
 class FileDialogs {
@@ -27,6 +28,10 @@ public:
     // Several files; empty when cancelled.
     static QStringList openFiles(QWidget* parent, const QString& title, const QString& filter,
                                  const QString& startPath = {});
+    // A file to write; empty when cancelled. The dialog asks before an existing file is
+    // replaced.
+    static QString saveFile(QWidget* parent, const QString& title, const QString& filter,
+                            const QString& startPath = {});
 
     // Test hooks.
     static void setScripted(bool scripted);

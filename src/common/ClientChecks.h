@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// Why a client record cannot be saved, and the field to correct.
+struct ClientRefusal {
+    QString message;  // as the operator sees it
+    QString field;    // "FullName" or "Email"
+};
+
+// The checks a client passes before it is saved, wherever it comes from; the first that
+// fails is the answer. Empty means no characters at all: nothing is trimmed, so a name of
+// blanks is a name, and an address with a blank is no address.
+std::optional<ClientRefusal> checkClient(const QString& fullName, const QString& email);

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+class RecipientFilterModel;
+class RecipientListModel;
+
+// The commands over the composition window's recipient list: a find box that shows only
+// the clients whose name or address holds the text typed, Tick all / Untick all / Invert
+// over the whole list, Tick shown / Untick shown over what the find shows, and the count
+// "k of n ticked". It also makes the list itself quicker to tick: a click anywhere in a
+// row's tick column toggles that row, and Space toggles every selected row.
+//
+// The bar puts its find model between `list` and `recipients`; the ticks stay in
+// `recipients`, which is what a send run reads.
+class RecipientBar : public QWidget {
+    Q_OBJECT
+public:
+    RecipientBar(RecipientListModel* recipients, QTableView* list, QWidget* parent = nullptr);
+
+    QLineEdit* edtFind = nullptr;
+    QPushButton* btnTickShown = nullptr;
+    QPushButton* btnUntickShown = nullptr;
+    QPushButton* btnTickAll = nullptr;
+    QPushButton* btnUntickAll = nullptr;
+    QPushButton* btnInvert = nullptr;
+    QLabel* lblTicked = nullptr;  // "k of n ticked"
+
+    RecipientFilterModel* shownRecipients() const { return shown_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QPushButton* addButton(const char* name, const QString& caption);
+    bool handleListClick(QEvent* event);
+    bool handleListKey(QEvent* event);
+    void toggleSelectedRows();
+    void showTickCount(int ticked, int total);
+
+    RecipientListModel* recipients_;
+    QTableView* list_;
+    RecipientFilterModel* shown_;
+};

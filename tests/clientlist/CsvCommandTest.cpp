@@ -1,0 +1,120 @@
+// tessaly-db import-csv and export-csv on real database files; what they write is read back
+// with mdb-json (mdbtools).
+#include "ClientFile.h"
+#include "ToolProcess.h"
+#include "platform/jet/Database.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace {
+
+ToolRun runDbTool(const QStringList& arguments) { return runToolToItsEnd(TESSALY_DB_TOOL, arguments); }
+
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read " + path.toStdString());
+    return file.readAll();
+}
+
+class CsvCommand : public ::testing::Test {
+protected:
+    QString writeList(const QByteArray& bytes) {
+        const QString path = dir_.filePath(QString("list%1.csv").arg(++lists_));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            throw std::runtime_error("cannot write " + path.toStdString());
+        return path;
+    }
+    ToolRun import(const QByteArray& list) {
+        return runDbTool({"import-csv", clients_.path(), "tblClients", writeList(list)});
+    }
+
+    ClientFile clients_;
+    QTemporaryDir dir_;
+    int lists_ = 0;
+};
+
+TEST_F(CsvCommand, ImportTakesTheNewClientsAndReportsTheRest) {
+    clients_.addClients({{QString::fromUtf8("Åsa Öberg"), "asa@example.se"}});
+    // As a Western spreadsheet saves "CSV (semicolon)": Windows-1252, CR LF, quoted fields.
+    const ToolRun mapped = import("First Name;Last Name;E-mail Address\r\n"
+                                  "J\xFCrgen;M\xFCller;juergen@example.de\r\n"
+                                  "\"Fran\xE7ois\";\"d'Arc; jr\";francois@example.fr\r\n"
+                                  "Asa;Oberg;ASA@example.se\r\n"
+                                  "\"Zo\xEB\r\nLine\";X;zoe@example.fr\r\n"
+                                  "Nils;;nils@example\r\n"
+                                  "Jo;;juergen@EXAMPLE.de\r\n");
+    EXPECT_EQ(mapped.exitCode, 1) << mapped.errors.toStdString();
+    EXPECT_EQ(mapped.output.toStdString(),
+              "encoding: Windows-1252\n"
+              "new: 2\n"
+              "already present: 2\n"
+              "refused: 2\n"
+              "row 4: already present: the address is already in the client list\n"
+              "row 5: refused: Full Name holds a line break\n"
+              "row 6: refused: The email address is not valid, please try again\n"
+              "row 7: already present: the same address as row 2\n");
+    EXPECT_EQ(clients_.clientsFromMdbJson(),
+              (QList<Client>{{QString::fromUtf8("Åsa Öberg"), "asa@example.se"},
+                             {QString::fromUtf8("Jürgen Müller"), "juergen@example.de"},
+                             {QString::fromUtf8("François d'Arc; jr"), "francois@example.fr"}}));
+}
+
+TEST_F(CsvCommand, ListWhoseColumnsCannotBeGuessedChangesNothing) {
+    const ToolRun run = import("Vorname;Nachname;Adresse\r\nAnn;Berg;ann@example.com\r\n");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.errors.indexOf("Vorname;Nachname;Adresse"), -1) << run.errors.toStdString();
+    EXPECT_TRUE(clients_.clientsFromMdbJson().isEmpty());
+}
+
+TEST_F(CsvCommand, ImportOfACleanListExitsZero) {
+    const ToolRun run = import("\xEF\xBB\xBFName,Email\nAnn,ann@example.com\nBo,bo@example.com\n");
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    EXPECT_EQ(clients_.clientsFromMdbJson(), (QList<Client>{{"Ann", "ann@example.com"}, {"Bo", "bo@example.com"}}));
+}
+
+// Where the table's AutoNumber counter lives: byte 20 of its definition's first page.
+qsizetype autoNumberOffset(const QString& path) {
+    auto db = jet::Database::open(path.toStdString(), jet::OpenMode::ReadOnly);
+    return static_cast<qsizetype>(db->table("tblClients").firstPage()) * static_cast<qsizetype>(jet::kPageSize) + 20;
+}
+
+TEST_F(CsvCommand, ImportTheEngineRefusesPartWayLeavesTheFileUnchanged) {
+    clients_.addClients({{"Ann", "ann@example.com"}});
+    QByteArray bytes = fileBytes(clients_.path());
+    // Leave AutoNumber values for two more clients only: the engine refuses the third row,
+    // after it has placed the first two.
+    const qsizetype counter = autoNumberOffset(clients_.path());
+    const quint32 last = 0x7FFFFFFD;
+    for (int i = 0; i < 4; ++i)
+        bytes[counter + i] = static_cast<char>((last >> (8 * i)) & 0xFF);
+    {
+        QFile file(clients_.path());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    }
+    const ToolRun run = import("Name,Email\nBo,bo@example.com\nCy,cy@example.com\nDi,di@example.com\n");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.errors.indexOf("no AutoNumber values left"), -1) << run.errors.toStdString();
+    EXPECT_EQ(fileBytes(clients_.path()), bytes);
+    EXPECT_EQ(clients_.clientsFromMdbJson(), (QList<Client>{{"Ann", "ann@example.com"}}));
+}
+
+TEST_F(CsvCommand, ExportIsWhatSpreadsheetsReadAndImportsBackUnchanged) {
+    const QList<Client> stored = {{"=HYPERLINK(\"http://x\")", "a@example.com"},
+                                  {"Berg, \"Ann\"", "ann@example.com"},
+                                  {QString::fromUtf8("Zoë"), "-zoe@example.com"}};
+    clients_.addClients(stored);
+    const ToolRun run = runDbTool({"export-csv", clients_.path(), "tblClients"});
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    EXPECT_EQ(run.output.toStdString(), "\xEF\xBB\xBFID,FullName,Email\r\n"
+                                     "1,\"'=HYPERLINK(\"\"http://x\"\")\",a@example.com\r\n"
+                                     "2,\"Berg, \"\"Ann\"\"\",ann@example.com\r\n"
+                                     "3,Zo\xC3\xAB,'-zoe@example.com\r\n");}
+
+}  // namespace

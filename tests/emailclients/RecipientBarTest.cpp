@@ -1,0 +1,206 @@
+// The recipient list's find box and tick commands: over a hundred thousand clients on real
+// widgets driven by keys and clicks, and through the composition window to the SMTP peer.
+
+#include "EmailClientsFixture.h"
+
+#include "forms/RecipientBar.h"
+#include "mail/RecipientFilterModel.h"
+#include "mail/RecipientListModel.h"
+#include "platform/ui/MessageBoxes.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int kManyClients = 100000;
+
+QVector<RecipientRow> manyClients() {
+    QVector<RecipientRow> rows;
+    rows.reserve(kManyClients);
+    for (int i = 1; i <= kManyClients; ++i) {
+        const QString number = QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0'));
+        rows.append({"client" + number + "@example.com", "Client " + number, i, true});
+    }
+    // Names that differ only by an accent, and an address in capitals.
+    rows[10] = {"zoe@example.com", QString::fromUtf8("Zoë Åberg"), 11, true};
+    rows[20] = {"zoe.plain@example.com", "Zoe Aberg", 21, true};
+    rows[30] = {"MAJOR@EXAMPLE.COM", "Major Tom", 31, true};
+    return rows;
+}
+
+// A recipient list with its bar, shown on the offscreen platform.
+class RecipientBarTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        recipients.setRows(manyClients());
+        list = new QTableView(&page);
+        bar = new RecipientBar(&recipients, list, &page);
+        bar->setGeometry(0, 0, 700, bar->sizeHint().height());
+        list->setGeometry(0, 40, 700, 400);
+        page.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page, 5000));
+    }
+    // Types `text` into the find box key by key, accented letters too.
+    void find(const QString& text) {
+        bar->edtFind->clear();
+        for (const QChar c : text)
+            QTest::sendKeyEvent(QTest::Click, bar->edtFind, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+    QStringList shownAddresses() const {
+        QStringList addresses;
+        for (int row = 0; row < list->model()->rowCount(); ++row)
+            addresses.append(list->model()->index(row, RecipientListModel::EmailColumn).data().toString());
+        return addresses;
+    }
+    QList<qint32> tickedIds() const {
+        QList<qint32> ids;
+        for (int row = 0; row < recipients.RowCount(); ++row)
+            if (recipients.IsTicked(row))
+                ids.append(recipients.KeyOf(row));
+        return ids;
+    }
+    // Selects rows first..last as the operator does: a click on the first row's name, then
+    // Shift+Down.
+    void selectRows(int first, int last) {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          cellPoint(first, RecipientListModel::NameColumn));
+        for (int row = first; row < last; ++row)
+            QTest::keyClick(list, Qt::Key_Down, Qt::ShiftModifier);
+    }
+    QPoint cellPoint(int row, int column, int fromRight = 0) const {
+        const QRect cell = list->visualRect(list->model()->index(row, column));
+        return fromRight > 0 ? QPoint(cell.right() - fromRight, cell.center().y()) : cell.center();
+    }
+
+    RecipientListModel recipients;  // outlives the page, whose views read it
+    QWidget page;
+    QTableView* list = nullptr;
+    RecipientBar* bar = nullptr;
+};
+
+TEST_F(RecipientBarTest, FindShowsNameOrAddressMatchesInAnyCaseButAccentsAsTyped) {
+    EXPECT_EQ(list->model()->rowCount(), kManyClients);
+    struct {
+        const char* typed;
+        QStringList shown;
+    } const cases[] = {
+        {"client 00012", {"client000120@example.com", "client000121@example.com",
+                          "client000122@example.com", "client000123@example.com", "client000124@example.com",
+                          "client000125@example.com", "client000126@example.com", "client000127@example.com",
+                          "client000128@example.com", "client000129@example.com"}},
+        {"CLIENT099999@", {"client099999@example.com"}},
+        {"major@example", {"MAJOR@EXAMPLE.COM"}},
+        {"zoë", {"zoe@example.com"}},
+        {"ZOE A", {"zoe.plain@example.com"}},
+        {"åberg", {"zoe@example.com"}},
+        {"nobody", {}},
+    };
+    for (const auto& c : cases) {
+        find(QString::fromUtf8(c.typed));
+        EXPECT_EQ(shownAddresses(), c.shown) << c.typed;
+    }
+    bar->edtFind->clear();
+    EXPECT_EQ(list->model()->rowCount(), kManyClients);
+}
+
+TEST_F(RecipientBarTest, TickCommandsChangeTheListTheRunReads) {
+    EXPECT_EQ(bar->lblTicked->text(), "100000 of 100000 ticked");
+    QTest::mouseClick(bar->btnUntickAll, Qt::LeftButton);
+    EXPECT_EQ(bar->lblTicked->text(), "0 of 100000 ticked");
+    EXPECT_TRUE(tickedIds().isEmpty());
+
+    find("client 00012");
+    QTest::mouseClick(bar->btnTickShown, Qt::LeftButton);
+    EXPECT_EQ(bar->lblTicked->text(), "10 of 100000 ticked");
+    EXPECT_EQ(tickedIds(), (QList<qint32>{120, 121, 122, 123, 124, 125, 126, 127, 128, 129}));
+
+    find("client 000127");
+    QTest::mouseClick(bar->btnUntickShown, Qt::LeftButton);
+    EXPECT_EQ(bar->lblTicked->text(), "9 of 100000 ticked");
+    EXPECT_FALSE(tickedIds().contains(127));
+
+    // Invert and Tick all work on the whole list, whatever the find shows.
+    QTest::mouseClick(bar->btnInvert, Qt::LeftButton);
+    EXPECT_EQ(bar->lblTicked->text(), "99991 of 100000 ticked");
+    EXPECT_TRUE(tickedIds().contains(127));
+    EXPECT_FALSE(tickedIds().contains(120));
+    QTest::mouseClick(bar->btnTickAll, Qt::LeftButton);
+    EXPECT_EQ(tickedIds().size(), kManyClients);
+
+    // Ticks made through the find survive a new find.
+    find("client 00000");
+    QTest::mouseClick(bar->btnUntickShown, Qt::LeftButton);
+    bar->edtFind->clear();
+    EXPECT_EQ(bar->lblTicked->text(), "99991 of 100000 ticked");  // client000001..000009 unticked
+}
+
+TEST_F(RecipientBarTest, ClickAnywhereInTheTickColumnOrSpaceOnSelectedRowsToggles) {
+    find("client 00000");  // client000001..client000009
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      cellPoint(0, RecipientListModel::EmailColumn, 20));  // far from the box
+    EXPECT_FALSE(recipients.IsTicked(0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      cellPoint(0, RecipientListModel::EmailColumn, 20));
+    EXPECT_TRUE(recipients.IsTicked(0));
+    EXPECT_EQ(bar->lblTicked->text(), "100000 of 100000 ticked");
+
+    // A click on the name selects without toggling; Shift+Down extends, Space toggles all.
+    selectRows(2, 4);
+    EXPECT_TRUE(recipients.IsTicked(2));
+    QTest::keyClick(list, Qt::Key_Space);
+    EXPECT_EQ(bar->lblTicked->text(), "99997 of 100000 ticked");
+    EXPECT_EQ(tickedIds().mid(0, 6), (QList<qint32>{1, 2, 6, 7, 8, 9}));
+
+    QTest::keyClick(list, Qt::Key_Space);
+    EXPECT_EQ(bar->lblTicked->text(), "100000 of 100000 ticked");
+
+    // With some of the selected rows unticked, Space ticks them all; then unticks them all.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      cellPoint(3, RecipientListModel::EmailColumn, 20));  // unticks client000004
+    EXPECT_EQ(bar->lblTicked->text(), "99999 of 100000 ticked");
+    selectRows(2, 4);
+    QTest::keyClick(list, Qt::Key_Space);
+    EXPECT_EQ(bar->lblTicked->text(), "100000 of 100000 ticked");
+    QTest::keyClick(list, Qt::Key_Space);
+    EXPECT_EQ(bar->lblTicked->text(), "99997 of 100000 ticked");
+}
+
+}  // namespace
+
+// The whole road: find three clients among many, tick only them, send, and exactly those
+// three get the message.
+class RecipientFindAndSend : public EmailClientsFixture {};
+
+TEST_F(RecipientFindAndSend, OnlyTheClientsTickedThroughTheFindGetTheMessage) {
+    startPeer();
+    QList<bulktest::Client> clients;
+    for (int i = 0; i < 30; ++i)
+        clients.append({QStringLiteral("Person %1").arg(i), QStringLiteral("person%1@example.com").arg(i)});
+    clients += QList<bulktest::Client>{
+        {"Ann Lee", "ann.lee@example.com"}, {"Joanna Ek", "jo@example.com"}, {"Bo Danner", "bo@example.org"}};
+    openWindow(clients);
+    RecipientBar& bar = *window->RecipientBar1;
+    QTest::mouseClick(bar.btnUntickAll, Qt::LeftButton);
+    QTest::keyClicks(bar.edtFind, "ANN");
+    EXPECT_EQ(window->lst1->model()->rowCount(), 3);
+    QTest::mouseClick(bar.btnTickShown, Qt::LeftButton);
+    bar.edtFind->clear();
+    EXPECT_EQ(bar.lblTicked->text(), "3 of 33 ticked");
+
+    window->Memo1->setPlainText("Hello [FULLNAME]");
+    send();
+
+    QStringList got = delivered();
+    got.sort();
+    EXPECT_EQ(got, (QStringList{"ann.lee@example.com", "bo@example.org", "jo@example.com"}));
+}
