@@ -16,6 +16,7 @@
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/ModalWindow.h"
 
+#include <QAbstractProxyModel>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -535,7 +536,10 @@ void TfrmEmailClients::updatePreview() {
     if (!previewWindow)
         return;
     auto* text = previewWindow->findChild<QPlainTextEdit*>(QStringLiteral("memPreview"));
-    const int row = lst1->currentIndex().isValid() ? lst1->currentIndex().row() : 0;
+    // The list may show a filtered view: the preview follows the client under the cursor.
+    const auto* shown = qobject_cast<const QAbstractProxyModel*>(lst1->model());
+    const QModelIndex current = shown ? shown->mapToSource(lst1->currentIndex()) : lst1->currentIndex();
+    const int row = current.isValid() ? current.row() : 0;
     if (row >= recipients.rowCount()) {
         previewWindow->setWindowTitle(QStringLiteral("Message Preview"));
         text->clear();
