@@ -10,6 +10,7 @@
 #include "forms/Main.h"
 #include "mail/MessageAssembly.h"
 #include "mail/SendRun.h"
+#include "platform/db/ConnectionText.h"
 #include "platform/ui/MessageBoxes.h"
 
 #include <QApplication>
@@ -72,14 +73,13 @@ int main(int argc, char** argv) {
     }
 
     TfrmMain main;
-    main.con.setConnectionString(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + file +
-                                 QStringLiteral(";Persist Security Info=False"));
+    main.con.setConnectionString(db::connectionTextFor(file));
     main.con.open();
     LoadMailSettings(main.qrSetup);
     ui::MessageBoxes::setScripted(true);  // "Email successful" is recorded, not waited on
 
     // The reachability check is left out: it is the same two echoes whatever the run's size.
-    TfrmEmailClients window(main.con, [] { return true; });
+    TfrmEmailClients window(main.con, main.Img, [] { return true; });
     window.show();
     window.dbeSubject->setText(QStringLiteral("Benchmark"));
     window.Memo1->setPlainText(QStringLiteral("Dear [FULLNAME],\n\nthis is the news of [DATE] at [TIME].\n\nRegards\n"));

@@ -55,7 +55,7 @@ Bytes DataPageWriter::row(std::uint16_t slot) const {
 std::uint16_t DataPageWriter::append(const Bytes& row, std::uint16_t flags) {
     const std::uint16_t slot = slotCount();
     const std::uint16_t start = static_cast<std::uint16_t>(lowestStart() - row.size());
-    std::memcpy(page_.data() + start, row.data(), row.size());
+    std::copy(row.begin(), row.end(), page_.begin() + start);  // a row may be empty
     putLe16(page_.data() + DataPage::kSlotCountOffset, static_cast<std::uint16_t>(slot + 1));
     putLe16(page_.data() + DataPage::kHeaderSize + 2 * slot, static_cast<std::uint16_t>(start | flags));
     putLe16(page_.data() + DataPage::kFreeSpaceOffset, freeSpace());
@@ -83,7 +83,7 @@ void DataPageWriter::pack(const std::vector<Bytes>& rows, const std::vector<std:
     std::size_t end = kPageSize;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const std::size_t start = end - rows[i].size();
-        std::memcpy(page_.data() + start, rows[i].data(), rows[i].size());
+        std::copy(rows[i].begin(), rows[i].end(), page_.begin() + static_cast<std::ptrdiff_t>(start));  // a deleted row is empty
         putLe16(page_.data() + DataPage::kHeaderSize + 2 * i, static_cast<std::uint16_t>(start | flags[i]));
         end = start;
     }

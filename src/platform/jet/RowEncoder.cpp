@@ -203,12 +203,12 @@ Bytes RowEncoder::encode(const std::vector<Value>& values, const std::vector<Val
     Bytes row(2 + fixedSize_, 0);
     putLe16(row.data(), static_cast<std::uint16_t>(maxColumns));
     if (previous)  // deleted fixed columns keep their bytes
-        std::memcpy(row.data() + 2, previous->fixedArea.data(), std::min(fixedSize_, previous->fixedArea.size()));
+        std::copy_n(previous->fixedArea.begin(), std::min(fixedSize_, previous->fixedArea.size()), row.begin() + 2);
     for (std::size_t i = 0; i < columnCount; ++i) {
         const Column& c = table_.columns[i];
         if (!c.isFixed() || !present[i] || c.typeCode == 0x01) continue;
         const std::size_t size = std::min<std::size_t>(stored[i].size(), storedFixedSize(c));
-        std::memcpy(row.data() + 2 + c.fixedOffset, stored[i].data(), size);
+        std::copy_n(stored[i].begin(), size, row.begin() + 2 + static_cast<std::ptrdiff_t>(c.fixedOffset));
     }
 
     if (table_.varColumnCount > 0) {
