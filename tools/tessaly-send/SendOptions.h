@@ -17,6 +17,13 @@ struct SendOptions {
     std::optional<QVector<qint32>> ids;  // none: every client
     bool dryRun = false;
     int ratePerMinute = 0;  // 0: as fast as the server takes them
+    // Clients who already received this mailing (or may have) are left out and listed.
+    bool skipSent = true;
+    // Print the send log instead of sending: the last N mailings (0: all), or one mailing's
+    // clients; as JSON lines with `json`.
+    std::optional<int> history;
+    std::optional<qint64> historyOf;
+    bool json = false;
 };
 
 // What the command line asks for besides a run: the usage text or the version.
