@@ -96,3 +96,18 @@ QString RepeatQuestion(const RepeatedClients& repeated, const QList<RunClient>& 
                     .arg(unknownList);
     return text;
 }
+
+MailingDraft DraftToFinish(const mail::SendLog& log, qint64 mailingId) {
+    const mail::MailingEntry mailing = log.mailing(mailingId);
+    MailingDraft draft;
+    draft.subject = mailing.key.subject;
+    draft.body = log.bodyOf(mailingId);
+    for (const mail::LoggedAttachment& a : mailing.attachments) {
+        const bool unchanged = mail::FileDigest(a.path) == a.digest && !a.digest.isEmpty();
+        (unchanged ? draft.attachments : draft.changedAttachments).append(a.path);
+    }
+    for (const mail::AttemptEntry& a : log.attempts(mailingId))
+        if (a.outcome != mail::Outcome::Sent)
+            draft.clientIds.append(a.clientId);
+    return draft;
+}

@@ -48,3 +48,15 @@ RepeatedClients FindRepeatedClients(const mail::SendLog& log, const mail::Mailin
 
 // The question asked once before a repeated mailing: Yes skips them, No sends again.
 QString RepeatQuestion(const RepeatedClients& repeated, const QList<RunClient>& ticked);
+
+// A new mailing that finishes an earlier one: its subject and body, the attachments whose
+// files are still as they were sent, and the clients who did not surely get it.
+struct MailingDraft {
+    QString subject;
+    QString body;
+    QStringList attachments;
+    QStringList changedAttachments;  // left out: changed or gone since
+    QList<qint32> clientIds;         // failed, unknown or not tried
+};
+// Throws mail::SendLogError when the log holds no such mailing.
+MailingDraft DraftToFinish(const mail::SendLog& log, qint64 mailingId);

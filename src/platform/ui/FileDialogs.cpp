@@ -22,6 +22,11 @@ QStringList ask(QWidget* parent, const AskedFileDialog& request) {
         script().requests.append(request);
         return script().answers.isEmpty() ? QStringList{} : script().answers.dequeue();
     }
+    if (request.save) {
+        const QString chosen =
+            QFileDialog::getSaveFileName(parent, request.title, request.startPath, request.filter);
+        return chosen.isEmpty() ? QStringList{} : QStringList{chosen};
+    }
     if (request.multiple) {
         return QFileDialog::getOpenFileNames(parent, request.title, request.startPath,
                                              request.filter);
@@ -42,6 +47,12 @@ QString FileDialogs::openFile(QWidget* parent, const QString& title, const QStri
 QStringList FileDialogs::openFiles(QWidget* parent, const QString& title, const QString& filter,
                                    const QString& startPath) {
     return ask(parent, {title, filter, startPath, true});
+}
+
+QString FileDialogs::saveFile(QWidget* parent, const QString& title, const QString& filter,
+                              const QString& startPath) {
+    const QStringList chosen = ask(parent, {title, filter, startPath, false, true});
+    return chosen.isEmpty() ? QString() : chosen.first();
 }
 
 void FileDialogs::setScripted(bool scripted) { script().scripted = scripted; }

@@ -14,6 +14,7 @@ struct AskedFileDialog {
     QString filter;
     QString startPath;
     bool multiple = false;
+    bool save = false;
 };
 
 // The one place that shows file-open dialogs; scripted in tests like MessageBoxes:
@@ -27,6 +28,10 @@ public:
     // Several files; empty when cancelled.
     static QStringList openFiles(QWidget* parent, const QString& title, const QString& filter,
                                  const QString& startPath = {});
+
+    // A file to write (it need not exist); empty when cancelled.
+    static QString saveFile(QWidget* parent, const QString& title, const QString& filter,
+                            const QString& startPath = {});
 
     // Test hooks.
     static void setScripted(bool scripted);
