@@ -11,6 +11,8 @@
 #include "mail/MessageAssembly.h"
 #include "mail/RecipientSelection.h"
 #include "mail/SendRun.h"
+#include "platform/db/Connection.h"
+#include "platform/db/ConnectionText.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/MessageBoxes.h"
@@ -328,6 +330,24 @@ void TfrmEmailClients::FormShow() {
     dbeServer->setText(MailSettings.SMTP);
     dbeFrom->setText(MailSettings.FromEmail);
     fillRecipientList();
+    takeDraft();
+}
+
+void TfrmEmailClients::takeDraft() {
+    if (!draft)
+        return;
+    dbeSubject->setText(draft->subject);
+    Memo1->setPlainText(draft->body);
+    AttachmentList = draft->attachments;
+    dbeAttach->setText(AttachmentList.join(QStringLiteral(", ")));
+    const QSet<qint32> ids(draft->clientIds.begin(), draft->clientIds.end());
+    for (int row = 0; row < recipients.RowCount(); ++row)
+        recipients.setTicked(row, ids.contains(recipients.KeyOf(row)));
+    if (!draft->changedAttachments.isEmpty())
+        ui::showWarning(QStringLiteral("These attachments changed or are gone since the mailing was sent and "
+                                       "were left out: ") +
+                        draft->changedAttachments.join(QStringLiteral(", ")));
+    draft.reset();
 }
 
 void TfrmEmailClients::fillRecipientList() {
@@ -379,9 +399,62 @@ private:
     TfrmEmailClients& w_;
 };
 
+// The send log, opened before the run: a mailing never goes out without a record.
+std::unique_ptr<mail::SendLog> TfrmEmailClients::openSendLog() {
+    try {
+        auto log = std::make_unique<mail::SendLog>(mail::SendLog::DefaultPath());
+        if (!log->damageNote().isEmpty())
+            ui::showWarning(log->damageNote());
+        return log;
+    } catch (const mail::SendLogError& e) {
+        ui::showWarning(QStringLiteral("Nothing was sent: ") + QString::fromUtf8(e.what()));
+        return nullptr;
+    }
+}
+
+// Asks once when ticked clients already received this mailing (or may have): Yes unticks
+// them, No leaves them ticked. False on Cancel: no run.
+bool TfrmEmailClients::skipEarlierDeliveries(const mail::SendLog& log, const mail::MailingKey& key) {
+    QList<RunClient> ticked;
+    for (const RecipientRow& row : recipients.rows())
+        if (row.ticked)
+            ticked.append({row.id, row.email, row.fullName});
+    const RepeatedClients repeated = FindRepeatedClients(log, key, ticked);
+    if (!repeated.any())
+        return true;
+    const ui::Answer answer =
+        ui::MessageBoxes::show(ui::BoxKind::Confirmation, RepeatQuestion(repeated, ticked), this);
+    if (answer == ui::Answer::Yes) {
+        for (int row = 0; row < recipients.RowCount(); ++row) {
+            const qint32 id = recipients.KeyOf(row);
+            if (repeated.sent.contains(id) || repeated.unknown.contains(id))
+                recipients.setTicked(row, false);
+        }
+    }
+    return answer != ui::Answer::Cancel;
+}
+
 void TfrmEmailClients::Sendemail1Click() {
     if (running_)
         return;  // a second run never starts inside the first
+    const SendRunFields fields = {dbeServer->text(), dbeFrom->text(), dbeSubject->text(),
+                                  Memo1->toPlainText(), AttachmentList};
+    const std::unique_ptr<mail::SendLog> log = openSendLog();
+    if (!log)
+        return;
+    const QString databaseFile =
+        db::parseConnectionText(qrClients.connection()->connectionString()).dataSource;
+    const mail::MailingKey key = mail::KeyOf(fields, databaseFile);
+    if (!skipEarlierDeliveries(*log, key))
+        return;
+    std::optional<SendLogRecorder> recorder;
+    try {
+        recorder.emplace(*log, key, fields);
+    } catch (const mail::SendLogError& e) {
+        ui::showWarning(QStringLiteral("Nothing was sent: ") + QString::fromUtf8(e.what()));
+        return;
+    }
+
     SendRunControl control;
     control.pacePerMinute = spnPace->value();
     const auto stopRequested = [&control] { return control.stopRequested.load(); };
@@ -393,9 +466,8 @@ void TfrmEmailClients::Sendemail1Click() {
     SendRunContext run;
     run.control = &control;
     run.runClock = runClock ? runClock : &clock;
-    run.observer = runObserver;
-    run.fields = {dbeServer->text(), dbeFrom->text(), dbeSubject->text(), Memo1->toPlainText(),
-                  AttachmentList};
+    run.observer = &*recorder;
+    run.fields = fields;
     run.settings = {MailSettings.Type, MailSettings.Port, MailSettings.Username,
                     MailSettings.Password, MailSettings.SSL};
     run.mail = &background;
@@ -403,7 +475,17 @@ void TfrmEmailClients::Sendemail1Click() {
     run.ticks = &recipients;
     run.selectedIds = &SelectedIds;
     run.frontEnd = this;
-    RunSend(run);
+    try {
+        RunSend(run);
+    } catch (...) {
+        recorder->finish();  // a run refused while the session was set up leaves no entry
+        throw;
+    }
+    try {
+        recorder->finish();
+    } catch (const mail::SendLogError& e) {
+        ui::showWarning(QString::fromUtf8(e.what()));
+    }
 }
 
 // Called between and during the calls that wait on the server, at least every 50 ms: what
@@ -642,10 +724,13 @@ void TfrmEmailClients::ShowRunReport(const SendRunReport& report) {
     runReport->show();
 }
 
-void ShowEmailClients() {
-    ui::showModal(frmEmailClients, [] {
+void ShowEmailClients(const MailingDraft* draft) {
+    ui::showModal(frmEmailClients, [draft] {
         TfrmMain* main = frmMain;
-        return std::make_unique<TfrmEmailClients>(
+        auto window = std::make_unique<TfrmEmailClients>(
             main->con, main->Img, [main] { return main->CheckInternetConnection(); });
+        if (draft)
+            window->draft = *draft;
+        return window;
     });
 }

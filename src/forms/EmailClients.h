@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mail/RecipientListModel.h"
+#include "mail/SendLogRecorder.h"
 #include "mail/SendRun.h"
 #include "mail/SendRunFrontEnd.h"
 #include "mail/SmtpMailTransport.h"
@@ -13,6 +14,7 @@
 #include <QStringList>
 #include <QVector>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QAction;
@@ -91,10 +93,11 @@ public:
     QPointer<TfrmRunReport> runReport;
     // The window that previews the current client's message, while it is open.
     QPointer<QDialog> previewWindow;
-    // Hears every client's events of every run (a send log).
-    SendRunObserver* runObserver = nullptr;
     // The runs' clock; none: the steady clock, which keeps the window alive while it waits.
     RunClock* runClock = nullptr;
+    // Opened with a mailing to finish (from the history): its subject, body, attachments
+    // and clients take the place of the fresh ones once the window is shown.
+    std::optional<MailingDraft> draft;
 
     db::Query qrClients;
     RecipientListModel recipients;
@@ -141,6 +144,9 @@ private:
     void applyProgress();
     void updatePreview();
     bool inputAllowedDuringRun(QObject* receiver) const;
+    void takeDraft();
+    std::unique_ptr<mail::SendLog> openSendLog();
+    bool skipEarlierDeliveries(const mail::SendLog& log, const mail::MailingKey& key);
     class RunScope;
 
     // SendRunFrontEnd
@@ -168,6 +174,6 @@ private:
 // Set while ShowEmailClients shows the window.
 extern TfrmEmailClients* frmEmailClients;
 
-// Opens the composition window modally on the main window's connection. An error while
-// the window is created is swallowed without a message.
-void ShowEmailClients();
+// Opens the composition window modally on the main window's connection, with `draft` when
+// one is given. An error while the window is created is swallowed without a message.
+void ShowEmailClients(const MailingDraft* draft = nullptr);

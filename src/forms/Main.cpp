@@ -3,6 +3,7 @@
 #include "data/MailSettings.h"
 #include "forms/ClientAdd.h"
 #include "forms/EmailClients.h"
+#include "forms/History.h"
 #include "forms/FormPictures.h"
 #include "forms/ImportClients.h"
 #include "forms/SetUp.h"
@@ -68,6 +69,7 @@ TfrmMain::TfrmMain() : iClient(std::make_unique<net::IcmpEcho>()), qrSetup(&con)
 
     File1 = menuBar()->addMenu(QStringLiteral("&File"));
     Setup1 = File1->addAction(QStringLiteral("&Setup"), this, [this] { Setup1Click(); });
+    History1 = File1->addAction(QStringLiteral("&History"), this, [this] { History1Click(); });
     Exit1 = File1->addAction(QStringLiteral("E&xit"), this, [this] { Exit1Click(); });
     Clients1 = menuBar()->addMenu(QStringLiteral("&Clients"));
     ListClients1 = Clients1->addAction(QStringLiteral("&Manage Clients"), this,
@@ -80,7 +82,7 @@ TfrmMain::TfrmMain() : iClient(std::make_unique<net::IcmpEcho>()), qrSetup(&con)
     EmailClients1 = Email1->addAction(QStringLiteral("E&mail Clients"), this,
                                       [this] { EmailClients1Click(); });
     const std::pair<QObject*, const char*> names[] = {
-        {File1, "File1"},   {Setup1, "Setup1"}, {Exit1, "Exit1"},
+        {File1, "File1"},   {Setup1, "Setup1"}, {History1, "History1"}, {Exit1, "Exit1"},
         {Clients1, "Clients1"}, {ListClients1, "ListClients1"},
         {ImportClients1, "ImportClients1"}, {ExportClients1, "ExportClients1"},
         {Email1, "Email1"}, {EmailClients1, "EmailClients1"}};
@@ -132,10 +134,21 @@ void TfrmMain::ListClients1Click() { ShowClientAdd(); }
 // "E&mail Clients": the decision rests on the database as it is now, so the cache is read
 // afresh. Without a settings record the operator is sent to the settings window; the
 // composition window does not follow even when settings were saved there.
-void TfrmMain::EmailClients1Click() {
+// "E&mail Clients".
+void TfrmMain::EmailClients1Click() { OpenComposition(nullptr); }
+
+void TfrmMain::History1Click() {
+    if (const std::optional<MailingDraft> draft = ShowHistory())
+        OpenComposition(&*draft);
+}
+
+// The decision rests on the database as it is now, so the cache is read afresh. Without a
+// settings record the operator is sent to the settings window; the composition window does
+// not follow even when settings were saved there.
+void TfrmMain::OpenComposition(const MailingDraft* draft) {
     LoadMailSettings(qrSetup);
     if (MailSettings.Loaded != 0) {
-        ShowEmailClients();
+        ShowEmailClients(draft);
         return;
     }
     ui::showInformation(QStringLiteral(

@@ -10,6 +10,7 @@
 
 class QAction;
 class QMenu;
+struct MailingDraft;
 
 namespace net { class IcmpEcho; }
 
@@ -29,6 +30,7 @@ public:
 
     QMenu* File1 = nullptr;
     QAction* Setup1 = nullptr;
+    QAction* History1 = nullptr;
     QAction* Exit1 = nullptr;
     QMenu* Clients1 = nullptr;
     QAction* ListClients1 = nullptr;
@@ -42,6 +44,9 @@ public:
 
     // Menu handlers: "E&xit" ends the program, the others open their window.
     void Setup1Click();
+    // "&History": the send history; from there a mailing can be finished in the composition
+    // window, through the same settings gate as "E&mail Clients".
+    void History1Click();
     void ListClients1Click();
     void ImportClients1Click();  // Clients > Import...: a CSV list into tblClients
     void ExportClients1Click();  // Clients > Export...: tblClients as a CSV list
@@ -53,6 +58,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;  // runs FormClose
 
 private:
+    void OpenComposition(const MailingDraft* draft);
     void FormShow();
     void FormClose();
     bool shownOnce_ = false;

@@ -152,6 +152,7 @@ void BackgroundTransport::AddTextPart(const QString& contentType, const QString&
 void BackgroundTransport::SetRecipients(const QString& addresses) {
     inner_.SetRecipients(addresses);
 }
+void BackgroundTransport::SetMessageId(const QString& id) { inner_.SetMessageId(id); }
 void BackgroundTransport::Send() { runOnWorker([this] { inner_.Send(); }); }
 QString BackgroundTransport::LastReply() const { return inner_.LastReply(); }
 QString BackgroundTransport::LastMessageId() const { return inner_.LastMessageId(); }

@@ -42,6 +42,7 @@ public:
     void AddAttachment(const QString& path) override;
     void AddTextPart(const QString& contentType, const QString& body) override;
     void SetRecipients(const QString& addresses) override;
+    void SetMessageId(const QString& id) override;
     void Send() override;
     QString LastReply() const override;
     QString LastMessageId() const override;

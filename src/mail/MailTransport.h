@@ -41,6 +41,8 @@ public:
     // Replaces the To list; a text that does not name exactly one mailbox makes the next
     // Send fail with the reason, before anything is written.
     virtual void SetRecipients(const QString& addresses) = 0;
+    // The Message-ID the next Send puts on the message, without angle brackets.
+    virtual void SetMessageId(const QString& id) = 0;
 
     // One mail transaction with the message as it stands.
     virtual void Send() = 0;

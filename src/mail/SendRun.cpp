@@ -7,6 +7,7 @@
 #include "mail/SendRunFrontEnd.h"
 #include "mail/SmtpSession.h"
 #include "platform/db/Query.h"
+#include "platform/net/MimeHeaders.h"
 #include "platform/net/SmtpError.h"
 
 #include <QRegularExpression>
@@ -160,6 +161,9 @@ private:
         const RunClient client = clientAtRecord();
         const bool addressUsable = AssembleClientMessage(mail_, c_.fields, client.fullName,
                                                          client.email, c_.clock, c_.separators);
+        // Known before anything goes out, so that a log names the message a server may hold.
+        const QString messageId = QString::fromStdString(net::newMessageId());
+        mail_.SetMessageId(messageId);
         for (int retries = 0;; ++retries) {
             if (!waitUntil(pace_.nextStartMs()))
                 return;
@@ -168,13 +172,15 @@ private:
                 if (!addressUsable)
                     throw std::runtime_error(kLineBreakInAddress);
                 reconnectIfClosed();
-                observe([&](SendRunObserver& o) { o.aboutToSend(client); });
+                observe([&](SendRunObserver& o) { o.aboutToSend(client, messageId); });
                 pace_.started(clock_.nowMs());
                 dataGoingOut = true;
                 mail_.Send();
                 recordSent(client);
                 return;
             } catch (const ReconnectFailure&) {
+                throw;
+            } catch (const RecordFailure&) {
                 throw;
             } catch (const TransportAbandoned&) {
                 report().end = End::Stopped;

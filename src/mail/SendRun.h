@@ -8,6 +8,7 @@
 #include <QVector>
 #include <atomic>
 #include <functional>
+#include <stdexcept>
 
 namespace db { class Query; }
 class MailTransport;
@@ -86,12 +87,19 @@ struct SendRunResult {
 class SendRunObserver {
 public:
     virtual ~SendRunObserver() = default;
-    virtual void aboutToSend(const RunClient& client) = 0;
+    // `messageId` is the Message-ID the message goes out with, without angle brackets.
+    virtual void aboutToSend(const RunClient& client, const QString& messageId) = 0;
     // `reply` is the server's final reply ("250 ..."), `messageId` the Message-ID sent.
     virtual void sent(const RunClient& client, const QString& reply, const QString& messageId) = 0;
     virtual void failed(const RunClient& client, const QString& reason) = 0;
     virtual void unknown(const RunClient& client) = 0;
     virtual void notTried(const RunClient& client) = 0;
+};
+
+// Thrown by an observer that could not record an event: the run ends through its general
+// error handling, and no further message goes out.
+struct RecordFailure : std::runtime_error {
+    using std::runtime_error::runtime_error;
 };
 
 // The run's sense of time: a monotonic clock in milliseconds and waiting on it. Tests put a

@@ -46,6 +46,8 @@ void SmtpMailTransport::SetRecipients(const QString& addresses) {
     if (!address.isEmpty()) recipientFault_.clear();
 }
 
+void SmtpMailTransport::SetMessageId(const QString& id) { message_.setMessageId(id); }
+
 void SmtpMailTransport::Send() {
     if (!recipientFault_.isEmpty()) {
         throw net::SmtpError(net::SmtpError::Kind::Message,

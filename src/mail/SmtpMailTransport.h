@@ -27,6 +27,7 @@ public:
     // The text must name exactly one mailbox; otherwise the next Send() fails with the reason
     // before anything is written.
     void SetRecipients(const QString& addresses) override;
+    void SetMessageId(const QString& id) override;
     void Send() override;
     QString LastReply() const override;
     QString LastMessageId() const override;

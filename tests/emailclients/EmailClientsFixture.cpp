@@ -16,6 +16,8 @@ void EmailClientsFixture::SetUp() {
     ASSERT_TRUE(dir.isValid());
     // The user's own settings (the remembered pace) go to the test's folder.
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
+    // The send log of the test's own.
+    qputenv("XDG_STATE_HOME", dir.filePath(QStringLiteral("state")).toUtf8());
     setEchoHost(QStringLiteral("127.0.0.1"));
     setup.port = QStringLiteral("1");  // nothing listens; tests that send start a peer
 }

@@ -71,6 +71,14 @@ int BulkPeer::messageCount() const {
     return int(QDir(out_.path()).entryList({QStringLiteral("*.eml")}, QDir::Files).size());
 }
 
+QStringList BulkPeer::messageFiles() const {
+    QStringList files;
+    const QDir dir(out_.path());
+    for (const QString& name : dir.entryList({QStringLiteral("*.eml")}, QDir::Files, QDir::Name))
+        files.append(dir.filePath(name));
+    return files;
+}
+
 QList<BulkPeer::Message> BulkPeer::messages() const {
     QList<Message> result;
     const QDir dir(out_.path());

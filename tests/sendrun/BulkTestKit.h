@@ -63,6 +63,8 @@ public:
     // Every accepted message, oldest first.
     QList<Message> messages() const;
     int messageCount() const;
+    // The files of the accepted messages (the bytes received), oldest first; unparsed.
+    QStringList messageFiles() const;
 
 private:
     QTemporaryDir out_;

@@ -48,6 +48,7 @@ public:
     void AddAttachment(const QString&) override {}
     void AddTextPart(const QString&, const QString&) override {}
     void SetRecipients(const QString& addresses) override { recipient_ = addresses; }
+    void SetMessageId(const QString&) override {}
     void Send() override;
     QString LastReply() const override { return QStringLiteral("250 Queued as ") + recipient_; }
     QString LastMessageId() const override { return recipient_ + QStringLiteral("@id"); }
@@ -100,7 +101,7 @@ public:
     QStringList events;
     std::function<void()> afterSent;
 
-    void aboutToSend(const RunClient& c) override { events.append("about " + c.email); }
+    void aboutToSend(const RunClient& c, const QString&) override { events.append("about " + c.email); }
     void sent(const RunClient& c, const QString& reply, const QString& messageId) override {
         events.append("sent " + c.email + " " + reply + " " + messageId);
         if (afterSent)

@@ -59,6 +59,7 @@ protected:
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("XDG_CONFIG_DIRS", dir.path());
+        env.insert("XDG_STATE_HOME", dir.filePath("state"));
         process.setProcessEnvironment(env);
         process.start(QStringLiteral(TESSALY_SEND_TOOL), arguments);
         EXPECT_TRUE(process.waitForFinished(60000));

@@ -27,7 +27,7 @@ TEST(MainWindow, CaptionMenusAndComponents) {
         QList<QAction*> items;
         QStringList texts;
     } menus[] = {
-        {window.File1, "&File", {window.Setup1, window.Exit1}, {"&Setup", "E&xit"}},
+        {window.File1, "&File", {window.Setup1, window.History1, window.Exit1}, {"&Setup", "&History", "E&xit"}},
         {window.Clients1, "&Clients", {window.ListClients1}, {"&Manage Clients"}},
         {window.Email1, "&Email", {window.EmailClients1}, {"E&mail Clients"}},
     };

@@ -42,6 +42,8 @@ public:
     void AddAttachment(const QString& path) override;
     void AddTextPart(const QString& contentType, const QString& body) override;
     void SetRecipients(const QString& addresses) override;
+    // Not written into `calls`: the IDs differ from run to run.
+    void SetMessageId(const QString&) override {}
 
     void Send() override;
     QString LastReply() const override { return QStringLiteral("250 OK"); }

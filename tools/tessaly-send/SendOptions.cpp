@@ -6,7 +6,8 @@ namespace {
 const QStringList kValueOptions = {QStringLiteral("--db"),      QStringLiteral("--server"),
                                    QStringLiteral("--from"),    QStringLiteral("--subject"),
                                    QStringLiteral("--body-file"), QStringLiteral("--attach"),
-                                   QStringLiteral("--rate"),    QStringLiteral("--ids")};
+                                   QStringLiteral("--rate"),    QStringLiteral("--ids"),
+                                   QStringLiteral("--history-of")};
 
 std::optional<QVector<qint32>> parseIds(const QString& text) {
     QVector<qint32> ids;
@@ -26,7 +27,9 @@ QString SendUsage() {
     return QStringLiteral(
         "usage: tessaly-send [--db FILE] [--server HOST] [--from ADDR] [--subject TEXT]\n"
         "                    [--body-file FILE] [--attach FILE]... [--ids 3,7,12] [--rate N]\n"
-        "                    [--dry-run]\n"
+        "                    [--dry-run] [--skip-sent | --resend]\n"
+        "       tessaly-send --history [N] [--json]\n"
+        "       tessaly-send --history-of ID [--json]\n"
         "       tessaly-send --help | --version\n"
         "       tessaly-send [--db FILE] --sign-in\n"
         "Sends one message to each chosen client of the database, with [FULLNAME], [DATE]\n"
@@ -34,6 +37,11 @@ QString SendUsage() {
         "\"address (reason)\" per failed client. --rate N sends at most N messages a minute.\n"
         "A refusal for the moment (4xx) is tried again after 30, 60 and 120 s. Ctrl-C stops\n"
         "after the message in flight and prints who was sent, failed, unknown and not tried.\n"
+        "Every run is written to the send log ($XDG_STATE_HOME/tessaly/send-log.sqlite). By\n"
+        "default (--skip-sent) clients who already received the same mailing (same body,\n"
+        "attachments, sender, subject and database), or whose message may have arrived when\n"
+        "a run ended, are left out and listed; --resend sends to them again. --history [N]\n"
+        "lists the last N mailings (all without N), --history-of ID one mailing's clients.\n"
         "Exit status: 0 all sent, 1 some failed, 2 the run could not start or ended on an\n"
         "error, 3 stopped (Ctrl-C, or the server's sending quota).\n"
         "With an OAuth 2.0 type in the settings, --sign-in signs the settings' account in (Microsoft\n"
@@ -63,6 +71,25 @@ std::optional<SendOptions> ParseSendOptions(const QStringList& arguments, QStrin
             options.signIn = true;
             continue;
         }
+        if (name == QLatin1String("--json")) {
+            options.json = true;
+            continue;
+        }
+        if (name == QLatin1String("--skip-sent") || name == QLatin1String("--resend")) {
+            options.skipSent = name == QLatin1String("--skip-sent");
+            continue;
+        }
+        if (name == QLatin1String("--history")) {
+            bool counted = false;
+            const int count = i + 1 < arguments.size() ? arguments[i + 1].toInt(&counted) : 0;
+            if (counted && count < 0) {
+                *error = QStringLiteral("--history takes a number of mailings: ") + arguments[i + 1];
+                return std::nullopt;
+            }
+            options.history = counted ? count : 0;
+            i += counted ? 1 : 0;
+            continue;
+        }
         if (!kValueOptions.contains(name)) {
             *error = name.startsWith(QLatin1Char('-')) ? QStringLiteral("unknown option ") + name
                                                        : QStringLiteral("unexpected argument ") + name;
@@ -90,6 +117,13 @@ std::optional<SendOptions> ParseSendOptions(const QStringList& arguments, QStrin
             options.ratePerMinute = value.toInt(&ok);
             if (!ok || options.ratePerMinute < 0) {
                 *error = QStringLiteral("--rate takes a whole number of messages a minute: ") + value;
+                return std::nullopt;
+            }
+        } else if (name == QLatin1String("--history-of")) {
+            bool ok = false;
+            options.historyOf = value.toLongLong(&ok);
+            if (!ok) {
+                *error = QStringLiteral("--history-of takes a mailing's number: ") + value;
                 return std::nullopt;
             }
         } else {

@@ -18,6 +18,13 @@ struct SendOptions {
     bool dryRun = false;
     int ratePerMinute = 0;  // 0: as fast as the server takes them
     bool signIn = false;  // sign the settings record's account in instead of sending
+    // Clients who already received this mailing (or may have) are left out and listed.
+    bool skipSent = true;
+    // Print the send log instead of sending: the last N mailings (0: all), or one mailing's
+    // clients; as JSON lines with `json`.
+    std::optional<int> history;
+    std::optional<qint64> historyOf;
+    bool json = false;
 };
 
 // What the command line asks for besides a run: the usage text or the version.

@@ -2,6 +2,7 @@
 // composition window. See SendUsage() for the options and exit codes.
 
 #include "ConsoleFrontEnd.h"
+#include "HistoryPrinter.h"
 #include "SendOptions.h"
 
 #include "common/uGeneralCalcs.h"
@@ -11,6 +12,8 @@
 #include "mail/OAuthAccounts.h"
 #include "mail/RecipientListModel.h"
 #include "mail/RecipientSelection.h"
+#include "mail/SendLog.h"
+#include "mail/SendLogRecorder.h"
 #include "mail/SendRun.h"
 #include "mail/SmtpMailTransport.h"
 #include "platform/db/Connection.h"
@@ -25,6 +28,7 @@
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -151,6 +155,39 @@ int signIn(const std::optional<mail::OAuthProvider>& provider, const QString& ac
     return kAllSent;
 }
 
+// The send log, opened before anything is sent: no run goes without a record.
+std::unique_ptr<mail::SendLog> openLog() {
+    auto log = std::make_unique<mail::SendLog>(mail::SendLog::DefaultPath());
+    if (!log->damageNote().isEmpty())
+        ConsoleFrontEnd::toStderr(log->damageNote());
+    return log;
+}
+
+QList<RunClient> tickedClients(const RecipientListModel& ticks) {
+    QList<RunClient> ticked;
+    for (const RecipientRow& row : ticks.rows())
+        if (row.ticked)
+            ticked.append({row.id, row.email, row.fullName});
+    return ticked;
+}
+
+// Leaves out the chosen clients who already received this mailing, or may have, and lists
+// them. Answers false when nobody is left.
+bool skipEarlierDeliveries(const mail::SendLog& log, const mail::MailingKey& key, RecipientListModel& ticks) {
+    const RepeatedClients repeated = FindRepeatedClients(log, key, tickedClients(ticks));
+    for (int row = 0; row < ticks.RowCount(); ++row) {
+        const RecipientRow& client = ticks.rows()[row];
+        const bool sent = repeated.sent.contains(client.id);
+        if (!sent && !repeated.unknown.contains(client.id))
+            continue;
+        ConsoleFrontEnd::toStdout(QStringLiteral("Skipped: %1 (%2)").arg(
+            client.email, sent ? QStringLiteral("already received this mailing")
+                               : QStringLiteral("may have received this mailing")));
+        ticks.setTicked(row, false);
+    }
+    return !tickedClients(ticks).isEmpty();
+}
+
 int run(const SendOptions& options) {
     const QString database = options.database.isEmpty() ? os::MachineSettings::dbPath() : options.database;
     if (database.isEmpty())
@@ -200,6 +237,15 @@ int run(const SendOptions& options) {
     if (options.dryRun)
         return dryRun(context);
 
+    const std::unique_ptr<mail::SendLog> log = openLog();
+    const mail::MailingKey key = mail::KeyOf(context.fields, database);
+    if (options.skipSent && !skipEarlierDeliveries(*log, key, ticks)) {
+        ConsoleFrontEnd::toStdout(QStringLiteral("Every chosen client already has this mailing; nothing was sent."));
+        return kAllSent;
+    }
+    SendLogRecorder recorder(*log, key, context.fields);
+    context.observer = &recorder;
+
     SendRunControl control;
     control.pacePerMinute = options.ratePerMinute;
     stopOnSignals(control);
@@ -208,7 +254,14 @@ int run(const SendOptions& options) {
     context.mail = &background;
     context.control = &control;
 
-    const SendRunResult result = RunSend(context);
+    SendRunResult result;
+    try {
+        result = RunSend(context);
+    } catch (...) {
+        recorder.finish();  // a run refused while the session was set up leaves no entry
+        throw;
+    }
+    recorder.finish();
     printFailures(result);
     std::fflush(stdout);
     if (result.outcome == SendRunResult::Outcome::Stopped)
@@ -239,6 +292,14 @@ int main(int argc, char** argv) {
         return kNotRun;
     }
     try {
+        if (options->history || options->historyOf) {
+            const std::unique_ptr<mail::SendLog> log = openLog();
+            if (options->historyOf)
+                PrintMailingClients(*log, *options->historyOf, options->json);
+            else
+                PrintMailings(*log, *options->history, options->json);
+            return kAllSent;
+        }
         return run(*options);
     } catch (const std::exception& e) {
         ConsoleFrontEnd::toStderr(QStringLiteral("tessaly-send: ") + QString::fromUtf8(e.what()));

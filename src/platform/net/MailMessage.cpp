@@ -26,6 +26,7 @@ struct MailMessage::Data {
     QString subject;
     QString fromAddress;
     QString fromName;
+    QString messageId;
     std::vector<Part> parts;
     QStringList to;
     QStringList cc;
@@ -131,6 +132,9 @@ void MailMessage::setSubject(const QString& subject) {
 }
 QString MailMessage::subject() const { return d->subject; }
 
+void MailMessage::setMessageId(const QString& id) { d->messageId = id; }
+QString MailMessage::messageId() const { return d->messageId; }
+
 void MailMessage::setFromAddress(const QString& address) {
     d->fromAddress = address;
     d->fromHeader.reset();
@@ -165,6 +169,7 @@ void MailMessage::validate() const {
     if (!d->fromAddress.isEmpty()) refuseUnsafeAddress(QStringLiteral("the sender's address"), d->fromAddress);
     refuseLineBreak(QStringLiteral("the sender's name"), d->fromName);
     refuseLineBreak(QStringLiteral("the subject"), d->subject);
+    refuseLineBreak(QStringLiteral("the Message-ID"), d->messageId);
     refuseLineBreak(QStringLiteral("the content type"), d->contentType);
     for (const QStringList* list : {&d->to, &d->cc, &d->bcc}) {
         for (const QString& address : *list) refuseUnsafeAddress(QStringLiteral("a recipient's address"), address);
@@ -219,10 +224,9 @@ MailMessage::Text MailMessage::prepare(bool smtpData, const std::function<void(P
     out += *d->subjectHeader;
     if (!d->to.isEmpty()) out += addressListHeader("To", d->to);
     if (!d->cc.isEmpty()) out += addressListHeader("Cc", d->cc);
-    const std::string idHeader = messageIdHeader();
-    const std::size_t idStart = idHeader.find('<') + 1;
-    text.messageId_ = idHeader.substr(idStart, idHeader.find('>', idStart) - idStart);
-    out += idHeader;
+    const std::string id = d->messageId.isEmpty() ? newMessageId() : d->messageId.toStdString();
+    text.messageId_ = id;
+    out += messageIdHeader(id);
     out += "MIME-Version: 1.0\r\n";
 
     if (d->parts.empty()) {

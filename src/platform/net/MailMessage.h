@@ -43,6 +43,10 @@ public:
     QString fromAddress() const;
     void setFromName(const QString& name);
     QString fromName() const;
+    // The Message-ID to send, without angle brackets; empty (the default): a fresh one each
+    // time the message is written.
+    void setMessageId(const QString& id);
+    QString messageId() const;
 
     void removeAllParts();
     // An attachment part for the file at `path`: file name = last path component, content

@@ -5,6 +5,7 @@
 #include "platform/net/LocalHostName.h"
 #include "platform/net/SmtpData.h"
 
+#include <atomic>
 #include <cstdio>
 #include <ctime>
 #include <random>
@@ -118,14 +119,16 @@ std::string dateHeader() {
 }
 
 // Unique per message: random letters drawn once per process, the time and a counter.
-std::string messageIdHeader() {
+std::string newMessageId() {
     static const std::string host = localHostName();
     static const std::string processPart = randomLetters(12);
-    static unsigned long long counter = 0;
+    static std::atomic<unsigned long long> counter{0};
     char text[96];
     std::snprintf(text, sizeof text, "%llx.%llx.", static_cast<unsigned long long>(std::time(nullptr)), ++counter);
-    return "Message-ID: <" + std::string(text) + processPart + "@" + host + ">\r\n";
+    return std::string(text) + processPart + "@" + host;
 }
+
+std::string messageIdHeader(const std::string& id) { return "Message-ID: <" + id + ">\r\n"; }
 
 std::string newBoundary() { return "=-" + randomLetters(24); }
 

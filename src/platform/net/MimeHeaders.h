@@ -23,8 +23,10 @@ std::string contentTypeHeader(const QString& type, const char* fallback,
 std::string attachmentDispositionHeader(const QString& fileName);
 // "Date: ..." for now, in local time.
 std::string dateHeader();
-// "Message-ID: <...@host>"
-std::string messageIdHeader();
+// A fresh Message-ID, without its angle brackets: unique per message of this host.
+std::string newMessageId();
+// "Message-ID: <id>"
+std::string messageIdHeader(const std::string& id);
 // A fresh multipart boundary.
 std::string newBoundary();
 

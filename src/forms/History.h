@@ -1,0 +1,50 @@
+#pragma once
+
+#include "mail/SendLog.h"
+#include "mail/SendLogRecorder.h"
+
+#include <QDialog>
+#include <optional>
+
+class QPushButton;
+class QTableWidget;
+
+// The send history: the mailings of the send log, newest first, with how many clients got
+// each; below, the clients of the chosen mailing with their outcome, the server's reply and
+// the time. The failed, unknown and not-tried clients of a mailing can be ticked in a new
+// mailing, and a mailing's clients exported as CSV.
+class TfrmHistory : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmHistory(const mail::SendLog& log, QWidget* parent = nullptr);
+
+    QTableWidget* grdMailings = nullptr;  // Date, Subject, Sent, Failed, Unknown, Not tried
+    QTableWidget* grdClients = nullptr;   // Client ID, Address, Outcome, Reply, Time
+    QPushButton* btnTickThese = nullptr;
+    QPushButton* btnExport = nullptr;
+    QPushButton* btnClose = nullptr;
+
+    // Set when the window closed through "Tick these in a new mailing".
+    std::optional<MailingDraft> draft;
+
+    void TickTheseClick();
+    void ExportClick();
+
+private:
+    void showClientsOf(int mailingRow);
+    qint64 currentMailing() const;
+
+    const mail::SendLog& log_;
+    QList<mail::MailingEntry> mailings_;
+    QList<mail::AttemptEntry> attempts_;  // of the current mailing
+};
+
+// Set while ShowHistory shows the window.
+extern TfrmHistory* frmHistory;
+
+// One mailing's clients as CSV (RFC 4180): a header line, then one line per client.
+QByteArray ClientsCsv(const QList<mail::AttemptEntry>& attempts);
+
+// Opens the history window modally over the user's send log; answers the draft of a new
+// mailing when the person asked for one.
+std::optional<MailingDraft> ShowHistory();

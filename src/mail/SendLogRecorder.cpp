@@ -1,0 +1,113 @@
+#include "mail/SendLogRecorder.h"
+
+namespace {
+
+QString dayOf(const QDateTime& utc) { return utc.toLocalTime().toString(QStringLiteral("yyyy-MM-dd")); }
+
+QString addressesOf(const QList<qint32>& ids, const QList<RunClient>& ticked) {
+    QStringList addresses;
+    for (const RunClient& client : ticked)
+        if (ids.contains(client.id))
+            addresses.append(client.email);
+    return addresses.join(QStringLiteral(", "));
+}
+
+}  // namespace
+
+SendLogRecorder::SendLogRecorder(mail::SendLog& log, const mail::MailingKey& key,
+                                 const SendRunFields& fields)
+    : log_(log), mailingId_(log.beginMailing(key, fields.server, fields.body, fields.attachments)) {}
+
+template <typename Write>
+void SendLogRecorder::record(Write&& write) {
+    try {
+        write();
+    } catch (const mail::SendLogError& e) {
+        throw RecordFailure(std::string("The send log could not be written, so sending stopped: ") + e.what());
+    }
+}
+
+void SendLogRecorder::aboutToSend(const RunClient& client, const QString& messageId) {
+    messageIds_.insert(client.id, messageId);
+    record([&] { log_.aboutToSend(mailingId_, client.id, client.email, messageId); });
+}
+
+void SendLogRecorder::sent(const RunClient& client, const QString& reply, const QString& messageId) {
+    record([&] { log_.ended(mailingId_, client.id, client.email, mail::Outcome::Sent, reply, messageId); });
+}
+
+void SendLogRecorder::failed(const RunClient& client, const QString& reason) {
+    record([&] {
+        log_.ended(mailingId_, client.id, client.email, mail::Outcome::Failed, reason,
+                   messageIds_.value(client.id));
+    });
+}
+
+void SendLogRecorder::unknown(const RunClient& client) {
+    record([&] {
+        log_.ended(mailingId_, client.id, client.email, mail::Outcome::Unknown, {}, messageIds_.value(client.id));
+    });
+}
+
+void SendLogRecorder::notTried(const RunClient& client) {
+    record([&] { log_.ended(mailingId_, client.id, client.email, mail::Outcome::NotTried, {}, {}); });
+}
+
+void SendLogRecorder::finish() {
+    log_.flush();
+    log_.discardIfEmpty(mailingId_);
+}
+
+RepeatedClients FindRepeatedClients(const mail::SendLog& log, const mail::MailingKey& key,
+                                    const QList<RunClient>& ticked) {
+    QHash<qint32, QString> addresses;
+    for (const RunClient& client : ticked)
+        addresses.insert(client.id, client.email);
+    const mail::EarlierDeliveries earlier = log.earlierDeliveries(key, addresses);
+    RepeatedClients repeated;
+    for (const RunClient& client : ticked) {
+        if (const auto at = earlier.sent.constFind(client.id); at != earlier.sent.cend()) {
+            repeated.sent.append(client.id);
+            if (!repeated.firstSent.isValid() || *at < repeated.firstSent)
+                repeated.firstSent = *at;
+        } else if (const auto at = earlier.unknown.constFind(client.id); at != earlier.unknown.cend()) {
+            repeated.unknown.append(client.id);
+            if (!repeated.firstUnknown.isValid() || *at < repeated.firstUnknown)
+                repeated.firstUnknown = *at;
+        }
+    }
+    return repeated;
+}
+
+QString RepeatQuestion(const RepeatedClients& repeated, const QList<RunClient>& ticked) {
+    const QString unknownList = addressesOf(repeated.unknown, ticked);
+    if (repeated.sent.isEmpty())
+        return QStringLiteral("%1 of the ticked clients may have received this mailing on %2 (a run ended "
+                              "while their message was on its way): %3. Skip them?")
+            .arg(repeated.unknown.size())
+            .arg(dayOf(repeated.firstUnknown), unknownList);
+    QString text = QStringLiteral("%1 of the ticked clients already received this mailing on %2. Skip them?")
+                       .arg(repeated.sent.size())
+                       .arg(dayOf(repeated.firstSent));
+    if (!repeated.unknown.isEmpty())
+        text += QStringLiteral("\r%1 more may have received it (a run ended while their message was on its "
+                               "way): %2. Yes skips them too.")
+                    .arg(repeated.unknown.size())
+                    .arg(unknownList);
+    return text;
+}
+
+MailingDraft DraftToFinish(const mail::SendLog& log, qint64 mailingId) {
+    const mail::MailingEntry mailing = log.mailing(mailingId);
+    MailingDraft draft;
+    draft.subject = mailing.key.subject;
+    draft.body = log.bodyOf(mailingId);
+    for (const mail::LoggedAttachment& a : mailing.attachments) {
+        const bool unchanged = mail::FileDigest(a.path) == a.digest && !a.digest.isEmpty();
+        (unchanged ? draft.attachments : draft.changedAttachments).append(a.path);
+    }
+    for (const mail::AttemptEntry& a : log.attempts(mailingId))
+        if (a.outcome != mail::Outcome::Sent)
+            draft.clientIds.append(a.clientId);
+    return draft;
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "mail/SendLog.h"
+#include "mail/SendRun.h"
+
+#include <QHash>
+#include <QList>
+
+// Writes a run's per-client events into the send log, as one run of a mailing. A log that
+// cannot be written ends the run (RecordFailure) before another message goes out.
+class SendLogRecorder : public SendRunObserver {
+public:
+    // Starts the mailing's entry; throws mail::SendLogError when the log cannot be written,
+    // so that nothing is sent without a record.
+    SendLogRecorder(mail::SendLog& log, const mail::MailingKey& key, const SendRunFields& fields);
+
+    void aboutToSend(const RunClient& client, const QString& messageId) override;
+    void sent(const RunClient& client, const QString& reply, const QString& messageId) override;
+    void failed(const RunClient& client, const QString& reason) override;
+    void unknown(const RunClient& client) override;
+    void notTried(const RunClient& client) override;
+
+    // After the run: writes what is still held back, and forgets a run that reached no
+    // client. Throws mail::SendLogError when the log cannot be written.
+    void finish();
+
+    qint64 mailingId() const { return mailingId_; }
+
+private:
+    template <typename Write>
+    void record(Write&& write);
+
+    mail::SendLog& log_;
+    qint64 mailingId_ = 0;
+    QHash<qint32, QString> messageIds_;  // the Message-ID of each client's last attempt
+};
+
+// The clients of `ticked` (ID -> address) that an earlier run of the same mailing reached.
+struct RepeatedClients {
+    QList<qint32> sent;     // surely received it
+    QList<qint32> unknown;  // may have received it
+    QDateTime firstSent;    // UTC; invalid when `sent` is empty
+    QDateTime firstUnknown;
+    bool any() const { return !sent.isEmpty() || !unknown.isEmpty(); }
+};
+RepeatedClients FindRepeatedClients(const mail::SendLog& log, const mail::MailingKey& key,
+                                    const QList<RunClient>& ticked);
+
+// The question asked once before a repeated mailing: Yes skips them, No sends again.
+QString RepeatQuestion(const RepeatedClients& repeated, const QList<RunClient>& ticked);
+
+// A new mailing that finishes an earlier one: its subject and body, the attachments whose
+// files are still as they were sent, and the clients who did not surely get it.
+struct MailingDraft {
+    QString subject;
+    QString body;
+    QStringList attachments;
+    QStringList changedAttachments;  // left out: changed or gone since
+    QList<qint32> clientIds;         // failed, unknown or not tried
+};
+// Throws mail::SendLogError when the log holds no such mailing.
+MailingDraft DraftToFinish(const mail::SendLog& log, qint64 mailingId);

@@ -1,0 +1,378 @@
+// The send log through tessaly-send: what a run records, skipping and resending, the
+// history listings, a damaged or unwritable log, and runs killed at random moments.
+// Real database files, the bulk SMTP peer on loopback, the log read back with SQLite.
+
+#include "BulkTestKit.h"
+
+#include "mail/SendLog.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QThread>
+#include <cstdio>
+#include <random>
+
+using bulktest::Client;
+
+namespace {
+
+struct Outcome {
+    int exitCode = -1;
+    QStringList out;
+    QString err;
+};
+
+class SendHistory : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        logPath = dir.filePath("state/tessaly/send-log.sqlite");
+    }
+
+    void startPeer(const QStringList& options = {}) {
+        peer = std::make_unique<bulktest::BulkPeer>(options);
+        QString error;
+        ASSERT_TRUE(peer->start(&error)) << error.toStdString();
+        setup.port = QString::number(peer->port());
+    }
+
+    void makeDatabase(const QList<Client>& clients) {
+        database = dir.filePath("clients.mdb");
+        ids = bulktest::makeDatabase(database, clients, &setup);
+        QFile ini(dir.filePath("ORVESSA.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[General]\nDBPath=" + database.toUtf8() + "\nEchoHost=127.0.0.1\n");
+        body = writeFile("body.txt", "Dear [FULLNAME],\nour news.\n");
+    }
+
+    QString writeFile(const QString& name, const QByteArray& bytes) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    }
+
+    void prepare(QProcess& process, const QStringList& arguments, const QString& stateHome = {}) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CONFIG_DIRS", dir.path());
+        env.insert("XDG_STATE_HOME", stateHome.isEmpty() ? dir.filePath("state") : stateHome);
+        process.setProcessEnvironment(env);
+        process.setProgram(QStringLiteral(TESSALY_SEND_TOOL));
+        process.setArguments(arguments);
+    }
+
+    Outcome run(const QStringList& arguments, const QString& stateHome = {}) {
+        QProcess process;
+        prepare(process, arguments, stateHome);
+        process.start();
+        EXPECT_TRUE(process.waitForFinished(60000));
+        Outcome o;
+        o.exitCode = process.exitCode();
+        o.out = QString::fromUtf8(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        o.err = QString::fromUtf8(process.readAllStandardError());
+        return o;
+    }
+
+    Outcome send(const QStringList& extra = {}) {
+        return run(QStringList{"--subject", "News", "--body-file", body} + extra);
+    }
+
+    // Recipient -> Message-IDs of the messages the peer took for it.
+    QHash<QString, QStringList> received() const {
+        static const QRegularExpression messageId("^Message-ID: <([^>]+)>", QRegularExpression::MultilineOption |
+                                                                               QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression to("^To: (\\S+)", QRegularExpression::MultilineOption);
+        QHash<QString, QStringList> byRecipient;
+        for (const QString& path : peer->messageFiles()) {
+            QFile f(path);
+            EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+            const QString text = QString::fromUtf8(f.readAll());
+            byRecipient[to.match(text).captured(1)].append(messageId.match(text).captured(1));
+        }
+        return byRecipient;
+    }
+
+    int idOf(const QString& email) const {
+        for (int i = 0; i < kClients.size(); ++i)
+            if (kClients[i].email == email)
+                return ids[i];
+        return -1;
+    }
+
+    static const QList<Client> kClients;
+    QTemporaryDir dir;
+    QString logPath;
+    std::unique_ptr<bulktest::BulkPeer> peer;
+    bulktest::SetupRecord setup;
+    QString database;
+    QString body;
+    QList<int> ids;
+};
+
+}  // namespace
+
+const QList<Client> SendHistory::kClients = {{"Dan Dee", "dan@example.com"},
+                                {"Ann Ash", "ann@example.com"},
+                                {"Cid Cole", "cid@example.com"},
+                                {"Bob Bow", "bob@example.com"}};
+
+namespace {
+
+QStringList outcomesOf(const QList<mail::AttemptEntry>& attempts) {
+    QStringList list;
+    for (const mail::AttemptEntry& a : attempts)
+        list.append(a.address + " " + mail::OutcomeText(a.outcome));
+    return list;
+}
+
+}  // namespace
+
+TEST_F(SendHistory, ARunWithAFailureIsRecordedWithRepliesAndTheMessageIdsSent) {
+    startPeer({"--refuse", "cid@example.com"});
+    makeDatabase(kClients);
+    const QString attachment = writeFile("plan.txt", "the plan\n");
+    const Outcome o = send({"--attach", attachment});
+    ASSERT_EQ(o.exitCode, 1) << o.err.toStdString();
+
+    mail::SendLog log(logPath);
+    const QList<mail::MailingEntry> mailings = log.mailings(0);
+    ASSERT_EQ(mailings.size(), 1);
+    const mail::MailingEntry& m = mailings[0];
+    EXPECT_EQ(m.key.subject, "News");
+    EXPECT_EQ(m.key.from, "sender@example.com");
+    EXPECT_EQ(m.key.databaseFile, QFileInfo(database).canonicalFilePath());
+    EXPECT_EQ(m.server, "127.0.0.1");
+    ASSERT_EQ(m.attachments.size(), 1);
+    EXPECT_EQ(m.attachments[0].path, attachment);
+    EXPECT_EQ(m.attachments[0].digest, mail::FileDigest(attachment));
+    EXPECT_EQ(m.key.digest.size(), 64);
+    EXPECT_EQ((QList<int>{m.sent, m.failed, m.unknown, m.notTried}), (QList<int>{3, 1, 0, 0}));
+    // The body is kept once as written, placeholders and all; no filled message is kept.
+    EXPECT_EQ(log.bodyOf(m.id), "Dear [FULLNAME],\nour news.\n");
+    QFile raw(logPath);
+    ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(raw.readAll().contains("Dear Ann Ash"));
+
+    const QList<mail::AttemptEntry> attempts = log.attempts(m.id);
+    EXPECT_EQ(outcomesOf(attempts), (QStringList{"ann@example.com sent", "bob@example.com sent",
+                                                 "cid@example.com failed", "dan@example.com sent"}));
+    const QHash<QString, QStringList> got = received();
+    for (const mail::AttemptEntry& a : attempts) {
+        SCOPED_TRACE(a.address.toStdString());
+        EXPECT_EQ(a.clientId, idOf(a.address));
+        if (a.outcome == mail::Outcome::Sent) {
+            EXPECT_EQ(got.value(a.address), QStringList{a.messageId});
+            EXPECT_EQ(a.reply, "250 Message accepted");
+        } else {
+            EXPECT_TRUE(a.reply.contains("Mailbox unavailable")) << a.reply.toStdString();
+        }
+        EXPECT_LE(qAbs(a.when.secsTo(QDateTime::currentDateTimeUtc())), 120);
+    }
+}
+
+TEST_F(SendHistory, SkipSentIsTheDefaultAndResendSendsAgain) {
+    startPeer();
+    makeDatabase(kClients);
+    ASSERT_EQ(send({"--ids", QString("%1,%2").arg(ids[0]).arg(ids[1])}).exitCode, 0);
+    ASSERT_EQ(peer->messageCount(), 2);
+
+    // Everyone now: the two who have it are listed and left out.
+    const Outcome again = send();
+    EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
+    EXPECT_TRUE(again.out.contains("Skipped: ann@example.com (already received this mailing)"));
+    EXPECT_TRUE(again.out.contains("Skipped: dan@example.com (already received this mailing)"));
+    EXPECT_EQ(received().keys().size(), 4);
+    EXPECT_EQ(peer->messageCount(), 4);
+
+    const Outcome nothingLeft = send({"--skip-sent"});
+    EXPECT_EQ(nothingLeft.exitCode, 0);
+    EXPECT_TRUE(nothingLeft.out.contains("Every chosen client already has this mailing; nothing was sent."));
+    EXPECT_EQ(peer->messageCount(), 4);
+
+    struct Case {
+        const char* name;
+        QStringList arguments;
+        int newMessages;
+    };
+    const QString otherBody = writeFile("other.txt", "Dear [FULLNAME],\nother news.\n");
+    const Case cases[] = {
+        {"resend", {"--resend", "--ids", QString::number(ids[2])}, 1},
+        {"another subject", {"--subject", "News 2", "--ids", QString::number(ids[2])}, 1},
+        {"another body", {"--body-file", otherBody, "--ids", QString::number(ids[2])}, 1},
+        {"another sender", {"--from", "desk@example.com", "--ids", QString::number(ids[2])}, 1},
+        {"same again", {"--ids", QString::number(ids[2])}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = peer->messageCount();
+        const Outcome o = send(c.arguments);
+        EXPECT_EQ(o.exitCode, 0) << o.err.toStdString();
+        EXPECT_EQ(peer->messageCount() - before, c.newMessages);
+    }
+}
+
+TEST_F(SendHistory, AnEarlyEndRecordsTheClientsNotTried) {
+    startPeer({"--drop-after", "2", "--stop-listening"});
+    makeDatabase(kClients);
+    EXPECT_EQ(send().exitCode, 2);
+    mail::SendLog log(logPath);
+    const QList<mail::MailingEntry> mailings = log.mailings(0);
+    ASSERT_EQ(mailings.size(), 1);
+    EXPECT_EQ(outcomesOf(log.attempts(mailings[0].id)),
+              (QStringList{"ann@example.com sent", "bob@example.com sent",
+                           // The connection dropped at cid's MAIL: a failure, as any dropped send.
+                           "cid@example.com failed", "dan@example.com not tried"}));
+}
+
+TEST_F(SendHistory, HistoryListsMailingsNewestFirstAndOneMailingsClients) {
+    startPeer({"--refuse", "bob@example.com"});
+    makeDatabase(kClients);
+    ASSERT_EQ(send({"--ids", QString::number(ids[1])}).exitCode, 0);
+    ASSERT_EQ(run({"--subject", "Second", "--body-file", body}).exitCode, 1);
+
+    const Outcome text = run({"--history"});
+    ASSERT_EQ(text.exitCode, 0) << text.err.toStdString();
+    ASSERT_EQ(text.out.size(), 2);
+    EXPECT_TRUE(QRegularExpression("^2  \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d  sent 3, failed 1, unknown 0, "
+                                   "not tried 0  Second$")
+                    .match(text.out[0])
+                    .hasMatch())
+        << text.out[0].toStdString();
+    EXPECT_TRUE(text.out[1].endsWith("sent 1, failed 0, unknown 0, not tried 0  News"));
+    EXPECT_EQ(run({"--history", "1"}).out.size(), 1);
+
+    const Outcome json = run({"--history", "--json"});
+    ASSERT_EQ(json.out.size(), 2);
+    const QJsonObject newest = QJsonDocument::fromJson(json.out[0].toUtf8()).object();
+    EXPECT_EQ(newest["id"].toInt(), 2);
+    EXPECT_EQ(newest["subject"].toString(), "Second");
+    EXPECT_EQ(newest["failed"].toInt(), 1);
+    EXPECT_EQ(newest["not_tried"].toInt(), 0);
+
+    const Outcome clients = run({"--history-of", "2", "--json"});
+    ASSERT_EQ(clients.out.size(), 4) << clients.err.toStdString();
+    const QJsonObject bob = QJsonDocument::fromJson(clients.out[1].toUtf8()).object();
+    EXPECT_EQ(bob["address"].toString(), "bob@example.com");
+    EXPECT_EQ(bob["outcome"].toString(), "failed");
+    EXPECT_EQ(bob["client_id"].toInt(), ids[3]);
+    EXPECT_TRUE(bob["reply"].toString().contains("Mailbox unavailable"));
+    const Outcome clientsText = run({"--history-of", "2"});
+    EXPECT_TRUE(clientsText.out.value(0).startsWith(QString("%1  ann@example.com  sent  ").arg(ids[1])))
+        << clientsText.out.value(0).toStdString();
+
+    const Outcome missing = run({"--history-of", "9"});
+    EXPECT_EQ(missing.exitCode, 2);
+    EXPECT_TRUE(missing.err.contains("no mailing 9")) << missing.err.toStdString();
+}
+
+TEST_F(SendHistory, ADamagedLogIsKeptAsideAndReplaced) {
+    startPeer();
+    makeDatabase(kClients);
+    QDir().mkpath(QFileInfo(logPath).path());
+    const QByteArray garbage = QByteArray("SQLite format 3") + QByteArray(4096, '\x5a');
+    writeFile("state/tessaly/send-log.sqlite", garbage);
+
+    const Outcome o = send();
+    EXPECT_EQ(o.exitCode, 0) << o.err.toStdString();
+    EXPECT_TRUE(o.err.contains("was damaged")) << o.err.toStdString();
+    const QStringList aside = QDir(QFileInfo(logPath).path()).entryList({"send-log.sqlite.damaged-*"});
+    ASSERT_EQ(aside.size(), 1);
+    QFile kept(QFileInfo(logPath).path() + "/" + aside[0]);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), garbage);
+    mail::SendLog log(logPath);
+    EXPECT_TRUE(log.damageNote().isEmpty());
+    ASSERT_EQ(log.mailings(0).size(), 1);
+    EXPECT_EQ(log.mailings(0)[0].sent, 4);
+}
+
+TEST_F(SendHistory, ALogThatCannotBeWrittenStopsTheRunBeforeTheFirstMessage) {
+    startPeer();
+    makeDatabase(kClients);
+    const QString notAFolder = writeFile("state-file", "x");
+    ASSERT_EQ(send().exitCode, 0);
+    const Outcome refused = run({"--subject", "News", "--body-file", body}, notAFolder);
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_TRUE(refused.err.contains("send log cannot be written")) << refused.err.toStdString();
+    EXPECT_EQ(peer->messageCount(), 4);  // only the first, logged run's
+}
+
+// Runs killed at random moments and resumed with the default skipping: every client ends up
+// with exactly one message, except those the log leaves unknown (at most one per kill), and
+// for those the peer holds at most the one message the log names.
+TEST_F(SendHistory, KilledRunsResumedWithSkippingMailEveryClientOnce) {
+    startPeer();
+    QList<Client> clients;
+    for (int i = 0; i < 200; ++i)
+        clients.append({QString("Client %1").arg(i, 3, 10, QChar('0')), QString("c%1@example.com").arg(i)});
+    makeDatabase(clients);
+
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    // Counted from the moment the run has connected: a few messages' time on loopback.
+    std::uniform_int_distribution<int> delayMs(0, 12);
+    constexpr int kKills = 50;
+    QElapsedTimer total;
+    total.start();
+    for (int kill = 0; kill < kKills && total.elapsed() < 120000; ++kill) {
+        QProcess process;
+        prepare(process, {"--subject", "News", "--body-file", body});
+        process.start();
+        ASSERT_TRUE(process.waitForStarted(10000));
+        QByteArray out;
+        QElapsedTimer wait;
+        wait.start();
+        while (!out.contains("Status: Connected.") && process.state() == QProcess::Running && wait.elapsed() < 10000) {
+            process.waitForReadyRead(100);
+            out += process.readAllStandardOutput();
+        }
+        QThread::msleep(delayMs(random));
+        process.kill();
+        process.waitForFinished(10000);
+        ASSERT_EQ(process.state(), QProcess::NotRunning);
+    }
+    const Outcome last = send();
+    ASSERT_EQ(last.exitCode, 0) << last.err.toStdString();
+
+    // Each client's last word in the log, over every run.
+    mail::SendLog log(logPath);
+    QHash<QString, mail::AttemptEntry> lastWord;
+    for (const mail::MailingEntry& m : log.mailings(0))  // newest first
+        for (const mail::AttemptEntry& a : log.attempts(m.id))
+            if (a.outcome != mail::Outcome::NotTried && !lastWord.contains(a.address))
+                lastWord.insert(a.address, a);
+    const QHash<QString, QStringList> got = received();
+    int unknown = 0;
+    for (const Client& c : clients) {
+        SCOPED_TRACE(c.email.toStdString());
+        ASSERT_TRUE(lastWord.contains(c.email));
+        const mail::AttemptEntry& a = lastWord[c.email];
+        if (a.outcome == mail::Outcome::Sent) {
+            EXPECT_EQ(got.value(c.email), QStringList{a.messageId});
+            continue;
+        }
+        ASSERT_TRUE(a.outcome == mail::Outcome::Sending || a.outcome == mail::Outcome::Unknown)
+            << mail::OutcomeText(a.outcome).toStdString();
+        ++unknown;
+        EXPECT_LE(got.value(c.email).size(), 1);
+        if (!got.value(c.email).isEmpty()) {
+            EXPECT_EQ(got.value(c.email)[0], a.messageId);
+        }
+    }
+    EXPECT_LE(unknown, kKills);
+    std::printf("%d kills, %d runs recorded, %d clients unknown\n", kKills, int(log.mailings(0).size()), unknown);
+    int messages = 0;
+    for (const QStringList& ids : got)
+        messages += int(ids.size());
+    EXPECT_EQ(messages, peer->messageCount());  // every message went to one of the clients
+}
