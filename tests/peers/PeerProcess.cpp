@@ -3,6 +3,9 @@
 #include <QDeadlineTimer>
 #include <QJsonDocument>
 
+#include <csignal>
+#include <sys/prctl.h>
+
 namespace testpeers {
 namespace {
 
@@ -20,6 +23,9 @@ PeerProcess::~PeerProcess() { stop(); }
 
 bool PeerProcess::start(QString* error) {
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // A test that dies takes its peer along: a peer left running would hold the test's
+    // output open, and the test runner would wait for it until its time-out.
+    process_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     process_.start(kPython, QStringList{peerScript(script_)} + arguments_);
     QDeadlineTimer deadline(kStartLimitMs);
     QByteArray output;
