@@ -1,5 +1,7 @@
 #include "forms/History.h"
 
+#include "common/CsvText.h"
+
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/MessageBoxes.h"
 
@@ -38,26 +40,20 @@ void setRow(QTableWidget* grid, int row, const QStringList& cells) {
         grid->setItem(row, column, new QTableWidgetItem(cells[column]));
 }
 
-QByteArray csvField(const QString& text) {
-    QByteArray field = text.toUtf8();
-    if (field.contains(',') || field.contains('"') || field.contains('\n') || field.contains('\r'))
-        field = '"' + field.replace("\"", "\"\"") + '"';
-    return field;
-}
 
 }  // namespace
 
 QByteArray ClientsCsv(const QList<mail::AttemptEntry>& attempts) {
-    QByteArray csv = "Client ID,Address,Outcome,Reply,Message-ID,Time\r\n";
+    // Written as the client export is: for spreadsheets, and never with a cell that a
+    // spreadsheet would run (a server's reply is outside text).
+    std::string csv(kUtf8ByteOrderMark);
+    appendCsvRecord(csv, QStringList{QStringLiteral("Client ID"), QStringLiteral("Address"), QStringLiteral("Outcome"),
+                                     QStringLiteral("Reply"), QStringLiteral("Message-ID"), QStringLiteral("Time")});
     for (const mail::AttemptEntry& a : attempts) {
-        const QStringList fields = {QString::number(a.clientId), a.address, mail::OutcomeText(a.outcome),
-                                    a.reply, a.messageId, a.when.toString(Qt::ISODateWithMs)};
-        QByteArrayList line;
-        for (const QString& f : fields)
-            line.append(csvField(f));
-        csv += line.join(',') + "\r\n";
+        appendCsvRecord(csv, QStringList{QString::number(a.clientId), a.address, mail::OutcomeText(a.outcome), a.reply,
+                                         a.messageId, a.when.toString(Qt::ISODateWithMs)});
     }
-    return csv;
+    return QByteArray::fromStdString(csv);
 }
 
 TfrmHistory::TfrmHistory(const mail::SendLog& log, QWidget* parent) : QDialog(parent), log_(log) {

@@ -169,18 +169,21 @@ TEST_F(HistoryInWindows, TheHistoryListsMailingsAndReopensOneWithItsUnfinishedCl
     EXPECT_TRUE(boxTexts()[0].contains(changed)) << boxTexts()[0].toStdString();
 }
 
-TEST(HistoryCsv, FieldsWithCommasQuotesOrLineBreaksAreQuoted) {
+TEST(HistoryCsv, FieldsAreQuotedWhereNeededAndNoCellRunsAsAFormula) {
     const QDateTime at = QDateTime::fromString("2026-12-14T10:00:00.000Z", Qt::ISODateWithMs);
     const QList<mail::AttemptEntry> attempts = {
         {7, "a@example.com", mail::Outcome::Sent, "250 ok, queued", "id@host", at},
         {8, "b@example.com", mail::Outcome::Failed, "550 \"no\"\r\nuser", "", at},
         {9, "c@example.com", mail::Outcome::Sending, "", "", at},
+        {10, "d@example.com", mail::Outcome::Failed, "=HYPERLINK(\"x\")", "", at},
     };
     EXPECT_EQ(ClientsCsv(attempts),
+              "\xEF\xBB\xBF"
               "Client ID,Address,Outcome,Reply,Message-ID,Time\r\n"
               "7,a@example.com,sent,\"250 ok, queued\",id@host,2026-12-14T10:00:00.000Z\r\n"
               "8,b@example.com,failed,\"550 \"\"no\"\"\r\nuser\",,2026-12-14T10:00:00.000Z\r\n"
-              "9,c@example.com,unknown,,,2026-12-14T10:00:00.000Z\r\n");
+              "9,c@example.com,unknown,,,2026-12-14T10:00:00.000Z\r\n"
+              "10,d@example.com,failed,\"'=HYPERLINK(\"\"x\"\")\",,2026-12-14T10:00:00.000Z\r\n");
 }
 
 // A client whose message was on its way when a run ended is counted apart and named.
