@@ -143,7 +143,7 @@ TEST_F(HistoryInWindows, TheHistoryListsMailingsAndReopensOneWithItsUnfinishedCl
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = csv.readAll().split('\n');
     ASSERT_EQ(lines.size(), 5);  // header, three clients, the empty rest after the last line end
-    EXPECT_EQ(lines[0], "Client ID,Address,Outcome,Reply,Message-ID,Time\r");
+    EXPECT_EQ(lines[0], "\xEF\xBB\xBF" "Client ID,Address,Outcome,Reply,Message-ID,Time\r");  // UTF-8 for spreadsheets
     EXPECT_TRUE(lines[3].startsWith(QString("%1,c@example.com,failed,").arg(ids[2]).toUtf8())) << lines[3].data();
 
     // The clients of the older mailing follow the choice of row.

@@ -28,7 +28,10 @@ TEST(MainWindow, CaptionMenusAndComponents) {
         QStringList texts;
     } menus[] = {
         {window.File1, "&File", {window.Setup1, window.History1, window.Exit1}, {"&Setup", "&History", "E&xit"}},
-        {window.Clients1, "&Clients", {window.ListClients1}, {"&Manage Clients"}},
+        {window.Clients1,
+         "&Clients",
+         {window.ListClients1, window.ImportClients1, window.ExportClients1},
+         {"&Manage Clients", "&Import...", "E&xport..."}},
         {window.Email1, "&Email", {window.EmailClients1}, {"E&mail Clients"}},
     };
     QList<QAction*> bar = window.menuBar()->actions();

@@ -1,3 +1,4 @@
+#include "PrivateStateFolder.h"
 #include "UnansweredQuestion.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/FileDialogs.h"
@@ -23,6 +24,7 @@ ui::Answer failUnansweredQuestion(const ui::ShownBox& box) {
 // was queued for fails the test.
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    testsupport::usePrivateStateFolder();
     ui::Application app(argc, argv);
     ui::MessageBoxes::setScripted(true);
     ui::MessageBoxes::setUnansweredHandler(testsupport::failUnansweredQuestion);
