@@ -55,6 +55,11 @@ void EmailClientsFixture::openWindow(const QList<bulktest::Client>& clients, boo
     window->show();
 }
 
+void EmailClientsFixture::useFreshSendLog() {
+    ++sendLogsUsed;
+    qputenv("XDG_STATE_HOME", dir.filePath(QStringLiteral("state-%1").arg(sendLogsUsed)).toUtf8());
+}
+
 void EmailClientsFixture::setEchoHost(const QString& host) {
     bulktest::useMachineSettings(dir.path(), host);
 }

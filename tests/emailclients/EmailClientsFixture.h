@@ -23,6 +23,9 @@ protected:
     void startPeer(const QStringList& options = {});
     // Makes the database, loads the settings cache from it and shows the window.
     void openWindow(const QList<bulktest::Client>& clients, bool withSetup = true);
+    // A send log of its own from here on: for the cases of a table, which mail the same
+    // clients from the same file and must not find the mailing sent by the case before.
+    void useFreshSendLog();
 
     // Sets the machine settings' echo host; the next reachability check reads it.
     void setEchoHost(const QString& host);
@@ -42,4 +45,5 @@ protected:
     db::Query qrSetup;
     net::IcmpEcho echo;
     std::unique_ptr<TfrmEmailClients> window;
+    int sendLogsUsed = 0;
 };

@@ -176,6 +176,7 @@ TEST_F(RunWhileWatching, DuringARunTheFieldsTheListAndClosingTakeNoInput) {
 TEST_F(RunWhileWatching, StopThenTickTheRestAndSendAgainMailsEachClientOnce) {
     for (const bool byEscape : {false, true}) {
         SCOPED_TRACE(byEscape ? "Escape" : "Stop button");
+        useFreshSendLog();
         startPeer({"--delay-data", "0.3"});
         reopen(kFour);
         ui::MessageBoxes::clearShown();
@@ -261,6 +262,7 @@ TEST_F(RunWhileWatching, TemporaryRefusalsQuotasAndDroppedConnectionsEndAsTheSer
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        useFreshSendLog();
         startPeer(c.peerOptions);
         reopen(kFour);
         InstantClock clock;

@@ -134,6 +134,7 @@ TEST_F(SendThroughWindow, OnlyTheTickedClientsGetOnePersonalMessageEach) {
     // A second run with other ticks: its lines go above the first run's, counted afresh.
     untick(0);
     ui::MessageBoxes::clearShown();
+    ui::MessageBoxes::queueAnswer(ui::Answer::No);  // already mailed: send to them again
     send();
     const QStringList again = statusLines();
     EXPECT_EQ(again.size() > lines.size(), true);
@@ -145,6 +146,7 @@ TEST_F(SendThroughWindow, OnlyTheTickedClientsGetOnePersonalMessageEach) {
     // Every row ticked after a narrowed run: every listed client gets the mailing.
     for (int row = 0; row < 5; ++row)
         window->recipients.setData(window->recipients.index(row, 0), Qt::Checked, Qt::CheckStateRole);
+    ui::MessageBoxes::queueAnswer(ui::Answer::No);  // send to those already mailed again
     send();
     const auto all = peer->messages();
     ASSERT_EQ(all.size(), 10);

@@ -238,7 +238,8 @@ TEST_F(TessalySend, ASignalStopsTheRunPrintsTheReportAndExitsWithThree) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("XDG_CONFIG_DIRS", dir.path());
         process.setProcessEnvironment(env);
-        process.start(QStringLiteral(TESSALY_SEND_TOOL), QStringList{});
+        // Each case mails the same clients again: the send log must not skip them.
+        process.start(QStringLiteral(TESSALY_SEND_TOOL), QStringList{QStringLiteral("--resend")});
         // The signal comes while bob's message is on its way (its text is being encoded).
         QByteArray out;
         const auto bobInFlight = [&out] {
