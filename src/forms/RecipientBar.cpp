@@ -46,7 +46,8 @@ RecipientBar::RecipientBar(RecipientListModel* recipients, QTableView* list, QWi
     list_->setModel(shown_);
     list_->setSelectionBehavior(QAbstractItemView::SelectRows);
     list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    list_->viewport()->installEventFilter(this);
+    listViewport_ = list_->viewport();
+    listViewport_->installEventFilter(this);
     list_->installEventFilter(this);
 }
 
@@ -63,7 +64,9 @@ void RecipientBar::showTickCount(int ticked, int total) {
 }
 
 bool RecipientBar::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == list_->viewport())
+    // The viewport is compared as it was when the filter was installed: while the window is
+    // torn down the list may already be partly destroyed, and must not be asked for it.
+    if (watched == listViewport_)
         return handleListClick(event);
     if (watched == list_)
         return handleListKey(event);

@@ -44,5 +44,6 @@ private:
 
     RecipientListModel* recipients_;
     QTableView* list_;
+    QWidget* listViewport_ = nullptr;  // the list's viewport, whose clicks the bar watches
     RecipientFilterModel* shown_;
 };
