@@ -20,7 +20,8 @@ long long statusKb(const char* field) {
     QFile status("/proc/self/status");
     if (!status.open(QIODevice::ReadOnly)) return -1;
     for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(field)) return line.mid(qstrlen(field)).trimmed().split(' ')[0].toLongLong();
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ')[0].toLongLong();
     }
     return -1;
 }
@@ -69,8 +70,8 @@ int main(int argc, char** argv) {
     const double seconds = timer.nsecsElapsed() / 1e9;
     const long long peak = statusKb("VmHWM:");
     client.disconnect();
-    std::printf("300 MB attachment to smtp-sink: %.1f s, resident before %lld MB, peak %lld MB\n", seconds,
-                before / 1024, peak / 1024);
+    std::printf("300 MB attachment to smtp-sink: %.1f s, resident before %lld MB, peak %lld MB\n",
+                seconds, before / 1024, peak / 1024);
     std::printf("peak_rss_growth_mb=%lld\n", (peak - before) / 1024);
     return 0;
 }

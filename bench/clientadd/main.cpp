@@ -7,8 +7,8 @@
 //
 // Usage: clientadd_bench [N] -- N clients instead of 100,000.
 
-#include "forms/ClientAdd.h"
 #include "forms/Main.h"
+#include "forms/ClientAdd.h"
 #include "platform/db/ConnectionText.h"
 #include "platform/dbui/DbGrid.h"
 #include "platform/ui/Application.h"
@@ -46,8 +46,7 @@ double seconds(const QElapsedTimer& timer) { return timer.nsecsElapsed() / 1e9; 
 // Best of kRuns runs of mdb-export on the table, in seconds; negative when not installed.
 double timePeer(const QString& path) {
     const QString program = QStandardPaths::findExecutable("mdb-export");
-    if (program.isEmpty())
-        return -1;
+    if (program.isEmpty()) return -1;
     double best = 1e9;
     for (int run = 0; run < kRuns; ++run) {
         QProcess peer;
@@ -55,8 +54,7 @@ double timePeer(const QString& path) {
         QElapsedTimer timer;
         timer.start();
         peer.start(program, {path, "tblClients"});
-        if (!peer.waitForFinished(60000))
-            return -1;
+        if (!peer.waitForFinished(60000)) return -1;
         best = std::min(best, seconds(timer));
     }
     return best;
@@ -80,8 +78,7 @@ void measureOnce(int clients, int run, Figures& figures) {
     QCoreApplication::processEvents();
     window->repaint();
     figures.shown = std::min(figures.shown, seconds(timer));
-    if (run == 0)
-        figures.firstShown = seconds(timer);
+    if (run == 0) figures.firstShown = seconds(timer);
     figures.complete &= window->StatusPanel->text() == QString::number(clients) + " Clients";
 
     window->DBGrid1->setFocus();
@@ -115,8 +112,7 @@ int main(int argc, char** argv) {
     const int clients = argc > 1 ? std::max(1, atoi(argv[1])) : 100000;
 
     QTemporaryDir folder;
-    if (!folder.isValid())
-        return 1;
+    if (!folder.isValid()) return 1;
     qputenv("XDG_CONFIG_DIRS", folder.path().toUtf8());
     const QString path = folder.filePath("clients.mdb");
     if (!runTool(TESSALY_DB_TOOL, {"create", path}) ||
@@ -129,8 +125,7 @@ int main(int argc, char** argv) {
     main.con.setConnectionString(db::connectionTextFor(path));
     main.con.open();
     Figures figures;
-    for (int run = 0; run < kRuns; ++run)
-        measureOnce(clients, run, figures);
+    for (int run = 0; run < kRuns; ++run) measureOnce(clients, run, figures);
     const double peer = timePeer(path);
 
     std::printf("client window over %d clients (best of %d)\n", clients, kRuns);
@@ -139,7 +134,8 @@ int main(int argc, char** argv) {
     std::printf("  scroll to the end: %.3f s\n", figures.scrolled);
     std::printf("  save one row:      %.1f ms (goal < 50 ms)\n", figures.saved * 1000);
     if (peer > 0)
-        std::printf("  peer mdb-export of the table: %.3f s; shown / peer %.2f\n", peer, figures.shown / peer);
+        std::printf("  peer mdb-export of the table: %.3f s; shown / peer %.2f\n", peer,
+                    figures.shown / peer);
     else
         std::printf("  peer mdb-export not available\n");
     if (!figures.complete) {

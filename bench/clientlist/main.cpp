@@ -38,14 +38,14 @@ constexpr int kRuns = 3;
 double seconds(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e9; }
 
 // Best time of kRuns runs of `work`, each after `prepare`; negative when a run fails.
-double best(const std::function<bool()>& work, const std::function<void()>& prepare = [] {}) {
+double best(
+    const std::function<bool()>& work, const std::function<void()>& prepare = [] {}) {
     double fastest = 1e9;
     for (int run = 0; run < kRuns; ++run) {
         prepare();
         QElapsedTimer timer;
         timer.start();
-        if (!work())
-            return -1;
+        if (!work()) return -1;
         fastest = std::min(fastest, seconds(timer));
     }
     return fastest;
@@ -53,28 +53,32 @@ double best(const std::function<bool()>& work, const std::function<void()>& prep
 
 bool runProgram(const QString& program, const QStringList& arguments, bool quiet = true) {
     QProcess process;
-    if (quiet)
-        process.setStandardOutputFile(QProcess::nullDevice());
+    if (quiet) process.setStandardOutputFile(QProcess::nullDevice());
     process.start(program, arguments);
     return process.waitForFinished(300000) && process.exitStatus() == QProcess::NormalExit &&
            process.exitCode() == 0;
 }
 
-QString name(int i) { return QStringLiteral("%1 Client %2").arg(i % 2 ? "Odd" : "Even").arg(i, 6, 10, QLatin1Char('0')); }
-QString address(int i) { return QStringLiteral("client%1@example.com").arg(i, 6, 10, QLatin1Char('0')); }
+QString name(int i) {
+    return QStringLiteral("%1 Client %2")
+        .arg(i % 2 ? "Odd" : "Even")
+        .arg(i, 6, 10, QLatin1Char('0'));
+}
+QString address(int i) {
+    return QStringLiteral("client%1@example.com").arg(i, 6, 10, QLatin1Char('0'));
+}
 
 QByteArray csvList(int count) {
     QByteArray csv = "Full Name;E-mail Address\r\n";
-    for (int i = 1; i <= count; ++i)
-        csv += (name(i) + ';' + address(i) + "\r\n").toUtf8();
+    for (int i = 1; i <= count; ++i) csv += (name(i) + ';' + address(i) + "\r\n").toUtf8();
     return csv;
 }
 
 void reportFigure(const char* what, double ours, const char* peerName, double peer, double goal) {
     std::printf("%-34s %8.1f ms", what, ours * 1000);
-    if (peer > 0)
-        std::printf("   %s %8.1f ms   ratio %.1fx", peerName, peer * 1000, peer / ours);
-    std::printf("   goal < %.0f ms: %s\n", goal * 1000, ours >= 0 && ours < goal ? "met" : "NOT met");
+    if (peer > 0) std::printf("   %s %8.1f ms   ratio %.1fx", peerName, peer * 1000, peer / ours);
+    std::printf("   goal < %.0f ms: %s\n", goal * 1000,
+                ours >= 0 && ours < goal ? "met" : "NOT met");
 }
 
 void benchImportExport(int count) {
@@ -82,18 +86,24 @@ void benchImportExport(int count) {
     const QString csvPath = dir.filePath("clients.csv");
     const QString dbPath = dir.filePath("clients.mdb");
     QFile csv(csvPath);
-    if (!csv.open(QIODevice::WriteOnly) || csv.write(csvList(count)) < 0)
-        return;
+    if (!csv.open(QIODevice::WriteOnly) || csv.write(csvList(count)) < 0) return;
     csv.close();
-    const double import = best([&] { return runProgram(TESSALY_DB_TOOL, {"import-csv", dbPath, "tblClients", csvPath}); },
-                               [&] {
-                                   QFile::remove(dbPath);
-                                   runProgram(TESSALY_DB_TOOL, {"create", dbPath});
-                               });
+    const double import = best(
+        [&] {
+            return runProgram(TESSALY_DB_TOOL, {"import-csv", dbPath, "tblClients", csvPath});
+        },
+        [&] {
+            QFile::remove(dbPath);
+            runProgram(TESSALY_DB_TOOL, {"create", dbPath});
+        });
     reportFigure("import-csv", import, "", -1, 3.0);
-    const double ours = best([&] { return runProgram(TESSALY_DB_TOOL, {"export-csv", dbPath, "tblClients"}); });
+    const double ours = best([&] {
+        return runProgram(TESSALY_DB_TOOL, {"export-csv", dbPath, "tblClients"});
+    });
     const QString peer = QStandardPaths::findExecutable("mdb-export");
-    const double theirs = peer.isEmpty() ? -1 : best([&] { return runProgram(peer, {dbPath, "tblClients"}); });
+    const double theirs = peer.isEmpty() ? -1 : best([&] {
+        return runProgram(peer, {dbPath, "tblClients"});
+    });
     reportFigure("export-csv", ours, "mdb-export", theirs, 0.5);
 }
 
@@ -122,8 +132,7 @@ double bestKeystroke(QLineEdit* box, QWidget* view, const QString& typed) {
 QVector<RecipientRow> recipientRows(int count) {
     QVector<RecipientRow> rows;
     rows.reserve(count);
-    for (int i = 1; i <= count; ++i)
-        rows.append({address(i), name(i), i, true});
+    for (int i = 1; i <= count; ++i) rows.append({address(i), name(i), i, true});
     return rows;
 }
 
@@ -137,8 +146,7 @@ void benchRecipientList(int count) {
     bar->setGeometry(0, 0, 700, bar->sizeHint().height());
     list->setGeometry(0, 40, 700, 400);
     page.show();
-    if (!QTest::qWaitForWindowExposed(&page, 5000))
-        return;
+    if (!QTest::qWaitForWindowExposed(&page, 5000)) return;
 
     // The peer: Qt's stock filter model over the same list, driven by the same keystrokes.
     QSortFilterProxyModel peerFilter;
@@ -148,12 +156,12 @@ void benchRecipientList(int count) {
     peerFilter.setSourceModel(&recipients);
     peerFilter.setFilterCaseSensitivity(Qt::CaseInsensitive);
     peerFilter.setFilterKeyColumn(-1);
-    QObject::connect(peerBox, &QLineEdit::textChanged, &peerFilter, &QSortFilterProxyModel::setFilterFixedString);
+    QObject::connect(peerBox, &QLineEdit::textChanged, &peerFilter,
+                     &QSortFilterProxyModel::setFilterFixedString);
     peerList->setModel(&peerFilter);
     peerList->setGeometry(0, 40, 700, 400);
     peerPage.show();
-    if (!QTest::qWaitForWindowExposed(&peerPage, 5000))
-        return;
+    if (!QTest::qWaitForWindowExposed(&peerPage, 5000)) return;
 
     const double ours = bestKeystroke(bar->edtFind, list, typed);
     const double theirs = bestKeystroke(peerBox, peerList, typed);
@@ -177,7 +185,8 @@ void benchRecipientList(int count) {
         [&] {
             QAbstractItemModel* shown = list->model();
             for (int row = 0; row < shown->rowCount(); ++row)
-                shown->setData(shown->index(row, RecipientListModel::EmailColumn), Qt::Checked, Qt::CheckStateRole);
+                shown->setData(shown->index(row, RecipientListModel::EmailColumn), Qt::Checked,
+                               Qt::CheckStateRole);
             list->repaint();
             return true;
         },

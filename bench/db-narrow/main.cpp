@@ -47,8 +47,8 @@ void fillClients(const QString& path, Names names) {
     for (int i = 0; i < kClients; ++i) {
         const int scrambled = int((std::int64_t(i) * 7919) % kClients);
         const int nameNumber = names == Names::SharedByFour ? scrambled / 4
-                               : scrambled % 50 == 0     ? scrambled + 1
-                                                         : scrambled;
+                               : scrambled % 50 == 0        ? scrambled + 1
+                                                            : scrambled;
         const std::string name = "Client " + std::to_string(nameNumber);
         const std::string email = "client" + std::to_string(i) + "@example.com";
         rows.push_back({jet::Value(), jet::Value(name), jet::Value(email)});
@@ -57,8 +57,9 @@ void fillClients(const QString& path, Names names) {
 }
 
 QString narrowingStatement(const std::vector<int>& ids) {
-    QString text = QStringLiteral("select id, fullname, email from tblClients where "
-                                  "(id is not null) and (");
+    QString text = QStringLiteral(
+        "select id, fullname, email from tblClients where "
+        "(id is not null) and (");
     for (std::size_t j = 0; j < ids.size(); ++j) {
         text += QStringLiteral("(id = ") + QString::number(ids[j]);
         text += j + 1 == ids.size() ? QStringLiteral(") ") : QStringLiteral(") OR ");
@@ -84,8 +85,7 @@ double timeOpen(db::Connection& connection, const QString& statement, int& recor
 // Best of kRuns runs of mdb-export on the table, in seconds; negative when not installed.
 double timePeer(const QString& path) {
     const QString program = QStandardPaths::findExecutable(QStringLiteral("mdb-export"));
-    if (program.isEmpty())
-        return -1;
+    if (program.isEmpty()) return -1;
     double best = 1e9;
     for (int run = 0; run < kRuns; ++run) {
         QProcess peer;
@@ -93,8 +93,7 @@ double timePeer(const QString& path) {
         QElapsedTimer timer;
         timer.start();
         peer.start(program, {path, QStringLiteral("tblClients")});
-        if (!peer.waitForFinished(60000))
-            return -1;
+        if (!peer.waitForFinished(60000)) return -1;
         best = std::min(best, timer.nsecsElapsed() / 1e9);
     }
     return best;
@@ -111,14 +110,13 @@ Figures measure(const QString& path) {
     connection.setConnectionString(db::connectionTextFor(path));
     connection.open();
     std::vector<int> ticked;
-    for (int id = 1; id <= kClients; id += 2)
-        ticked.push_back(id);
+    for (int id = 1; id <= kClients; id += 2) ticked.push_back(id);
     int fullCount = 0;
     int narrowCount = 0;
     Figures figures;
-    figures.full = timeOpen(
-        connection, QStringLiteral("select * from tblClients order by fullname, email asc"),
-        fullCount);
+    figures.full = timeOpen(connection,
+                            QStringLiteral("select * from tblClients order by fullname, email asc"),
+                            fullCount);
     figures.narrow = timeOpen(connection, narrowingStatement(ticked), narrowCount);
     figures.complete = fullCount == kClients && narrowCount == int(ticked.size());
     return figures;
@@ -131,9 +129,10 @@ void print(const char* title, const Figures& figures, double peer) {
     std::printf("  narrowing to %d ids (every second): %.3f s (goal < 0.200 s)\n", kClients / 2,
                 figures.narrow);
     if (peer > 0) {
-        std::printf("  peer mdb-export of the table: %.3f s; full / peer %.2f, narrowing / peer "
-                    "%.2f\n",
-                    peer, figures.full / peer, figures.narrow / peer);
+        std::printf(
+            "  peer mdb-export of the table: %.3f s; full / peer %.2f, narrowing / peer "
+            "%.2f\n",
+            peer, figures.full / peer, figures.narrow / peer);
     } else {
         std::printf("  peer mdb-export not available\n");
     }
@@ -143,8 +142,7 @@ void print(const char* title, const Figures& figures, double peer) {
 
 int main(int argc, char** argv) {
     QTemporaryDir folder;
-    if (!folder.isValid())
-        return 1;
+    if (!folder.isValid()) return 1;
     bool complete = true;
     if (argc > 1) {
         const QString path = QString::fromLocal8Bit(argv[1]);
@@ -157,8 +155,8 @@ int main(int argc, char** argv) {
         const char* title;
         const char* file;
     } cases[] = {
-        {Names::MostlyDistinct, "clients with mostly distinct names (1 in 50 shared):",
-         "distinct.mdb"},
+        {Names::MostlyDistinct,
+         "clients with mostly distinct names (1 in 50 shared):", "distinct.mdb"},
         {Names::SharedByFour, "every full name shared by four clients:", "shared.mdb"},
     };
     for (const auto& c : cases) {

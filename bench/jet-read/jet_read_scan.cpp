@@ -22,7 +22,8 @@ int main(int argc, char** argv) {
             const auto start = std::chrono::steady_clock::now();
             auto db = jet::Database::open(argv[1], jet::OpenMode::ReadOnly);
             rows = db->readRows(db->table(argv[2])).size();
-            const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+            const std::chrono::duration<double, std::milli> took =
+                std::chrono::steady_clock::now() - start;
             best = std::min(best, took.count());
         }
         std::printf("rows=%zu best_ms=%.2f\n", rows, best);

@@ -35,8 +35,9 @@ std::vector<char> bytesOf(const std::string& path) {
 std::size_t pagesChanged(const std::vector<char>& before, const std::vector<char>& after) {
     std::size_t changed = 0;
     for (std::size_t at = 0; at < std::max(before.size(), after.size()); at += 4096) {
-        const bool same = at + 4096 <= before.size() && at + 4096 <= after.size() &&
-                          std::equal(before.begin() + at, before.begin() + at + 4096, after.begin() + at);
+        const bool same =
+            at + 4096 <= before.size() && at + 4096 <= after.size() &&
+            std::equal(before.begin() + at, before.begin() + at + 4096, after.begin() + at);
         changed += same ? 0 : 1;
     }
     return changed;
@@ -86,7 +87,8 @@ SaveFigures saveOneClient(const std::string& path, int rounds) {
         moved.push_back(millisecondsSince(start));
         movedPages.push_back(pagesChanged(before, bytesOf(path)));
     }
-    return SaveFigures{median(inPlace), median(moved), *std::max_element(inPlacePages.begin(), inPlacePages.end()),
+    return SaveFigures{median(inPlace), median(moved),
+                       *std::max_element(inPlacePages.begin(), inPlacePages.end()),
                        *std::max_element(movedPages.begin(), movedPages.end())};
 }
 
@@ -123,15 +125,20 @@ int main() {
     }
     const SaveFigures save = saveOneClient(path, 15);
 
-    std::printf("jet-write benchmark (%d clients, file %.1f MiB)\n", kClients, fileBytes / 1048576.0);
+    std::printf("jet-write benchmark (%d clients, file %.1f MiB)\n", kClients,
+                fileBytes / 1048576.0);
     std::printf("  populate, one commit:            %8.1f ms\n", populateMs);
     std::printf("  read all, our engine (median):   %8.1f ms\n", median(ours));
-    std::printf("  read all, mdb-export (median):   %8.1f ms   ratio ours/mdb-export %.2f\n", median(peer),
-                median(ours) / median(peer));
-    std::printf("  save one client in place:        %8.2f ms   pages written %zu (1,000 rows: %.2f ms, %zu pages)\n",
-                save.inPlaceMs, save.inPlacePages, smallSave.inPlaceMs, smallSave.inPlacePages);
-    std::printf("  save one client, row moved:      %8.2f ms   pages written %zu (1,000 rows: %.2f ms, %zu pages)\n",
-                save.movedMs, save.movedPages, smallSave.movedMs, smallSave.movedPages);
+    std::printf("  read all, mdb-export (median):   %8.1f ms   ratio ours/mdb-export %.2f\n",
+                median(peer), median(ours) / median(peer));
+    std::printf(
+        "  save one client in place:        %8.2f ms   pages written %zu (1,000 rows: %.2f ms, %zu "
+        "pages)\n",
+        save.inPlaceMs, save.inPlacePages, smallSave.inPlaceMs, smallSave.inPlacePages);
+    std::printf(
+        "  save one client, row moved:      %8.2f ms   pages written %zu (1,000 rows: %.2f ms, %zu "
+        "pages)\n",
+        save.movedMs, save.movedPages, smallSave.movedMs, smallSave.movedPages);
     std::filesystem::remove_all(folder);
     return 0;
 }

@@ -1,15 +1,15 @@
 #include "DelayProxy.h"
 
 #include <arpa/inet.h>
-#include <chrono>
-#include <condition_variable>
-#include <deque>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
-#include <string>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <string>
 
 namespace {
 
@@ -52,7 +52,8 @@ void pump(int from, int to, std::chrono::milliseconds delay) {
             }
             std::size_t sent = 0;
             while (sent < chunk.bytes.size()) {
-                const ssize_t put = ::send(to, chunk.bytes.data() + sent, chunk.bytes.size() - sent, MSG_NOSIGNAL);
+                const ssize_t put =
+                    ::send(to, chunk.bytes.data() + sent, chunk.bytes.size() - sent, MSG_NOSIGNAL);
                 if (put <= 0) break;
                 sent += static_cast<std::size_t>(put);
             }
@@ -62,7 +63,9 @@ void pump(int from, int to, std::chrono::milliseconds delay) {
     for (;;) {
         const ssize_t got = ::recv(from, buffer, sizeof buffer, 0);
         std::lock_guard lock(mutex);
-        line.push_back(Chunk{Clock::now() + delay, got > 0 ? std::string(buffer, static_cast<std::size_t>(got)) : std::string()});
+        line.push_back(
+            Chunk{Clock::now() + delay,
+                  got > 0 ? std::string(buffer, static_cast<std::size_t>(got)) : std::string()});
         arrived.notify_one();
         if (got <= 0) break;
     }
@@ -71,11 +74,13 @@ void pump(int from, int to, std::chrono::milliseconds delay) {
 
 }  // namespace
 
-DelayProxy::DelayProxy(int upstreamPort, int delayMs) : upstreamPort_(upstreamPort), delayMs_(delayMs) {
+DelayProxy::DelayProxy(int upstreamPort, int delayMs)
+    : upstreamPort_(upstreamPort), delayMs_(delayMs) {
     listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in a = loopback(0);
     socklen_t size = sizeof a;
-    if (::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(listener_, 8) != 0 ||
+    if (::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+        ::listen(listener_, 8) != 0 ||
         ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &size) != 0) {
         return;
     }

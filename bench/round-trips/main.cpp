@@ -30,7 +30,8 @@ void buildMessage(net::MailMessage& m) {
     m.setSubject("News for December");
     m.setFromAddress("sender@example.com");
     m.setFromName("sender@example.com");
-    m.addTextPart("text/plain", "Dear Ann Smith,\n\nplease find our news for December below.\n\nKind regards\n");
+    m.addTextPart("text/plain",
+                  "Dear Ann Smith,\n\nplease find our news for December below.\n\nKind regards\n");
     m.setRecipients("client@example.org");
 }
 
@@ -59,8 +60,9 @@ double sourceSeconds(int port, int bytes) {
     process.setProcessChannelMode(QProcess::ForwardedChannels);
     QElapsedTimer timer;
     timer.start();
-    process.start(kSource, {"-d", "-s", "1", "-m", QString::number(kMessages), "-l", QString::number(bytes),
-                            QStringLiteral("127.0.0.1:%1").arg(proxy.port())});
+    process.start(kSource,
+                  {"-d", "-s", "1", "-m", QString::number(kMessages), "-l", QString::number(bytes),
+                   QStringLiteral("127.0.0.1:%1").arg(proxy.port())});
     process.waitForFinished(600000);
     return timer.nsecsElapsed() / 1e9;
 }
@@ -77,7 +79,8 @@ int main(int argc, char** argv) {
     }
     QString error;
     testpeers::SinkPeer sink;
-    testpeers::ScriptedPeer chunking(R"({"replies": {"EHLO": "250-peer\n250-PIPELINING\n250 CHUNKING"}})");
+    testpeers::ScriptedPeer chunking(
+        R"({"replies": {"EHLO": "250-peer\n250-PIPELINING\n250 CHUNKING"}})");
     if (!sink.start(&error) || !chunking.start(&error)) {
         std::printf("a peer did not start: %s\n", qPrintable(error));
         return 1;
@@ -96,12 +99,17 @@ int main(int argc, char** argv) {
     turns.removeAll("QUIT");
     const double peerTurns = turns.size() / static_cast<double>(kMessages);
 
-    std::printf("%d messages of %d bytes, %d ms round trip\n", kMessages, bytes, 2 * kOneWayDelayMs);
-    std::printf("ours, PIPELINING+CHUNKING (scripted peer): %.2f round trips/message (goal <= 1.2; peer counted %.2f), "
-                "%.1f msg/s\n",
-                roundTripsPerMessage(chunked), peerTurns, kMessages / chunked);
-    std::printf("ours, PIPELINING only (smtp-sink):         %.2f round trips/message (goal <= 2.2), %.1f msg/s\n",
-                roundTripsPerMessage(pipelined), kMessages / pipelined);
+    std::printf("%d messages of %d bytes, %d ms round trip\n", kMessages, bytes,
+                2 * kOneWayDelayMs);
+    std::printf(
+        "ours, PIPELINING+CHUNKING (scripted peer): %.2f round trips/message (goal <= 1.2; peer "
+        "counted %.2f), "
+        "%.1f msg/s\n",
+        roundTripsPerMessage(chunked), peerTurns, kMessages / chunked);
+    std::printf(
+        "ours, PIPELINING only (smtp-sink):         %.2f round trips/message (goal <= 2.2), %.1f "
+        "msg/s\n",
+        roundTripsPerMessage(pipelined), kMessages / pipelined);
     std::printf("smtp-source to smtp-sink:                  %.2f round trips/message, %.1f msg/s\n",
                 roundTripsPerMessage(source), kMessages / source);
     std::printf("ratio_vs_smtp_source=%.2f,%.2f\n", source / chunked, source / pipelined);

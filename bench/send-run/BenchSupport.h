@@ -7,7 +7,8 @@
 #include <QString>
 #include <QStringList>
 
-inline bool runTool(const QString& program, const QStringList& arguments, const QByteArray& input = {}) {
+inline bool runTool(const QString& program, const QStringList& arguments,
+                    const QByteArray& input = {}) {
     QProcess process;
     process.setStandardOutputFile(QProcess::nullDevice());
     process.start(program, arguments);

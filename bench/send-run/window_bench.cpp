@@ -29,8 +29,11 @@ int main(int argc, char** argv) {
     const int count = argc > 2 ? std::atoi(argv[2]) : 100000;
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("clients.mdb"));
-    if (!runTool(tessalyDb, {"create", file}) || !runTool(tessalyDb, {"populate", file, QString::number(count)}) ||
-        !runTool(tessalyDb, {"insert", file, "tblSetup"}, R"({"SMTP":"127.0.0.1","Port":"25"})" "\n")) {
+    if (!runTool(tessalyDb, {"create", file}) ||
+        !runTool(tessalyDb, {"populate", file, QString::number(count)}) ||
+        !runTool(tessalyDb, {"insert", file, "tblSetup"},
+                 R"({"SMTP":"127.0.0.1","Port":"25"})"
+                 "\n")) {
         std::fprintf(stderr, "could not make the database\n");
         return 1;
     }
@@ -46,8 +49,7 @@ int main(int argc, char** argv) {
     QTimer poll;
     poll.setInterval(0);
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (!frmEmailClients || !frmEmailClients->isVisible())
-            return;
+        if (!frmEmailClients || !frmEmailClients->isVisible()) return;
         poll.stop();
         shown = secondsOf(clock);
         rows = frmEmailClients->recipients.rowCount();
@@ -73,10 +75,14 @@ int main(int argc, char** argv) {
     const bool exported = runTool(QStringLiteral("mdb-export"), {file, "tblClients"});
     const double mdbExport = secondsOf(anchor);
 
-    std::printf("composition window, %d clients listed: shown after %.3f s; untick all %.3f s, "
-                "tick all %.3f s (goal < 0.3 s each)\n", rows, shown, untick, tick);
+    std::printf(
+        "composition window, %d clients listed: shown after %.3f s; untick all %.3f s, "
+        "tick all %.3f s (goal < 0.3 s each)\n",
+        rows, shown, untick, tick);
     if (exported)
-        std::printf("anchor: mdb-export reads the same table in %.3f s; window opening / mdb-export = %.2f\n",
-                    mdbExport, shown / mdbExport);
+        std::printf(
+            "anchor: mdb-export reads the same table in %.3f s; window opening / mdb-export = "
+            "%.2f\n",
+            mdbExport, shown / mdbExport);
     return rows == count ? 0 : 1;
 }

@@ -34,12 +34,12 @@ int freePort() {
 
 // smtp-sink on `port`; waits (at most ~10 s) until it takes connections.
 bool startSink(QProcess& sink, int port) {
-    sink.start(QStringLiteral("smtp-sink"), {"-u", "nobody", QStringLiteral("127.0.0.1:%1").arg(port), "64"});
+    sink.start(QStringLiteral("smtp-sink"),
+               {"-u", "nobody", QStringLiteral("127.0.0.1:%1").arg(port), "64"});
     for (int i = 0; i < 200; ++i) {
         QTcpSocket probe;
         probe.connectToHost(QHostAddress::LocalHost, quint16(port));
-        if (probe.waitForConnected(100))
-            return true;
+        if (probe.waitForConnected(100)) return true;
         QThread::msleep(50);
     }
     return false;
@@ -64,9 +64,14 @@ int main(int argc, char** argv) {
     }
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("clients.mdb"));
-    const QByteArray setup = QStringLiteral(R"({"SMTP":"127.0.0.1","Port":"%1","Type":"None","FromEmail":"bench@example.com","SSL":0})")
-                                 .arg(port).toUtf8() + "\n";
-    if (!runTool(tessalyDb, {"create", file}) || !runTool(tessalyDb, {"populate", file, QString::number(count)}) ||
+    const QByteArray setup =
+        QStringLiteral(
+            R"({"SMTP":"127.0.0.1","Port":"%1","Type":"None","FromEmail":"bench@example.com","SSL":0})")
+            .arg(port)
+            .toUtf8() +
+        "\n";
+    if (!runTool(tessalyDb, {"create", file}) ||
+        !runTool(tessalyDb, {"populate", file, QString::number(count)}) ||
         !runTool(tessalyDb, {"insert", file, "tblSetup"}, setup)) {
         std::fprintf(stderr, "could not make the database\n");
         return 1;
@@ -82,17 +87,22 @@ int main(int argc, char** argv) {
     TfrmEmailClients window(main.con, main.Img, [] { return true; });
     window.show();
     window.dbeSubject->setText(QStringLiteral("Benchmark"));
-    window.Memo1->setPlainText(QStringLiteral("Dear [FULLNAME],\n\nthis is the news of [DATE] at [TIME].\n\nRegards\n"));
+    window.Memo1->setPlainText(
+        QStringLiteral("Dear [FULLNAME],\n\nthis is the news of [DATE] at [TIME].\n\nRegards\n"));
     QApplication::processEvents();
 
     // The size of one message as it goes out, for smtp-source.
     const RecipientRow& first = window.recipients.rows().value(0);
     SmtpMailTransport probe;
-    const SendRunFields fields{window.dbeServer->text(), window.dbeFrom->text(), window.dbeSubject->text(),
-                               window.Memo1->toPlainText(), {}};
+    const SendRunFields fields{window.dbeServer->text(),
+                               window.dbeFrom->text(),
+                               window.dbeSubject->text(),
+                               window.Memo1->toPlainText(),
+                               {}};
     PrepareRunMessage(probe, fields);
-    AssembleClientMessage(probe, fields, first.fullName, first.email,
-                          [] { return QDateTime::currentDateTime(); }, SeparatorsOf(QLocale::system()));
+    AssembleClientMessage(
+        probe, fields, first.fullName, first.email, [] { return QDateTime::currentDateTime(); },
+        SeparatorsOf(QLocale::system()));
     const qsizetype size = qsizetype(probe.message().render().size());
 
     QElapsedTimer ours;
@@ -101,25 +111,27 @@ int main(int argc, char** argv) {
     const double windowSeconds = secondsOf(ours);
     const QStringList boxes = [] {
         QStringList texts;
-        for (const ui::ShownBox& box : ui::MessageBoxes::shown())
-            texts.append(box.text);
+        for (const ui::ShownBox& box : ui::MessageBoxes::shown()) texts.append(box.text);
         return texts;
     }();
-    const int sentLines = int(window.dbeStatus->toPlainText().count(QStringLiteral("Email successfully sent: ")));
+    const int sentLines =
+        int(window.dbeStatus->toPlainText().count(QStringLiteral("Email successfully sent: ")));
 
     QElapsedTimer theirs;
     theirs.start();
-    const bool anchored = runTool(QStringLiteral("smtp-source"),
-                                  {"-d", "-s", "1", "-m", QString::number(count), "-l", QString::number(size),
-                                   QStringLiteral("127.0.0.1:%1").arg(port)});
+    const bool anchored =
+        runTool(QStringLiteral("smtp-source"),
+                {"-d", "-s", "1", "-m", QString::number(count), "-l", QString::number(size),
+                 QStringLiteral("127.0.0.1:%1").arg(port)});
     const double sourceSeconds = secondsOf(theirs);
     sink.kill();
     sink.waitForFinished();
 
-    std::printf("composition window: %d messages of %lld bytes in %.2f s (%.0f msg/s), %d success lines, "
-                "boxes: %s\n",
-                count, static_cast<long long>(size), windowSeconds, count / windowSeconds, sentLines,
-                boxes.join(QStringLiteral(" | ")).toUtf8().constData());
+    std::printf(
+        "composition window: %d messages of %lld bytes in %.2f s (%.0f msg/s), %d success lines, "
+        "boxes: %s\n",
+        count, static_cast<long long>(size), windowSeconds, count / windowSeconds, sentLines,
+        boxes.join(QStringLiteral(" | ")).toUtf8().constData());
     if (!anchored) {
         std::fprintf(stderr, "smtp-source failed\n");
         return 1;
@@ -127,5 +139,7 @@ int main(int argc, char** argv) {
     std::printf("smtp-source: %d messages of %lld bytes in %.2f s (%.0f msg/s)\n", count,
                 static_cast<long long>(size), sourceSeconds, count / sourceSeconds);
     std::printf("ratio window/smtp-source: %.2f (goal >= 0.8)\n", sourceSeconds / windowSeconds);
-    return sentLines == count && boxes == QStringList{QString::fromLatin1(kEmailSuccessfulMessage)} ? 0 : 1;
+    return sentLines == count && boxes == QStringList{QString::fromLatin1(kEmailSuccessfulMessage)}
+               ? 0
+               : 1;
 }

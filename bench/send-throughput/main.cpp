@@ -29,7 +29,9 @@ struct Shape {
 void buildMessage(net::MailMessage& m, const Shape& shape) {
     m.removeAllParts();
     if (!shape.attachment.isEmpty()) m.addAttachment(shape.attachment);
-    m.addTextPart("text/plain", "Dear Ann Smith,\n\nplease find our news for December attached.\n\nKind regards\n");
+    m.addTextPart(
+        "text/plain",
+        "Dear Ann Smith,\n\nplease find our news for December attached.\n\nKind regards\n");
     m.setRecipients("client@example.org");
 }
 
@@ -68,7 +70,8 @@ double timedRun(const QString& program, const QStringList& arguments, double* re
     process.start(program, arguments);
     process.waitForFinished(600000);
     const double seconds = timer.nsecsElapsed() / 1e9;
-    if (reported) *reported = QString::fromUtf8(process.readAllStandardOutput()).trimmed().toDouble();
+    if (reported)
+        *reported = QString::fromUtf8(process.readAllStandardOutput()).trimmed().toDouble();
     return seconds;
 }
 
@@ -115,19 +118,22 @@ int main(int argc, char** argv) {
 
         const double ours = oursPerSecond(port, shape);
         const double sourceSeconds =
-            timedRun(kSource, {"-d", "-s", "1", "-m", QString::number(kMessages), "-l", QString::number(bytes),
-                               QStringLiteral("127.0.0.1:%1").arg(port)});
+            timedRun(kSource, {"-d", "-s", "1", "-m", QString::number(kMessages), "-l",
+                               QString::number(bytes), QStringLiteral("127.0.0.1:%1").arg(port)});
         const double source = kMessages / sourceSeconds;
         double pythonSeconds = 0;
         timedRun("/usr/bin/python3",
-                 {BENCH_DIR "/smtplib_send.py", "127.0.0.1", QString::number(port), QString::number(kMessages),
-                  messageFile},
+                 {BENCH_DIR "/smtplib_send.py", "127.0.0.1", QString::number(port),
+                  QString::number(kMessages), messageFile},
                  &pythonSeconds);
         const double python = pythonSeconds > 0 ? kMessages / pythonSeconds : 0;
         ratios[s] = ours / source;
-        std::printf("%-6s %7d bytes/message: ours %8.0f msg/s, smtp-source %8.0f msg/s, smtplib %8.0f msg/s; "
-                    "ours/smtp-source %.2f, ours/smtplib %.2f\n",
-                    shape.name, bytes, ours, source, python, ours / source, python > 0 ? ours / python : 0.0);
+        std::printf(
+            "%-6s %7d bytes/message: ours %8.0f msg/s, smtp-source %8.0f msg/s, smtplib %8.0f "
+            "msg/s; "
+            "ours/smtp-source %.2f, ours/smtplib %.2f\n",
+            shape.name, bytes, ours, source, python, ours / source,
+            python > 0 ? ours / python : 0.0);
         std::fflush(stdout);
     }
     std::printf("ratio_vs_smtp_source=%.2f,%.2f\n", ratios[0], ratios[1]);

@@ -20,14 +20,12 @@ const char* const kEmail = "Email";
 QString captionKey(const QString& caption) {
     QString key;
     for (const QChar c : caption.trimmed())
-        if (c != u' ' && c != u'-' && c != u'_' && c != u'.')
-            key += c.toCaseFolded();
+        if (c != u' ' && c != u'-' && c != u'_' && c != u'.') key += c.toCaseFolded();
     return key;
 }
 
 void takeFirst(int& column, int candidate) {
-    if (column < 0)
-        column = candidate;
+    if (column < 0) column = candidate;
 }
 
 QString field(const QStringList& record, int column) {
@@ -35,14 +33,12 @@ QString field(const QStringList& record, int column) {
 }
 
 QString joinedName(const QString& first, const QString& last) {
-    if (first.isEmpty() || last.isEmpty())
-        return first + last;
+    if (first.isEmpty() || last.isEmpty()) return first + last;
     return first + u' ' + last;
 }
 
 QString fullNameOf(const QStringList& record, const ImportMapping& mapping) {
-    if (mapping.fullName >= 0)
-        return field(record, mapping.fullName);
+    if (mapping.fullName >= 0) return field(record, mapping.fullName);
     return joinedName(field(record, mapping.firstName), field(record, mapping.lastName));
 }
 
@@ -50,14 +46,11 @@ bool isBlank(const QStringList& record) {
     return std::all_of(record.begin(), record.end(), [](const QString& f) { return f.isEmpty(); });
 }
 
-bool hasLineBreak(const QString& text) {
-    return text.contains(u'\n') || text.contains(u'\r');
-}
+bool hasLineBreak(const QString& text) { return text.contains(u'\n') || text.contains(u'\r'); }
 
 // Why the list's row cannot become a client; empty when it can.
 QString refusalOf(const ImportRow& row, int maxLength) {
-    if (const auto refusal = checkClient(row.fullName, row.email))
-        return refusal->message;
+    if (const auto refusal = checkClient(row.fullName, row.email)) return refusal->message;
     const struct {
         const QString& text;
         const char* caption;
@@ -65,16 +58,14 @@ QString refusalOf(const ImportRow& row, int maxLength) {
     for (const auto& f : fields) {
         if (f.text.size() > maxLength)
             return QStringLiteral("%1 is longer than %2 characters").arg(f.caption).arg(maxLength);
-        if (hasLineBreak(f.text))
-            return QStringLiteral("%1 holds a line break").arg(f.caption);
+        if (hasLineBreak(f.text)) return QStringLiteral("%1 holds a line break").arg(f.caption);
     }
     return {};
 }
 
 int requiredColumn(const jet::TableDefinition& table, const char* name) {
     const int index = table.columnIndex(name);
-    if (index < 0)
-        throw std::runtime_error("table " + table.name + " has no column " + name);
+    if (index < 0) throw std::runtime_error("table " + table.name + " has no column " + name);
     return index;
 }
 
@@ -82,18 +73,17 @@ int requiredColumn(const jet::TableDefinition& table, const char* name) {
 
 ImportMapping guessImportMapping(const QStringList& header) {
     static const QHash<QString, int ImportMapping::*> kCaptions = {
-        {"name", &ImportMapping::fullName},        {"fullname", &ImportMapping::fullName},
-        {"clientname", &ImportMapping::fullName},  {"firstname", &ImportMapping::firstName},
-        {"givenname", &ImportMapping::firstName},  {"lastname", &ImportMapping::lastName},
-        {"surname", &ImportMapping::lastName},     {"familyname", &ImportMapping::lastName},
-        {"email", &ImportMapping::email},          {"emailaddress", &ImportMapping::email},
+        {"name", &ImportMapping::fullName},       {"fullname", &ImportMapping::fullName},
+        {"clientname", &ImportMapping::fullName}, {"firstname", &ImportMapping::firstName},
+        {"givenname", &ImportMapping::firstName}, {"lastname", &ImportMapping::lastName},
+        {"surname", &ImportMapping::lastName},    {"familyname", &ImportMapping::lastName},
+        {"email", &ImportMapping::email},         {"emailaddress", &ImportMapping::email},
         {"mail", &ImportMapping::email},
     };
     ImportMapping mapping;
     for (int column = 0; column < header.size(); ++column) {
         const auto found = kCaptions.constFind(captionKey(header[column]));
-        if (found != kCaptions.constEnd())
-            takeFirst(mapping.*(found.value()), column);
+        if (found != kCaptions.constEnd()) takeFirst(mapping.*(found.value()), column);
     }
     return mapping;
 }
@@ -115,8 +105,7 @@ ImportPlan planImport(const std::vector<QStringList>& records, const ImportMappi
     QHash<QString, int> firstRowOfAddress;  // addresses taken from the list so far
     for (std::size_t i = 1; i < records.size(); ++i) {
         const QStringList& record = records[i];
-        if (isBlank(record))
-            continue;
+        if (isBlank(record)) continue;
         ImportRow row;
         row.row = static_cast<int>(i) + 1;
         row.fullName = fullNameOf(record, mapping);
@@ -130,7 +119,8 @@ ImportPlan planImport(const std::vector<QStringList>& records, const ImportMappi
             row.outcome = ImportOutcome::AlreadyPresent;
             row.reason = QStringLiteral("the address is already in the client list");
             ++plan.presentCount;
-        } else if (const auto earlier = firstRowOfAddress.constFind(key); earlier != firstRowOfAddress.constEnd()) {
+        } else if (const auto earlier = firstRowOfAddress.constFind(key);
+                   earlier != firstRowOfAddress.constEnd()) {
             row.outcome = ImportOutcome::AlreadyPresent;
             row.reason = QStringLiteral("the same address as row %1").arg(earlier.value());
             ++plan.presentCount;
@@ -149,21 +139,20 @@ int importMaxLength(const jet::TableDefinition& table) {
     return std::min(db::maxTextLength(name), db::maxTextLength(email));
 }
 
-int commitImport(jet::TableWriter& writer, const jet::TableDefinition& table, const ImportPlan& plan) {
+int commitImport(jet::TableWriter& writer, const jet::TableDefinition& table,
+                 const ImportPlan& plan) {
     const auto name = static_cast<std::size_t>(requiredColumn(table, kFullName));
     const auto email = static_cast<std::size_t>(requiredColumn(table, kEmail));
     std::vector<jet::RowValues> rows;
     rows.reserve(static_cast<std::size_t>(plan.newCount));
     for (const ImportRow& row : plan.rows) {
-        if (row.outcome != ImportOutcome::New)
-            continue;
+        if (row.outcome != ImportOutcome::New) continue;
         jet::RowValues values(table.columns.size());
         values[name] = jet::Value(row.fullName.toStdString());
         values[email] = jet::Value(row.email.toStdString());
         rows.push_back(std::move(values));
     }
-    if (!rows.empty())
-        writer.insertMany(table.name, rows);
+    if (!rows.empty()) writer.insertMany(table.name, rows);
     return static_cast<int>(rows.size());
 }
 

@@ -11,7 +11,7 @@ namespace jet {
 class Database;
 class TableWriter;
 struct TableDefinition;
-}
+}  // namespace jet
 
 // Bringing a list of clients from a spreadsheet into the client table: which columns hold
 // what, what becomes of each row, and the one commit that writes the new clients.
@@ -67,7 +67,8 @@ int importMaxLength(const jet::TableDefinition& table);
 
 // Writes the plan's new clients into `table` in one commit: all of them or, when the
 // engine refuses any, none. Returns how many were written.
-int commitImport(jet::TableWriter& writer, const jet::TableDefinition& table, const ImportPlan& plan);
+int commitImport(jet::TableWriter& writer, const jet::TableDefinition& table,
+                 const ImportPlan& plan);
 
 // The rows that were not taken, as CSV for spreadsheets: a header, then row number, full
 // name, address, outcome and reason of each.

@@ -13,10 +13,9 @@ namespace {
 // Windows-1252 differs from Latin-1 only in 0x80..0x9F; the five codes it leaves unassigned
 // keep their Latin-1 meaning, as browsers decode them.
 constexpr std::array<char16_t, 32> kWindows1252High = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
 bool startsWith(const QByteArray& bytes, std::string_view prefix) {
@@ -37,7 +36,8 @@ QString decodeWindows1252(const QByteArray& bytes) {
     QChar* out = text.data();
     for (const char c : bytes) {
         const auto byte = static_cast<unsigned char>(c);
-        *out++ = QChar(byte >= 0x80 && byte < 0xA0 ? kWindows1252High[byte - 0x80] : char16_t{byte});
+        *out++ =
+            QChar(byte >= 0x80 && byte < 0xA0 ? kWindows1252High[byte - 0x80] : char16_t{byte});
     }
     return text;
 }
@@ -86,7 +86,8 @@ std::unique_ptr<csv_parser, ParserDeleter> makeParser(char delimiter) {
 }
 
 bool looksLikeFormula(std::string_view field) {
-    return !field.empty() && (field[0] == '=' || field[0] == '+' || field[0] == '-' || field[0] == '@');
+    return !field.empty() &&
+           (field[0] == '=' || field[0] == '+' || field[0] == '-' || field[0] == '@');
 }
 
 bool needsQuotes(std::string_view field) {
@@ -95,17 +96,14 @@ bool needsQuotes(std::string_view field) {
 
 void appendField(std::string& out, std::string_view field) {
     const bool quoted = needsQuotes(field);
-    if (quoted)
-        out += '"';
-    if (looksLikeFormula(field))
-        out += '\'';
+    if (quoted) out += '"';
+    if (looksLikeFormula(field)) out += '\'';
     if (!quoted) {
         out += field;
         return;
     }
     for (const char c : field) {
-        if (c == '"')
-            out += '"';
+        if (c == '"') out += '"';
         out += c;
     }
     out += '"';
@@ -124,12 +122,9 @@ QString csvEncodingName(CsvEncoding encoding) {
 }
 
 CsvEncoding detectCsvEncoding(const QByteArray& bytes) {
-    if (startsWith(bytes, kUtf16LEMark))
-        return CsvEncoding::Utf16LE;
-    if (startsWith(bytes, kUtf16BEMark))
-        return CsvEncoding::Utf16BE;
-    if (startsWith(bytes, kUtf8ByteOrderMark) || isValidUtf8(bytes))
-        return CsvEncoding::Utf8;
+    if (startsWith(bytes, kUtf16LEMark)) return CsvEncoding::Utf16LE;
+    if (startsWith(bytes, kUtf16BEMark)) return CsvEncoding::Utf16BE;
+    if (startsWith(bytes, kUtf8ByteOrderMark) || isValidUtf8(bytes)) return CsvEncoding::Utf8;
     return CsvEncoding::Windows1252;
 }
 
@@ -158,8 +153,7 @@ char detectCsvDelimiter(const QString& text) {
     }
     std::size_t best = 0;
     for (std::size_t i = 1; i < candidates.size(); ++i)
-        if (counts[i] > counts[best])
-            best = i;
+        if (counts[i] > counts[best]) best = i;
     return candidates[best];
 }
 
@@ -187,8 +181,7 @@ CsvTable readCsv(const QByteArray& bytes, std::optional<CsvEncoding> encoding,
 
 void appendCsvRecord(std::string& out, const std::vector<std::string_view>& fields) {
     for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (i > 0)
-            out += ',';
+        if (i > 0) out += ',';
         appendField(out, fields[i]);
     }
     out += "\r\n";
@@ -197,7 +190,6 @@ void appendCsvRecord(std::string& out, const std::vector<std::string_view>& fiel
 void appendCsvRecord(std::string& out, const QStringList& fields) {
     std::vector<std::string> utf8;
     utf8.reserve(static_cast<std::size_t>(fields.size()));
-    for (const QString& field : fields)
-        utf8.push_back(field.toStdString());
+    for (const QString& field : fields) utf8.push_back(field.toStdString());
     appendCsvRecord(out, std::vector<std::string_view>(utf8.begin(), utf8.end()));
 }

@@ -17,8 +17,7 @@ void exportTableCsv(jet::Database& database, const jet::TableDefinition& table,
                     const std::function<void(std::string_view)>& write) {
     std::string out(kUtf8ByteOrderMark);
     std::vector<std::string_view> fields;
-    for (const jet::Column& column : table.columns)
-        fields.emplace_back(column.name);
+    for (const jet::Column& column : table.columns) fields.emplace_back(column.name);
     appendCsvRecord(out, fields);
 
     std::vector<std::string> converted(table.columns.size());

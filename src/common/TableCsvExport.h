@@ -6,7 +6,7 @@
 namespace jet {
 class Database;
 struct TableDefinition;
-}
+}  // namespace jet
 
 // Writes every row of `table` as CSV that spreadsheets read right: the UTF-8 byte-order
 // mark, a header of the column names, then one record per row in the order the table

@@ -3,7 +3,9 @@
 #include <QString>
 #include <QStringList>
 
-namespace db { class Query; }
+namespace db {
+class Query;
+}
 
 // Plausibility test of an e-mail address.
 bool IsValidEmail(const QString& address);

@@ -2,14 +2,16 @@
 
 #include <QString>
 
-namespace db { class Query; }
+namespace db {
+class Query;
+}
 
 // The in-memory copy of the outgoing-mail settings record of tblSetup, shared by the
 // whole program. Readers use the members directly. Between loads it does not follow the
 // database: a change made to tblSetup elsewhere shows at the next LoadMailSettings.
 struct MailSettingsValues {
-    QString Type;       // authentication type as stored ("None", "Simple Login", ...)
-    QString Port;       // decimal text, as typed
+    QString Type;  // authentication type as stored ("None", "Simple Login", ...)
+    QString Port;  // decimal text, as typed
     QString Username;
     QString Password;
     QString SMTP;       // outgoing mail server

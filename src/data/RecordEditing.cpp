@@ -20,13 +20,11 @@ bool HasPendingRecord(const db::Query& query) {
 }
 
 void SavePendingRecord(db::Query& query, const QString& savedText) {
-    if (!HasPendingRecord(query))
-        return;
+    if (!HasPendingRecord(query)) return;
     try {
         query.post();
     } catch (const std::exception& e) {
-        if (ui::isSilentAbort(e))
-            return;
+        if (ui::isSilentAbort(e)) return;
         ui::showWarning(kSaveFailedPrefix + QString::fromUtf8(e.what()));
         query.cancel();
         return;
@@ -37,14 +35,12 @@ void SavePendingRecord(db::Query& query, const QString& savedText) {
 bool SavePendingRecordOnClose(db::Query& query) {
     if (HasPendingRecord(query)) {
         const ui::Answer answer = ui::MessageBoxes::show(ui::BoxKind::Confirmation, kSaveQuestion);
-        if (answer == ui::Answer::Cancel)
-            return false;
+        if (answer == ui::Answer::Cancel) return false;
         if (answer == ui::Answer::Yes) {
             try {
                 query.post();
             } catch (const std::exception& e) {
-                if (ui::isSilentAbort(e))
-                    return false;
+                if (ui::isSilentAbort(e)) return false;
                 query.cancel();
             }
         }

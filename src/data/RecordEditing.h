@@ -2,7 +2,9 @@
 
 #include <QString>
 
-namespace db { class Query; }
+namespace db {
+class Query;
+}
 
 // The two conventions shared by the windows that edit records through a bound query
 // (the settings window and the client window).

@@ -113,7 +113,8 @@ void TfrmClientAdd::buildToolBar(const QVector<QIcon>& pictures) {
         const auto handler = button.handler;
         connect(button.action, &QAction::triggered, this,
                 [this, handler] { ui::runAsEvent([this, handler] { (this->*handler)(); }); });
-    }    buildFindBox();
+    }
+    buildFindBox();
 }
 
 // The find box at the end of the tool bar: typing goes to the first client from the
@@ -138,11 +139,10 @@ void TfrmClientAdd::buildFindBox() {
 }
 
 void TfrmClientAdd::findClient(int afterRecord) {
-    if (!qrClients.isOpen())
-        return;
-    const int found = FindNextRecord(qrClients, {kFullName, kEmail}, edtFind->text(), std::max(afterRecord, 0));
-    if (found > 0 && found != qrClients.recordNumber())
-        qrClients.moveTo(found);
+    if (!qrClients.isOpen()) return;
+    const int found =
+        FindNextRecord(qrClients, {kFullName, kEmail}, edtFind->text(), std::max(afterRecord, 0));
+    if (found > 0 && found != qrClients.recordNumber()) qrClients.moveTo(found);
 }
 
 void TfrmClientAdd::buildGrid() {
@@ -153,9 +153,9 @@ void TfrmClientAdd::buildGrid() {
     titleFont.setBold(true);
     DBGrid1->horizontalHeader()->setFont(titleFont);
 
-    dsClients = new DbGridModel(&qrClients,
-                                {{kFullName, "Full Name", kColumnWidth}, {kEmail, "Email", kColumnWidth}},
-                                this);
+    dsClients = new DbGridModel(
+        &qrClients, {{kFullName, "Full Name", kColumnWidth}, {kEmail, "Email", kColumnWidth}},
+        this);
     dsClients->setObjectName("dsClients");
     DBGrid1->setGridModel(dsClients);
     DBGrid1->onKeyDown = [this](QKeyEvent* event) { DBGrid1KeyDown(event); };
@@ -176,8 +176,7 @@ void TfrmClientAdd::buildStatusBar() {
 
 void TfrmClientAdd::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (!event->spontaneous())
-        ui::runAsEvent([this] { FormShow(); });
+    if (!event->spontaneous()) ui::runAsEvent([this] { FormShow(); });
 }
 
 void TfrmClientAdd::FormShow() { OpenQuery(qrClients); }
@@ -216,10 +215,8 @@ void TfrmClientAdd::btnNewClick() {
 void TfrmClientAdd::btnSaveClick() { SavePendingRecord(qrClients, "Client records saved"); }
 
 void TfrmClientAdd::btnDelClick() {
-    if (qrClients.recordCount() == 0)
-        return;
-    if (!ui::confirm("Are you sure you want to delete the selected client record?"))
-        return;
+    if (qrClients.recordCount() == 0) return;
+    if (!ui::confirm("Are you sure you want to delete the selected client record?")) return;
     try {
         qrClients.remove();
     } catch (const std::exception& e) {
@@ -255,6 +252,7 @@ void TfrmClientAdd::done(int result) {
 bool TfrmClientAdd::FormClose() { return SavePendingRecordOnClose(qrClients); }
 
 void ShowClientAdd() {
-    ui::showModal(frmClientAdd,
-                  [] { return std::make_unique<TfrmClientAdd>(frmMain->con, frmMain->Img, frmMain); });
+    ui::showModal(frmClientAdd, [] {
+        return std::make_unique<TfrmClientAdd>(frmMain->con, frmMain->Img, frmMain);
+    });
 }

@@ -14,7 +14,9 @@ class QLabel;
 class QLineEdit;
 class QStatusBar;
 class QToolBar;
-namespace db { class Connection; }
+namespace db {
+class Connection;
+}
 
 // The client window: every client of tblClients in a grid edited in place, with the
 // number of clients in the status bar. A client is saved only with a full name and a

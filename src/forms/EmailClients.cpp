@@ -5,8 +5,8 @@
 #include "forms/EmailFailedShow.h"
 #include "forms/Main.h"
 #include "forms/RecipientBar.h"
-#include "forms/SelectMailPar.h"
 #include "forms/RunReport.h"
+#include "forms/SelectMailPar.h"
 #include "mail/BackgroundTransport.h"
 #include "mail/MessageAssembly.h"
 #include "mail/RecipientSelection.h"
@@ -29,16 +29,16 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QProgressBar>
-#include <QSettings>
-#include <QSet>
-#include <QSpinBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QSet>
+#include <QSettings>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextCursor>
@@ -95,8 +95,7 @@ QLineEdit* fieldWithLabel(QWidget* page, const char* name, const QString& label,
 
 QString toUpperAsciiLetters(QString text) {
     for (QChar& c : text) {
-        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-            c = QChar(c.unicode() - ('a' - 'A'));
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z')) c = QChar(c.unicode() - ('a' - 'A'));
     }
     return text;
 }
@@ -269,7 +268,8 @@ void TfrmEmailClients::buildMessageTab() {
 
 void TfrmEmailClients::buildRecipientCommands() {
     const int top = 16 + 449 + 4;
-    btnTickNotMailed = new QPushButton(QStringLiteral("Tick only the clients not yet mailed"), TabSheet2);
+    btnTickNotMailed =
+        new QPushButton(QStringLiteral("Tick only the clients not yet mailed"), TabSheet2);
     btnTickNotMailed->setObjectName(QStringLiteral("btnTickNotMailed"));
     btnTickNotMailed->setAutoDefault(false);
     btnTickNotMailed->setEnabled(false);  // until a run ends early
@@ -282,8 +282,10 @@ void TfrmEmailClients::buildRecipientCommands() {
     btnPreview->setObjectName(QStringLiteral("btnPreview"));
     btnPreview->setAutoDefault(false);
     btnPreview->setGeometry(585, top, 110, 22);
-    connect(btnTickNotMailed, &QPushButton::clicked, this, [this] { ui::runAsEvent([this] { TickNotMailedClick(); }); });
-    connect(btnPreview, &QPushButton::clicked, this, [this] { ui::runAsEvent([this] { PreviewClick(); }); });
+    connect(btnTickNotMailed, &QPushButton::clicked, this,
+            [this] { ui::runAsEvent([this] { TickNotMailedClick(); }); });
+    connect(btnPreview, &QPushButton::clicked, this,
+            [this] { ui::runAsEvent([this] { PreviewClick(); }); });
     connect(lst1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { ui::runAsEvent([this] { updatePreview(); }); });
 }
@@ -334,8 +336,7 @@ void TfrmEmailClients::FormShow() {
 }
 
 void TfrmEmailClients::takeDraft() {
-    if (!draft)
-        return;
+    if (!draft) return;
     dbeSubject->setText(draft->subject);
     Memo1->setPlainText(draft->body);
     AttachmentList = draft->attachments;
@@ -344,9 +345,10 @@ void TfrmEmailClients::takeDraft() {
     for (int row = 0; row < recipients.RowCount(); ++row)
         recipients.setTicked(row, ids.contains(recipients.KeyOf(row)));
     if (!draft->changedAttachments.isEmpty())
-        ui::showWarning(QStringLiteral("These attachments changed or are gone since the mailing was sent and "
-                                       "were left out: ") +
-                        draft->changedAttachments.join(QStringLiteral(", ")));
+        ui::showWarning(
+            QStringLiteral("These attachments changed or are gone since the mailing was sent and "
+                           "were left out: ") +
+            draft->changedAttachments.join(QStringLiteral(", ")));
     draft.reset();
 }
 
@@ -403,8 +405,7 @@ private:
 std::unique_ptr<mail::SendLog> TfrmEmailClients::openSendLog() {
     try {
         auto log = std::make_unique<mail::SendLog>(mail::SendLog::DefaultPath());
-        if (!log->damageNote().isEmpty())
-            ui::showWarning(log->damageNote());
+        if (!log->damageNote().isEmpty()) ui::showWarning(log->damageNote());
         return log;
     } catch (const mail::SendLogError& e) {
         ui::showWarning(QStringLiteral("Nothing was sent: ") + QString::fromUtf8(e.what()));
@@ -414,14 +415,13 @@ std::unique_ptr<mail::SendLog> TfrmEmailClients::openSendLog() {
 
 // Asks once when ticked clients already received this mailing (or may have): Yes unticks
 // them, No leaves them ticked. False on Cancel: no run.
-bool TfrmEmailClients::skipEarlierDeliveries(const mail::SendLog& log, const mail::MailingKey& key) {
+bool TfrmEmailClients::skipEarlierDeliveries(const mail::SendLog& log,
+                                             const mail::MailingKey& key) {
     QList<RunClient> ticked;
     for (const RecipientRow& row : recipients.rows())
-        if (row.ticked)
-            ticked.append({row.id, row.email, row.fullName});
+        if (row.ticked) ticked.append({row.id, row.email, row.fullName});
     const RepeatedClients repeated = FindRepeatedClients(log, key, ticked);
-    if (!repeated.any())
-        return true;
+    if (!repeated.any()) return true;
     const ui::Answer answer =
         ui::MessageBoxes::show(ui::BoxKind::Confirmation, RepeatQuestion(repeated, ticked), this);
     if (answer == ui::Answer::Yes) {
@@ -435,18 +435,15 @@ bool TfrmEmailClients::skipEarlierDeliveries(const mail::SendLog& log, const mai
 }
 
 void TfrmEmailClients::Sendemail1Click() {
-    if (running_)
-        return;  // a second run never starts inside the first
+    if (running_) return;  // a second run never starts inside the first
     const SendRunFields fields = {dbeServer->text(), dbeFrom->text(), dbeSubject->text(),
                                   Memo1->toPlainText(), AttachmentList};
     const std::unique_ptr<mail::SendLog> log = openSendLog();
-    if (!log)
-        return;
+    if (!log) return;
     const QString databaseFile =
         db::parseConnectionText(qrClients.connection()->connectionString()).dataSource;
     const mail::MailingKey key = mail::KeyOf(fields, databaseFile);
-    if (!skipEarlierDeliveries(*log, key))
-        return;
+    if (!skipEarlierDeliveries(*log, key)) return;
     std::optional<SendLogRecorder> recorder;
     try {
         recorder.emplace(*log, key, fields);
@@ -491,14 +488,12 @@ void TfrmEmailClients::Sendemail1Click() {
 // Called between and during the calls that wait on the server, at least every 50 ms: what
 // the run has shown since is painted together, status lines and progress alike.
 void TfrmEmailClients::keepAlive() {
-    if (progressChanged_)
-        applyProgress();
+    if (progressChanged_) applyProgress();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
 void TfrmEmailClients::StopClick() {
-    if (!running_ || !control_ || control_->stopRequested)
-        return;
+    if (!running_ || !control_ || control_->stopRequested) return;
     control_->stopRequested = true;
     btnStop->setEnabled(false);
     AddStatusLine(QStringLiteral("Stopping after the message in flight"));
@@ -507,21 +502,19 @@ void TfrmEmailClients::StopClick() {
 // While a run goes on, only Stop and the boxes the run itself shows take input.
 bool TfrmEmailClients::inputAllowedDuringRun(QObject* receiver) const {
     auto* widget = qobject_cast<QWidget*>(receiver);
-    if (!widget)
-        return true;  // the event reaches its widget next, and is judged there
-    if (widget == btnStop)
-        return true;
+    if (!widget) return true;  // the event reaches its widget next, and is judged there
+    if (widget == btnStop) return true;
     const QWidget* modal = QApplication::activeModalWidget();
     return modal && modal != this && widget->window() == modal;
 }
 
 bool TfrmEmailClients::eventFilter(QObject* watched, QEvent* event) {
-    if (!running_)
-        return false;
+    if (!running_) return false;
     switch (event->type()) {
     case QEvent::KeyPress: {
         auto* widget = qobject_cast<QWidget*>(watched);
-        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && widget && widget->window() == this) {
+        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && widget &&
+            widget->window() == this) {
             StopClick();
             return true;
         }
@@ -534,18 +527,15 @@ bool TfrmEmailClients::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
     case QEvent::Wheel:
-    case QEvent::ContextMenu:
-        return !inputAllowedDuringRun(watched);
-    default:
-        return false;
+    case QEvent::ContextMenu: return !inputAllowedDuringRun(watched);
+    default: return false;
     }
 }
 
 void TfrmEmailClients::keyPressEvent(QKeyEvent* event) {
     // The window has no Cancel: Escape never closes it and loses a composed mailing.
     if (event->key() == Qt::Key_Escape) {
-        if (running_)
-            StopClick();
+        if (running_) StopClick();
         event->accept();
         return;
     }
@@ -562,13 +552,10 @@ void TfrmEmailClients::closeEvent(QCloseEvent* event) {
 
 void TfrmEmailClients::TickNotMailedClick() {
     QSet<qint32> wanted;
-    for (const RunClient& c : lastEarlyEnd_.notTried)
-        wanted.insert(c.id);
+    for (const RunClient& c : lastEarlyEnd_.notTried) wanted.insert(c.id);
     if (chkAlsoFailed->isChecked()) {
-        for (const FailedClient& f : lastEarlyEnd_.failed)
-            wanted.insert(f.client.id);
-        for (const RunClient& c : lastEarlyEnd_.unknown)
-            wanted.insert(c.id);
+        for (const FailedClient& f : lastEarlyEnd_.failed) wanted.insert(f.client.id);
+        for (const RunClient& c : lastEarlyEnd_.unknown) wanted.insert(c.id);
     }
     for (int row = 0; row < recipients.rowCount(); ++row)
         recipients.setTicked(row, wanted.contains(recipients.KeyOf(row)));
@@ -587,11 +574,14 @@ QString TfrmEmailClients::PreviewText(int row) const {
     const Clock now = [] { return QDateTime::currentDateTime(); };
     AssembleClientMessage(message, withoutFiles, client.fullName, client.email, now, separators);
     const QString rendered = QString::fromStdString(message.message().render());
-    QString text = rendered.left(rendered.indexOf(QStringLiteral("\r\n\r\n"))).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text += QStringLiteral("\n\n") + FillPlaceholders(fields.body, client.fullName, now, separators);
+    QString text = rendered.left(rendered.indexOf(QStringLiteral("\r\n\r\n")))
+                       .replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text +=
+        QStringLiteral("\n\n") + FillPlaceholders(fields.body, client.fullName, now, separators);
     for (const QString& path : AttachmentList) {
         const QFileInfo file(path);
-        text += QStringLiteral("\n[Attachment: %1, %2 bytes]").arg(file.fileName()).arg(file.size());
+        text +=
+            QStringLiteral("\n[Attachment: %1, %2 bytes]").arg(file.fileName()).arg(file.size());
     }
     return text;
 }
@@ -615,19 +605,20 @@ void TfrmEmailClients::PreviewClick() {
 }
 
 void TfrmEmailClients::updatePreview() {
-    if (!previewWindow)
-        return;
+    if (!previewWindow) return;
     auto* text = previewWindow->findChild<QPlainTextEdit*>(QStringLiteral("memPreview"));
     // The list may show a filtered view: the preview follows the client under the cursor.
     const auto* shown = qobject_cast<const QAbstractProxyModel*>(lst1->model());
-    const QModelIndex current = shown ? shown->mapToSource(lst1->currentIndex()) : lst1->currentIndex();
+    const QModelIndex current =
+        shown ? shown->mapToSource(lst1->currentIndex()) : lst1->currentIndex();
     const int row = current.isValid() ? current.row() : 0;
     if (row >= recipients.rowCount()) {
         previewWindow->setWindowTitle(QStringLiteral("Message Preview"));
         text->clear();
         return;
     }
-    previewWindow->setWindowTitle(QStringLiteral("Message Preview: ") + recipients.rows().at(row).email);
+    previewWindow->setWindowTitle(QStringLiteral("Message Preview: ") +
+                                  recipients.rows().at(row).email);
     text->setPlainText(PreviewText(row));
 }
 
@@ -643,8 +634,7 @@ QString TfrmEmailClients::RemoveSpaces(const QString& text) {
 
 void TfrmEmailClients::InsertParameter1Click() {
     const QString chosen = SelectEmailParameter();
-    if (chosen.isEmpty())
-        return;
+    if (chosen.isEmpty()) return;
     const QString placeholder =
         QStringLiteral("[") + toUpperAsciiLetters(RemoveSpaces(chosen)) + QStringLiteral("]");
     // The editor keeps its caret and selection while another control has the focus.
@@ -653,8 +643,7 @@ void TfrmEmailClients::InsertParameter1Click() {
 
 void TfrmEmailClients::Button3Click() {
     const QString path = ui::FileDialogs::openFile(this, QStringLiteral("Open"), QString());
-    if (path.isEmpty())
-        return;
+    if (path.isEmpty()) return;
     AttachmentList.append(path);
     dbeAttach->setText(AttachmentList.join(QStringLiteral(", ")));
 }
@@ -702,12 +691,12 @@ void TfrmEmailClients::Progress(const SendRunProgress& progress) {
 
 void TfrmEmailClients::applyProgress() {
     progressChanged_ = false;
-    if (progress_.total == 0)
-        return;
+    if (progress_.total == 0) return;
     pbRun->setRange(0, progress_.total);
     pbRun->setValue(progress_.done);
     pbRun->setFormat(QStringLiteral("%1 of %2").arg(progress_.done).arg(progress_.total));
-    const QString left = progress_.estimatedLeftMs < 0 ? QStringLiteral("-") : durationText(progress_.estimatedLeftMs);
+    const QString left = progress_.estimatedLeftMs < 0 ? QStringLiteral("-")
+                                                       : durationText(progress_.estimatedLeftMs);
     lblRunCounts->setText(QStringLiteral("Sent: %1   Failed: %2   Elapsed: %3   Left: %4")
                               .arg(progress_.sent)
                               .arg(progress_.failed)
@@ -718,8 +707,7 @@ void TfrmEmailClients::ShowRunReport(const SendRunReport& report) {
     lastEarlyEnd_ = report;
     btnTickNotMailed->setEnabled(true);
     chkAlsoFailed->setEnabled(true);
-    if (runReport)
-        runReport->close();
+    if (runReport) runReport->close();
     runReport = new TfrmRunReport(report, this);
     runReport->show();
 }
@@ -729,8 +717,7 @@ void ShowEmailClients(const MailingDraft* draft) {
         TfrmMain* main = frmMain;
         auto window = std::make_unique<TfrmEmailClients>(
             main->con, main->Img, [main] { return main->CheckInternetConnection(); });
-        if (draft)
-            window->draft = *draft;
+        if (draft) window->draft = *draft;
         return window;
     });
 }

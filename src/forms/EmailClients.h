@@ -32,7 +32,9 @@ class RecipientBar;
 class QTabWidget;
 class QTableView;
 class QToolBar;
-namespace db { class Connection; }
+namespace db {
+class Connection;
+}
 
 // The composition window: the mailing's fields, the recipient list, the body editor and
 // the send run, with the run's progress in its status box.

@@ -12,7 +12,8 @@ QStringList FailedEmailLines(const QStringList& addresses, const QStringList& re
     QStringList lines;
     for (int i = 0; i < addresses.size(); ++i) {
         if (!addresses[i].isEmpty())
-            lines.append(addresses[i] + QStringLiteral(" (") + reasons.value(i) + QStringLiteral(")"));
+            lines.append(addresses[i] + QStringLiteral(" (") + reasons.value(i) +
+                         QStringLiteral(")"));
     }
     return lines;
 }
@@ -43,8 +44,7 @@ void TfrmEmailFailedShow::showEvent(QShowEvent* event) {
 void TfrmEmailFailedShow::FormShow() {
     cList->clear();
     const QStringList lines = FailedEmailLines(addresses_, reasons_);
-    if (!lines.isEmpty())
-        cList->setPlainText(lines.join(QLatin1Char('\n')));
+    if (!lines.isEmpty()) cList->setPlainText(lines.join(QLatin1Char('\n')));
 }
 
 void ShowFailedEmails(const QStringList& addresses, const QStringList& reasons) {

@@ -40,18 +40,19 @@ void setRow(QTableWidget* grid, int row, const QStringList& cells) {
         grid->setItem(row, column, new QTableWidgetItem(cells[column]));
 }
 
-
 }  // namespace
 
 QByteArray ClientsCsv(const QList<mail::AttemptEntry>& attempts) {
     // Written as the client export is: for spreadsheets, and never with a cell that a
     // spreadsheet would run (a server's reply is outside text).
     std::string csv(kUtf8ByteOrderMark);
-    appendCsvRecord(csv, QStringList{QStringLiteral("Client ID"), QStringLiteral("Address"), QStringLiteral("Outcome"),
-                                     QStringLiteral("Reply"), QStringLiteral("Message-ID"), QStringLiteral("Time")});
+    appendCsvRecord(csv, QStringList{QStringLiteral("Client ID"), QStringLiteral("Address"),
+                                     QStringLiteral("Outcome"), QStringLiteral("Reply"),
+                                     QStringLiteral("Message-ID"), QStringLiteral("Time")});
     for (const mail::AttemptEntry& a : attempts) {
-        appendCsvRecord(csv, QStringList{QString::number(a.clientId), a.address, mail::OutcomeText(a.outcome), a.reply,
-                                         a.messageId, a.when.toString(Qt::ISODateWithMs)});
+        appendCsvRecord(
+            csv, QStringList{QString::number(a.clientId), a.address, mail::OutcomeText(a.outcome),
+                             a.reply, a.messageId, a.when.toString(Qt::ISODateWithMs)});
     }
     return QByteArray::fromStdString(csv);
 }
@@ -62,22 +63,24 @@ TfrmHistory::TfrmHistory(const mail::SendLog& log, QWidget* parent) : QDialog(pa
     setFont(QFont(QStringLiteral("Tahoma"), 8));
     resize(760, 560);
 
-    grdMailings = newGrid(this, "grdMailings",
-                          {QStringLiteral("Date"), QStringLiteral("Subject"), QStringLiteral("Sent"),
-                           QStringLiteral("Failed"), QStringLiteral("Unknown"), QStringLiteral("Not tried")});
-    grdClients = newGrid(this, "grdClients",
-                         {QStringLiteral("Client ID"), QStringLiteral("Address"), QStringLiteral("Outcome"),
-                          QStringLiteral("Reply"), QStringLiteral("Time")});
+    grdMailings =
+        newGrid(this, "grdMailings",
+                {QStringLiteral("Date"), QStringLiteral("Subject"), QStringLiteral("Sent"),
+                 QStringLiteral("Failed"), QStringLiteral("Unknown"), QStringLiteral("Not tried")});
+    grdClients =
+        newGrid(this, "grdClients",
+                {QStringLiteral("Client ID"), QStringLiteral("Address"), QStringLiteral("Outcome"),
+                 QStringLiteral("Reply"), QStringLiteral("Time")});
     btnTickThese = new QPushButton(QStringLiteral("Tick these in a new mailing"), this);
     btnTickThese->setObjectName(QStringLiteral("btnTickThese"));
-    btnTickThese->setToolTip(QStringLiteral("Opens the mailing again with its failed, unknown and not-tried "
-                                            "clients ticked"));
+    btnTickThese->setToolTip(
+        QStringLiteral("Opens the mailing again with its failed, unknown and not-tried "
+                       "clients ticked"));
     btnExport = new QPushButton(QStringLiteral("Export CSV..."), this);
     btnExport->setObjectName(QStringLiteral("btnExport"));
     btnClose = new QPushButton(QStringLiteral("Close"), this);
     btnClose->setObjectName(QStringLiteral("btnClose"));
-    for (QPushButton* b : {btnTickThese, btnExport, btnClose})
-        b->setAutoDefault(false);
+    for (QPushButton* b : {btnTickThese, btnExport, btnClose}) b->setAutoDefault(false);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(btnTickThese);
@@ -101,9 +104,10 @@ TfrmHistory::TfrmHistory(const mail::SendLog& log, QWidget* parent) : QDialog(pa
     grdMailings->setRowCount(int(mailings_.size()));
     for (int row = 0; row < mailings_.size(); ++row) {
         const mail::MailingEntry& m = mailings_[row];
-        setRow(grdMailings, row,
-               {localTime(m.when), m.key.subject, QString::number(m.sent), QString::number(m.failed),
-                QString::number(m.unknown), QString::number(m.notTried)});
+        setRow(
+            grdMailings, row,
+            {localTime(m.when), m.key.subject, QString::number(m.sent), QString::number(m.failed),
+             QString::number(m.unknown), QString::number(m.notTried)});
     }
     if (!mailings_.isEmpty())
         grdMailings->setCurrentCell(0, 0);
@@ -117,14 +121,16 @@ qint64 TfrmHistory::currentMailing() const {
 }
 
 void TfrmHistory::showClientsOf(int mailingRow) {
-    attempts_ = mailingRow >= 0 && mailingRow < mailings_.size() ? log_.attempts(mailings_[mailingRow].id)
-                                                                  : QList<mail::AttemptEntry>{};
+    attempts_ = mailingRow >= 0 && mailingRow < mailings_.size()
+                    ? log_.attempts(mailings_[mailingRow].id)
+                    : QList<mail::AttemptEntry>{};
     grdClients->setRowCount(int(attempts_.size()));
     bool anyToFinish = false;
     for (int row = 0; row < attempts_.size(); ++row) {
         const mail::AttemptEntry& a = attempts_[row];
         setRow(grdClients, row,
-               {QString::number(a.clientId), a.address, mail::OutcomeText(a.outcome), a.reply, localTime(a.when)});
+               {QString::number(a.clientId), a.address, mail::OutcomeText(a.outcome), a.reply,
+                localTime(a.when)});
         anyToFinish = anyToFinish || a.outcome != mail::Outcome::Sent;
     }
     btnTickThese->setEnabled(anyToFinish);
@@ -132,34 +138,30 @@ void TfrmHistory::showClientsOf(int mailingRow) {
 }
 
 void TfrmHistory::TickTheseClick() {
-    if (currentMailing() == 0)
-        return;
+    if (currentMailing() == 0) return;
     draft = DraftToFinish(log_, currentMailing());
     accept();
 }
 
 void TfrmHistory::ExportClick() {
-    if (attempts_.isEmpty())
-        return;
+    if (attempts_.isEmpty()) return;
     const QString path = ui::FileDialogs::saveFile(this, QStringLiteral("Export the clients"),
                                                    QStringLiteral("CSV files (*.csv)"));
-    if (path.isEmpty())
-        return;
+    if (path.isEmpty()) return;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(ClientsCsv(attempts_)) < 0 || !file.commit())
-        ui::showWarning(QStringLiteral("The clients could not be written to %1: %2").arg(path, file.errorString()));
+        ui::showWarning(QStringLiteral("The clients could not be written to %1: %2")
+                            .arg(path, file.errorString()));
 }
 
 std::optional<MailingDraft> ShowHistory() {
     std::optional<MailingDraft> draft;
     try {
         const mail::SendLog log(mail::SendLog::DefaultPath());
-        if (!log.damageNote().isEmpty())
-            ui::showWarning(log.damageNote());
+        if (!log.damageNote().isEmpty()) ui::showWarning(log.damageNote());
         auto window = std::make_unique<TfrmHistory>(log);
         frmHistory = window.get();
-        if (window->exec() == QDialog::Accepted)
-            draft = window->draft;
+        if (window->exec() == QDialog::Accepted) draft = window->draft;
     } catch (const mail::SendLogError& e) {
         ui::showWarning(QString::fromUtf8(e.what()));
     } catch (...) {

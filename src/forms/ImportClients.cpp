@@ -51,8 +51,7 @@ void writeWholeFile(const QString& path, const std::function<void(QSaveFile&)>& 
     if (!file.open(QIODevice::WriteOnly))
         throw std::runtime_error((path + ": " + file.errorString()).toStdString());
     write(file);
-    if (!file.commit())
-        throw std::runtime_error((path + ": " + file.errorString()).toStdString());
+    if (!file.commit()) throw std::runtime_error((path + ": " + file.errorString()).toStdString());
 }
 
 QTableView* newRowsView(QWidget* parent, const char* name) {
@@ -79,11 +78,14 @@ public:
         rows_ = std::move(rows);
         endResetModel();
     }
-    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(rows_.size()); }
-    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 5; }
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : int(rows_.size());
+    }
+    int columnCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : 5;
+    }
     QVariant data(const QModelIndex& index, int role) const override {
-        if (role != Qt::DisplayRole || !index.isValid())
-            return {};
+        if (role != Qt::DisplayRole || !index.isValid()) return {};
         const ImportRow& row = plan_->rows[static_cast<std::size_t>(rows_[index.row()])];
         switch (index.column()) {
         case 0: return row.row;
@@ -116,7 +118,8 @@ ImportSource ImportSource::read(db::Connection& connection, const QString& listP
     return source;
 }
 
-TfrmImportClients::TfrmImportClients(db::Connection& connection, ImportSource source, QWidget* parent)
+TfrmImportClients::TfrmImportClients(db::Connection& connection, ImportSource source,
+                                     QWidget* parent)
     : QDialog(parent), connection_(connection), source_(std::move(source)) {
     setObjectName(QStringLiteral("frmImportClients"));
     setWindowTitle(QStringLiteral("Import Clients"));
@@ -167,7 +170,8 @@ void TfrmImportClients::buildControls() {
     layout->addWidget(tabs, 1);
 
     auto* buttons = new QDialogButtonBox(this);
-    btnSaveReport = buttons->addButton(QStringLiteral("Save report..."), QDialogButtonBox::ActionRole);
+    btnSaveReport =
+        buttons->addButton(QStringLiteral("Save report..."), QDialogButtonBox::ActionRole);
     btnImport = buttons->addButton(QStringLiteral("Import"), QDialogButtonBox::AcceptRole);
     btnClose = buttons->addButton(QStringLiteral("Close"), QDialogButtonBox::RejectRole);
     btnSaveReport->setObjectName(QStringLiteral("btnSaveReport"));
@@ -175,19 +179,18 @@ void TfrmImportClients::buildControls() {
     btnClose->setObjectName(QStringLiteral("btnClose"));
     layout->addWidget(buttons);
 
-    connect(btnImport, &QPushButton::clicked, this, [this] { ui::runAsEvent([this] { btnImportClick(); }); });
+    connect(btnImport, &QPushButton::clicked, this,
+            [this] { ui::runAsEvent([this] { btnImportClick(); }); });
     connect(btnSaveReport, &QPushButton::clicked, this,
             [this] { ui::runAsEvent([this] { btnSaveReportClick(); }); });
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
     for (QComboBox* combo : {cbEncoding, cbDelimiter})
         connect(combo, &QComboBox::currentIndexChanged, this, [this] {
-            if (!updating_)
-                ui::runAsEvent([this] { readList(); });
+            if (!updating_) ui::runAsEvent([this] { readList(); });
         });
     for (QComboBox* combo : {cbFullName, cbFirstName, cbLastName, cbEmail})
         connect(combo, &QComboBox::currentIndexChanged, this, [this] {
-            if (!updating_)
-                planFromControls();
+            if (!updating_) planFromControls();
         });
 }
 
@@ -208,13 +211,14 @@ void TfrmImportClients::showMapping() {
     const struct {
         QComboBox* combo;
         int column;
-    } columns[] = {{cbFullName, guess.fullName}, {cbFirstName, guess.firstName},
-                   {cbLastName, guess.lastName}, {cbEmail, guess.email}};
+    } columns[] = {{cbFullName, guess.fullName},
+                   {cbFirstName, guess.firstName},
+                   {cbLastName, guess.lastName},
+                   {cbEmail, guess.email}};
     for (const auto& c : columns) {
         c.combo->clear();
         c.combo->addItem(QStringLiteral("(none)"), -1);
-        for (int i = 0; i < header.size(); ++i)
-            c.combo->addItem(header[i], i);
+        for (int i = 0; i < header.size(); ++i) c.combo->addItem(header[i], i);
         c.combo->setCurrentIndex(c.column + 1);
     }
     updating_ = false;
@@ -231,23 +235,25 @@ ImportMapping TfrmImportClients::chosenMapping() const {
 
 void TfrmImportClients::planFromControls() {
     const ImportMapping mapping = chosenMapping();
-    plan_ = mapping.complete() ? planImport(list_.records, mapping, source_.existing, importMaxLength(source_.table)) : ImportPlan();
+    plan_ = mapping.complete() ? planImport(list_.records, mapping, source_.existing,
+                                            importMaxLength(source_.table))
+                               : ImportPlan();
     QVector<int> preview;
     QVector<int> notTaken;
     for (int i = 0; i < int(plan_.rows.size()); ++i) {
-        if (i < kPreviewRows)
-            preview.append(i);
+        if (i < kPreviewRows) preview.append(i);
         if (plan_.rows[static_cast<std::size_t>(i)].outcome != ImportOutcome::New)
             notTaken.append(i);
     }
     previewRows_->setRows(&plan_, std::move(preview));
     notTakenRows_->setRows(&plan_, std::move(notTaken));
-    lblCounts->setText(mapping.complete()
-                           ? QStringLiteral("New: %1    Already present: %2    Refused: %3")
-                                 .arg(plan_.newCount)
-                                 .arg(plan_.presentCount)
-                                 .arg(plan_.refusedCount)
-                           : QStringLiteral("Choose the columns that hold the name and the email address"));
+    lblCounts->setText(
+        mapping.complete()
+            ? QStringLiteral("New: %1    Already present: %2    Refused: %3")
+                  .arg(plan_.newCount)
+                  .arg(plan_.presentCount)
+                  .arg(plan_.refusedCount)
+            : QStringLiteral("Choose the columns that hold the name and the email address"));
     btnImport->setEnabled(!imported_ && plan_.newCount > 0);
 }
 
@@ -268,17 +274,16 @@ void TfrmImportClients::btnImportClick() {
 void TfrmImportClients::btnSaveReportClick() {
     const QString path = ui::FileDialogs::saveFile(this, QStringLiteral("Save the import report"),
                                                    QString::fromLatin1(kCsvFilter));
-    if (path.isEmpty())
-        return;
+    if (path.isEmpty()) return;
     const std::string report = importReportCsv(plan_);
-    writeWholeFile(path, [&](QSaveFile& file) { file.write(report.data(), qint64(report.size())); });
+    writeWholeFile(path,
+                   [&](QSaveFile& file) { file.write(report.data(), qint64(report.size())); });
 }
 
 void ShowImportClients(db::Connection& connection, QWidget* parent) {
-    const QString path = ui::FileDialogs::openFile(parent, QStringLiteral("Import clients from a CSV list"),
-                                                   QString::fromLatin1(kCsvFilter));
-    if (path.isEmpty())
-        return;
+    const QString path = ui::FileDialogs::openFile(
+        parent, QStringLiteral("Import clients from a CSV list"), QString::fromLatin1(kCsvFilter));
+    if (path.isEmpty()) return;
     // Read before the window opens, so that a list or table that cannot be read is reported.
     ImportSource source = ImportSource::read(connection, path);
     ui::showModal(frmImportClients, [&] {
@@ -287,10 +292,10 @@ void ShowImportClients(db::Connection& connection, QWidget* parent) {
 }
 
 void ExportClients(db::Connection& connection, QWidget* parent) {
-    const QString path = ui::FileDialogs::saveFile(parent, QStringLiteral("Export clients to a CSV list"),
-                                                   QString::fromLatin1(kCsvFilter), QStringLiteral("clients.csv"));
-    if (path.isEmpty())
-        return;
+    const QString path =
+        ui::FileDialogs::saveFile(parent, QStringLiteral("Export clients to a CSV list"),
+                                  QString::fromLatin1(kCsvFilter), QStringLiteral("clients.csv"));
+    if (path.isEmpty()) return;
     try {
         ui::HourglassCursor hourglass;
         jet::Database& database = connection.database();

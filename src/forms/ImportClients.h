@@ -14,7 +14,9 @@ class QLabel;
 class QPushButton;
 class QTableView;
 class ImportRowsModel;
-namespace db { class Connection; }
+namespace db {
+class Connection;
+}
 
 // What the import window works on, read before it opens: the list's bytes, the client
 // table's definition and the addresses already in it.
@@ -59,7 +61,7 @@ public:
 
 private:
     void buildControls();
-    void readList();          // with the chosen encoding and delimiter; guesses the columns
+    void readList();  // with the chosen encoding and delimiter; guesses the columns
     void showMapping();
     void planFromControls();  // the plan for the columns chosen
     ImportMapping chosenMapping() const;

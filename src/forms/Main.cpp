@@ -3,8 +3,8 @@
 #include "data/MailSettings.h"
 #include "forms/ClientAdd.h"
 #include "forms/EmailClients.h"
-#include "forms/History.h"
 #include "forms/FormPictures.h"
+#include "forms/History.h"
 #include "forms/ImportClients.h"
 #include "forms/SetUp.h"
 #include "mail/InternetCheck.h"
@@ -74,18 +74,25 @@ TfrmMain::TfrmMain() : iClient(std::make_unique<net::IcmpEcho>()), qrSetup(&con)
     Clients1 = menuBar()->addMenu(QStringLiteral("&Clients"));
     ListClients1 = Clients1->addAction(QStringLiteral("&Manage Clients"), this,
                                        [this] { ListClients1Click(); });
-    ImportClients1 = Clients1->addAction(QStringLiteral("&Import..."), this,
-                                         [this] { ui::runAsEvent([this] { ImportClients1Click(); }); });
-    ExportClients1 = Clients1->addAction(QStringLiteral("E&xport..."), this,
-                                         [this] { ui::runAsEvent([this] { ExportClients1Click(); }); });
+    ImportClients1 = Clients1->addAction(QStringLiteral("&Import..."), this, [this] {
+        ui::runAsEvent([this] { ImportClients1Click(); });
+    });
+    ExportClients1 = Clients1->addAction(QStringLiteral("E&xport..."), this, [this] {
+        ui::runAsEvent([this] { ExportClients1Click(); });
+    });
     Email1 = menuBar()->addMenu(QStringLiteral("&Email"));
-    EmailClients1 = Email1->addAction(QStringLiteral("E&mail Clients"), this,
-                                      [this] { EmailClients1Click(); });
-    const std::pair<QObject*, const char*> names[] = {
-        {File1, "File1"},   {Setup1, "Setup1"}, {History1, "History1"}, {Exit1, "Exit1"},
-        {Clients1, "Clients1"}, {ListClients1, "ListClients1"},
-        {ImportClients1, "ImportClients1"}, {ExportClients1, "ExportClients1"},
-        {Email1, "Email1"}, {EmailClients1, "EmailClients1"}};
+    EmailClients1 =
+        Email1->addAction(QStringLiteral("E&mail Clients"), this, [this] { EmailClients1Click(); });
+    const std::pair<QObject*, const char*> names[] = {{File1, "File1"},
+                                                      {Setup1, "Setup1"},
+                                                      {History1, "History1"},
+                                                      {Exit1, "Exit1"},
+                                                      {Clients1, "Clients1"},
+                                                      {ListClients1, "ListClients1"},
+                                                      {ImportClients1, "ImportClients1"},
+                                                      {ExportClients1, "ExportClients1"},
+                                                      {Email1, "Email1"},
+                                                      {EmailClients1, "EmailClients1"}};
     for (const auto& [object, name] : names) {
         object->setObjectName(QString::fromLatin1(name));
     }
@@ -122,8 +129,7 @@ bool TfrmMain::CheckInternetConnection() {
     // The echo host is read at each check, so that a changed setting applies at once.
     mail::configureEchoClient(*iClient);
     const bool reachable = mail::CheckInternetConnection(*iClient);
-    if (!reachable)
-        ui::showWarning(QString::fromLatin1(mail::kNoInternetWarning));
+    if (!reachable) ui::showWarning(QString::fromLatin1(mail::kNoInternetWarning));
     return reachable;
 }
 
@@ -138,8 +144,7 @@ void TfrmMain::ListClients1Click() { ShowClientAdd(); }
 void TfrmMain::EmailClients1Click() { OpenComposition(nullptr); }
 
 void TfrmMain::History1Click() {
-    if (const std::optional<MailingDraft> draft = ShowHistory())
-        OpenComposition(&*draft);
+    if (const std::optional<MailingDraft> draft = ShowHistory()) OpenComposition(&*draft);
 }
 
 // The decision rests on the database as it is now, so the cache is read afresh. Without a

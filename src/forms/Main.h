@@ -12,7 +12,9 @@ class QAction;
 class QMenu;
 struct MailingDraft;
 
-namespace net { class IcmpEcho; }
+namespace net {
+class IcmpEcho;
+}
 
 // The main window: a maximised frame with the menu bar from which every other window
 // opens modally. It owns what the rest of the program shares: the database connection

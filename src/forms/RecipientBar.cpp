@@ -15,7 +15,10 @@
 #include <algorithm>
 
 RecipientBar::RecipientBar(RecipientListModel* recipients, QTableView* list, QWidget* parent)
-    : QWidget(parent), recipients_(recipients), list_(list), shown_(new RecipientFilterModel(recipients, this)) {
+    : QWidget(parent),
+      recipients_(recipients),
+      list_(list),
+      shown_(new RecipientFilterModel(recipients, this)) {
     setObjectName(QStringLiteral("RecipientBar"));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -37,7 +40,8 @@ RecipientBar::RecipientBar(RecipientListModel* recipients, QTableView* list, QWi
     connect(btnTickShown, &QPushButton::clicked, this, [this] { shown_->setShownTicked(true); });
     connect(btnUntickShown, &QPushButton::clicked, this, [this] { shown_->setShownTicked(false); });
     connect(btnTickAll, &QPushButton::clicked, this, [this] { recipients_->setAllTicked(true); });
-    connect(btnUntickAll, &QPushButton::clicked, this, [this] { recipients_->setAllTicked(false); });
+    connect(btnUntickAll, &QPushButton::clicked, this,
+            [this] { recipients_->setAllTicked(false); });
     connect(btnInvert, &QPushButton::clicked, this, [this] { recipients_->invertTicks(); });
     connect(shown_, &RecipientFilterModel::tickCountChanged, this, &RecipientBar::showTickCount);
     showTickCount(shown_->tickedCount(), recipients_->RowCount());
@@ -66,10 +70,8 @@ void RecipientBar::showTickCount(int ticked, int total) {
 bool RecipientBar::eventFilter(QObject* watched, QEvent* event) {
     // The viewport is compared as it was when the filter was installed: while the window is
     // torn down the list may already be partly destroyed, and must not be asked for it.
-    if (watched == listViewport_)
-        return handleListClick(event);
-    if (watched == list_)
-        return handleListKey(event);
+    if (watched == listViewport_) return handleListClick(event);
+    if (watched == list_) return handleListKey(event);
     return QWidget::eventFilter(watched, event);
 }
 
@@ -82,25 +84,23 @@ bool RecipientBar::handleListClick(QEvent* event) {
         return false;
     const auto* mouse = static_cast<QMouseEvent*>(event);
     const QModelIndex cell = list_->indexAt(mouse->position().toPoint());
-    if (mouse->button() != Qt::LeftButton || !cell.isValid() || cell.column() != RecipientListModel::EmailColumn)
+    if (mouse->button() != Qt::LeftButton || !cell.isValid() ||
+        cell.column() != RecipientListModel::EmailColumn)
         return false;
     if (type != QEvent::MouseButtonRelease) {
         list_->setFocus(Qt::MouseFocusReason);
-        list_->selectionModel()->setCurrentIndex(cell, QItemSelectionModel::ClearAndSelect |
-                                                           QItemSelectionModel::Rows);
+        list_->selectionModel()->setCurrentIndex(
+            cell, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         shown_->toggleRows({cell.row()});
     }
     return true;
 }
 
 bool RecipientBar::handleListKey(QEvent* event) {
-    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
-        return false;
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
     const auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() != Qt::Key_Space || key->modifiers() != Qt::NoModifier)
-        return false;
-    if (event->type() == QEvent::KeyPress && !key->isAutoRepeat())
-        toggleSelectedRows();
+    if (key->key() != Qt::Key_Space || key->modifiers() != Qt::NoModifier) return false;
+    if (event->type() == QEvent::KeyPress && !key->isAutoRepeat()) toggleSelectedRows();
     return true;
 }
 
@@ -108,8 +108,7 @@ void RecipientBar::toggleSelectedRows() {
     QVector<int> rows;
     for (const QModelIndex& cell : list_->selectionModel()->selectedIndexes())
         rows.append(cell.row());
-    if (rows.isEmpty() && list_->currentIndex().isValid())
-        rows.append(list_->currentIndex().row());
+    if (rows.isEmpty() && list_->currentIndex().isValid()) rows.append(list_->currentIndex().row());
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     shown_->toggleRows(rows);

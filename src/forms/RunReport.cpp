@@ -11,8 +11,7 @@ namespace {
 QString linesOf(const QList<RunClient>& clients) {
     QStringList lines;
     lines.reserve(clients.size());
-    for (const RunClient& c : clients)
-        lines.append(c.email);
+    for (const RunClient& c : clients) lines.append(c.email);
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -43,16 +42,13 @@ QPlainTextEdit* listBox(QGridLayout* grid, int row, int column, const QString& t
 
 QString RunEndText(SendRunReport::End end) {
     switch (end) {
-    case SendRunReport::End::Stopped:
-        return QStringLiteral("Sending was stopped.");
+    case SendRunReport::End::Stopped: return QStringLiteral("Sending was stopped.");
     case SendRunReport::End::QuotaReached:
         return QStringLiteral("The server's sending quota ended the run.");
     case SendRunReport::End::ReconnectFailed:
         return QStringLiteral("The connection to the server was lost and could not be remade.");
-    case SendRunReport::End::Error:
-        return QStringLiteral("An error ended the run.");
-    case SendRunReport::End::Finished:
-        break;
+    case SendRunReport::End::Error: return QStringLiteral("An error ended the run.");
+    case SendRunReport::End::Finished: break;
     }
     return QStringLiteral("Every ticked client was tried.");
 }
@@ -78,8 +74,9 @@ TfrmRunReport::TfrmRunReport(const SendRunReport& report, QWidget* parent) : QDi
                       linesOf(report.sent));
     memFailed = listBox(grid, 0, 1, QStringLiteral("Failed"), report.failed.size(), "memFailed",
                         linesOf(report.failed));
-    memUnknown = listBox(grid, 1, 0, QStringLiteral("Unknown: the server may or may not have taken it"),
-                         report.unknown.size(), "memUnknown", linesOf(report.unknown));
+    memUnknown =
+        listBox(grid, 1, 0, QStringLiteral("Unknown: the server may or may not have taken it"),
+                report.unknown.size(), "memUnknown", linesOf(report.unknown));
     memNotTried = listBox(grid, 1, 1, QStringLiteral("Not tried"), report.notTried.size(),
                           "memNotTried", linesOf(report.notTried));
 }

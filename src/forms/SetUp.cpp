@@ -56,8 +56,7 @@ Control* place(Control* control, const char* name, int left, int top, int width,
 
 QString smtpFailureText(const char* prefix, const std::exception& e) {
     const QString message = QString::fromUtf8(e.what());
-    if (mail::IsSmtpTimeout(message))
-        return mail::kSmtpTimeoutWarning;
+    if (mail::IsSmtpTimeout(message)) return mail::kSmtpTimeoutWarning;
     return prefix + message;
 }
 
@@ -177,9 +176,9 @@ void TfrmSetUp::showSignInForType() {
 }
 
 void TfrmSetUp::btnSignInClick() {
-    const std::optional<mail::OAuthProvider> provider = mail::oauthProviderOf(txtType->currentText());
-    if (!provider)
-        return;
+    const std::optional<mail::OAuthProvider> provider =
+        mail::oauthProviderOf(txtType->currentText());
+    if (!provider) return;
     const QString account = txtAcct->text().trimmed();
     if (account.isEmpty()) {
         ui::showInformation("Enter the account to sign in with under Username");
@@ -191,14 +190,15 @@ void TfrmSetUp::btnSignInClick() {
         try {
             mail::signInWithBrowser(*provider, account, openBrowser);
         } catch (const oauth::NoBrowser&) {
-            if (*provider != mail::OAuthProvider::Microsoft)
-                throw;
+            if (*provider != mail::OAuthProvider::Microsoft) throw;
             // No browser on this machine: sign in with a code on another device.
-            mail::signInWithDeviceCode(*provider, account, [](const oauth::DeviceCodePrompt& prompt) {
-                ui::showInformation(QString("Open %1 on any device, enter the code %2 and sign in there. "
-                                            "Press OK first.")
-                                        .arg(prompt.verificationUri.toString(), prompt.userCode));
-            });
+            mail::signInWithDeviceCode(
+                *provider, account, [](const oauth::DeviceCodePrompt& prompt) {
+                    ui::showInformation(
+                        QString("Open %1 on any device, enter the code %2 and sign in there. "
+                                "Press OK first.")
+                            .arg(prompt.verificationUri.toString(), prompt.userCode));
+                });
         }
         ui::showInformation(QString("%1 is signed in.").arg(account));
     } catch (const std::exception& e) {
@@ -209,15 +209,13 @@ void TfrmSetUp::btnSignInClick() {
 
 void TfrmSetUp::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (!event->spontaneous())
-        ui::runAsEvent([this] { FormShow(); });
+    if (!event->spontaneous()) ui::runAsEvent([this] { FormShow(); });
 }
 
 void TfrmSetUp::FormShow() {
     OpenQuery(qrSetup);
     // The window always stands on a record: an empty table starts a new one.
-    if (qrSetup.recordCount() == 0)
-        qrSetup.append();
+    if (qrSetup.recordCount() == 0) qrSetup.append();
 }
 
 void TfrmSetUp::btnSaveClick() { SavePendingRecord(qrSetup, "Setup record saved"); }
@@ -247,7 +245,8 @@ void TfrmSetUp::Button1Click() {
         return;
     }
     if (txtSMTP->text().isEmpty()) {
-        ui::showInformation("Enter your email server settings\r(Check SMTP settings in Microsoft Outlook)");
+        ui::showInformation(
+            "Enter your email server settings\r(Check SMTP settings in Microsoft Outlook)");
         txtSMTP->setFocus();
     }
     if (txtEmaiLAddy->text().isEmpty()) {
@@ -255,8 +254,7 @@ void TfrmSetUp::Button1Click() {
         txtEmaiLAddy->setFocus();
     }
     const QString recipient = PromptForText("Enter address to send test email to");
-    if (recipient.isEmpty())
-        return;
+    if (recipient.isEmpty()) return;
     if (!IsValidEmail(recipient)) {
         ui::showInformation("The email address is not in the correct format");
         return;
@@ -285,23 +283,22 @@ void TfrmSetUp::SendTestMessage(const QString& recipient) {
             SMTP.Send(MailMessage);
             sent = true;
         } catch (const std::exception& e) {
-            ui::showWarning(smtpFailureText("An exception has occured during the sending of the email: ", e));
+            ui::showWarning(
+                smtpFailureText("An exception has occured during the sending of the email: ", e));
         }
         hourglass.reset();
-        if (sent)
-            ui::showInformation("The test email has been sent");
+        if (sent) ui::showInformation("The test email has been sent");
     } catch (const std::exception& e) {
         ui::showWarning(smtpFailureText("The test email could not be sent. Error: ", e));
     }
-    if (SMTP.Connected())
-        SMTP.Disconnect();
+    if (SMTP.Connected()) SMTP.Disconnect();
     hourglass.reset();
 }
 
 void ShowSetUp() {
     ui::showModal(frmSetUp, [] {
         TfrmMain* main = frmMain;
-        return std::make_unique<TfrmSetUp>(main->con, main->Img,
-                                           [main] { return main->CheckInternetConnection(); }, main);
+        return std::make_unique<TfrmSetUp>(
+            main->con, main->Img, [main] { return main->CheckInternetConnection(); }, main);
     });
 }

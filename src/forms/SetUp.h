@@ -17,7 +17,9 @@ class QAction;
 class QLabel;
 class QPushButton;
 class QToolBar;
-namespace db { class Connection; }
+namespace db {
+class Connection;
+}
 
 // The settings window: edits the one record of tblSetup through bound controls and sends
 // a test message with whatever the controls show, saved or not. Saving refreshes the mail

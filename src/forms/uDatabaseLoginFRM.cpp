@@ -103,8 +103,8 @@ void TDBLoginFRM::createControls() {
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setGeometry(151, 137, 113, 25);
 
-    Button2 = new QPushButton(QIcon(QStringLiteral(":/icons/close-16.png")),
-                              QStringLiteral("Exit"), inner);
+    Button2 = new QPushButton(QIcon(QStringLiteral(":/icons/close-16.png")), QStringLiteral("Exit"),
+                              inner);
     Button2->setObjectName(QStringLiteral("Button2"));
     Button2->setGeometry(377, 137, 113, 25);
 

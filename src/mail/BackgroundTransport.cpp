@@ -13,7 +13,9 @@ qint64 steadyMs() {
 
 BackgroundTransport::BackgroundTransport(MailTransport& inner, std::function<bool()> stopRequested,
                                          std::function<void()> idle)
-    : inner_(inner), stopRequested_(std::move(stopRequested)), idle_(std::move(idle)),
+    : inner_(inner),
+      stopRequested_(std::move(stopRequested)),
+      idle_(std::move(idle)),
       innerStatusBefore_(inner.onStatus) {
     // Status events are queued wherever they are raised and handed on from the calling
     // thread, in the order raised.
@@ -38,8 +40,7 @@ void BackgroundTransport::workerLoop() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
         wake_.wait(lock, [this] { return quit_ || pending_; });
-        if (quit_)
-            return;
+        if (quit_) return;
         std::function<void()> operation = std::move(pending_);
         pending_ = nullptr;
         lock.unlock();
@@ -69,8 +70,10 @@ void BackgroundTransport::runOnWorker(std::function<void()> operation) {
     wake_.notify_all();
     // A quick answer (a server on the local network) is awaited without sleeping: going to
     // sleep and being woken would cost more than the answer itself.
-    const auto spinUntil = std::chrono::steady_clock::now() + std::chrono::microseconds(kSpinMicroseconds);
-    while (!finished_.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < spinUntil)
+    const auto spinUntil =
+        std::chrono::steady_clock::now() + std::chrono::microseconds(kSpinMicroseconds);
+    while (!finished_.load(std::memory_order_acquire) &&
+           std::chrono::steady_clock::now() < spinUntil)
         std::this_thread::yield();
     lock.lock();
     qint64 stopSeenMs = -1;
@@ -78,11 +81,9 @@ void BackgroundTransport::runOnWorker(std::function<void()> operation) {
     while (!wake_.wait_for(lock, std::chrono::milliseconds(20), [this] { return done_; })) {
         lock.unlock();
         handOnStatus();
-        if (idle_)
-            idle_();
+        if (idle_) idle_();
         lastIdleMs_ = steadyMs();
-        if (stopSeenMs < 0 && stopRequested_ && stopRequested_())
-            stopSeenMs = steadyMs();
+        if (stopSeenMs < 0 && stopRequested_ && stopRequested_()) stopSeenMs = steadyMs();
         if (stopSeenMs >= 0 && !interrupted && steadyMs() - stopSeenMs >= kStopGraceMs) {
             inner_.Interrupt();
             interrupted = true;
@@ -93,10 +94,8 @@ void BackgroundTransport::runOnWorker(std::function<void()> operation) {
     lock.unlock();
     handOnStatus();
     idleWhenDue();
-    if (interrupted)
-        throw TransportAbandoned();
-    if (error)
-        std::rethrow_exception(error);
+    if (interrupted) throw TransportAbandoned();
+    if (error) std::rethrow_exception(error);
 }
 
 void BackgroundTransport::handOnStatus() {
@@ -106,17 +105,14 @@ void BackgroundTransport::handOnStatus() {
         texts.swap(statusTexts_);
     }
     if (onStatus) {
-        for (const QString& text : texts)
-            onStatus(text);
+        for (const QString& text : texts) onStatus(text);
     }
 }
 
 void BackgroundTransport::idleWhenDue() {
-    if (!idle_)
-        return;
+    if (!idle_) return;
     const qint64 now = steadyMs();
-    if (now - lastIdleMs_ < kIdleEveryMs)
-        return;
+    if (now - lastIdleMs_ < kIdleEveryMs) return;
     lastIdleMs_ = now;
     idle_();
 }
@@ -127,7 +123,9 @@ void BackgroundTransport::SetUpSmtpSession(const QString& host, const QString& a
     inner_.SetUpSmtpSession(host, authenticationType, secure, port, username, password);
 }
 
-void BackgroundTransport::Connect() { runOnWorker([this] { inner_.Connect(); }); }
+void BackgroundTransport::Connect() {
+    runOnWorker([this] { inner_.Connect(); });
+}
 
 bool BackgroundTransport::Connected() {
     const bool open = inner_.Connected();
@@ -135,7 +133,9 @@ bool BackgroundTransport::Connected() {
     return open;
 }
 
-void BackgroundTransport::Disconnect() { runOnWorker([this] { inner_.Disconnect(); }); }
+void BackgroundTransport::Disconnect() {
+    runOnWorker([this] { inner_.Disconnect(); });
+}
 void BackgroundTransport::ClearMessage() { inner_.ClearMessage(); }
 void BackgroundTransport::SetContentType(const QString& contentType) {
     inner_.SetContentType(contentType);
@@ -153,7 +153,9 @@ void BackgroundTransport::SetRecipients(const QString& addresses) {
     inner_.SetRecipients(addresses);
 }
 void BackgroundTransport::SetMessageId(const QString& id) { inner_.SetMessageId(id); }
-void BackgroundTransport::Send() { runOnWorker([this] { inner_.Send(); }); }
+void BackgroundTransport::Send() {
+    runOnWorker([this] { inner_.Send(); });
+}
 QString BackgroundTransport::LastReply() const { return inner_.LastReply(); }
 QString BackgroundTransport::LastMessageId() const { return inner_.LastMessageId(); }
 void BackgroundTransport::Interrupt() { inner_.Interrupt(); }

@@ -2,7 +2,9 @@
 
 #include <QString>
 
-namespace net { class IcmpEcho; }
+namespace net {
+class IcmpEcho;
+}
 
 namespace mail {
 

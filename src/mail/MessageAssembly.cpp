@@ -15,12 +15,10 @@ bool AssembleClientMessage(MailTransport& mail, const SendRunFields& fields,
                            const QString& fullName, const QString& email, const Clock& clock,
                            const DateTimeSeparators& separators) {
     mail.RemoveParts();
-    for (const QString& path : fields.attachments)
-        mail.AddAttachment(path);
+    for (const QString& path : fields.attachments) mail.AddAttachment(path);
     mail.AddTextPart(QStringLiteral("text/plain"),
                      FillPlaceholders(fields.body, fullName, clock, separators));
-    if (email.contains(QLatin1Char('\r')) || email.contains(QLatin1Char('\n')))
-        return false;
+    if (email.contains(QLatin1Char('\r')) || email.contains(QLatin1Char('\n'))) return false;
     mail.SetRecipients(email);
     return true;
 }

@@ -22,7 +22,8 @@ QHash<QString, CachedToken>& cache() {
 }
 
 QString keyringName(OAuthProvider provider) {
-    return provider == OAuthProvider::Microsoft ? QStringLiteral("microsoft365") : QStringLiteral("google");
+    return provider == OAuthProvider::Microsoft ? QStringLiteral("microsoft365")
+                                                : QStringLiteral("google");
 }
 
 QString cacheKey(OAuthProvider provider, const QString& account) {
@@ -30,7 +31,8 @@ QString cacheKey(OAuthProvider provider, const QString& account) {
 }
 
 QString setting(const QString& name, const QString& fallback = {}) {
-    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Tessaly"), QStringLiteral("Tessaly"));
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Tessaly"),
+                       QStringLiteral("Tessaly"));
     const QString value = settings.value(QStringLiteral("OAuth/") + name).toString().trimmed();
     return value.isEmpty() ? fallback : value;
 }
@@ -38,20 +40,24 @@ QString setting(const QString& name, const QString& fallback = {}) {
 oauth::OAuthClient clientFor(OAuthProvider provider) {
     const oauth::ClientRegistration registration = oauthRegistration(provider);
     if (registration.clientId.isEmpty()) {
-        const QString name = provider == OAuthProvider::Microsoft ? "MicrosoftClientId" : "GoogleClientId";
-        const QString file = QSettings(QSettings::IniFormat, QSettings::UserScope, "Tessaly", "Tessaly").fileName();
-        throw oauth::SignInError(QStringLiteral("The program is not registered with this provider: set %1 under "
-                                                "[OAuth] in %2.")
-                                     .arg(name, file)
-                                     .toStdString(),
-                                 false);
+        const QString name =
+            provider == OAuthProvider::Microsoft ? "MicrosoftClientId" : "GoogleClientId";
+        const QString file =
+            QSettings(QSettings::IniFormat, QSettings::UserScope, "Tessaly", "Tessaly").fileName();
+        throw oauth::SignInError(
+            QStringLiteral("The program is not registered with this provider: set %1 under "
+                           "[OAuth] in %2.")
+                .arg(name, file)
+                .toStdString(),
+            false);
     }
     return oauth::OAuthClient(oauthEndpoints(provider), registration);
 }
 
 void keep(OAuthProvider provider, const QString& account, const oauth::Tokens& tokens) {
     if (!tokens.refreshToken.isEmpty()) {
-        oauth::DesktopKeyring::storeRefreshToken(keyringName(provider), account, tokens.refreshToken);
+        oauth::DesktopKeyring::storeRefreshToken(keyringName(provider), account,
+                                                 tokens.refreshToken);
     }
     cache().insert(cacheKey(provider, account), {tokens.accessToken, tokens.expiresAt});
 }
@@ -67,7 +73,8 @@ std::optional<OAuthProvider> oauthProviderOf(const QString& authenticationType) 
 oauth::Endpoints oauthEndpoints(OAuthProvider provider) {
     if (provider == OAuthProvider::Microsoft) {
         const QString authority =
-            QStringLiteral("https://login.microsoftonline.com/%1/oauth2/v2.0/").arg(setting("MicrosoftTenant", "organizations"));
+            QStringLiteral("https://login.microsoftonline.com/%1/oauth2/v2.0/")
+                .arg(setting("MicrosoftTenant", "organizations"));
         return {QUrl(setting("MicrosoftAuthorizeUrl", authority + "authorize")),
                 QUrl(setting("MicrosoftTokenUrl", authority + "token")),
                 QUrl(setting("MicrosoftDeviceUrl", authority + "devicecode")),
@@ -105,12 +112,15 @@ QString accessToken(OAuthProvider provider, const QString& account, bool renew) 
         return cached->accessToken;
     }
     cache().remove(key);
-    const std::optional<QString> refreshToken = oauth::DesktopKeyring::refreshToken(keyringName(provider), account);
+    const std::optional<QString> refreshToken =
+        oauth::DesktopKeyring::refreshToken(keyringName(provider), account);
     if (!refreshToken) {
-        throw SignInNeeded(QStringLiteral("No sign-in is stored for %1. Sign in from the Setup window (\"Sign in…\") "
-                                          "or run tessaly-send --sign-in.")
-                               .arg(account)
-                               .toStdString());
+        throw SignInNeeded(
+            QStringLiteral(
+                "No sign-in is stored for %1. Sign in from the Setup window (\"Sign in…\") "
+                "or run tessaly-send --sign-in.")
+                .arg(account)
+                .toStdString());
     }
     try {
         const oauth::Tokens tokens = clientFor(provider).refresh(*refreshToken);
@@ -119,9 +129,10 @@ QString accessToken(OAuthProvider provider, const QString& account, bool renew) 
     } catch (const oauth::SignInError& e) {
         if (!e.refused) throw;
         oauth::DesktopKeyring::forgetRefreshToken(keyringName(provider), account);
-        throw SignInNeeded(QStringLiteral("Sign in again: the sign-in for %1 is no longer valid. %2")
-                               .arg(account, QString::fromStdString(e.what()))
-                               .toStdString());
+        throw SignInNeeded(
+            QStringLiteral("Sign in again: the sign-in for %1 is no longer valid. %2")
+                .arg(account, QString::fromStdString(e.what()))
+                .toStdString());
     }
 }
 

@@ -6,8 +6,7 @@ namespace {
 // (every field is written with letters), not a blank and not a quote.
 QString firstSeparator(const QString& format, const QString& fallback) {
     for (const QChar c : format) {
-        if (!c.isLetter() && !c.isSpace() && c != QLatin1Char('\''))
-            return QString(c);
+        if (!c.isLetter() && !c.isSpace() && c != QLatin1Char('\'')) return QString(c);
     }
     return fallback;
 }
@@ -29,8 +28,8 @@ QString FormatDate(const QDate& date, const DateTimeSeparators& separators) {
 }
 
 QString FormatTime(const QTime& time, const DateTimeSeparators& separators) {
-    return twoDigits(time.hour()) + separators.time + twoDigits(time.minute()) +
-           separators.time + twoDigits(time.second());
+    return twoDigits(time.hour()) + separators.time + twoDigits(time.minute()) + separators.time +
+           twoDigits(time.second());
 }
 
 QString FillPlaceholders(const QString& body, const QString& fullName, const Clock& clock,
@@ -47,6 +46,7 @@ QString FillPlaceholders(const QString& body, const QString& fullName, const Clo
 }
 
 QString FillPlaceholders(const QString& body, const QString& fullName) {
-    return FillPlaceholders(body, fullName, [] { return QDateTime::currentDateTime(); },
-                            SeparatorsOf(QLocale::system()));
+    return FillPlaceholders(
+        body, fullName, [] { return QDateTime::currentDateTime(); },
+        SeparatorsOf(QLocale::system()));
 }

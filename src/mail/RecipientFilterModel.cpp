@@ -10,12 +10,12 @@ RecipientFilterModel::RecipientFilterModel(RecipientListModel* recipients, QObje
         beginResetModel();
         rebuildKeys();
         showAll();
-        if (!needle_.isEmpty())
-            narrowTo(shown_, needle_);
+        if (!needle_.isEmpty()) narrowTo(shown_, needle_);
         endResetModel();
         recountTicks();
     });
-    connect(recipients, &QAbstractItemModel::dataChanged, this, &RecipientFilterModel::forwardTickChange);
+    connect(recipients, &QAbstractItemModel::dataChanged, this,
+            &RecipientFilterModel::forwardTickChange);
     rebuildKeys();
     showAll();
     recountTicks();
@@ -38,27 +38,22 @@ void RecipientFilterModel::narrowTo(const QVector<int>& candidates, const QStrin
     QVector<int> kept;
     kept.reserve(candidates.size());
     for (const int row : candidates)
-        if (keys_[row].contains(needle))
-            kept.append(row);
+        if (keys_[row].contains(needle)) kept.append(row);
     shownIndex_.fill(-1, keys_.size());
-    for (int i = 0; i < kept.size(); ++i)
-        shownIndex_[kept[i]] = i;
+    for (int i = 0; i < kept.size(); ++i) shownIndex_[kept[i]] = i;
     shown_ = std::move(kept);
 }
 
 void RecipientFilterModel::setFindText(const QString& text) {
-    if (text == findText_)
-        return;
+    if (text == findText_) return;
     const QString needle = text.toCaseFolded();
     beginResetModel();
     // A longer text can only narrow what the shorter one showed.
     if (needle.contains(needle_)) {
-        if (!needle.isEmpty())
-            narrowTo(shown_, needle);
+        if (!needle.isEmpty()) narrowTo(shown_, needle);
     } else {
         showAll();
-        if (!needle.isEmpty())
-            narrowTo(shown_, needle);
+        if (!needle.isEmpty()) narrowTo(shown_, needle);
     }
     findText_ = text;
     needle_ = needle;
@@ -69,54 +64,55 @@ QVector<int> RecipientFilterModel::sourceRows(const QVector<int>& rows) const {
     QVector<int> source;
     source.reserve(rows.size());
     for (const int row : rows)
-        if (row >= 0 && row < shown_.size())
-            source.append(shown_[row]);
+        if (row >= 0 && row < shown_.size()) source.append(shown_[row]);
     return source;
 }
 
-void RecipientFilterModel::setShownTicked(bool ticked) { recipients_->setRowsTicked(shown_, ticked); }
+void RecipientFilterModel::setShownTicked(bool ticked) {
+    recipients_->setRowsTicked(shown_, ticked);
+}
 
 void RecipientFilterModel::toggleRows(const QVector<int>& rows) {
     const QVector<int> source = sourceRows(rows);
-    const bool anyUnticked =
-        std::any_of(source.begin(), source.end(), [this](int row) { return !recipients_->IsTicked(row); });
+    const bool anyUnticked = std::any_of(source.begin(), source.end(),
+                                         [this](int row) { return !recipients_->IsTicked(row); });
     recipients_->setRowsTicked(source, anyUnticked);
 }
 
 void RecipientFilterModel::recountTicks() {
     const QVector<RecipientRow>& rows = recipients_->rows();
-    tickedCount_ = int(std::count_if(rows.begin(), rows.end(), [](const RecipientRow& r) { return r.ticked; }));
+    tickedCount_ = int(
+        std::count_if(rows.begin(), rows.end(), [](const RecipientRow& r) { return r.ticked; }));
     emit tickCountChanged(tickedCount_, int(rows.size()));
 }
 
-void RecipientFilterModel::forwardTickChange(const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+void RecipientFilterModel::forwardTickChange(const QModelIndex& topLeft,
+                                             const QModelIndex& bottomRight) {
     recountTicks();
-    if (shown_.isEmpty())
-        return;
+    if (shown_.isEmpty()) return;
     // The changed rows of the list are a range; the shown rows within it are a range too.
     const auto first = std::lower_bound(shown_.begin(), shown_.end(), topLeft.row());
     const auto last = std::upper_bound(shown_.begin(), shown_.end(), bottomRight.row());
-    if (first == last)
-        return;
+    if (first == last) return;
     emit dataChanged(index(int(first - shown_.begin()), topLeft.column()),
-                     index(int(last - shown_.begin()) - 1, bottomRight.column()), {Qt::CheckStateRole});
+                     index(int(last - shown_.begin()) - 1, bottomRight.column()),
+                     {Qt::CheckStateRole});
 }
 
 QModelIndex RecipientFilterModel::mapToSource(const QModelIndex& proxyIndex) const {
-    if (!proxyIndex.isValid() || proxyIndex.row() >= shown_.size())
-        return {};
+    if (!proxyIndex.isValid() || proxyIndex.row() >= shown_.size()) return {};
     return recipients_->index(shown_[proxyIndex.row()], proxyIndex.column());
 }
 
 QModelIndex RecipientFilterModel::mapFromSource(const QModelIndex& sourceIndex) const {
-    if (!sourceIndex.isValid() || sourceIndex.row() >= shownIndex_.size())
-        return {};
+    if (!sourceIndex.isValid() || sourceIndex.row() >= shownIndex_.size()) return {};
     const int row = shownIndex_[sourceIndex.row()];
     return row < 0 ? QModelIndex() : index(row, sourceIndex.column());
 }
 
 QModelIndex RecipientFilterModel::index(int row, int column, const QModelIndex& parent) const {
-    if (parent.isValid() || row < 0 || row >= shown_.size() || column < 0 || column >= columnCount())
+    if (parent.isValid() || row < 0 || row >= shown_.size() || column < 0 ||
+        column >= columnCount())
         return {};
     return createIndex(row, column);
 }

@@ -11,16 +11,14 @@ void RecipientListModel::setRows(QVector<RecipientRow> rows) {
 }
 
 void RecipientListModel::setTicked(int row, bool ticked) {
-    if (row < 0 || row >= rows_.size() || rows_[row].ticked == ticked)
-        return;
+    if (row < 0 || row >= rows_.size() || rows_[row].ticked == ticked) return;
     rows_[row].ticked = ticked;
     const QModelIndex cell = index(row, EmailColumn);
     emit dataChanged(cell, cell, {Qt::CheckStateRole});
 }
 
 void RecipientListModel::setAllTicked(bool ticked) {
-    for (RecipientRow& row : rows_)
-        row.ticked = ticked;
+    for (RecipientRow& row : rows_) row.ticked = ticked;
     announceTicks(0, int(rows_.size()) - 1);
 }
 
@@ -28,8 +26,7 @@ void RecipientListModel::setRowsTicked(const QVector<int>& rows, bool ticked) {
     int first = int(rows_.size());
     int last = -1;
     for (const int row : rows) {
-        if (row < 0 || row >= rows_.size() || rows_[row].ticked == ticked)
-            continue;
+        if (row < 0 || row >= rows_.size() || rows_[row].ticked == ticked) continue;
         rows_[row].ticked = ticked;
         first = std::min(first, row);
         last = std::max(last, row);
@@ -44,8 +41,7 @@ void RecipientListModel::announceTicks(int first, int last) {
 }
 
 void RecipientListModel::invertTicks() {
-    for (RecipientRow& row : rows_)
-        row.ticked = !row.ticked;
+    for (RecipientRow& row : rows_) row.ticked = !row.ticked;
     announceTicks(0, int(rows_.size()) - 1);
 }
 
@@ -58,13 +54,11 @@ int RecipientListModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant RecipientListModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= rows_.size())
-        return {};
+    if (!index.isValid() || index.row() >= rows_.size()) return {};
     const RecipientRow& row = rows_[index.row()];
     if (role == Qt::CheckStateRole && index.column() == EmailColumn)
         return row.ticked ? Qt::Checked : Qt::Unchecked;
-    if (role != Qt::DisplayRole)
-        return {};
+    if (role != Qt::DisplayRole) return {};
     switch (index.column()) {
     case EmailColumn: return row.email;
     case NameColumn: return row.fullName;
@@ -81,17 +75,14 @@ bool RecipientListModel::setData(const QModelIndex& index, const QVariant& value
 }
 
 Qt::ItemFlags RecipientListModel::flags(const QModelIndex& index) const {
-    if (!index.isValid())
-        return Qt::NoItemFlags;
+    if (!index.isValid()) return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (index.column() == EmailColumn)
-        f |= Qt::ItemIsUserCheckable;
+    if (index.column() == EmailColumn) f |= Qt::ItemIsUserCheckable;
     return f;
 }
 
 QVariant RecipientListModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
-        return {};
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
     switch (section) {
     case EmailColumn: return QStringLiteral("Visitor Email Address");
     case NameColumn: return QStringLiteral("Visitor Name");

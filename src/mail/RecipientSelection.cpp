@@ -4,7 +4,8 @@
 #include "platform/db/Query.h"
 
 QString NarrowingStatement(const QVector<qint32>& ids) {
-    QString text = QStringLiteral("select id, fullname, email from tblClients where (id is not null) and (");
+    QString text =
+        QStringLiteral("select id, fullname, email from tblClients where (id is not null) and (");
     for (int j = 0; j < ids.size(); ++j) {
         text += QStringLiteral("(id = ") + QString::number(ids[j]);
         text += j == ids.size() - 1 ? QStringLiteral(") ") : QStringLiteral(") OR ");

@@ -3,7 +3,9 @@
 #include <QString>
 #include <QVector>
 
-namespace db { class Query; }
+namespace db {
+class Query;
+}
 
 // The statement of the composition window's client query when it opens: every client in
 // the order of full name, then e-mail address.

@@ -2,11 +2,11 @@
 
 #include "mail/SendRun.h"
 
+#include <sqlite3.h>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <sqlite3.h>
 
 #include <pwd.h>
 #include <unistd.h>
@@ -64,9 +64,9 @@ const char* storedName(Outcome outcome) {
 }
 
 Outcome outcomeFromStored(const QString& text) {
-    for (Outcome o : {Outcome::Sending, Outcome::Sent, Outcome::Failed, Outcome::Unknown, Outcome::NotTried})
-        if (text == QLatin1String(storedName(o)))
-            return o;
+    for (Outcome o :
+         {Outcome::Sending, Outcome::Sent, Outcome::Failed, Outcome::Unknown, Outcome::NotTried})
+        if (text == QLatin1String(storedName(o))) return o;
     return Outcome::Unknown;
 }
 
@@ -79,8 +79,7 @@ QDateTime timeOf(const QString& text) {
 }
 
 QString currentUser() {
-    if (const passwd* entry = getpwuid(getuid()))
-        return QString::fromLocal8Bit(entry->pw_name);
+    if (const passwd* entry = getpwuid(getuid())) return QString::fromLocal8Bit(entry->pw_name);
     return QString::number(getuid());
 }
 
@@ -114,10 +113,8 @@ public:
     // True while a row is at hand.
     bool step() {
         const int rc = sqlite3_step(stmt_);
-        if (rc == SQLITE_ROW)
-            return true;
-        if (rc != SQLITE_DONE)
-            check(rc);
+        if (rc == SQLITE_ROW) return true;
+        if (rc != SQLITE_DONE) check(rc);
         return false;
     }
     void run() {
@@ -136,8 +133,7 @@ public:
 
 private:
     void check(int rc) {
-        if (rc == SQLITE_OK)
-            return;
+        if (rc == SQLITE_OK) return;
         const int code = sqlite3_extended_errcode(db_) & 0xff;
         throw SqliteFailure(code ? code : rc, sqlite3_errmsg(db_));
     }
@@ -153,8 +149,7 @@ QString OutcomeText(Outcome outcome) {
 
 QString FileDigest(const QString& path) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
+    if (!file.open(QIODevice::ReadOnly)) return {};
     QCryptographicHash hash(QCryptographicHash::Sha256);
     hash.addData(&file);
     return QString::fromLatin1(hash.result().toHex());
@@ -198,16 +193,14 @@ public:
         insertAttempt.reset();
         updateAttempt.reset();
         findAttempt.reset();
-        if (db)
-            sqlite3_close(db);
+        if (db) sqlite3_close(db);
         db = nullptr;
     }
 
     void exec(const char* sql) {
         char* message = nullptr;
         const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &message);
-        if (rc == SQLITE_OK)
-            return;
+        if (rc == SQLITE_OK) return;
         const std::string text = message ? message : sqlite3_errstr(rc);
         sqlite3_free(message);
         throw SqliteFailure(sqlite3_extended_errcode(db) & 0xff, text);
@@ -216,8 +209,7 @@ public:
     void openAndCheck() {
         const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db,
                                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-        if (rc != SQLITE_OK)
-            throw SqliteFailure(rc, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+        if (rc != SQLITE_OK) throw SqliteFailure(rc, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
         sqlite3_busy_timeout(db, kBusyTimeoutMs);
         Statement check(db, "pragma quick_check");
         while (check.step())
@@ -236,19 +228,22 @@ public:
         exec(("pragma user_version=" + std::to_string(kSchemaVersion)).c_str());
         exec("commit");
         insertAttempt = std::make_unique<Statement>(
-            db, "insert into attempt(mailing_id, client_id, address, outcome, reply, message_id, at) "
-                "values(?, ?, ?, ?, ?, ?, ?)");
+            db,
+            "insert into attempt(mailing_id, client_id, address, outcome, reply, message_id, at) "
+            "values(?, ?, ?, ?, ?, ?, ?)");
         updateAttempt = std::make_unique<Statement>(
             db, "update attempt set outcome = ?, reply = ?, message_id = ?, at = ? where id = ?");
-        findAttempt = std::make_unique<Statement>(
-            db, "select id from attempt where mailing_id = ? and client_id = ? order by id desc limit 1");
+        findAttempt = std::make_unique<Statement>(db,
+                                                  "select id from attempt where mailing_id = ? and "
+                                                  "client_id = ? order by id desc limit 1");
     }
 
     // Renames the damaged file (and its WAL and shared-memory files) aside.
     QString keepAside() {
         close();
-        const QString aside = path + QStringLiteral(".damaged-") +
-                              QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+        const QString aside =
+            path + QStringLiteral(".damaged-") +
+            QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
         for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
             if (QFile::exists(path + suffix) && !QFile::rename(path + suffix, aside + suffix))
                 throw SendLogError("the send log " + path.toStdString() +
@@ -260,21 +255,24 @@ public:
     void open() {
         const QString folder = QFileInfo(path).absolutePath();
         if (!QDir().mkpath(folder))
-            throw SendLogError("the send log cannot be written: the folder " + folder.toStdString() +
-                               " cannot be made");
+            throw SendLogError("the send log cannot be written: the folder " +
+                               folder.toStdString() + " cannot be made");
         try {
             openAndCheck();
         } catch (const SqliteFailure& e) {
             if (!isDamage(e.code))
-                throw SendLogError("the send log " + path.toStdString() + " cannot be written: " + e.what());
+                throw SendLogError("the send log " + path.toStdString() +
+                                   " cannot be written: " + e.what());
             const QString aside = keepAside();
-            damageNote = QStringLiteral("The send log %1 was damaged (%2). It was kept as %3 and a new "
-                                        "log was started.")
+            damageNote = QStringLiteral(
+                             "The send log %1 was damaged (%2). It was kept as %3 and a new "
+                             "log was started.")
                              .arg(path, QString::fromUtf8(e.what()), aside);
             try {
                 openAndCheck();
             } catch (const SqliteFailure& again) {
-                throw SendLogError("the send log " + path.toStdString() + " cannot be written: " + again.what());
+                throw SendLogError("the send log " + path.toStdString() +
+                                   " cannot be written: " + again.what());
             }
         }
     }
@@ -292,7 +290,8 @@ public:
                 throw;
             }
         } catch (const SqliteFailure& e) {
-            throw SendLogError("the send log " + path.toStdString() + " cannot be written: " + e.what());
+            throw SendLogError("the send log " + path.toStdString() +
+                               " cannot be written: " + e.what());
         }
     }
 
@@ -328,8 +327,7 @@ public:
     }
 
     void writePending() {
-        for (const Pending& p : pending)
-            write(p);
+        for (const Pending& p : pending) write(p);
         pending.clear();
     }
 
@@ -348,11 +346,11 @@ public:
     }
 
     QList<LoggedAttachment> attachmentsOf(qint64 mailingId) const {
-        Statement s(db, "select path, digest from attachment where mailing_id = ? order by position");
+        Statement s(db,
+                    "select path, digest from attachment where mailing_id = ? order by position");
         s.bind(1, mailingId);
         QList<LoggedAttachment> list;
-        while (s.step())
-            list.append({s.text(0), s.text(1)});
+        while (s.step()) list.append({s.text(0), s.text(1)});
         return list;
     }
 };
@@ -361,7 +359,8 @@ public:
 static const char* const kMailingSelect =
     "select m.id, m.started, m.user, m.database_file, m.server, m.sender, m.subject, m.digest, "
     "coalesce(sum(a.outcome = 'sent'), 0), coalesce(sum(a.outcome = 'failed'), 0), "
-    "coalesce(sum(a.outcome in ('unknown', 'sending')), 0), coalesce(sum(a.outcome = 'not tried'), 0) "
+    "coalesce(sum(a.outcome in ('unknown', 'sending')), 0), coalesce(sum(a.outcome = 'not tried'), "
+    "0) "
     "from mailing m left join attempt a on a.mailing_id = m.id ";
 
 SendLog::SendLog(const QString& path) : d(std::make_unique<Impl>()) {
@@ -392,15 +391,21 @@ qint64 SendLog::beginMailing(const MailingKey& key, const QString& server, const
     qint64 id = 0;
     d->transaction([&] {
         d->writePending();
-        Statement m(d->db, "insert into mailing(started, user, database_file, server, sender, subject, digest) "
-                           "values(?, ?, ?, ?, ?, ?, ?)");
+        Statement m(
+            d->db,
+            "insert into mailing(started, user, database_file, server, sender, subject, digest) "
+            "values(?, ?, ?, ?, ?, ?, ?)");
         m.bind(1, nowText()).bind(2, currentUser()).bind(3, key.databaseFile).bind(4, server);
         m.bind(5, key.from).bind(6, key.subject).bind(7, key.digest);
         m.run();
         id = sqlite3_last_insert_rowid(d->db);
-        Statement a(d->db, "insert into attachment(mailing_id, position, path, digest) values(?, ?, ?, ?)");
+        Statement a(
+            d->db, "insert into attachment(mailing_id, position, path, digest) values(?, ?, ?, ?)");
         for (int i = 0; i < attachments.size(); ++i) {
-            a.bind(1, id).bind(2, qint64(i)).bind(3, attachments[i]).bind(4, FileDigest(attachments[i]));
+            a.bind(1, id)
+                .bind(2, qint64(i))
+                .bind(3, attachments[i])
+                .bind(4, FileDigest(attachments[i]));
             a.run();
         }
         Statement b(d->db, "insert or ignore into body(digest, text) values(?, ?)");
@@ -413,8 +418,9 @@ qint64 SendLog::beginMailing(const MailingKey& key, const QString& server, const
 void SendLog::discardIfEmpty(qint64 mailingId) {
     d->transaction([&] {
         d->writePending();
-        Statement s(d->db, "delete from mailing where id = ? and not exists "
-                           "(select 1 from attempt where mailing_id = ?)");
+        Statement s(d->db,
+                    "delete from mailing where id = ? and not exists "
+                    "(select 1 from attempt where mailing_id = ?)");
         s.bind(1, mailingId).bind(2, mailingId);
         s.run();
     });
@@ -426,7 +432,8 @@ void SendLog::aboutToSend(qint64 mailingId, qint32 clientId, const QString& addr
         d->writePending();
         // A second try of the same client (after a refusal for the moment) stays one entry.
         const qint64 row = d->attemptOf(mailingId, clientId);
-        const Impl::Pending p{mailingId, clientId, address, Outcome::Sending, {}, messageId, nowText()};
+        const Impl::Pending p{mailingId, clientId,  address,  Outcome::Sending,
+                              {},        messageId, nowText()};
         if (row == 0) {
             d->write(p);
             return;
@@ -443,54 +450,54 @@ void SendLog::ended(qint64 mailingId, qint32 clientId, const QString& address, O
 }
 
 void SendLog::flush() {
-    if (!d->pending.empty())
-        d->transaction([&] { d->writePending(); });
+    if (!d->pending.empty()) d->transaction([&] { d->writePending(); });
 }
 
 QList<MailingEntry> SendLog::mailings(int limit) const {
-    Statement s(d->db, (std::string(kMailingSelect) + "group by m.id order by m.id desc limit ?").c_str());
+    Statement s(d->db,
+                (std::string(kMailingSelect) + "group by m.id order by m.id desc limit ?").c_str());
     s.bind(1, qint64(limit > 0 ? limit : -1));
     QList<MailingEntry> list;
-    while (s.step())
-        list.append(d->entryAt(s));
-    for (MailingEntry& m : list)
-        m.attachments = d->attachmentsOf(m.id);
+    while (s.step()) list.append(d->entryAt(s));
+    for (MailingEntry& m : list) m.attachments = d->attachmentsOf(m.id);
     return list;
 }
 
 MailingEntry SendLog::mailing(qint64 mailingId) const {
     Statement s(d->db, (std::string(kMailingSelect) + "where m.id = ? group by m.id").c_str());
     s.bind(1, mailingId);
-    if (!s.step())
-        throw SendLogError("the send log holds no mailing " + std::to_string(mailingId));
+    if (!s.step()) throw SendLogError("the send log holds no mailing " + std::to_string(mailingId));
     MailingEntry m = d->entryAt(s);
     m.attachments = d->attachmentsOf(m.id);
     return m;
 }
 
 QString SendLog::bodyOf(qint64 mailingId) const {
-    Statement s(d->db, "select b.text from mailing m join body b on b.digest = m.digest where m.id = ?");
+    Statement s(d->db,
+                "select b.text from mailing m join body b on b.digest = m.digest where m.id = ?");
     s.bind(1, mailingId);
     return s.step() ? s.text(0) : QString();
 }
 
 QList<AttemptEntry> SendLog::attempts(qint64 mailingId) const {
-    Statement s(d->db, "select client_id, address, outcome, reply, message_id, at from attempt "
-                       "where mailing_id = ? order by id");
+    Statement s(d->db,
+                "select client_id, address, outcome, reply, message_id, at from attempt "
+                "where mailing_id = ? order by id");
     s.bind(1, mailingId);
     QList<AttemptEntry> list;
     while (s.step())
-        list.append({qint32(s.integer(0)), s.text(1), outcomeFromStored(s.text(2)), s.text(3), s.text(4),
-                     timeOf(s.text(5))});
+        list.append({qint32(s.integer(0)), s.text(1), outcomeFromStored(s.text(2)), s.text(3),
+                     s.text(4), timeOf(s.text(5))});
     return list;
 }
 
 EarlierDeliveries SendLog::earlierDeliveries(const MailingKey& key,
                                              const QHash<qint32, QString>& addresses) const {
-    Statement s(d->db, "select a.client_id, a.address, a.outcome, a.at from attempt a "
-                       "join mailing m on m.id = a.mailing_id "
-                       "where m.database_file = ? and m.digest = ? and m.sender = ? and m.subject = ? "
-                       "and a.outcome in ('sent', 'sending', 'unknown') order by a.id");
+    Statement s(d->db,
+                "select a.client_id, a.address, a.outcome, a.at from attempt a "
+                "join mailing m on m.id = a.mailing_id "
+                "where m.database_file = ? and m.digest = ? and m.sender = ? and m.subject = ? "
+                "and a.outcome in ('sent', 'sending', 'unknown') order by a.id");
     s.bind(1, key.databaseFile).bind(2, key.digest).bind(3, key.from).bind(4, key.subject);
     EarlierDeliveries found;
     while (s.step()) {
@@ -500,8 +507,7 @@ EarlierDeliveries SendLog::earlierDeliveries(const MailingKey& key,
             continue;
         const QDateTime at = timeOf(s.text(3));
         if (s.text(2) == QLatin1String("sent")) {
-            if (!found.sent.contains(id))
-                found.sent.insert(id, at);
+            if (!found.sent.contains(id)) found.sent.insert(id, at);
             found.unknown.remove(id);
         } else if (!found.sent.contains(id) && !found.unknown.contains(id)) {
             found.unknown.insert(id, at);

@@ -2,13 +2,14 @@
 
 namespace {
 
-QString dayOf(const QDateTime& utc) { return utc.toLocalTime().toString(QStringLiteral("yyyy-MM-dd")); }
+QString dayOf(const QDateTime& utc) {
+    return utc.toLocalTime().toString(QStringLiteral("yyyy-MM-dd"));
+}
 
 QString addressesOf(const QList<qint32>& ids, const QList<RunClient>& ticked) {
     QStringList addresses;
     for (const RunClient& client : ticked)
-        if (ids.contains(client.id))
-            addresses.append(client.email);
+        if (ids.contains(client.id)) addresses.append(client.email);
     return addresses.join(QStringLiteral(", "));
 }
 
@@ -16,14 +17,16 @@ QString addressesOf(const QList<qint32>& ids, const QList<RunClient>& ticked) {
 
 SendLogRecorder::SendLogRecorder(mail::SendLog& log, const mail::MailingKey& key,
                                  const SendRunFields& fields)
-    : log_(log), mailingId_(log.beginMailing(key, fields.server, fields.body, fields.attachments)) {}
+    : log_(log),
+      mailingId_(log.beginMailing(key, fields.server, fields.body, fields.attachments)) {}
 
 template <typename Write>
 void SendLogRecorder::record(Write&& write) {
     try {
         write();
     } catch (const mail::SendLogError& e) {
-        throw RecordFailure(std::string("The send log could not be written, so sending stopped: ") + e.what());
+        throw RecordFailure(std::string("The send log could not be written, so sending stopped: ") +
+                            e.what());
     }
 }
 
@@ -32,8 +35,11 @@ void SendLogRecorder::aboutToSend(const RunClient& client, const QString& messag
     record([&] { log_.aboutToSend(mailingId_, client.id, client.email, messageId); });
 }
 
-void SendLogRecorder::sent(const RunClient& client, const QString& reply, const QString& messageId) {
-    record([&] { log_.ended(mailingId_, client.id, client.email, mail::Outcome::Sent, reply, messageId); });
+void SendLogRecorder::sent(const RunClient& client, const QString& reply,
+                           const QString& messageId) {
+    record([&] {
+        log_.ended(mailingId_, client.id, client.email, mail::Outcome::Sent, reply, messageId);
+    });
 }
 
 void SendLogRecorder::failed(const RunClient& client, const QString& reason) {
@@ -45,12 +51,14 @@ void SendLogRecorder::failed(const RunClient& client, const QString& reason) {
 
 void SendLogRecorder::unknown(const RunClient& client) {
     record([&] {
-        log_.ended(mailingId_, client.id, client.email, mail::Outcome::Unknown, {}, messageIds_.value(client.id));
+        log_.ended(mailingId_, client.id, client.email, mail::Outcome::Unknown, {},
+                   messageIds_.value(client.id));
     });
 }
 
 void SendLogRecorder::notTried(const RunClient& client) {
-    record([&] { log_.ended(mailingId_, client.id, client.email, mail::Outcome::NotTried, {}, {}); });
+    record(
+        [&] { log_.ended(mailingId_, client.id, client.email, mail::Outcome::NotTried, {}, {}); });
 }
 
 void SendLogRecorder::finish() {
@@ -61,16 +69,15 @@ void SendLogRecorder::finish() {
 RepeatedClients FindRepeatedClients(const mail::SendLog& log, const mail::MailingKey& key,
                                     const QList<RunClient>& ticked) {
     QHash<qint32, QString> addresses;
-    for (const RunClient& client : ticked)
-        addresses.insert(client.id, client.email);
+    for (const RunClient& client : ticked) addresses.insert(client.id, client.email);
     const mail::EarlierDeliveries earlier = log.earlierDeliveries(key, addresses);
     RepeatedClients repeated;
     for (const RunClient& client : ticked) {
         if (const auto at = earlier.sent.constFind(client.id); at != earlier.sent.cend()) {
             repeated.sent.append(client.id);
-            if (!repeated.firstSent.isValid() || *at < repeated.firstSent)
-                repeated.firstSent = *at;
-        } else if (const auto at = earlier.unknown.constFind(client.id); at != earlier.unknown.cend()) {
+            if (!repeated.firstSent.isValid() || *at < repeated.firstSent) repeated.firstSent = *at;
+        } else if (const auto at = earlier.unknown.constFind(client.id);
+                   at != earlier.unknown.cend()) {
             repeated.unknown.append(client.id);
             if (!repeated.firstUnknown.isValid() || *at < repeated.firstUnknown)
                 repeated.firstUnknown = *at;
@@ -82,16 +89,19 @@ RepeatedClients FindRepeatedClients(const mail::SendLog& log, const mail::Mailin
 QString RepeatQuestion(const RepeatedClients& repeated, const QList<RunClient>& ticked) {
     const QString unknownList = addressesOf(repeated.unknown, ticked);
     if (repeated.sent.isEmpty())
-        return QStringLiteral("%1 of the ticked clients may have received this mailing on %2 (a run ended "
-                              "while their message was on its way): %3. Skip them?")
+        return QStringLiteral(
+                   "%1 of the ticked clients may have received this mailing on %2 (a run ended "
+                   "while their message was on its way): %3. Skip them?")
             .arg(repeated.unknown.size())
             .arg(dayOf(repeated.firstUnknown), unknownList);
-    QString text = QStringLiteral("%1 of the ticked clients already received this mailing on %2. Skip them?")
-                       .arg(repeated.sent.size())
-                       .arg(dayOf(repeated.firstSent));
+    QString text =
+        QStringLiteral("%1 of the ticked clients already received this mailing on %2. Skip them?")
+            .arg(repeated.sent.size())
+            .arg(dayOf(repeated.firstSent));
     if (!repeated.unknown.isEmpty())
-        text += QStringLiteral("\r%1 more may have received it (a run ended while their message was on its "
-                               "way): %2. Yes skips them too.")
+        text += QStringLiteral(
+                    "\r%1 more may have received it (a run ended while their message was on its "
+                    "way): %2. Yes skips them too.")
                     .arg(repeated.unknown.size())
                     .arg(unknownList);
     return text;
@@ -107,7 +117,6 @@ MailingDraft DraftToFinish(const mail::SendLog& log, qint64 mailingId) {
         (unchanged ? draft.attachments : draft.changedAttachments).append(a.path);
     }
     for (const mail::AttemptEntry& a : log.attempts(mailingId))
-        if (a.outcome != mail::Outcome::Sent)
-            draft.clientIds.append(a.clientId);
+        if (a.outcome != mail::Outcome::Sent) draft.clientIds.append(a.clientId);
     return draft;
 }

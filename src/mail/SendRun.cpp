@@ -32,15 +32,13 @@ public:
     explicit Pace(int perMinute) : perMinute_(std::max(0, perMinute)) {}
 
     qint64 nextStartMs() const {
-        if (perMinute_ == 0 || recent_.empty())
-            return 0;
+        if (perMinute_ == 0 || recent_.empty()) return 0;
         return recent_.back() + (60000 + perMinute_ - 1) / perMinute_;
     }
 
     void started(qint64 nowMs) {
         recent_.push_back(nowMs);
-        while (!recent_.empty() && recent_.front() <= nowMs - 60000)
-            recent_.pop_front();
+        while (!recent_.empty() && recent_.front() <= nowMs - 60000) recent_.pop_front();
     }
 
     // Halves the pace; a run without one starts from what the last minute carried.
@@ -58,13 +56,16 @@ private:
 class Run {
 public:
     explicit Run(SendRunContext& c)
-        : c_(c), fe_(*c.frontEnd), mail_(*c.mail), q_(*c.clients),
+        : c_(c),
+          fe_(*c.frontEnd),
+          mail_(*c.mail),
+          q_(*c.clients),
           control_(c.control ? *c.control : ownControl_),
-          clock_(c.runClock ? *c.runClock : ownClock_), pace_(control_.pacePerMinute) {}
+          clock_(c.runClock ? *c.runClock : ownClock_),
+          pace_(control_.pacePerMinute) {}
 
     SendRunResult operator()() {
-        if (!passesChecks())
-            return result_;
+        if (!passesChecks()) return result_;
         prepare();
         send();
         closingSteps();
@@ -117,8 +118,7 @@ private:
                         break;
                     }
                     sendToCurrentClient();
-                    if (report().end != End::Finished)
-                        break;
+                    if (report().end != End::Finished) break;
                     q_.next();
                     currentDone_ = false;
                 }
@@ -134,8 +134,9 @@ private:
             endAfterReconnectFailure();
         } catch (const std::exception& e) {
             const QString message = messageOf(e);
-            fe_.Warning(mail::IsSmtpTimeout(message) ? QString::fromLatin1(mail::kSmtpTimeoutWarning)
-                                           : QString::fromLatin1(kExceptionPrefix) + message);
+            fe_.Warning(mail::IsSmtpTimeout(message)
+                            ? QString::fromLatin1(mail::kSmtpTimeoutWarning)
+                            : QString::fromLatin1(kExceptionPrefix) + message);
             report().end = End::Error;
             showReportOfEarlyEnd();
             CloseQuery(q_);
@@ -165,12 +166,10 @@ private:
         const QString messageId = QString::fromStdString(net::newMessageId());
         mail_.SetMessageId(messageId);
         for (int retries = 0;; ++retries) {
-            if (!waitUntil(pace_.nextStartMs()))
-                return;
+            if (!waitUntil(pace_.nextStartMs())) return;
             bool dataGoingOut = false;
             try {
-                if (!addressUsable)
-                    throw std::runtime_error(kLineBreakInAddress);
+                if (!addressUsable) throw std::runtime_error(kLineBreakInAddress);
                 reconnectIfClosed();
                 observe([&](SendRunObserver& o) { o.aboutToSend(client, messageId); });
                 pace_.started(clock_.nowMs());
@@ -184,16 +183,14 @@ private:
                 throw;
             } catch (const TransportAbandoned&) {
                 report().end = End::Stopped;
-                if (dataGoingOut)
-                    recordUnknown(client);
+                if (dataGoingOut) recordUnknown(client);
                 return;
             } catch (const net::SmtpError& e) {
                 if (e.kind() != net::SmtpError::Kind::Reply) {
                     recordFailed(client, messageOf(e));
                     return;
                 }
-                if (!retryAfterRefusal(e, client, retries))
-                    return;
+                if (!retryAfterRefusal(e, client, retries)) return;
             } catch (const std::exception& e) {
                 recordFailed(client, messageOf(e));
                 return;
@@ -202,8 +199,7 @@ private:
     }
 
     void reconnectIfClosed() {
-        if (mail_.Connected())
-            return;
+        if (mail_.Connected()) return;
         try {
             mail_.Connect();
         } catch (const TransportAbandoned&) {
@@ -229,11 +225,12 @@ private:
             return false;
         }
         if (kind == RefusalKind::RateLimit)
-            fe_.AddStatusLine(QStringLiteral("The server limits the sending rate; from now on at most "
-                                             "%1 messages a minute").arg(pace_.lower()));
+            fe_.AddStatusLine(
+                QStringLiteral("The server limits the sending rate; from now on at most "
+                               "%1 messages a minute")
+                    .arg(pace_.lower()));
         // 421: the server is closing the connection; the next try connects afresh.
-        if (e.replyCode() == 421 && mail_.Connected())
-            mail_.Disconnect();
+        if (e.replyCode() == 421 && mail_.Connected()) mail_.Disconnect();
         const int seconds = kRetryWaitsSeconds[retries];
         fe_.AddStatusLine(QStringLiteral("Waiting %1 s before trying %2 again: %3")
                               .arg(seconds)
@@ -245,8 +242,7 @@ private:
     bool waitUntil(qint64 untilMs) {
         if (untilMs > clock_.nowMs())
             clock_.waitUntil(untilMs, [this] { return control_.stopRequested.load(); });
-        if (!control_.stopRequested)
-            return true;
+        if (!control_.stopRequested) return true;
         report().end = End::Stopped;
         return false;
     }
@@ -287,18 +283,15 @@ private:
         p.done = p.sent + p.failed + int(report().unknown.size());
         p.total = total_;
         p.elapsedMs = clock_.nowMs() - startedMs_;
-        if (p.done > 0)
-            p.estimatedLeftMs = p.elapsedMs * (p.total - p.done) / p.done;
+        if (p.done > 0) p.estimatedLeftMs = p.elapsedMs * (p.total - p.done) / p.done;
         fe_.Progress(p);
     }
 
     // The clients from the record at hand to the end, unless the one at hand has its end.
     void collectNotTried() {
-        if (!reachedClients_ || !q_.isOpen())
-            return;
+        if (!reachedClients_ || !q_.isOpen()) return;
         try {
-            if (currentDone_)
-                q_.next();
+            if (currentDone_) q_.next();
             for (; !q_.eof(); q_.next()) {
                 const RunClient client = clientAtRecord();
                 report().notTried.append(client);
@@ -311,8 +304,7 @@ private:
 
     void showReportOfEarlyEnd() {
         collectNotTried();
-        if (reachedClients_)
-            fe_.ShowRunReport(report());
+        if (reachedClients_) fe_.ShowRunReport(report());
     }
 
     // The operator's stop, or a server's sending quota.
@@ -353,8 +345,7 @@ private:
 
     // When the check fails its warning has been shown and the connection stays open.
     void disconnectWhenReachable() {
-        if (fe_.CheckInternetConnection() && mail_.Connected())
-            mail_.Disconnect();
+        if (fe_.CheckInternetConnection() && mail_.Connected()) mail_.Disconnect();
     }
 
     // A run that ended early shows no summary; its failures are in the report only.
@@ -365,8 +356,7 @@ private:
 
     template <typename Event>
     void observe(Event&& event) {
-        if (c_.observer)
-            event(*c_.observer);
+        if (c_.observer) event(*c_.observer);
     }
 
     SendRunReport& report() { return result_.report; }
@@ -401,12 +391,11 @@ RefusalKind ClassifyRefusal(int code, const QString& text) {
     static const QRegularExpression mailboxFull(QStringLiteral("\\b[245]\\.2\\.2\\b"));
     const bool sendingQuota = holdsAny(lower, {"quota", "sending limit", "daily limit"}) &&
                               !mailboxFull.match(lower).hasMatch();
-    if (code >= 400 && code < 600 && sendingQuota)
-        return RefusalKind::Quota;
-    if (code < 400 || code >= 500)
-        return RefusalKind::Permanent;
-    const bool rate = (lower.contains(QLatin1String("rate")) && holdsAny(lower, {"limit", "exceed"})) ||
-                      holdsAny(lower, {"too many messages", "thread limit", "throttl"}) || code == 432;
+    if (code >= 400 && code < 600 && sendingQuota) return RefusalKind::Quota;
+    if (code < 400 || code >= 500) return RefusalKind::Permanent;
+    const bool rate =
+        (lower.contains(QLatin1String("rate")) && holdsAny(lower, {"limit", "exceed"})) ||
+        holdsAny(lower, {"too many messages", "thread limit", "throttl"}) || code == 432;
     return rate ? RefusalKind::RateLimit : RefusalKind::Temporary;
 }
 
@@ -418,8 +407,7 @@ qint64 SteadyRunClock::nowMs() {
 void SteadyRunClock::waitUntil(qint64 untilMs, const std::function<bool()>& stopRequested) {
     for (qint64 left = untilMs - nowMs(); left > 0 && !stopRequested(); left = untilMs - nowMs()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(std::min<qint64>(left, 20)));
-        if (idle_)
-            idle_();
+        if (idle_) idle_();
     }
 }
 

@@ -10,7 +10,9 @@
 #include <functional>
 #include <stdexcept>
 
-namespace db { class Query; }
+namespace db {
+class Query;
+}
 class MailTransport;
 class RecipientTicks;
 class SendRunFrontEnd;

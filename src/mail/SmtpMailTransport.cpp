@@ -6,14 +6,13 @@
 SmtpMailTransport::SmtpMailTransport() {
     // The handler is looked up at each event, so that onStatus may be set at any time.
     session_.setOnStatus([this](const QString& text) {
-        if (onStatus)
-            onStatus(text);
+        if (onStatus) onStatus(text);
     });
 }
 
 void SmtpMailTransport::SetUpSmtpSession(const QString& host, const QString& authenticationType,
-                                         bool secure, const QString& port,
-                                         const QString& username, const QString& password) {
+                                         bool secure, const QString& port, const QString& username,
+                                         const QString& password) {
     session_.SetUpSmtpSession(host, authenticationType, secure, port, username, password);
 }
 
@@ -50,8 +49,9 @@ void SmtpMailTransport::SetMessageId(const QString& id) { message_.setMessageId(
 
 void SmtpMailTransport::Send() {
     if (!recipientFault_.isEmpty()) {
-        throw net::SmtpError(net::SmtpError::Kind::Message,
-                             QStringLiteral("The message was not sent: %1.").arg(recipientFault_).toStdString());
+        throw net::SmtpError(
+            net::SmtpError::Kind::Message,
+            QStringLiteral("The message was not sent: %1.").arg(recipientFault_).toStdString());
     }
     session_.Send(message_);
 }

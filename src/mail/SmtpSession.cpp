@@ -12,7 +12,9 @@ const QString kSimpleLogin = QStringLiteral("Simple Login");
 // The conversion error, naming the setting it came from so that a person knows where to look.
 [[noreturn]] void notAnInteger(const QString& text) {
     throw std::runtime_error(
-        QStringLiteral("'%1' is not a valid integer value for the Port setting").arg(text).toStdString());
+        QStringLiteral("'%1' is not a valid integer value for the Port setting")
+            .arg(text)
+            .toStdString());
 }
 
 }  // namespace
@@ -40,8 +42,9 @@ int portFromText(const QString& text) {
 
 SmtpSession::SmtpSession() = default;
 
-void SmtpSession::SetUpSmtpSession(const QString& host, const QString& authenticationType, bool secure,
-                                   const QString& port, const QString& userName, const QString& password) {
+void SmtpSession::SetUpSmtpSession(const QString& host, const QString& authenticationType,
+                                   bool secure, const QString& port, const QString& userName,
+                                   const QString& password) {
     client_.setHost(host);
     const std::optional<OAuthProvider> provider = oauthProviderOf(authenticationType);
     if (authenticationType == kSimpleLogin) {
@@ -68,7 +71,9 @@ void SmtpSession::Send(const net::MailMessage& message) { client_.send(message);
 bool SmtpSession::Connected() { return client_.connected(); }
 void SmtpSession::Disconnect() { client_.disconnect(); }
 
-void SmtpSession::setOnStatus(StatusHandler handler) { client_.setStatusHandler(std::move(handler)); }
+void SmtpSession::setOnStatus(StatusHandler handler) {
+    client_.setStatusHandler(std::move(handler));
+}
 
 bool IsSmtpTimeout(const QString& message) {
     return message.contains(QLatin1String("Connection timed out"), Qt::CaseSensitive);

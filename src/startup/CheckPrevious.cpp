@@ -4,9 +4,9 @@
 #include "platform/os/InstanceRecord.h"
 #include "platform/ui/WindowActivation.h"
 
+#include <unistd.h>
 #include <QFileInfo>
 #include <memory>
-#include <unistd.h>
 
 namespace {
 

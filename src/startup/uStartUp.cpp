@@ -57,8 +57,7 @@ bool ConnectDatabase(db::Connection& con) {
         if (!opened) {
             try {
                 con.setConnectionString(QString());
-            } catch (const std::exception&) {
-            }
+            } catch (const std::exception&) {}
         }
     }
     if (!opened) {

@@ -2,7 +2,9 @@
 
 #include <QString>
 
-namespace db { class Connection; }
+namespace db {
+class Connection;
+}
 
 // Opens the main window's connection `con` to the database file whose path the machine
 // settings hold, asking once for the file when that fails. True when `con` is open.

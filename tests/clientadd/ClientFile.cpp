@@ -20,22 +20,17 @@ QByteArray clientJson(const Client& client) {
 }  // namespace
 
 ClientFile::ClientFile() {
-    if (!dir_.isValid())
-        throw std::runtime_error("no temporary folder");
+    if (!dir_.isValid()) throw std::runtime_error("no temporary folder");
     path_ = dir_.filePath("clients.mdb");
     runTool(TESSALY_DB_TOOL, {"create", path_});
 }
 
-QString ClientFile::connectionText() const {
-    return db::connectionTextFor(path_);
-}
+QString ClientFile::connectionText() const { return db::connectionTextFor(path_); }
 
 void ClientFile::addClients(const QList<Client>& clients) const {
-    if (clients.isEmpty())
-        return;
+    if (clients.isEmpty()) return;
     QByteArray lines;
-    for (const Client& client : clients)
-        lines += clientJson(client) + '\n';
+    for (const Client& client : clients) lines += clientJson(client) + '\n';
     runTool(TESSALY_DB_TOOL, {"insert", path_, "tblClients"}, lines);
 }
 
@@ -46,15 +41,15 @@ void ClientFile::populate(int count) const {
 void ClientFile::renameClient(const QString& fullName, const QString& newName) const {
     QJsonObject change;
     change["FullName"] = newName;
-    runTool(TESSALY_DB_TOOL, {"update", path_, "tblClients", "FullName", fullName,
-                              QString::fromUtf8(QJsonDocument(change).toJson(QJsonDocument::Compact))});
+    runTool(TESSALY_DB_TOOL,
+            {"update", path_, "tblClients", "FullName", fullName,
+             QString::fromUtf8(QJsonDocument(change).toJson(QJsonDocument::Compact))});
 }
 
 QList<Client> ClientFile::clientsFromMdbJson() const {
     QList<Client> clients;
     for (const QByteArray& line : runTool("mdb-json", {path_, "tblClients"}).split('\n')) {
-        if (line.trimmed().isEmpty())
-            continue;
+        if (line.trimmed().isEmpty()) continue;
         const QJsonObject row = QJsonDocument::fromJson(line).object();
         clients.append({row.value("FullName").toString(), row.value("Email").toString()});
     }

@@ -15,7 +15,8 @@ struct Client {
 };
 
 inline void PrintTo(const Client& client, std::ostream* os) {
-    *os << "{\"" << client.fullName.toStdString() << "\", \"" << client.email.toStdString() << "\"}";
+    *os << "{\"" << client.fullName.toStdString() << "\", \"" << client.email.toStdString()
+        << "\"}";
 }
 
 // A fresh database file made by the project's tessaly-db tool, in a folder of its own that

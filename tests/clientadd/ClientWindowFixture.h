@@ -8,11 +8,11 @@
 #include "platform/dbui/DbGrid.h"
 #include "platform/ui/MessageBoxes.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
-#include <gtest/gtest.h>
 #include <memory>
 
 // The grid's own question; the other kinds of box come with the settings tests' box log.
@@ -22,7 +22,8 @@ inline const QString kNameMissing = "There must be a full name entered before sa
 inline const QString kEmailMissing = "There must be an email address entered before saving";
 inline const QString kEmailInvalid = "The email address is not valid, please try again";
 inline const QString kSaved = "Client records saved";
-inline const QString kDeleteQuestion = "Are you sure you want to delete the selected client record?";
+inline const QString kDeleteQuestion =
+    "Are you sure you want to delete the selected client record?";
 inline const QString kCloseQuestion = "Do you want to save your record changes?";
 inline const QString kGridDeleteQuestion = "Delete record?";
 
@@ -72,8 +73,7 @@ protected:
     // or its open cell editor), else the grid.
     QWidget* keyTarget() const {
         QWidget* focus = QApplication::focusWidget();
-        if (focus && window->isAncestorOf(focus))
-            return focus;
+        if (focus && window->isAncestorOf(focus)) return focus;
         return window->DBGrid1;
     }
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
@@ -82,8 +82,7 @@ protected:
     // Types one character at a time, each to wherever the focus is by then: the first one
     // opens the cell's editor, which takes the rest.
     void type(const QString& text) {
-        for (const QChar c : text)
-            QTest::keyClicks(keyTarget(), QString(c));
+        for (const QChar c : text) QTest::keyClicks(keyTarget(), QString(c));
     }
     // Starts a new row with F2 and types the two cells, moving between them with Tab.
     void typeNewRow(const Client& client) {
@@ -97,7 +96,8 @@ protected:
         DbGrid* grid = window->DBGrid1;
         const QModelIndex cell = grid->model()->index(row, column);
         grid->scrollTo(cell);
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, grid->visualRect(cell).center());
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          grid->visualRect(cell).center());
     }
 
     QString cell(int row, int column) const {

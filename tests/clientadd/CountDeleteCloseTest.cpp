@@ -89,7 +89,8 @@ struct DeleteAnswer {
 
 void PrintTo(const DeleteAnswer& c, std::ostream* os) { *os << c.label; }
 
-class DeleteButtonTest : public ClientWindowTest, public ::testing::WithParamInterface<DeleteAnswer> {};
+class DeleteButtonTest : public ClientWindowTest,
+                         public ::testing::WithParamInterface<DeleteAnswer> {};
 
 const DeleteAnswer kDeleteAnswers[] = {
     {"Yes", ui::Answer::Yes, true},
@@ -153,12 +154,14 @@ TEST_F(DeleteTest, RefusedDeletionWarnsAndAbandonsChange) {
     ASSERT_EQ(boxes.size(), 2);
     EXPECT_EQ(boxes[0], question(kDeleteQuestion));
     EXPECT_EQ(boxes[1].kind, ui::BoxKind::Warning);
-    EXPECT_TRUE(boxes[1].text.startsWith("An exception has occured: ")) << boxes[1].text.toStdString();
+    EXPECT_TRUE(boxes[1].text.startsWith("An exception has occured: "))
+        << boxes[1].text.toStdString();
     EXPECT_GT(boxes[1].text.size(), QString("An exception has occured: ").size());
     EXPECT_EQ(state(), db::QueryState::Browsing);
     EXPECT_EQ(gridRows(), kTwoClients);  // the snapshot as read, the typed change gone
     EXPECT_EQ(statusText(), "2 Clients");
-    EXPECT_EQ(file.clientsFromMdbJson(), (QList<Client>{kTwoClients[0], {"Robert", "bob@example.com"}}));
+    EXPECT_EQ(file.clientsFromMdbJson(),
+              (QList<Client>{kTwoClients[0], {"Robert", "bob@example.com"}}));
 }
 
 struct CloseCase {
@@ -176,15 +179,41 @@ void PrintTo(const CloseCase& c, std::ostream* os) { *os << c.label; }
 class ClosePromptTest : public ClientWindowTest, public ::testing::WithParamInterface<CloseCase> {};
 
 const CloseCase kCloseCases[] = {
-    {"Yes with a valid row saves it", {"Cy", "cy@example.com"}, ui::Answer::Yes,
-     {question(kCloseQuestion)}, true, false, -1},
-    {"Yes with an invalid row shows why and stays at the name", {"", "cy@example.com"}, ui::Answer::Yes,
-     {question(kCloseQuestion), information(kNameMissing)}, false, true, kNameColumn},
-    {"Yes with an invalid address shows why and stays at the address", {"Cy", "cy@example"}, ui::Answer::Yes,
-     {question(kCloseQuestion), information(kEmailInvalid)}, false, true, kEmailColumn},
-    {"No drops the row", {"Cy", "cy@example.com"}, ui::Answer::No, {question(kCloseQuestion)}, false, false, -1},
-    {"Cancel keeps the window open with the row", {"Cy", "cy@example.com"}, ui::Answer::Cancel,
-     {question(kCloseQuestion)}, false, true, -1},
+    {"Yes with a valid row saves it",
+     {"Cy", "cy@example.com"},
+     ui::Answer::Yes,
+     {question(kCloseQuestion)},
+     true,
+     false,
+     -1},
+    {"Yes with an invalid row shows why and stays at the name",
+     {"", "cy@example.com"},
+     ui::Answer::Yes,
+     {question(kCloseQuestion), information(kNameMissing)},
+     false,
+     true,
+     kNameColumn},
+    {"Yes with an invalid address shows why and stays at the address",
+     {"Cy", "cy@example"},
+     ui::Answer::Yes,
+     {question(kCloseQuestion), information(kEmailInvalid)},
+     false,
+     true,
+     kEmailColumn},
+    {"No drops the row",
+     {"Cy", "cy@example.com"},
+     ui::Answer::No,
+     {question(kCloseQuestion)},
+     false,
+     false,
+     -1},
+    {"Cancel keeps the window open with the row",
+     {"Cy", "cy@example.com"},
+     ui::Answer::Cancel,
+     {question(kCloseQuestion)},
+     false,
+     true,
+     -1},
 };
 
 // Only Yes with a valid row stores it; Cancel, and Yes with a row the checks refuse, keep
@@ -199,9 +228,9 @@ TEST_P(ClosePromptTest, ClosingWithPendingRow) {
     EXPECT_EQ(shownBoxes(), c.boxes);
     EXPECT_EQ(window->isVisible(), c.staysOpen);
     EXPECT_EQ(window->qrClients.isOpen(), c.staysOpen);
-    EXPECT_EQ(file.clientsFromMdbJson(), c.saved ? kTwoClients + QList<Client>{c.typed} : kTwoClients);
-    if (!c.staysOpen)
-        return;
+    EXPECT_EQ(file.clientsFromMdbJson(),
+              c.saved ? kTwoClients + QList<Client>{c.typed} : kTwoClients);
+    if (!c.staysOpen) return;
     EXPECT_EQ(state(), db::QueryState::Inserting);
     EXPECT_EQ(gridRows().value(2), c.typed);
     if (c.cursorColumn >= 0) {
@@ -232,8 +261,9 @@ TEST_F(CloseTest, AsksOnlyWithPendingRow) {
     // A cell opened and left without a change leaves nothing pending either.
     showWindow();
     clickCell(0, kNameColumn);
-    QTest::mouseDClick(window->DBGrid1->viewport(), Qt::LeftButton, Qt::NoModifier,
-                       window->DBGrid1->visualRect(window->DBGrid1->model()->index(0, kNameColumn)).center());
+    QTest::mouseDClick(
+        window->DBGrid1->viewport(), Qt::LeftButton, Qt::NoModifier,
+        window->DBGrid1->visualRect(window->DBGrid1->model()->index(0, kNameColumn)).center());
     ASSERT_TRUE(editorOpen());
     press(Qt::Key_Return);
     QCoreApplication::processEvents();  // the editor closes through a queued call
@@ -250,7 +280,8 @@ TEST_F(CloseTest, AsksOnlyWithPendingRow) {
     answer(ui::Answer::Yes);
     window->close();
     EXPECT_EQ(shownBoxes(), QList<Box>{question(kCloseQuestion)});
-    EXPECT_EQ(file.clientsFromMdbJson(), (QList<Client>{{"Anna", "ann@example.com"}, kTwoClients[1]}));
+    EXPECT_EQ(file.clientsFromMdbJson(),
+              (QList<Client>{{"Anna", "ann@example.com"}, kTwoClients[1]}));
 }
 
 // The menu item opens the window modally through ShowClientAdd, which forgets it once closed.

@@ -33,10 +33,11 @@ TEST_P(NewRowKeyTest, StartsNewRowAtEnd) {
     for (const bool fromEditor : {false, true}) {
         SCOPED_TRACE(fromEditor ? "from the cell editor" : "from the grid");
         if (fromEditor) {
-            press(Qt::Key_Escape);  // drop the new row of the first round
+            press(Qt::Key_Escape);       // drop the new row of the first round
             clickCell(0, kEmailColumn);  // a double click is a press, a release and a second press
-            QTest::mouseDClick(window->DBGrid1->viewport(), Qt::LeftButton, Qt::NoModifier,
-                               window->DBGrid1->visualRect(window->DBGrid1->model()->index(0, 1)).center());
+            QTest::mouseDClick(
+                window->DBGrid1->viewport(), Qt::LeftButton, Qt::NoModifier,
+                window->DBGrid1->visualRect(window->DBGrid1->model()->index(0, 1)).center());
             ASSERT_TRUE(editorOpen());
         }
         forgetBoxes();
@@ -64,7 +65,8 @@ TEST_F(GridKeysTest, F5SavesAndF8Deletes) {
     forgetBoxes();
     press(Qt::Key_F5, Qt::ShiftModifier);
     EXPECT_EQ(shownBoxes(), QList<Box>{information(kSaved)});
-    EXPECT_EQ(file.clientsFromMdbJson(), (QList<Client>{{"Anna", "ann@example.com"}, kTwoClients[1]}));
+    EXPECT_EQ(file.clientsFromMdbJson(),
+              (QList<Client>{{"Anna", "ann@example.com"}, kTwoClients[1]}));
 
     forgetBoxes();
     answer(ui::Answer::Yes);
@@ -201,11 +203,13 @@ TEST_P(MoveOffRowTest, LeavingChangedRowSavesIt) {
     EXPECT_EQ(cursorRow(), 0);
     EXPECT_EQ(state(), db::QueryState::Browsing);
     EXPECT_EQ(statusText(), "2 Clients");
-    EXPECT_EQ(file.clientsFromMdbJson(), (QList<Client>{kTwoClients[0], {"Bob", "bob@example.org"}}));
+    EXPECT_EQ(file.clientsFromMdbJson(),
+              (QList<Client>{kTwoClients[0], {"Bob", "bob@example.org"}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, MoveOffRowTest,
-                         ::testing::Values(MoveCase{"Up arrow", false}, MoveCase{"mouse click", true}));
+                         ::testing::Values(MoveCase{"Up arrow", false},
+                                           MoveCase{"mouse click", true}));
 
 // A save the grid starts itself and the database refuses (the row was changed by another
 // user since the window read it) is shown as an uncaught error; the row stays pending.
@@ -222,7 +226,8 @@ TEST_F(GridKeysTest, GridSaveRefusedByDatabaseIsUncaughtError) {
     EXPECT_EQ(shown[0].title, "Tessaly v 1.0");
     EXPECT_EQ(cursorRow(), 1);
     EXPECT_EQ(state(), db::QueryState::Editing);
-    EXPECT_EQ(file.clientsFromMdbJson(), (QList<Client>{kTwoClients[0], {"Robert", "bob@example.com"}}));
+    EXPECT_EQ(file.clientsFromMdbJson(),
+              (QList<Client>{kTwoClients[0], {"Robert", "bob@example.com"}}));
 }
 
 }  // namespace

@@ -13,7 +13,8 @@ struct ValidationCase {
 
 void PrintTo(const ValidationCase& c, std::ostream* os) { *os << c.label; }
 
-class ValidationTest : public ClientWindowTest, public ::testing::WithParamInterface<ValidationCase> {};
+class ValidationTest : public ClientWindowTest,
+                       public ::testing::WithParamInterface<ValidationCase> {};
 
 const ValidationCase kValidationCases[] = {
     {"name and address empty: the name is asked for first", {"", ""}, kNameMissing, kNameColumn},
@@ -104,7 +105,8 @@ TEST_F(ClientEditingTest, TextCellsStopAt255Characters) {
     forgetBoxes();
     press(Qt::Key_F5);
     EXPECT_EQ(shownBoxes(), QList<Box>{information(kSaved)});
-    EXPECT_EQ(file.clientsFromMdbJson(), (QList<Client>{{QString(255, QLatin1Char('n')), "n@example.com"}}));
+    EXPECT_EQ(file.clientsFromMdbJson(),
+              (QList<Client>{{QString(255, QLatin1Char('n')), "n@example.com"}}));
 }
 
 }  // namespace

@@ -13,7 +13,9 @@
 
 namespace {
 
-ToolRun runDbTool(const QStringList& arguments) { return runToolToItsEnd(TESSALY_DB_TOOL, arguments); }
+ToolRun runDbTool(const QStringList& arguments) {
+    return runToolToItsEnd(TESSALY_DB_TOOL, arguments);
+}
 
 QByteArray fileBytes(const QString& path) {
     QFile file(path);
@@ -43,13 +45,14 @@ protected:
 TEST_F(CsvCommand, ImportTakesTheNewClientsAndReportsTheRest) {
     clients_.addClients({{QString::fromUtf8("Åsa Öberg"), "asa@example.se"}});
     // As a Western spreadsheet saves "CSV (semicolon)": Windows-1252, CR LF, quoted fields.
-    const ToolRun mapped = import("First Name;Last Name;E-mail Address\r\n"
-                                  "J\xFCrgen;M\xFCller;juergen@example.de\r\n"
-                                  "\"Fran\xE7ois\";\"d'Arc; jr\";francois@example.fr\r\n"
-                                  "Asa;Oberg;ASA@example.se\r\n"
-                                  "\"Zo\xEB\r\nLine\";X;zoe@example.fr\r\n"
-                                  "Nils;;nils@example\r\n"
-                                  "Jo;;juergen@EXAMPLE.de\r\n");
+    const ToolRun mapped = import(
+        "First Name;Last Name;E-mail Address\r\n"
+        "J\xFCrgen;M\xFCller;juergen@example.de\r\n"
+        "\"Fran\xE7ois\";\"d'Arc; jr\";francois@example.fr\r\n"
+        "Asa;Oberg;ASA@example.se\r\n"
+        "\"Zo\xEB\r\nLine\";X;zoe@example.fr\r\n"
+        "Nils;;nils@example\r\n"
+        "Jo;;juergen@EXAMPLE.de\r\n");
     EXPECT_EQ(mapped.exitCode, 1) << mapped.errors.toStdString();
     EXPECT_EQ(mapped.output.toStdString(),
               "encoding: Windows-1252\n"
@@ -76,13 +79,16 @@ TEST_F(CsvCommand, ListWhoseColumnsCannotBeGuessedChangesNothing) {
 TEST_F(CsvCommand, ImportOfACleanListExitsZero) {
     const ToolRun run = import("\xEF\xBB\xBFName,Email\nAnn,ann@example.com\nBo,bo@example.com\n");
     EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
-    EXPECT_EQ(clients_.clientsFromMdbJson(), (QList<Client>{{"Ann", "ann@example.com"}, {"Bo", "bo@example.com"}}));
+    EXPECT_EQ(clients_.clientsFromMdbJson(),
+              (QList<Client>{{"Ann", "ann@example.com"}, {"Bo", "bo@example.com"}}));
 }
 
 // Where the table's AutoNumber counter lives: byte 20 of its definition's first page.
 qsizetype autoNumberOffset(const QString& path) {
     auto db = jet::Database::open(path.toStdString(), jet::OpenMode::ReadOnly);
-    return static_cast<qsizetype>(db->table("tblClients").firstPage()) * static_cast<qsizetype>(jet::kPageSize) + 20;
+    return static_cast<qsizetype>(db->table("tblClients").firstPage()) *
+               static_cast<qsizetype>(jet::kPageSize) +
+           20;
 }
 
 TEST_F(CsvCommand, ImportTheEngineRefusesPartWayLeavesTheFileUnchanged) {
@@ -92,13 +98,13 @@ TEST_F(CsvCommand, ImportTheEngineRefusesPartWayLeavesTheFileUnchanged) {
     // after it has placed the first two.
     const qsizetype counter = autoNumberOffset(clients_.path());
     const quint32 last = 0x7FFFFFFD;
-    for (int i = 0; i < 4; ++i)
-        bytes[counter + i] = static_cast<char>((last >> (8 * i)) & 0xFF);
+    for (int i = 0; i < 4; ++i) bytes[counter + i] = static_cast<char>((last >> (8 * i)) & 0xFF);
     {
         QFile file(clients_.path());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
     }
-    const ToolRun run = import("Name,Email\nBo,bo@example.com\nCy,cy@example.com\nDi,di@example.com\n");
+    const ToolRun run =
+        import("Name,Email\nBo,bo@example.com\nCy,cy@example.com\nDi,di@example.com\n");
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.errors.indexOf("no AutoNumber values left"), -1) << run.errors.toStdString();
     EXPECT_EQ(fileBytes(clients_.path()), bytes);
@@ -112,9 +118,11 @@ TEST_F(CsvCommand, ExportIsWhatSpreadsheetsReadAndImportsBackUnchanged) {
     clients_.addClients(stored);
     const ToolRun run = runDbTool({"export-csv", clients_.path(), "tblClients"});
     ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
-    EXPECT_EQ(run.output.toStdString(), "\xEF\xBB\xBFID,FullName,Email\r\n"
-                                     "1,\"'=HYPERLINK(\"\"http://x\"\")\",a@example.com\r\n"
-                                     "2,\"Berg, \"\"Ann\"\"\",ann@example.com\r\n"
-                                     "3,Zo\xC3\xAB,'-zoe@example.com\r\n");}
+    EXPECT_EQ(run.output.toStdString(),
+              "\xEF\xBB\xBFID,FullName,Email\r\n"
+              "1,\"'=HYPERLINK(\"\"http://x\"\")\",a@example.com\r\n"
+              "2,\"Berg, \"\"Ann\"\"\",ann@example.com\r\n"
+              "3,Zo\xC3\xAB,'-zoe@example.com\r\n");
+}
 
 }  // namespace

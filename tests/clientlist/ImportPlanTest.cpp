@@ -63,43 +63,68 @@ TEST(PlanImport, JudgesEachRowWithTheClientChecks) {
     const QString longName(256, u'x');
     const std::vector<RowCase> rows = {
         {{"Ann Berg", "ann@example.com"}, ImportOutcome::New, "Ann Berg", ""},
-        {{"", "bo@example.com"}, ImportOutcome::Refused, "", "There must be a full name entered before saving"},
-        {{"Bo", ""}, ImportOutcome::Refused, "Bo", "There must be an email address entered before saving"},
-        {{"Bo", " bo@example.com"}, ImportOutcome::Refused, "Bo", "The email address is not valid, please try again"},
-        {{"Bo", "bo+news@example.com"}, ImportOutcome::Refused, "Bo", "The email address is not valid, please try again"},
+        {{"", "bo@example.com"},
+         ImportOutcome::Refused,
+         "",
+         "There must be a full name entered before saving"},
+        {{"Bo", ""},
+         ImportOutcome::Refused,
+         "Bo",
+         "There must be an email address entered before saving"},
+        {{"Bo", " bo@example.com"},
+         ImportOutcome::Refused,
+         "Bo",
+         "The email address is not valid, please try again"},
+        {{"Bo", "bo+news@example.com"},
+         ImportOutcome::Refused,
+         "Bo",
+         "The email address is not valid, please try again"},
         {{"   ", "blank@example.com"}, ImportOutcome::New, "   ", ""},
-        {{longName, "long@example.com"}, ImportOutcome::Refused, longName, "Full Name is longer than 255 characters"},
+        {{longName, "long@example.com"},
+         ImportOutcome::Refused,
+         longName,
+         "Full Name is longer than 255 characters"},
         {{QString(255, u'y'), "max@example.com"}, ImportOutcome::New, QString(255, u'y'), ""},
-        {{"Two\nlines", "two@example.com"}, ImportOutcome::Refused, "Two\nlines", "Full Name holds a line break"},
-        {{"Short row"}, ImportOutcome::Refused, "Short row", "There must be an email address entered before saving"},
+        {{"Two\nlines", "two@example.com"},
+         ImportOutcome::Refused,
+         "Two\nlines",
+         "Full Name holds a line break"},
+        {{"Short row"},
+         ImportOutcome::Refused,
+         "Short row",
+         "There must be an email address entered before saving"},
     };
     std::vector<QStringList> records = {{"Name", "Email"}};
-    for (const RowCase& row : rows)
-        records.push_back(row.record);
+    for (const RowCase& row : rows) records.push_back(row.record);
     expectPlan(records, guessImportMapping(records.front()), {}, rows);
 }
 
 TEST(PlanImport, AddressesAlreadyPresentAreSkippedWhateverTheirCase) {
     const std::vector<RowCase> rows = {
-        {{"Ann", "Ann@Example.com"}, ImportOutcome::AlreadyPresent, "Ann", "the address is already in the client list"},
+        {{"Ann", "Ann@Example.com"},
+         ImportOutcome::AlreadyPresent,
+         "Ann",
+         "the address is already in the client list"},
         {{"Bo", "bo@example.com"}, ImportOutcome::New, "Bo", ""},
-        {{"Bo again", "BO@EXAMPLE.COM"}, ImportOutcome::AlreadyPresent, "Bo again", "the same address as row 3"},
-        {{"", "cy@example.com"}, ImportOutcome::Refused, "", "There must be a full name entered before saving"},
+        {{"Bo again", "BO@EXAMPLE.COM"},
+         ImportOutcome::AlreadyPresent,
+         "Bo again",
+         "the same address as row 3"},
+        {{"", "cy@example.com"},
+         ImportOutcome::Refused,
+         "",
+         "There must be a full name entered before saving"},
         {{"Cy", "cy@example.com"}, ImportOutcome::New, "Cy", ""},  // a refused row takes no address
     };
     std::vector<QStringList> records = {{"Name", "Email"}};
-    for (const RowCase& row : rows)
-        records.push_back(row.record);
+    for (const RowCase& row : rows) records.push_back(row.record);
     expectPlan(records, guessImportMapping(records.front()), {QString("ann@example.com")}, rows);
 }
 
 TEST(PlanImport, JoinsFirstAndLastNameAndSkipsBlankRows) {
     const std::vector<QStringList> records = {
-        {"First name", "Last name", "Email"},
-        {"Ann", "Berg", "ann@example.com"},
-        {"", "", ""},
-        {"", "Lund", "lund@example.com"},
-        {"Cher", "", "cher@example.com"},
+        {"First name", "Last name", "Email"}, {"Ann", "Berg", "ann@example.com"}, {"", "", ""},
+        {"", "Lund", "lund@example.com"},     {"Cher", "", "cher@example.com"},
     };
     const ImportPlan plan = planImport(records, guessImportMapping(records.front()), {}, 255);
     ASSERT_EQ(plan.rows.size(), 3u);
@@ -113,7 +138,8 @@ TEST(PlanImport, JoinsFirstAndLastNameAndSkipsBlankRows) {
 TEST(ImportReport, ListsTheRowsNotTakenAsCsv) {
     const std::vector<QStringList> records = {
         {"Name", "Email"}, {"Ann", "ann@example.com"}, {"=cmd", "x"}, {"Ann", "ANN@example.com"}};
-    const std::string report = importReportCsv(planImport(records, guessImportMapping(records[0]), {}, 255));
+    const std::string report =
+        importReportCsv(planImport(records, guessImportMapping(records[0]), {}, 255));
     EXPECT_EQ(report,
               "\xEF\xBB\xBFRow,Full Name,Email,Outcome,Reason\r\n"
               "3,'=cmd,x,refused,\"The email address is not valid, please try again\"\r\n"

@@ -5,9 +5,9 @@
 #include "platform/db/Query.h"
 #include "platform/jet/CreateDatabase.h"
 
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace {
 

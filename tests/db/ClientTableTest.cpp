@@ -4,11 +4,11 @@
 #include "platform/db/Query.h"
 #include "platform/jet/TableWriter.h"
 
+#include <gtest/gtest.h>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QStandardPaths>
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
@@ -27,8 +27,7 @@ void addClients(const TestDatabase& database, const std::vector<Client>& clients
     jet::TableWriter writer(database.path().toStdString());
     std::vector<jet::RowValues> rows;
     for (const Client& client : clients) {
-        rows.push_back({jet::Value(),
-                        client.fullName ? jet::Value(client.fullName) : jet::Value(),
+        rows.push_back({jet::Value(), client.fullName ? jet::Value(client.fullName) : jet::Value(),
                         jet::Value(client.email)});
     }
     writer.insertMany("tblClients", rows);
@@ -54,8 +53,9 @@ QStringList run(db::Connection& connection, const QString& statement) {
 
 // The selection text the composition window builds from the ticked ids.
 QString narrowing(const std::vector<int>& ids) {
-    QString text = QStringLiteral("select id, fullname, email from tblClients where "
-                                  "(id is not null) and (");
+    QString text = QStringLiteral(
+        "select id, fullname, email from tblClients where "
+        "(id is not null) and (");
     for (std::size_t j = 0; j < ids.size(); ++j) {
         text += QStringLiteral("(id = ") + QString::number(ids[j]);
         text += j + 1 == ids.size() ? QStringLiteral(") ") : QStringLiteral(") OR ");
@@ -98,8 +98,7 @@ TEST(ClientTable, NarrowingToFiftyThousandTickedIds) {
 
     // Every third id up to 150,000: most are not in the table.
     std::vector<int> ticked;
-    for (int id = 3; ticked.size() < 50000; id += 3)
-        ticked.push_back(id);
+    for (int id = 3; ticked.size() < 50000; id += 3) ticked.push_back(id);
     db::Query query(&database.connection());
     query.addSqlLine(narrowing(ticked));
     query.open();
@@ -126,8 +125,7 @@ QStringList readByMdbTools(const QString& path) {
         return {QStringLiteral("mdb-json failed: ") + oracle.readAllStandardError()};
     QStringList rows;
     for (const QByteArray& line : oracle.readAllStandardOutput().split('\n')) {
-        if (line.isEmpty())
-            continue;
+        if (line.isEmpty()) continue;
         const QJsonObject row = QJsonDocument::fromJson(line).object();
         rows.append(QString::number(row.value("ID").toInt()) + ' ' +
                     row.value("FullName").toString() + ' ' + row.value("Email").toString());

@@ -3,13 +3,13 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
-#include <string>
 #include <unistd.h>
+#include <string>
 
 namespace {
 
@@ -40,13 +40,10 @@ struct OpenFailure {
     const char* detail;  // part of the message, besides the file's path
 };
 
-QString jetText(const QString& path) {
-    return TestDatabase::connectionText(path);
-}
+QString jetText(const QString& path) { return TestDatabase::connectionText(path); }
 
 const OpenFailure kOpenFailures[] = {
-    {"missing file",
-     [](const QString& folder) { return jetText(folder + "/gone.mdb"); },
+    {"missing file", [](const QString& folder) { return jetText(folder + "/gone.mdb"); },
      "No such file"},
     {"empty file",
      [](const QString& folder) {
@@ -98,8 +95,7 @@ TEST(Connection, OpenFailuresSayWhichFileAndWhy) {
 }
 
 TEST(Connection, UnreadableFileFailsToOpen) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "file permissions do not bind the superuser";
+    if (::geteuid() == 0) GTEST_SKIP() << "file permissions do not bind the superuser";
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString path = folder.filePath("locked.mdb");

@@ -60,8 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadText{"", "no Provider"},
         BadText{"Provider=Microsoft.ACE.OLEDB.12.0;Data Source=/a.mdb",
                 "provider 'Microsoft.ACE.OLEDB.12.0' is not supported"},
-        BadText{"Provider=Microsoft.Jet.OLEDB.4.0;Persist Security Info=False",
-                "no Data Source"},
+        BadText{"Provider=Microsoft.Jet.OLEDB.4.0;Persist Security Info=False", "no Data Source"},
         BadText{"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=;Persist Security Info=False",
                 "no Data Source"},
         // A path with ';' falls apart: its second piece is no key=value pair.

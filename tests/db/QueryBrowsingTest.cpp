@@ -26,8 +26,7 @@ std::vector<QString> readColumn(db::Connection& connection, const QString& state
 
 std::vector<QString> texts(std::initializer_list<const char*> items) {
     std::vector<QString> result;
-    for (const char* item : items)
-        result.push_back(QString::fromUtf8(item));
+    for (const char* item : items) result.push_back(QString::fromUtf8(item));
     return result;
 }
 
@@ -133,18 +132,16 @@ TEST(QueryBrowsing, OrdersTextAsAccessDoes) {
 
 TEST(QueryBrowsing, NullsFirstAndTiesKeepTableOrder) {
     TestDatabase copy(QStringLiteral("testIndexPropertiesV2000.mdb"));
-    EXPECT_EQ(readColumn(copy.connection(),
-                         "select * from TableIgnoreNulls1 order by data, row desc", "row"),
-              texts({"row8", "row5", "row3", "row1", "row7", "row6", "row2", "row4", "row9",
-                     "row0"}));
-    EXPECT_EQ(readColumn(copy.connection(), "select * from TableIgnoreNulls1 order by data",
-                         "row"),
-              texts({"row1", "row3", "row5", "row8", "row7", "row6", "row2", "row4", "row9",
-                     "row0"}));
-    EXPECT_EQ(readColumn(copy.connection(),
-                         "select * from TableIgnoreNulls1 order by data desc", "row"),
-              texts({"row0", "row9", "row4", "row2", "row6", "row7", "row1", "row3", "row5",
-                     "row8"}));
+    EXPECT_EQ(
+        readColumn(copy.connection(), "select * from TableIgnoreNulls1 order by data, row desc",
+                   "row"),
+        texts({"row8", "row5", "row3", "row1", "row7", "row6", "row2", "row4", "row9", "row0"}));
+    EXPECT_EQ(
+        readColumn(copy.connection(), "select * from TableIgnoreNulls1 order by data", "row"),
+        texts({"row1", "row3", "row5", "row8", "row7", "row6", "row2", "row4", "row9", "row0"}));
+    EXPECT_EQ(
+        readColumn(copy.connection(), "select * from TableIgnoreNulls1 order by data desc", "row"),
+        texts({"row0", "row9", "row4", "row2", "row6", "row7", "row1", "row3", "row5", "row8"}));
 }
 
 QString narrowingStatement(const std::vector<int>& ids) {
@@ -166,8 +163,7 @@ TEST(QueryBrowsing, NarrowsToTheListedIds) {
 
     // 50,000 ids, most of them absent, with every row's id among them.
     std::vector<int> many;
-    for (int id = 50000; id >= 1; --id)
-        many.push_back(id);
+    for (int id = 50000; id >= 1; --id) many.push_back(id);
     EXPECT_EQ(readColumn(connection, narrowingStatement(many), "id"),
               texts({"8", "6", "2", "1", "7", "4", "3", "5"}));
 
@@ -207,8 +203,7 @@ TEST(QueryBrowsing, RefusedStatementsLeaveTheQueryClosed) {
             query.open();
             ADD_FAILURE() << "opened";
         } catch (const db::DbError& e) {
-            EXPECT_NE(std::string(e.what()).find(statement.detail), std::string::npos)
-                << e.what();
+            EXPECT_NE(std::string(e.what()).find(statement.detail), std::string::npos) << e.what();
         }
         EXPECT_EQ(query.state(), db::QueryState::Closed);
         EXPECT_FALSE(afterOpenRan);

@@ -3,11 +3,11 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 
-#include <QFile>
 #include <gtest/gtest.h>
+#include <QFile>
 
-#include <stdexcept>
 #include <unistd.h>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -280,8 +280,7 @@ TEST_P(QueryEditing, FileInUseByAccessRefusesThePost) {
 }
 
 TEST(QueryOnReadOnlyFile, ReadsButRefusesThePost) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "file permissions do not bind the superuser";
+    if (::geteuid() == 0) GTEST_SKIP() << "file permissions do not bind the superuser";
     TestDatabase copy(QStringLiteral("V2000_no-password.mdb"));
     ASSERT_TRUE(QFile::setPermissions(copy.path(), QFile::ReadOwner));
     db::Query query(&copy.connection());

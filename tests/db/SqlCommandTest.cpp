@@ -2,8 +2,8 @@
 
 #include "platform/jet/TableWriter.h"
 
-#include <QProcess>
 #include <gtest/gtest.h>
+#include <QProcess>
 
 // `tessaly-db sql FILE STATEMENT` prints result rows as `export` prints table rows.
 
@@ -36,17 +36,17 @@ TEST(SqlCommand, PrintsTheResultAsJsonLines) {
         .insertMany("tblClients", {{jet::Value(), jet::Value("Zoe"), jet::Value("z@x")},
                                    {jet::Value(), jet::Value("adam"), jet::Value("a@x")},
                                    {jet::Value(), jet::Value(), jet::Value("n@x")}});
-    const ToolRun all = runTool({QStringLiteral("sql"), database.path(),
-                                 QStringLiteral("select * from tblClients")});
+    const ToolRun all = runTool(
+        {QStringLiteral("sql"), database.path(), QStringLiteral("select * from tblClients")});
     const ToolRun exported =
         runTool({QStringLiteral("export"), database.path(), QStringLiteral("tblClients")});
     EXPECT_EQ(all.exitCode, 0) << all.errors.toStdString();
     EXPECT_EQ(all.output, exported.output);
 
-    const ToolRun narrowed = runTool(
-        {QStringLiteral("sql"), database.path(),
-         QStringLiteral("select email, id from tblClients where (id is not null) and "
-                        "((id = 2) OR (id = 3) ) order by fullname, email asc")});
+    const ToolRun narrowed =
+        runTool({QStringLiteral("sql"), database.path(),
+                 QStringLiteral("select email, id from tblClients where (id is not null) and "
+                                "((id = 2) OR (id = 3) ) order by fullname, email asc")});
     EXPECT_EQ(narrowed.exitCode, 0) << narrowed.errors.toStdString();
     EXPECT_EQ(narrowed.output, QStringLiteral("{\"Email\":\"n@x\",\"ID\":3}\n"
                                               "{\"Email\":\"a@x\",\"ID\":2}\n"));

@@ -11,8 +11,9 @@ using db::sql::Condition;
 using db::sql::parseSelect;
 
 QString narrowing(int terms) {
-    QString text = QStringLiteral("select id, fullname, email from tblClients where "
-                                  "(id is not null) and (");
+    QString text = QStringLiteral(
+        "select id, fullname, email from tblClients where "
+        "(id is not null) and (");
     for (int j = 0; j < terms; ++j) {
         text += QStringLiteral("(id = %1").arg(j + 1);
         text += j == terms - 1 ? QStringLiteral(") ") : QStringLiteral(") OR ");
@@ -41,9 +42,9 @@ TEST(SqlParser, ReadsTheStatementsTheProgramSends) {
 }
 
 TEST(SqlParser, NarrowingStatementBecomesFlatLists) {
-    const auto two = parseSelect(QStringLiteral(
-        "select id, fullname, email from tblClients where (id is not null) and "
-        "((id = 12) OR (id = 40) ) order by fullname, email asc"));
+    const auto two = parseSelect(
+        QStringLiteral("select id, fullname, email from tblClients where (id is not null) and "
+                       "((id = 12) OR (id = 40) ) order by fullname, email asc"));
     EXPECT_FALSE(two.allColumns);
     ASSERT_EQ(two.columns.size(), 3u);
     EXPECT_EQ(two.columns[2].name, QStringLiteral("email"));
@@ -99,9 +100,8 @@ TEST_P(SqlSyntaxErrors, NameThePosition) {
         FAIL() << "accepted: " << bad.text;
     } catch (const db::DbError& e) {
         const std::string message = e.what();
-        EXPECT_EQ(message.rfind("Syntax error at position " + std::to_string(bad.position) + ":",
-                                0),
-                  0u)
+        EXPECT_EQ(
+            message.rfind("Syntax error at position " + std::to_string(bad.position) + ":", 0), 0u)
             << message;
         EXPECT_NE(message.find(bad.detail), std::string::npos) << message;
     }
@@ -114,28 +114,28 @@ QString deepNesting(int depth) {
 
 INSTANTIATE_TEST_SUITE_P(
     Statements, SqlSyntaxErrors,
-    testing::Values(
-        BadStatement{"", 1, "expected SELECT, found the end of the statement"},
-        BadStatement{"update T set a = 1", 1, "expected SELECT, found 'update'"},
-        BadStatement{"select", 7, "expected '*' or a column name"},
-        BadStatement{"select a, from T", 11, "found 'from'"},
-        BadStatement{"select * tblClients", 10, "expected FROM"},
-        BadStatement{"select * from", 14, "expected a table name"},
-        BadStatement{"select * from T, U", 16, "expected the end"},
-        BadStatement{"select * from T where", 22, "expected '(' or a column name"},
-        BadStatement{"select id from tblClients where (id is not null) and () order by id",
-                     55, "found ')'"},
-        BadStatement{"select * from T where (a = 1", 29, "expected ')'"},
-        BadStatement{"select * from T where a = 1 or", 31, "the end of the statement"},
-        BadStatement{"select * from T where a = 'x'", 27, "unexpected character '''"},
-        BadStatement{"select * from T where a = b", 27, "expected a whole number"},
-        BadStatement{"select * from T where a <> 1", 25, "unexpected character '<'"},
-        BadStatement{"select * from T where a is 1", 28, "expected NULL"},
-        BadStatement{"select * from T where a = 99999999999999999999", 27, "too large"},
-        BadStatement{"select * from T order fullname", 23, "expected BY"},
-        BadStatement{"select * from T order by a asc desc", 32, "expected the end"},
-        BadStatement{"select * from T; delete from T", 16, "unexpected character ';'"},
-        BadStatement{"select * from [T]", 15, "unexpected character '['"}));
+    testing::Values(BadStatement{"", 1, "expected SELECT, found the end of the statement"},
+                    BadStatement{"update T set a = 1", 1, "expected SELECT, found 'update'"},
+                    BadStatement{"select", 7, "expected '*' or a column name"},
+                    BadStatement{"select a, from T", 11, "found 'from'"},
+                    BadStatement{"select * tblClients", 10, "expected FROM"},
+                    BadStatement{"select * from", 14, "expected a table name"},
+                    BadStatement{"select * from T, U", 16, "expected the end"},
+                    BadStatement{"select * from T where", 22, "expected '(' or a column name"},
+                    BadStatement{
+                        "select id from tblClients where (id is not null) and () order by id", 55,
+                        "found ')'"},
+                    BadStatement{"select * from T where (a = 1", 29, "expected ')'"},
+                    BadStatement{"select * from T where a = 1 or", 31, "the end of the statement"},
+                    BadStatement{"select * from T where a = 'x'", 27, "unexpected character '''"},
+                    BadStatement{"select * from T where a = b", 27, "expected a whole number"},
+                    BadStatement{"select * from T where a <> 1", 25, "unexpected character '<'"},
+                    BadStatement{"select * from T where a is 1", 28, "expected NULL"},
+                    BadStatement{"select * from T where a = 99999999999999999999", 27, "too large"},
+                    BadStatement{"select * from T order fullname", 23, "expected BY"},
+                    BadStatement{"select * from T order by a asc desc", 32, "expected the end"},
+                    BadStatement{"select * from T; delete from T", 16, "unexpected character ';'"},
+                    BadStatement{"select * from [T]", 15, "unexpected character '['"}));
 
 TEST(SqlParser, LimitsNestingDepthInsteadOfRecursingWithoutBound) {
     EXPECT_NO_THROW(parseSelect(deepNesting(db::sql::kMaxConditionDepth)));

@@ -8,8 +8,7 @@
 #include <stdexcept>
 
 TestDatabase::TestDatabase(const QString& fixtureName) {
-    if (!dir_.isValid())
-        throw std::runtime_error("cannot create a temporary folder");
+    if (!dir_.isValid()) throw std::runtime_error("cannot create a temporary folder");
     path_ = dir_.filePath(fixtureName);
     if (!QFile::copy(fixturePath(fixtureName), path_))
         throw std::runtime_error("cannot copy " + fixtureName.toStdString());
@@ -18,8 +17,7 @@ TestDatabase::TestDatabase(const QString& fixtureName) {
 }
 
 TestDatabase::TestDatabase(New) {
-    if (!dir_.isValid())
-        throw std::runtime_error("cannot create a temporary folder");
+    if (!dir_.isValid()) throw std::runtime_error("cannot create a temporary folder");
     path_ = dir_.filePath(QStringLiteral("clients.mdb"));
     jet::createDatabase(path_.toStdString());
     connect();
@@ -31,9 +29,7 @@ void TestDatabase::connect() {
     connection_->open();
 }
 
-QString TestDatabase::connectionText(const QString& path) {
-    return db::connectionTextFor(path);
-}
+QString TestDatabase::connectionText(const QString& path) { return db::connectionTextFor(path); }
 
 QString TestDatabase::fixturePath(const QString& fixtureName) {
     return QString::fromStdString(testsupport::fixturePath(fixtureName.toStdString()).string());

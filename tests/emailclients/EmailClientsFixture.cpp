@@ -46,8 +46,7 @@ void EmailClientsFixture::openWindow(const QList<bulktest::Client>& clients, boo
     window = std::make_unique<TfrmEmailClients>(con, QVector<QIcon>(), [this] {
         mail::configureEchoClient(echo);
         const bool reachable = mail::CheckInternetConnection(echo);
-        if (!reachable)
-            ui::showWarning(QString::fromLatin1(mail::kNoInternetWarning));
+        if (!reachable) ui::showWarning(QString::fromLatin1(mail::kNoInternetWarning));
         return reachable;
     });
     window->SMTP.session().client().setConnectTimeoutMs(5000);
@@ -78,14 +77,12 @@ QStringList EmailClientsFixture::statusLines() const {
 
 QStringList EmailClientsFixture::boxTexts() const {
     QStringList texts;
-    for (const ui::ShownBox& box : ui::MessageBoxes::shown())
-        texts.append(box.text);
+    for (const ui::ShownBox& box : ui::MessageBoxes::shown()) texts.append(box.text);
     return texts;
 }
 
 QStringList EmailClientsFixture::delivered() const {
     QStringList recipients;
-    for (const auto& m : peer->messages())
-        recipients += m.rcptTos;
+    for (const auto& m : peer->messages()) recipients += m.rcptTos;
     return recipients;
 }

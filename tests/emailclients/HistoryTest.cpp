@@ -40,8 +40,7 @@ protected:
 
     QList<bool> ticks() const {
         QList<bool> list;
-        for (const RecipientRow& row : window->recipients.rows())
-            list.append(row.ticked);
+        for (const RecipientRow& row : window->recipients.rows()) list.append(row.ticked);
         return list;
     }
 };
@@ -64,15 +63,21 @@ TEST_F(HistoryInWindows, ARepeatedMailingAsksOnceAndYesNoAndCancelDoWhatTheySay)
         QList<bool> ticksAfter;
     };
     const Case cases[] = {
-        {"cancel", ui::Answer::Cancel,
-         "2 of the ticked clients already received this mailing on " + today() + ". Skip them?", {},
-         {true, true, true, true}},
-        {"yes", ui::Answer::Yes,
+        {"cancel",
+         ui::Answer::Cancel,
          "2 of the ticked clients already received this mailing on " + today() + ". Skip them?",
-         {"c@example.com", "d@example.com"}, {false, false, true, true}},
-        {"no", ui::Answer::No,
+         {},
+         {true, true, true, true}},
+        {"yes",
+         ui::Answer::Yes,
+         "2 of the ticked clients already received this mailing on " + today() + ". Skip them?",
+         {"c@example.com", "d@example.com"},
+         {false, false, true, true}},
+        {"no",
+         ui::Answer::No,
          "4 of the ticked clients already received this mailing on " + today() + ". Skip them?",
-         {"a@example.com", "b@example.com", "c@example.com", "d@example.com"}, {true, true, true, true}},
+         {"a@example.com", "b@example.com", "c@example.com", "d@example.com"},
+         {true, true, true, true}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -143,8 +148,11 @@ TEST_F(HistoryInWindows, TheHistoryListsMailingsAndReopensOneWithItsUnfinishedCl
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = csv.readAll().split('\n');
     ASSERT_EQ(lines.size(), 5);  // header, three clients, the empty rest after the last line end
-    EXPECT_EQ(lines[0], "\xEF\xBB\xBF" "Client ID,Address,Outcome,Reply,Message-ID,Time\r");  // UTF-8 for spreadsheets
-    EXPECT_TRUE(lines[3].startsWith(QString("%1,c@example.com,failed,").arg(ids[2]).toUtf8())) << lines[3].data();
+    EXPECT_EQ(lines[0],
+              "\xEF\xBB\xBF"
+              "Client ID,Address,Outcome,Reply,Message-ID,Time\r");  // UTF-8 for spreadsheets
+    EXPECT_TRUE(lines[3].startsWith(QString("%1,c@example.com,failed,").arg(ids[2]).toUtf8()))
+        << lines[3].data();
 
     // The clients of the older mailing follow the choice of row.
     history.grdMailings->setCurrentCell(1, 0);
@@ -196,7 +204,8 @@ TEST(RepeatQuestion, UnknownClientsAreCountedApartAndListed) {
     log.ended(first, 1, "a@example.com", mail::Outcome::Sent, "250 ok", "m1@h");
     log.aboutToSend(first, 2, "b@example.com", "m2@h");  // the process ended here
     log.flush();
-    const qint64 other = log.beginMailing({key.databaseFile, key.from, key.subject, "d2"}, "", "other", {});
+    const qint64 other =
+        log.beginMailing({key.databaseFile, key.from, key.subject, "d2"}, "", "other", {});
     log.aboutToSend(other, 3, "c@example.com", "m3@h");
     log.ended(other, 3, "c@example.com", mail::Outcome::Sent, "250 ok", "m3@h");
     log.flush();
@@ -208,10 +217,11 @@ TEST(RepeatQuestion, UnknownClientsAreCountedApartAndListed) {
     const RepeatedClients repeated = FindRepeatedClients(log, key, ticked);
     EXPECT_EQ(repeated.sent, QList<qint32>{1});
     EXPECT_EQ(repeated.unknown, QList<qint32>{2});
-    EXPECT_EQ(RepeatQuestion(repeated, ticked),
-              "1 of the ticked clients already received this mailing on " + today() +
-                  ". Skip them?\r1 more may have received it (a run ended while their message was on its "
-                  "way): b@example.com. Yes skips them too.");
+    EXPECT_EQ(
+        RepeatQuestion(repeated, ticked),
+        "1 of the ticked clients already received this mailing on " + today() +
+            ". Skip them?\r1 more may have received it (a run ended while their message was on its "
+            "way): b@example.com. Yes skips them too.");
     // A client whose address changed since is not the one who was mailed.
     const QList<RunClient> moved = {{1, "new-a@example.com", "A"}};
     EXPECT_FALSE(FindRepeatedClients(log, key, moved).any());

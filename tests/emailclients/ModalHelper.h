@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QApplication>
-#include <QTimer>
 #include <QStringList>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -18,8 +18,7 @@ inline void whenModalOpens(std::function<void(QWidget*)> action) {
                 action(modal);
                 return;
             }
-            if (--triesLeft > 0)
-                QTimer::singleShot(10, [self] { (*self)(self); });
+            if (--triesLeft > 0) QTimer::singleShot(10, [self] { (*self)(self); });
         }
     };
     auto poll = std::make_shared<Poll>();
@@ -31,15 +30,14 @@ inline void whenModalOpens(std::function<void(QWidget*)> action) {
 // `inspect`; records the object names of the windows it closed, in order.
 class ModalCloser {
 public:
-    explicit ModalCloser(std::function<void(QWidget*)> inspect = {}) : inspect_(std::move(inspect)) {
+    explicit ModalCloser(std::function<void(QWidget*)> inspect = {})
+        : inspect_(std::move(inspect)) {
         timer_.setInterval(10);
         QObject::connect(&timer_, &QTimer::timeout, [this] {
             QWidget* modal = QApplication::activeModalWidget();
-            if (!modal || !modal->isVisible())
-                return;
+            if (!modal || !modal->isVisible()) return;
             closed.append(modal->objectName());
-            if (inspect_)
-                inspect_(modal);
+            if (inspect_) inspect_(modal);
             modal->close();
         });
         timer_.start();

@@ -51,8 +51,10 @@ TEST(SelectEmailParameter, LaysOutItsFourButtons) {
         QPushButton* button;
         const char* caption;
         int top;
-    } expected[] = {{picker.Button4, "Full Name", 27}, {picker.Button1, "Date", 58},
-                    {picker.Button3, "Time", 90}, {picker.Button2, "Cancel", 121}};
+    } expected[] = {{picker.Button4, "Full Name", 27},
+                    {picker.Button1, "Date", 58},
+                    {picker.Button3, "Time", 90},
+                    {picker.Button2, "Cancel", 121}};
     for (const auto& e : expected) {
         EXPECT_EQ(e.button->text(), e.caption);
         EXPECT_EQ(e.button->geometry(), QRect(63, e.top, 161, 25)) << e.caption;
@@ -103,8 +105,8 @@ TEST_F(InsertParameter, GoesIntoTheBodyAtItsCaretOrSelectionWhateverHasTheFocus)
 
 TEST(FailedEmailReport, ListsEachFailureWithAnAddress) {
     const QStringList addresses = {"a@example.com", "", "a@example.com", "b@example.com"};
-    const QStringList reasons = {"5.1.1 Mailbox unavailable", "No recipients",
-                                 "Connection closed", "Socket Error # 10054\r\nConnection reset by peer."};
+    const QStringList reasons = {"5.1.1 Mailbox unavailable", "No recipients", "Connection closed",
+                                 "Socket Error # 10054\r\nConnection reset by peer."};
     const QStringList addressesBefore = addresses;
     const QStringList reasonsBefore = reasons;
     TfrmEmailFailedShow report(addresses, reasons);

@@ -54,19 +54,20 @@ protected:
     void find(const QString& text) {
         bar->edtFind->clear();
         for (const QChar c : text)
-            QTest::sendKeyEvent(QTest::Click, bar->edtFind, Qt::Key_unknown, QString(c), Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Click, bar->edtFind, Qt::Key_unknown, QString(c),
+                                Qt::NoModifier);
     }
     QStringList shownAddresses() const {
         QStringList addresses;
         for (int row = 0; row < list->model()->rowCount(); ++row)
-            addresses.append(list->model()->index(row, RecipientListModel::EmailColumn).data().toString());
+            addresses.append(
+                list->model()->index(row, RecipientListModel::EmailColumn).data().toString());
         return addresses;
     }
     QList<qint32> tickedIds() const {
         QList<qint32> ids;
         for (int row = 0; row < recipients.RowCount(); ++row)
-            if (recipients.IsTicked(row))
-                ids.append(recipients.KeyOf(row));
+            if (recipients.IsTicked(row)) ids.append(recipients.KeyOf(row));
         return ids;
     }
     // Selects rows first..last as the operator does: a click on the first row's name, then
@@ -94,10 +95,11 @@ TEST_F(RecipientBarTest, FindShowsNameOrAddressMatchesInAnyCaseButAccentsAsTyped
         const char* typed;
         QStringList shown;
     } const cases[] = {
-        {"client 00012", {"client000120@example.com", "client000121@example.com",
-                          "client000122@example.com", "client000123@example.com", "client000124@example.com",
-                          "client000125@example.com", "client000126@example.com", "client000127@example.com",
-                          "client000128@example.com", "client000129@example.com"}},
+        {"client 00012",
+         {"client000120@example.com", "client000121@example.com", "client000122@example.com",
+          "client000123@example.com", "client000124@example.com", "client000125@example.com",
+          "client000126@example.com", "client000127@example.com", "client000128@example.com",
+          "client000129@example.com"}},
         {"CLIENT099999@", {"client099999@example.com"}},
         {"major@example", {"MAJOR@EXAMPLE.COM"}},
         {"zoë", {"zoe@example.com"}},
@@ -185,9 +187,11 @@ TEST_F(RecipientFindAndSend, OnlyTheClientsTickedThroughTheFindGetTheMessage) {
     startPeer();
     QList<bulktest::Client> clients;
     for (int i = 0; i < 30; ++i)
-        clients.append({QStringLiteral("Person %1").arg(i), QStringLiteral("person%1@example.com").arg(i)});
-    clients += QList<bulktest::Client>{
-        {"Ann Lee", "ann.lee@example.com"}, {"Joanna Ek", "jo@example.com"}, {"Bo Danner", "bo@example.org"}};
+        clients.append(
+            {QStringLiteral("Person %1").arg(i), QStringLiteral("person%1@example.com").arg(i)});
+    clients += QList<bulktest::Client>{{"Ann Lee", "ann.lee@example.com"},
+                                       {"Joanna Ek", "jo@example.com"},
+                                       {"Bo Danner", "bo@example.org"}};
     openWindow(clients);
     RecipientBar& bar = *window->RecipientBar1;
     QTest::mouseClick(bar.btnUntickAll, Qt::LeftButton);

@@ -32,7 +32,8 @@ namespace {
 
 const QList<Client> kFour = {
     {"A", "a@example.com"}, {"B", "b@example.com"}, {"C", "c@example.com"}, {"D", "d@example.com"}};
-const QStringList kFourEmails = {"a@example.com", "b@example.com", "c@example.com", "d@example.com"};
+const QStringList kFourEmails = {"a@example.com", "b@example.com", "c@example.com",
+                                 "d@example.com"};
 
 QString successLine(const QString& address, int k, int n) {
     return QStringLiteral("Email successfully sent: %1 (%2 of %3)").arg(address).arg(k).arg(n);
@@ -58,8 +59,7 @@ protected:
         timer_ = std::make_unique<QTimer>();
         timer_->setInterval(20);
         QObject::connect(timer_.get(), &QTimer::timeout, [this, when, action] {
-            if (++ticks_ > 3000)
-                timer_->stop();
+            if (++ticks_ > 3000) timer_->stop();
             glimpses.append({window->running(), ui::HourglassCursor::active(),
                              window->dbeStatus->toPlainText(), window->pbRun->text(),
                              window->lblRunCounts->text()});
@@ -76,16 +76,13 @@ protected:
     SendRunReport shownReport() const {
         EXPECT_TRUE(window->runReport);
         SendRunReport r;
-        if (!window->runReport)
-            return r;
+        if (!window->runReport) return r;
         const auto lines = [](QPlainTextEdit* box) {
             const QString text = box->toPlainText();
             return text.isEmpty() ? QStringList{} : text.split('\n');
         };
-        for (const QString& e : lines(window->runReport->memSent))
-            r.sent.append({0, e, {}});
-        for (const QString& e : lines(window->runReport->memUnknown))
-            r.unknown.append({0, e, {}});
+        for (const QString& e : lines(window->runReport->memSent)) r.sent.append({0, e, {}});
+        for (const QString& e : lines(window->runReport->memUnknown)) r.unknown.append({0, e, {}});
         for (const QString& e : lines(window->runReport->memNotTried))
             r.notTried.append({0, e, {}});
         for (const QString& e : lines(window->runReport->memFailed))
@@ -96,8 +93,7 @@ protected:
     QStringList tickedEmails() const {
         QStringList ticked;
         for (const RecipientRow& row : window->recipients.rows())
-            if (row.ticked)
-                ticked.append(row.email);
+            if (row.ticked) ticked.append(row.email);
         return ticked;
     }
 
@@ -137,7 +133,8 @@ TEST_F(RunWhileWatching, LinesAndProgressAppearWhileASlowServerIsMidRun) {
     ASSERT_NE(midRun, glimpses.end());
     EXPECT_TRUE(midRun->hourglass);
     EXPECT_EQ(midRun->progress, "1 of 3");
-    EXPECT_TRUE(midRun->counts.startsWith("Sent: 1   Failed: 0   Elapsed: 0:0")) << midRun->counts.toStdString();
+    EXPECT_TRUE(midRun->counts.startsWith("Sent: 1   Failed: 0   Elapsed: 0:0"))
+        << midRun->counts.toStdString();
     EXPECT_EQ(window->pbRun->text(), "3 of 3");
     EXPECT_FALSE(window->running());
     EXPECT_FALSE(window->btnStop->isEnabled());
@@ -149,15 +146,16 @@ TEST_F(RunWhileWatching, DuringARunTheFieldsTheListAndClosingTakeNoInput) {
     window->dbeSubject->setText("Kept");
     bool tried = false;
     bool stillRunning = false;
-    watch([&] { return true; }, [&] {
-        tried = true;
-        window->dbeSubject->setFocus();
-        QTest::keyClicks(window->dbeSubject, "xyz");
-        QTest::mouseClick(window->Button3, Qt::LeftButton);
-        window->close();
-        window->btnNew->trigger();  // a second run does not start inside the first
-        stillRunning = window->running() && window->isVisible();
-    });
+    watch([&] { return true; },
+          [&] {
+              tried = true;
+              window->dbeSubject->setFocus();
+              QTest::keyClicks(window->dbeSubject, "xyz");
+              QTest::mouseClick(window->Button3, Qt::LeftButton);
+              window->close();
+              window->btnNew->trigger();  // a second run does not start inside the first
+              stillRunning = window->running() && window->isVisible();
+          });
     send();
     EXPECT_TRUE(tried);
     EXPECT_TRUE(stillRunning);
@@ -180,12 +178,13 @@ TEST_F(RunWhileWatching, StopThenTickTheRestAndSendAgainMailsEachClientOnce) {
         startPeer({"--delay-data", "0.3"});
         reopen(kFour);
         ui::MessageBoxes::clearShown();
-        watch([this] { return statusHas(successLine("a@example.com", 1, 4)); }, [&] {
-            if (byEscape)
-                QTest::keyClick(window->Memo1, Qt::Key_Escape);
-            else
-                QTest::mouseClick(window->btnStop, Qt::LeftButton);
-        });
+        watch([this] { return statusHas(successLine("a@example.com", 1, 4)); },
+              [&] {
+                  if (byEscape)
+                      QTest::keyClick(window->Memo1, Qt::Key_Escape);
+                  else
+                      QTest::mouseClick(window->btnStop, Qt::LeftButton);
+              });
         send();
 
         EXPECT_EQ(boxTexts(), QStringList{kStoppedMessage});
@@ -214,9 +213,12 @@ TEST_F(RunWhileWatching, StopWithASilentServerCountsTheMessageInFlightUnknownOnc
     startPeer({"--silent-after", "1"});
     openWindow(kFour);
     // Stop while b's message is on its way (its text has been encoded).
-    watch([this] { return statusHas(successLine("a@example.com", 1, 4)) &&
-                          statusLines().count("Status: Encoding text") >= 2; },
-          [this] { QTest::mouseClick(window->btnStop, Qt::LeftButton); });
+    watch(
+        [this] {
+            return statusHas(successLine("a@example.com", 1, 4)) &&
+                   statusLines().count("Status: Encoding text") >= 2;
+        },
+        [this] { QTest::mouseClick(window->btnStop, Qt::LeftButton); });
     send();
 
     EXPECT_EQ(boxTexts(), QStringList{kStoppedMessage});
@@ -248,17 +250,38 @@ TEST_F(RunWhileWatching, TemporaryRefusalsQuotasAndDroppedConnectionsEndAsTheSer
         int connects;
     };
     const Case cases[] = {
-        {"4xx, then accepted", {"--refuse-times", "b@example.com", "1", "451 4.3.0 Try again later"},
-         {kEmailSuccessfulMessage}, kFourEmails, {}, {}, 1, 1},
-        {"4xx four times: failed", {"--refuse-times", "b@example.com", "4", "450 4.2.1 Busy"},
-         {kSomeFailedQuestion}, {"a@example.com", "c@example.com", "d@example.com"},
-         {"b@example.com"}, {}, 3, 1},
+        {"4xx, then accepted",
+         {"--refuse-times", "b@example.com", "1", "451 4.3.0 Try again later"},
+         {kEmailSuccessfulMessage},
+         kFourEmails,
+         {},
+         {},
+         1,
+         1},
+        {"4xx four times: failed",
+         {"--refuse-times", "b@example.com", "4", "450 4.2.1 Busy"},
+         {kSomeFailedQuestion},
+         {"a@example.com", "c@example.com", "d@example.com"},
+         {"b@example.com"},
+         {},
+         3,
+         1},
         {"421 and a closed connection, then accepted",
          {"--refuse-times", "c@example.com", "1", "421 4.7.0 Closing, try later"},
-         {kEmailSuccessfulMessage}, kFourEmails, {}, {}, 1, 2},
-        {"a sending quota", {"--refuse-times", "b@example.com", "1", "550 5.4.5 Daily user sending limit exceeded"},
-         {QString(kQuotaMessage) + "550 5.4.5 Daily user sending limit exceeded"}, {"a@example.com"},
-         {}, {"b@example.com", "c@example.com", "d@example.com"}, 0, 1},
+         {kEmailSuccessfulMessage},
+         kFourEmails,
+         {},
+         {},
+         1,
+         2},
+        {"a sending quota",
+         {"--refuse-times", "b@example.com", "1", "550 5.4.5 Daily user sending limit exceeded"},
+         {QString(kQuotaMessage) + "550 5.4.5 Daily user sending limit exceeded"},
+         {"a@example.com"},
+         {},
+         {"b@example.com", "c@example.com", "d@example.com"},
+         0,
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -274,7 +297,8 @@ TEST_F(RunWhileWatching, TemporaryRefusalsQuotasAndDroppedConnectionsEndAsTheSer
         EXPECT_EQ(delivered(), c.sent);
         EXPECT_EQ(clock.waitsMs.size(), c.waits);
         EXPECT_EQ(statusLines().count("Status: Connected."), c.connects);
-        EXPECT_EQ(statusLines().filter(QRegularExpression("^Waiting \\d+ s before trying ")).size(), c.waits);
+        EXPECT_EQ(statusLines().filter(QRegularExpression("^Waiting \\d+ s before trying ")).size(),
+                  c.waits);
         if (!c.notTried.isEmpty()) {
             const SendRunReport report = shownReport();
             EXPECT_EQ(emailsOf(report.sent), c.sent);
@@ -299,7 +323,8 @@ TEST_F(RunWhileWatching, AConnectionThatCannotBeRemadeIsReportedAfterItsWarning)
     // b's transaction met the dropped connection and failed; c was at hand when the
     // connection could not be remade: it got nothing and is not tried, like d.
     ASSERT_EQ(report.failed.size(), 1);
-    EXPECT_TRUE(report.failed[0].client.email.startsWith("b@example.com (")) << report.failed[0].client.email.toStdString();
+    EXPECT_TRUE(report.failed[0].client.email.startsWith("b@example.com ("))
+        << report.failed[0].client.email.toStdString();
     EXPECT_EQ(emailsOf(report.notTried), (QStringList{"c@example.com", "d@example.com"}));
     QTest::mouseClick(window->btnTickNotMailed, Qt::LeftButton);
     EXPECT_EQ(tickedEmails(), emailsOf(report.notTried));
@@ -309,8 +334,9 @@ TEST_F(RunWhileWatching, EscapeOutsideARunKeepsTheWindowAndItsMailing) {
     openWindow({{"A", "a@example.com"}});
     window->dbeSubject->setText("Spring news");
     window->Memo1->setPlainText("Dear [FULLNAME]");
-    for (QWidget* focus : {static_cast<QWidget*>(window->dbeSubject), static_cast<QWidget*>(window->Memo1),
-                           static_cast<QWidget*>(window->lst1)}) {
+    for (QWidget* focus :
+         {static_cast<QWidget*>(window->dbeSubject), static_cast<QWidget*>(window->Memo1),
+          static_cast<QWidget*>(window->lst1)}) {
         QTest::keyClick(focus, Qt::Key_Escape);
         EXPECT_TRUE(window->isVisible());
     }
@@ -354,7 +380,8 @@ TEST_F(RunWhileWatching, ThePreviewShowsTheCurrentClientsMessageAsItWillBeSent) 
     const QString today = FormatDate(QDate::currentDate(), SeparatorsOf(QLocale::system()));
     EXPECT_TRUE(shown.contains("To: ann@example.com")) << shown.toStdString();
     EXPECT_TRUE(shown.contains("Subject: News for [FULLNAME]")) << shown.toStdString();
-    EXPECT_TRUE(shown.contains("From: \"sender@example.com\" <sender@example.com>")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("From: \"sender@example.com\" <sender@example.com>"))
+        << shown.toStdString();
     // The name's "[DATE]" is filled too, as in the message that goes out.
     EXPECT_TRUE(shown.contains("Dear Ann " + today + " Lee,\nsee you.")) << shown.toStdString();
     EXPECT_TRUE(shown.contains("[Attachment: terms.txt, 5 bytes]")) << shown.toStdString();

@@ -11,29 +11,27 @@
 #include "platform/ui/HourglassCursor.h"
 #include "platform/ui/MessageBoxes.h"
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <QAction>
 #include <QFile>
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QAction>
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <sys/socket.h>
-#include <netinet/in.h>
-#include <unistd.h>
 
 using bulktest::Client;
 
 namespace {
 
 const QList<Client> kFiveClients = {
-    {"Zoe Young", "zoe@example.com"},
-    {"Adam Ant", "adam.b@example.com"},
-    {"Adam Ant", "adam.a@example.com"},
-    {"Mia Moe", "mia@example.com"},
+    {"Zoe Young", "zoe@example.com"},   {"Adam Ant", "adam.b@example.com"},
+    {"Adam Ant", "adam.a@example.com"}, {"Mia Moe", "mia@example.com"},
     {"Bea Bell", "bea@example.com"},
 };
 const QList<Client> kFourClients = {
@@ -92,7 +90,8 @@ TEST_F(SendThroughWindow, OnlyTheTickedClientsGetOnePersonalMessageEach) {
     const QStringList expectedTo = {"adam.a@example.com", "bea@example.com", "zoe@example.com"};
     const QStringList expectedNames = {"Adam Ant", "Bea Bell", "Zoe Young"};
     const QRegularExpression filled(
-        "^Dear (.*),\\r?\\n\\.\\r?\\nsent (\\d\\d/\\d\\d/\\d{4}) at (\\d\\d:\\d\\d:\\d\\d) \\[date\\]\\r?\\n?$");
+        "^Dear (.*),\\r?\\n\\.\\r?\\nsent (\\d\\d/\\d\\d/\\d{4}) at (\\d\\d:\\d\\d:\\d\\d) "
+        "\\[date\\]\\r?\\n?$");
     for (int i = 0; i < 3; ++i) {
         const auto& m = messages[i];
         SCOPED_TRACE(expectedTo[i].toStdString());
@@ -145,14 +144,14 @@ TEST_F(SendThroughWindow, OnlyTheTickedClientsGetOnePersonalMessageEach) {
 
     // Every row ticked after a narrowed run: every listed client gets the mailing.
     for (int row = 0; row < 5; ++row)
-        window->recipients.setData(window->recipients.index(row, 0), Qt::Checked, Qt::CheckStateRole);
+        window->recipients.setData(window->recipients.index(row, 0), Qt::Checked,
+                                   Qt::CheckStateRole);
     ui::MessageBoxes::queueAnswer(ui::Answer::No);  // send to those already mailed again
     send();
     const auto all = peer->messages();
     ASSERT_EQ(all.size(), 10);
     QStringList lastRun;
-    for (int i = 5; i < 10; ++i)
-        lastRun.append(all[i].rcptTos.value(0));
+    for (int i = 5; i < 10; ++i) lastRun.append(all[i].rcptTos.value(0));
     EXPECT_EQ(lastRun, kListOrder);
 }
 
@@ -167,12 +166,15 @@ TEST_F(SendThroughWindow, WithoutAttachmentsTheMessageIsAlternativeWithOneTextPa
     const QJsonArray parts = messages[0].mime["parts"].toArray();
     ASSERT_EQ(parts.size(), 1);
     EXPECT_EQ(parts[0].toObject()["content_type"].toString(), "text/plain");
-    EXPECT_EQ(QString::fromUtf8(bulktest::partContent(messages[0].mime, 0)).trimmed(), "Hi Solo Person");
+    EXPECT_EQ(QString::fromUtf8(bulktest::partContent(messages[0].mime, 0)).trimmed(),
+              "Hi Solo Person");
 }
 
 TEST_F(SendThroughWindow, RefusedAndEmptyAddressesAreReportedOnRequest) {
     startPeer({"--refuse", "bad@example.com"});
-    openWindow({{"A Good", "good@example.com"}, {"B Bad", "bad@example.com"}, {"C Empty", ""},
+    openWindow({{"A Good", "good@example.com"},
+                {"B Bad", "bad@example.com"},
+                {"C Empty", ""},
                 {"D Good", "fine@example.com"}});
     ui::MessageBoxes::queueAnswer(ui::Answer::Yes);
     QString report;
@@ -246,7 +248,8 @@ TEST_F(SendThroughWindow, NothingTickedShowsTheDatabaseErrorAndAFullRunFollowsLa
 
     // The query was closed by the error; ticking every row again mails every client.
     for (int row = 0; row < 2; ++row)
-        window->recipients.setData(window->recipients.index(row, 0), Qt::Checked, Qt::CheckStateRole);
+        window->recipients.setData(window->recipients.index(row, 0), Qt::Checked,
+                                   Qt::CheckStateRole);
     ui::MessageBoxes::clearShown();
     send();
     EXPECT_EQ(boxTexts(), QStringList{kEmailSuccessfulMessage});
@@ -287,8 +290,7 @@ TEST_F(SendThroughWindow, AConnectionThatTimesOutShowsTheTimeoutWarning) {
     EXPECT_EQ(boxTexts(), QStringList{mail::kSmtpTimeoutWarning});
     EXPECT_FALSE(window->qrClients.isOpen());
     EXPECT_EQ(window->Sendemail1->text(), "Send");
-    for (int fd : fillers)
-        ::close(fd);
+    for (int fd : fillers) ::close(fd);
     ::close(listener);
 }
 
@@ -297,8 +299,8 @@ TEST_F(SendThroughWindow, UnreachableInternetStopsTheRunBeforeAnything) {
     openWindow({{"A", "a@example.com"}});
     setEchoHost("not-an-address");
     send();
-    EXPECT_EQ(boxTexts(), (QStringList{"The system could not connect to the internet.",
-                                       kNoInternetMessage}));
+    EXPECT_EQ(boxTexts(),
+              (QStringList{"The system could not connect to the internet.", kNoInternetMessage}));
     EXPECT_EQ(peer->messageCount(), 0);
     EXPECT_EQ(window->Sendemail1->text(), "&Send email");
     EXPECT_TRUE(statusLines().isEmpty());
@@ -328,9 +330,9 @@ TEST_F(SendThroughWindow, EmptyServerOrSenderFieldStopsTheRun) {
     };
     startPeer();
     openWindow({{"A", "a@example.com"}});
-    for (const Case& c : {Case{"", "x@example.com", kEnterServerMessage},
-                          Case{"127.0.0.1", "", kEnterFromMessage},
-                          Case{"", "", kEnterServerMessage}}) {
+    for (const Case& c :
+         {Case{"", "x@example.com", kEnterServerMessage}, Case{"127.0.0.1", "", kEnterFromMessage},
+          Case{"", "", kEnterServerMessage}}) {
         ui::MessageBoxes::clearShown();
         window->dbeServer->setText(c.server);
         window->dbeFrom->setText(c.from);

@@ -36,8 +36,7 @@ TEST_F(CompositionWindow, OpensWithEveryClientTickedAndTheFieldsFromTheSettings)
     EXPECT_EQ(items[0]->text(), "&Send email");
     EXPECT_EQ(items[1]->text(), "&Insert Parameter");
     EXPECT_EQ(items[2]->text(), "&Close");
-    for (QAction* item : items)
-        EXPECT_TRUE(item->shortcut().isEmpty());
+    for (QAction* item : items) EXPECT_TRUE(item->shortcut().isEmpty());
     EXPECT_EQ(window->JvToolBar1->height(), 29);
     EXPECT_EQ(window->btnNew->text(), "Send Email");
     EXPECT_EQ(window->btnDel->text(), "Insert Parameter");
@@ -90,7 +89,8 @@ TEST_F(CompositionWindow, OpensWithEveryClientTickedAndTheFieldsFromTheSettings)
     for (int row = 0; row < 3; ++row) {
         EXPECT_EQ(model.data(model.index(row, 0), Qt::DisplayRole).toString(), order[row]);
         EXPECT_EQ(model.data(model.index(row, 0), Qt::CheckStateRole), Qt::Checked);
-        EXPECT_EQ(model.data(model.index(row, 2), Qt::DisplayRole).toString(), QString::number(keys[row]));
+        EXPECT_EQ(model.data(model.index(row, 2), Qt::DisplayRole).toString(),
+                  QString::number(keys[row]));
     }
     EXPECT_TRUE(window->qrClients.isOpen());
 
@@ -126,8 +126,9 @@ TEST_F(MailCommand, WithoutSettingsSendsTheOperatorToTheSettingsWindowOnly) {
     ui::MessageBoxes::queueAnswer(ui::Answer::No);  // the settings window's close prompt
     ModalCloser closer;
     main->EmailClients1->trigger();
-    EXPECT_EQ(boxTexts().value(0), "Run the setup utility to set your email settings before "
-                                   "trying to email your clients");
+    EXPECT_EQ(boxTexts().value(0),
+              "Run the setup utility to set your email settings before "
+              "trying to email your clients");
     EXPECT_EQ(ui::MessageBoxes::shown().value(0).kind, ui::BoxKind::Information);
     ASSERT_EQ(closer.closed.size(), 1);
     EXPECT_NE(closer.closed[0], "frmEmailClients");
@@ -146,8 +147,7 @@ TEST_F(MailCommand, SettingsAddedWhileRunningOpenTheCompositionWindowNextTime) {
     ui::MessageBoxes::clearShown();
     QString server;
     ModalCloser closer([&](QWidget* modal) {
-        if (auto* w = qobject_cast<TfrmEmailClients*>(modal))
-            server = w->dbeServer->text();
+        if (auto* w = qobject_cast<TfrmEmailClients*>(modal)) server = w->dbeServer->text();
     });
     main->EmailClients1->trigger();
     EXPECT_EQ(closer.closed, QStringList{"frmEmailClients"});

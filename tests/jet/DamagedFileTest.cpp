@@ -47,9 +47,10 @@ TEST(JetRefusals, NamesTheFileAndTheReason) {
         {"partial page", [](Bytes& b) { b.resize(b.size() - 100); }, "not a whole number"},
         {"Jet 3", [](Bytes& b) { b[0x14] = 0; }, "Jet 3"},
         {"ACE", [](Bytes& b) { b[0x14] = 2; }, ".accdb"},
-        {"ACE signature", [](Bytes& b) { std::memcpy(b.data() + 4, "Standard ACE DB", 15); }, ".accdb"},
-        {"encrypted pages",
-         [](Bytes& b) { editHeader(b, [](jet::Page& p) { p[0x3E] = 0x5A; }); }, "encrypted"},
+        {"ACE signature", [](Bytes& b) { std::memcpy(b.data() + 4, "Standard ACE DB", 15); },
+         ".accdb"},
+        {"encrypted pages", [](Bytes& b) { editHeader(b, [](jet::Page& p) { p[0x3E] = 0x5A; }); },
+         "encrypted"},
         {"header only", [](Bytes& b) { b.resize(kPage); }, "too few pages"},
     };
     testsupport::TempFolder dir;
@@ -67,9 +68,11 @@ TEST(JetRefusals, NamesTheFileAndTheReason) {
             EXPECT_NE(message.find(c.reason), std::string::npos) << c.what << ": " << message;
         }
     }
-    EXPECT_THROW(jet::Database::open(dir.file("missing.mdb").string(), jet::OpenMode::ReadOnly), jet::Error);
+    EXPECT_THROW(jet::Database::open(dir.file("missing.mdb").string(), jet::OpenMode::ReadOnly),
+                 jet::Error);
     // A catalog entry pointing at the header page or at a page of another kind.
-    auto db = jet::Database::open(testsupport::fixturePath("V2000_no-password.mdb").string(), jet::OpenMode::ReadOnly);
+    auto db = jet::Database::open(testsupport::fixturePath("V2000_no-password.mdb").string(),
+                                  jet::OpenMode::ReadOnly);
     EXPECT_THROW(jet::TableDefinition::read(db->file(), 0), jet::Error);
     EXPECT_THROW(jet::TableDefinition::read(db->file(), 1), jet::Error);
     EXPECT_THROW(jet::Database::open(dir.path().string(), jet::OpenMode::ReadOnly), jet::Error);
@@ -110,17 +113,29 @@ TEST(JetDamagedFiles, GiveErrorsNotCrashesOrHangs) {
         {"catalog definition chain loops",
          [](Bytes& b, const Layout&) { put32(b, 2 * kPage + jet::tdef::kNextPage, 2); }},
         {"table definition chain loops",
-         [](Bytes& b, const Layout& l) { put32(b, l.tdefPage * kPage + jet::tdef::kNextPage, l.tdefPage); }},
+         [](Bytes& b, const Layout& l) {
+             put32(b, l.tdefPage * kPage + jet::tdef::kNextPage, l.tdefPage);
+         }},
         {"table definition chain runs off the file",
-         [](Bytes& b, const Layout& l) { put32(b, l.tdefPage * kPage + jet::tdef::kNextPage, 0x00FFFFFF); }},
+         [](Bytes& b, const Layout& l) {
+             put32(b, l.tdefPage * kPage + jet::tdef::kNextPage, 0x00FFFFFF);
+         }},
         {"huge definition length",
-         [](Bytes& b, const Layout& l) { put32(b, l.tdefPage * kPage + jet::tdef::kLength, 0xFFFFFFF0); }},
+         [](Bytes& b, const Layout& l) {
+             put32(b, l.tdefPage * kPage + jet::tdef::kLength, 0xFFFFFFF0);
+         }},
         {"huge column count",
-         [](Bytes& b, const Layout& l) { put16(b, l.tdefPage * kPage + jet::tdef::kColumnCount, 0xFFFF); }},
+         [](Bytes& b, const Layout& l) {
+             put16(b, l.tdefPage * kPage + jet::tdef::kColumnCount, 0xFFFF);
+         }},
         {"huge index counts",
-         [](Bytes& b, const Layout& l) { put32(b, l.tdefPage * kPage + jet::tdef::kRealIndexCount, 0x7FFFFFFF); }},
+         [](Bytes& b, const Layout& l) {
+             put32(b, l.tdefPage * kPage + jet::tdef::kRealIndexCount, 0x7FFFFFFF);
+         }},
         {"owned map points past the file",
-         [](Bytes& b, const Layout& l) { put32(b, l.tdefPage * kPage + jet::tdef::kOwnedPagesMap, 0xFFFFFF00); }},
+         [](Bytes& b, const Layout& l) {
+             put32(b, l.tdefPage * kPage + jet::tdef::kOwnedPagesMap, 0xFFFFFF00);
+         }},
         {"owned map of unknown kind",
          [](Bytes& b, const Layout& l) {
              jet::Page page{};
@@ -138,17 +153,21 @@ TEST(JetDamagedFiles, GiveErrorsNotCrashesOrHangs) {
              put32(b, row + 1, 3);  // a TDEF page, not a bitmap page
          }},
         {"slot count huge",
-         [](Bytes& b, const Layout& l) { put16(b, l.dataPage * kPage + jet::DataPage::kSlotCountOffset, 0xFFFF); }},
+         [](Bytes& b, const Layout& l) {
+             put16(b, l.dataPage * kPage + jet::DataPage::kSlotCountOffset, 0xFFFF);
+         }},
         {"slot offsets garbled",
          [](Bytes& b, const Layout& l) {
-             for (std::size_t i = 0; i < 3; ++i) b[l.dataPage * kPage + jet::DataPage::kHeaderSize + 2 * i] ^= 0x5A;
+             for (std::size_t i = 0; i < 3; ++i)
+                 b[l.dataPage * kPage + jet::DataPage::kHeaderSize + 2 * i] ^= 0x5A;
          }},
         {"moved-row pointer to itself",
          [](Bytes& b, const Layout& l) {
              jet::Page page{};
              std::memcpy(page.data(), b.data() + std::size_t{l.dataPage} * kPage, kPage);
              auto slot = jet::DataPage(page).slot(0);
-             b[l.dataPage * kPage + jet::DataPage::kHeaderSize + 1] |= jet::DataPage::kOverflow >> 8;  // on slot 0
+             b[l.dataPage * kPage + jet::DataPage::kHeaderSize + 1] |=
+                 jet::DataPage::kOverflow >> 8;  // on slot 0
              put32(b, l.dataPage * kPage + slot->start, l.dataPage << 8);
          }},
     };
@@ -162,7 +181,8 @@ TEST(JetDamagedFiles, GiveErrorsNotCrashesOrHangs) {
             jettest::readEverything(path.string());
             ADD_FAILURE() << d.what << ": read without an error";
         } catch (const jet::Error& e) {
-            EXPECT_EQ(std::string(e.what()).rfind(path.string() + ": ", 0), 0u) << d.what << ": " << e.what();
+            EXPECT_EQ(std::string(e.what()).rfind(path.string() + ": ", 0), 0u)
+                << d.what << ": " << e.what();
         }
     }
 }

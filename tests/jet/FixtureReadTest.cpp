@@ -25,7 +25,8 @@ TEST(JetFixtures, EveryUserTableHoldsAsManyRowsAsItsDefinitionCounts) {
         for (const jet::CatalogEntry& entry : db->catalog().entries()) {
             if (!entry.isUserTable()) continue;
             const jet::TableDefinition table = db->table(entry.name);
-            EXPECT_EQ(db->readRows(table).size(), table.rowCount) << path.filename() << " " << entry.name;
+            EXPECT_EQ(db->readRows(table).size(), table.rowCount)
+                << path.filename() << " " << entry.name;
             ++tables;
         }
     }

@@ -24,8 +24,10 @@ jet::Column column(const char* name, jet::ColumnType type, std::uint16_t number,
     c.typeCode = static_cast<std::uint8_t>(type);
     c.number = number;
     c.flags = static_cast<std::uint8_t>((fixed ? jet::kColumnFixed : 0) | jet::kColumnNullable);
-    if (fixed) c.fixedOffset = offsetOrVarIndex;
-    else c.varIndex = offsetOrVarIndex;
+    if (fixed)
+        c.fixedOffset = offsetOrVarIndex;
+    else
+        c.varIndex = offsetOrVarIndex;
     c.length = length;
     return c;
 }

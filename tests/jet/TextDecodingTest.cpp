@@ -24,29 +24,35 @@ TEST_P(JetTextDecoding, DecodesToUtf8) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, JetTextDecoding,
     ::testing::Values(
-        TextCase{"empty", {}, ""},
-        TextCase{"plain UTF-16", {'A', 0, 'b', 0}, "Ab"},
+        TextCase{"empty", {}, ""}, TextCase{"plain UTF-16", {'A', 0, 'b', 0}, "Ab"},
         TextCase{"plain UTF-16 beyond Latin-1", {0x16, 0x04, 0x3B, 0x04}, "\xD0\x96\xD0\xBB"},
         TextCase{"compressed", {0xFF, 0xFE, 'a', 'b', 'c'}, "abc"},
         TextCase{"compressed Latin-1 letter", {0xFF, 0xFE, 'x', 0xE9}, "x\xC3\xA9"},
         TextCase{"compressed marker alone", {0xFF, 0xFE}, ""},
         TextCase{"compressed, switch to UTF-16 and back",
-                 {0xFF, 0xFE, 'a', 0x00, 0x16, 0x04, 0x00, 'b'}, "a\xD0\x96" "b"},
-        TextCase{"compressed, ending in UTF-16 mode", {0xFF, 0xFE, 'a', 0x00, 0x3B, 0x04},
-                 "a\xD0\xBB"},
+                 {0xFF, 0xFE, 'a', 0x00, 0x16, 0x04, 0x00, 'b'},
+                 "a\xD0\x96"
+                 "b"},
+        TextCase{
+            "compressed, ending in UTF-16 mode", {0xFF, 0xFE, 'a', 0x00, 0x3B, 0x04}, "a\xD0\xBB"},
         TextCase{"surrogate pair", {0x3D, 0xD8, 0x00, 0xDE}, "\xF0\x9F\x98\x80"},
         TextCase{"surrogate pair inside compressed text",
-                 {0xFF, 0xFE, 'a', 0x00, 0x3D, 0xD8, 0x01, 0xDE}, "a\xF0\x9F\x98\x81"},
+                 {0xFF, 0xFE, 'a', 0x00, 0x3D, 0xD8, 0x01, 0xDE},
+                 "a\xF0\x9F\x98\x81"},
         TextCase{"lone high surrogate", {0x3D, 0xD8, 'x', 0}, "\xEF\xBF\xBDx"},
         TextCase{"lone low surrogate", {0x00, 0xDE}, "\xEF\xBF\xBD"},
         TextCase{"trailing odd byte", {'a', 0, 'b'}, "a\xEF\xBF\xBD"},
-        TextCase{"odd byte in UTF-16 mode of compressed text", {0xFF, 0xFE, 0x00, 'q'},
+        TextCase{"odd byte in UTF-16 mode of compressed text",
+                 {0xFF, 0xFE, 0x00, 'q'},
                  "\xEF\xBF\xBD"}));
 
 TEST(JetTextEncoding, RoundTripsThroughUtf16) {
-    for (const std::string text : {"", "Ab", "\xD0\x96\xD0\xBB", "a\xF0\x9F\x98\x80z", "caf\xC3\xA9"}) {
+    for (const std::string text :
+         {"", "Ab", "\xD0\x96\xD0\xBB", "a\xF0\x9F\x98\x80z", "caf\xC3\xA9"}) {
         const std::string utf16 = jet::encodeUtf16le(text);
-        EXPECT_EQ(jet::decodeUtf16le(reinterpret_cast<const std::uint8_t*>(utf16.data()), utf16.size()), text);
+        EXPECT_EQ(
+            jet::decodeUtf16le(reinterpret_cast<const std::uint8_t*>(utf16.data()), utf16.size()),
+            text);
     }
     // Invalid UTF-8 becomes U+FFFD, never dropped silently.
     EXPECT_EQ(jet::encodeUtf16le("\xC3"), std::string("\xFD\xFF", 2));

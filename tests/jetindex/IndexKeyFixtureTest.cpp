@@ -13,7 +13,8 @@ namespace {
 bool hasTextColumn(const jet::TableDefinition& table, const jet::RealIndex& index) {
     for (const jet::IndexColumn& ic : index.columns) {
         const jet::Column* c = table.columnByNumber(ic.number);
-        if (c && (c->type() == jet::ColumnType::Text || c->type() == jet::ColumnType::Memo)) return true;
+        if (c && (c->type() == jet::ColumnType::Text || c->type() == jet::ColumnType::Memo))
+            return true;
     }
     return false;
 }
@@ -54,14 +55,16 @@ void compareStoredKeys(const std::filesystem::path& file, Tally& tally) {
                 }
                 ASSERT_TRUE(key);
                 if (*key != entry.key && ++mismatches <= 5)
-                    ADD_FAILURE() << "row at page " << entry.row.page << " row " << entry.row.row << ": ours "
-                                  << jetindex::hex(*key) << ", stored " << jetindex::hex(entry.key);
+                    ADD_FAILURE() << "row at page " << entry.row.page << " row " << entry.row.row
+                                  << ": ours " << jetindex::hex(*key) << ", stored "
+                                  << jetindex::hex(entry.key);
                 ++tally.entries;
                 if (hasTextColumn(table, index)) {
                     ++tally.textEntries;
                     if (!isAscii(*values)) ++tally.nonAsciiTextEntries;
                 }
-                if (!index.columns.empty() && !index.columns.front().ascending) ++tally.descendingEntries;
+                if (!index.columns.empty() && !index.columns.front().ascending)
+                    ++tally.descendingEntries;
             }
             EXPECT_EQ(mismatches, 0u);
         }
@@ -78,7 +81,8 @@ TEST_P(StoredKeys, AreTheKeysOfTheirRows) {
 TEST_P(StoredKeys, PassTheIndexCheck) {
     auto db = jet::Database::open(GetParam().string(), jet::OpenMode::ReadOnly);
     for (const jet::TableDefinition& table : jetindex::allTables(*db))
-        for (const std::string& problem : jet::checkIndexes(*db, table)) ADD_FAILURE() << table.name << ": " << problem;
+        for (const std::string& problem : jet::checkIndexes(*db, table))
+            ADD_FAILURE() << table.name << ": " << problem;
 }
 
 TEST_P(StoredKeys, UseTheGeneralSortOrderForText) {
@@ -91,7 +95,8 @@ TEST_P(StoredKeys, UseTheGeneralSortOrderForText) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(AccessMadeFiles, StoredKeys, ::testing::ValuesIn(testsupport::allFixtures()),
+INSTANTIATE_TEST_SUITE_P(AccessMadeFiles, StoredKeys,
+                         ::testing::ValuesIn(testsupport::allFixtures()),
                          [](const ::testing::TestParamInfo<std::filesystem::path>& info) {
                              std::string name = info.param.stem().string();
                              for (char& c : name)

@@ -24,9 +24,30 @@ using testsupport::TempFolder;
 // Latin-1 letters, Greek, Cyrillic and CJK, so that keys have accent, crazy and
 // unprintable sections.
 std::string randomText(std::mt19937& rng) {
-    static const std::vector<std::string> pool = {
-        "a", "B", "c", "D", "e", "m", "S", "z", "0", "7", " ", "-", "'", "\xC3\xA9", "\xC3\x84", "\xC3\xB1",
-        "\xC3\x9F", "\xCE\xB1", "\xCE\xA9", "\xD0\xB6", "\xD0\x94", "\xE6\xBC\xA2", "\xE5\xAD\x97", "\xE3\x81\x8B"};
+    static const std::vector<std::string> pool = {"a",
+                                                  "B",
+                                                  "c",
+                                                  "D",
+                                                  "e",
+                                                  "m",
+                                                  "S",
+                                                  "z",
+                                                  "0",
+                                                  "7",
+                                                  " ",
+                                                  "-",
+                                                  "'",
+                                                  "\xC3\xA9",
+                                                  "\xC3\x84",
+                                                  "\xC3\xB1",
+                                                  "\xC3\x9F",
+                                                  "\xCE\xB1",
+                                                  "\xCE\xA9",
+                                                  "\xD0\xB6",
+                                                  "\xD0\x94",
+                                                  "\xE6\xBC\xA2",
+                                                  "\xE5\xAD\x97",
+                                                  "\xE3\x81\x8B"};
     std::uniform_int_distribution<std::size_t> length(0, 24);
     std::uniform_int_distribution<std::size_t> pick(0, pool.size() - 1);
     std::string text;
@@ -53,12 +74,15 @@ void expectIndexesExact(const std::string& path, const std::string& tableName, s
 
 // The rows of the index's entries, in index order, must be the live rows ordered by the
 // index's column (text: Access's General order).
-void expectTextIndexOrder(const std::string& path, const std::string& tableName, const std::string& column) {
+void expectTextIndexOrder(const std::string& path, const std::string& tableName,
+                          const std::string& column) {
     auto db = jet::Database::open(path, jet::OpenMode::ReadOnly);
     const jet::TableDefinition table = db->table(tableName);
     const int position = table.columnIndex(column);
     for (const jet::RealIndex& index : table.realIndexes) {
-        if (index.columns.size() != 1 || table.columnByNumber(index.columns[0].number)->name != column) continue;
+        if (index.columns.size() != 1 ||
+            table.columnByNumber(index.columns[0].number)->name != column)
+            continue;
         const auto entries = jetindex::indexEntries(*db, table, index);
         std::optional<std::string> previous;
         for (const jet::IndexEntry& entry : entries) {
@@ -67,7 +91,8 @@ void expectTextIndexOrder(const std::string& path, const std::string& tableName,
             const jet::Value& v = (*values)[static_cast<std::size_t>(position)];
             if (v.isNull()) continue;
             if (previous) {
-                ASSERT_LE(jet::compareText(*previous, v.asText()), 0) << *previous << " / " << v.asText();
+                ASSERT_LE(jet::compareText(*previous, v.asText()), 0)
+                    << *previous << " / " << v.asText();
             }
             previous = v.asText();
         }
@@ -76,18 +101,22 @@ void expectTextIndexOrder(const std::string& path, const std::string& tableName,
     ADD_FAILURE() << "no index on " << column;
 }
 
-std::set<std::uint32_t> indexPages(const std::string& path, const std::string& tableName, std::size_t realIndex) {
+std::set<std::uint32_t> indexPages(const std::string& path, const std::string& tableName,
+                                   std::size_t realIndex) {
     auto db = jet::Database::open(path, jet::OpenMode::ReadOnly);
     const jet::TableDefinition table = db->table(tableName);
-    const jet::UsageMap map = jet::UsageMap::read(db->file(), table.realIndexes.at(realIndex).pagesMap);
+    const jet::UsageMap map =
+        jet::UsageMap::read(db->file(), table.realIndexes.at(realIndex).pagesMap);
     return {map.pages().begin(), map.pages().end()};
 }
 
-std::size_t realIndexOn(const std::string& path, const std::string& tableName, const std::string& column) {
+std::size_t realIndexOn(const std::string& path, const std::string& tableName,
+                        const std::string& column) {
     auto db = jet::Database::open(path, jet::OpenMode::ReadOnly);
     const jet::TableDefinition table = db->table(tableName);
     for (std::size_t i = 0; i < table.realIndexes.size(); ++i)
-        if (table.columnByNumber(table.realIndexes[i].columns.at(0).number)->name == column) return i;
+        if (table.columnByNumber(table.realIndexes[i].columns.at(0).number)->name == column)
+            return i;
     throw std::runtime_error("no index on " + column);
 }
 
@@ -96,8 +125,8 @@ std::vector<jet::Row> liveRows(const std::string& path, const std::string& table
     return db->readRows(db->table(tableName));
 }
 
-jet::RowValues textRow(const std::string& path, const std::string& tableName, const std::string& column,
-                       const std::string& text) {
+jet::RowValues textRow(const std::string& path, const std::string& tableName,
+                       const std::string& column, const std::string& text) {
     auto db = jet::Database::open(path, jet::OpenMode::ReadOnly);
     const jet::TableDefinition table = db->table(tableName);
     jet::RowValues values(table.columns.size());
@@ -119,7 +148,8 @@ TEST(IndexMaintenance, TextAndAutoNumberIndexesThroughInsertsUpdatesAndDeletes) 
 
     std::mt19937 rng(20261214);
     std::vector<jet::RowValues> rows;
-    for (int i = 0; i < 3000; ++i) rows.push_back(textRow(path, "Table", "Unicode", randomText(rng)));
+    for (int i = 0; i < 3000; ++i)
+        rows.push_back(textRow(path, "Table", "Unicode", randomText(rng)));
     jet::TableWriter(path).insertMany("Table", rows);
 
     expectIndexesExact(path, "Table", 3008);
@@ -128,7 +158,8 @@ TEST(IndexMaintenance, TextAndAutoNumberIndexesThroughInsertsUpdatesAndDeletes) 
         auto db = jet::Database::open(path, jet::OpenMode::ReadOnly);
         const jet::TableDefinition table = db->table("Table");
         for (const jet::RealIndex& index : table.realIndexes)
-            EXPECT_EQ(jetindex::pageType(*db, index.rootPage), jet::IndexPage::kNodeType) << "the root became a node";
+            EXPECT_EQ(jetindex::pageType(*db, index.rootPage), jet::IndexPage::kNodeType)
+                << "the root became a node";
         EXPECT_EQ(table.realIndexes[keyIndex].uniqueEntryCount, uniqueBefore + 3000);
     }
     const std::set<std::uint32_t> grown = indexPages(path, "Table", textIndex);
@@ -167,7 +198,8 @@ TEST(IndexMaintenance, TextAndAutoNumberIndexesThroughInsertsUpdatesAndDeletes) 
         const jet::UsageMap global = jet::UsageMap::read(db->file(), jet::UsageMapRef{1, 0});
         for (std::uint32_t page : grown) {
             if (shrunk.count(page)) continue;
-            EXPECT_TRUE(global.contains(page)) << "freed index page " << page << " is free in the global map";
+            EXPECT_TRUE(global.contains(page))
+                << "freed index page " << page << " is free in the global map";
             EXPECT_EQ(jetindex::pageType(*db, page), 0) << page;
         }
     }
@@ -183,7 +215,8 @@ TEST(IndexMaintenance, TextAndAutoNumberIndexesThroughInsertsUpdatesAndDeletes) 
     for (const jet::RealIndex& index : table.realIndexes) {
         EXPECT_EQ(jetindex::pageType(*db, index.rootPage), jet::IndexPage::kLeafType);
         EXPECT_TRUE(jetindex::indexEntries(*db, table, index).empty());
-        EXPECT_EQ(jet::UsageMap::read(db->file(), index.pagesMap).pages(), std::vector<std::uint32_t>{index.rootPage});
+        EXPECT_EQ(jet::UsageMap::read(db->file(), index.pagesMap).pages(),
+                  std::vector<std::uint32_t>{index.rootPage});
     }
 }
 
@@ -209,7 +242,8 @@ TEST(IndexMaintenance, InterleavedChangesOverManyCommits) {
                 }
                 if (i % 2 == 0) editor.insert(jet::RowValues{jet::Value(), randomText(rng)});
             }
-            for (int extra = 0; extra < 300; ++extra) editor.insert(jet::RowValues{jet::Value(), randomText(rng)});
+            for (int extra = 0; extra < 300; ++extra)
+                editor.insert(jet::RowValues{jet::Value(), randomText(rng)});
         });
         rows = rows - deletes + (live.size() + 1) / 2 + 300;
         SCOPED_TRACE("commit " + std::to_string(commit));
@@ -246,7 +280,8 @@ TEST(IndexMaintenance, LongTextKeysGrowAndShrinkAThreeLevelTree) {
         std::vector<jet::RowValues> batch;
         for (int i = 0; i < 500; ++i) {
             std::string text;
-            for (std::size_t n = length(rng); n > 0; --n) text += static_cast<char>("abcAB-"[letter(rng)]);
+            for (std::size_t n = length(rng); n > 0; --n)
+                text += static_cast<char>("abcAB-"[letter(rng)]);
             batch.push_back(textRow(path, "Table", "Unicode", text));
         }
         jet::TableWriter(path).insertMany("Table", batch);
@@ -274,7 +309,8 @@ TEST(IndexMaintenance, LongTextKeysGrowAndShrinkAThreeLevelTree) {
     auto db = jet::Database::open(path, jet::OpenMode::ReadOnly);
     const jet::RealIndex& index = db->table("Table").realIndexes[textIndex];
     EXPECT_EQ(treeDepth(*db, index), 1);
-    EXPECT_EQ(jet::UsageMap::read(db->file(), index.pagesMap).pages(), std::vector<std::uint32_t>{index.rootPage});
+    EXPECT_EQ(jet::UsageMap::read(db->file(), index.pagesMap).pages(),
+              std::vector<std::uint32_t>{index.rootPage});
 }
 
 TEST(IndexMaintenance, AccessBuiltTwoLevelDescendingIndexWithSharedPrefixes) {
@@ -328,9 +364,11 @@ TEST(IndexMaintenance, CreatedDatabaseWithThousandsOfClients) {
         auto db = jet::Database::open(path, jet::OpenMode::ReadOnly);
         const jet::TableDefinition table = db->table("tblClients");
         ASSERT_EQ(table.realIndexes.size(), 1u);
-        EXPECT_EQ(jetindex::pageType(*db, table.realIndexes[0].rootPage), jet::IndexPage::kNodeType);
+        EXPECT_EQ(jetindex::pageType(*db, table.realIndexes[0].rootPage),
+                  jet::IndexPage::kNodeType);
         for (const jet::TableDefinition& system : jetindex::allTables(*db))
-            for (const std::string& problem : jet::checkIndexes(*db, system)) ADD_FAILURE() << system.name << ": " << problem;
+            for (const std::string& problem : jet::checkIndexes(*db, system))
+                ADD_FAILURE() << system.name << ": " << problem;
     }
 
     std::vector<jet::Row> live = liveRows(path, "tblClients");

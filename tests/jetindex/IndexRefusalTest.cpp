@@ -21,7 +21,8 @@ jet::RowValues rowOf(const std::string& path, const std::string& tableName, cons
     auto db = jet::Database::open(path, jet::OpenMode::ReadOnly);
     const jet::TableDefinition table = db->table(tableName);
     jet::RowValues values(table.columns.size());
-    for (const auto& [name, value] : named) values.at(static_cast<std::size_t>(table.columnIndex(name))) = value;
+    for (const auto& [name, value] : named)
+        values.at(static_cast<std::size_t>(table.columnIndex(name))) = value;
     return values;
 }
 
@@ -30,8 +31,8 @@ std::vector<std::string> problems(const std::string& path, const std::string& ta
     return jet::checkIndexes(*db, db->table(tableName));
 }
 
-std::optional<jet::Row> rowWhere(const std::string& path, const std::string& tableName, const std::string& column,
-                                 const std::string& text) {
+std::optional<jet::Row> rowWhere(const std::string& path, const std::string& tableName,
+                                 const std::string& column, const std::string& text) {
     auto db = jet::Database::open(path, jet::OpenMode::ReadOnly);
     const jet::TableDefinition table = db->table(tableName);
     const auto position = static_cast<std::size_t>(table.columnIndex(column));
@@ -49,11 +50,15 @@ struct RefusedInsert {
 TEST(IndexRefusal, RefusedInsertsChangeNothing) {
     // TableUnique1_temp: "row" Text primary key, "data" Text unique index (nulls may repeat).
     const RefusedInsert cases[] = {
-        {"unique text index, differing only in case", {{"row", "row90"}, {"data", "STUFF"}},
+        {"unique text index, differing only in case",
+         {{"row", "row90"}, {"data", "STUFF"}},
          {"data", "duplicate", "TableUnique1_temp"}},
-        {"primary key, differing only in case", {{"row", "ROW0"}, {"data", "new"}}, {"row", "duplicate"}},
+        {"primary key, differing only in case",
+         {{"row", "ROW0"}, {"data", "new"}},
+         {"row", "duplicate"}},
         {"null primary key", {{"data", "new"}}, {"row", "must have a value"}},
-        {"character outside the sort order's table", {{"row", "row\xF0\x9F\x98\x80"}, {"data", "new"}},
+        {"character outside the sort order's table",
+         {{"row", "row\xF0\x9F\x98\x80"}, {"data", "new"}},
          {"column row", "U+1F600"}},
     };
     TempFolder dir;
@@ -62,7 +67,8 @@ TEST(IndexRefusal, RefusedInsertsChangeNothing) {
     for (const RefusedInsert& c : cases) {
         SCOPED_TRACE(c.why);
         try {
-            jet::TableWriter(path).insert("TableUnique1_temp", rowOf(path, "TableUnique1_temp", c.values));
+            jet::TableWriter(path).insert("TableUnique1_temp",
+                                          rowOf(path, "TableUnique1_temp", c.values));
             ADD_FAILURE() << "accepted";
         } catch (const jet::Error& e) {
             for (const std::string& part : c.messageParts)
@@ -82,8 +88,10 @@ TEST(IndexRefusal, UniqueIndexesAcceptRepeatedNullsAndOwnKeys) {
     // Changing "more" to "MORE" keeps the row's own key; to "Stuff" it meets another row's.
     const auto more = rowWhere(path, "TableUnique1_temp", "data", "more");
     ASSERT_TRUE(more);
-    const std::size_t data = static_cast<std::size_t>(jet::Database::open(path, jet::OpenMode::ReadOnly)
-                                                          ->table("TableUnique1_temp").columnIndex("data"));
+    const std::size_t data =
+        static_cast<std::size_t>(jet::Database::open(path, jet::OpenMode::ReadOnly)
+                                     ->table("TableUnique1_temp")
+                                     .columnIndex("data"));
     jet::RowValues changed = more->values;
     changed[data] = "MORE";
     writer.update("TableUnique1_temp", more->id, more->values, changed);
@@ -167,7 +175,8 @@ TEST(IndexRefusal, TablesSortedByAnotherOrderAreNotWritten) {
     }
     const auto before = jetindex::fileBytes(path);
     try {
-        jet::TableWriter(path).insert("TableUnique1_temp", rowOf(path, "TableUnique1_temp", {{"row", "row77"}}));
+        jet::TableWriter(path).insert("TableUnique1_temp",
+                                      rowOf(path, "TableUnique1_temp", {{"row", "row77"}}));
         ADD_FAILURE() << "accepted";
     } catch (const jet::Error& e) {
         EXPECT_NE(std::string(e.what()).find("sort order 0x0419"), std::string::npos) << e.what();

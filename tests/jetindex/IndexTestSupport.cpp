@@ -25,8 +25,12 @@ public:
         return page;
     }
     jet::Page& writePage(std::uint32_t) override { throw std::logic_error("read-only walk"); }
-    std::uint32_t allocateIndexPage(const jet::RealIndex&) override { throw std::logic_error("read-only walk"); }
-    void freeIndexPage(const jet::RealIndex&, std::uint32_t) override { throw std::logic_error("read-only walk"); }
+    std::uint32_t allocateIndexPage(const jet::RealIndex&) override {
+        throw std::logic_error("read-only walk");
+    }
+    void freeIndexPage(const jet::RealIndex&, std::uint32_t) override {
+        throw std::logic_error("read-only walk");
+    }
     const std::string& path() const override { return file_.path(); }
 
 private:
@@ -114,7 +118,8 @@ void editTable(const std::string& path, const std::string& table,
         const jet::Catalog catalog = jet::Catalog::read(session.file());
         const jet::CatalogEntry* entry = catalog.findTable(table);
         if (!entry) throw std::runtime_error("no table " + table);
-        jet::TableDefinition definition = jet::TableDefinition::read(session.file(), entry->tdefPage());
+        jet::TableDefinition definition =
+            jet::TableDefinition::read(session.file(), entry->tdefPage());
         definition.name = entry->name;
         jet::TableEditor editor(tx, allocator, std::move(definition));
         body(editor);
@@ -128,10 +133,14 @@ std::optional<std::size_t> mdbJsonRowCount(const std::string& path, const std::s
 }
 
 std::optional<std::size_t> mdbReaderRowCount(const std::string& path, const std::string& table) {
-    const std::filesystem::path script = std::filesystem::path(TESSALY_ORACLES_DIR) / "dump-table.mjs";
-    if (!installed("node") || !std::filesystem::exists(std::filesystem::path(TESSALY_ORACLES_DIR) / "node_modules/mdb-reader"))
+    const std::filesystem::path script =
+        std::filesystem::path(TESSALY_ORACLES_DIR) / "dump-table.mjs";
+    if (!installed("node") || !std::filesystem::exists(std::filesystem::path(TESSALY_ORACLES_DIR) /
+                                                       "node_modules/mdb-reader"))
         return std::nullopt;
-    return commandLines("node " + quoted(script.string()) + " " + quoted(path) + " " + quoted(table)).size();
+    return commandLines("node " + quoted(script.string()) + " " + quoted(path) + " " +
+                        quoted(table))
+        .size();
 }
 
 }  // namespace jetindex

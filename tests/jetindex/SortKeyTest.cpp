@@ -83,13 +83,16 @@ TEST(TextKey, KnownKeyBytes) {
         EXPECT_EQ(jetindex::hex(*encoded), key);
     }
     // Descending: flag 80, the ascending bytes after the flag inverted, then 00.
-    EXPECT_EQ(jetindex::hex(*jet::encodeTextKey(std::string_view("ab"), jet::KeyOrder::Descending)), "80b5b3feff00");
+    EXPECT_EQ(jetindex::hex(*jet::encodeTextKey(std::string_view("ab"), jet::KeyOrder::Descending)),
+              "80b5b3feff00");
 }
 
 TEST(TextKey, OnlyTheFirst255CodeUnitsCount) {
     const std::string base(255, 'a');
-    EXPECT_EQ(jet::encodeTextKey(std::string_view(base + "zzz")), jet::encodeTextKey(std::string_view(base)));
-    EXPECT_NE(jet::encodeTextKey(std::string_view(base.substr(1) + "z")), jet::encodeTextKey(std::string_view(base)));
+    EXPECT_EQ(jet::encodeTextKey(std::string_view(base + "zzz")),
+              jet::encodeTextKey(std::string_view(base)));
+    EXPECT_NE(jet::encodeTextKey(std::string_view(base.substr(1) + "z")),
+              jet::encodeTextKey(std::string_view(base)));
 }
 
 TEST(TextKey, RefusesCharactersWithoutCode) {
@@ -99,10 +102,10 @@ TEST(TextKey, RefusesCharactersWithoutCode) {
         char32_t codePoint;
     };
     const Case cases[] = {
-        {"x\xF0\x9F\x98\x80", 1, 0x1F600},          // outside the Basic Multilingual Plane
-        {"ab\xFF", 2, 0xFFFD},                       // invalid UTF-8
-        {"a\xED\xA0\x80", 1, 0xFFFD},                // encoded surrogate
-        {"\xC3\xA9\xF0\x9D\x84\x9E", 1, 0x1D11E},    // position counts characters
+        {"x\xF0\x9F\x98\x80", 1, 0x1F600},         // outside the Basic Multilingual Plane
+        {"ab\xFF", 2, 0xFFFD},                     // invalid UTF-8
+        {"a\xED\xA0\x80", 1, 0xFFFD},              // encoded surrogate
+        {"\xC3\xA9\xF0\x9D\x84\x9E", 1, 0x1D11E},  // position counts characters
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -140,13 +143,15 @@ TEST(TextOrder, Utf8KeysMatchUtf16KeysAcrossReusedBuffers) {
         {"O'Brien-Smith", u"O'Brien-Smith"},
         {accents, accents16},
         {"\xC3\x84rger \xC3\x9F \xC3\xB8 \xC3\xA6", u"\u00C4rger \u00DF \u00F8 \u00E6"},
-        {"\xC2\xA0x\xC2\xBF", u"\u00A0x\u00BF"},                                 // Latin-1 symbols
+        {"\xC2\xA0x\xC2\xBF", u"\u00A0x\u00BF"},  // Latin-1 symbols
         {"\xC5\x93\xC4\x9F \xD0\x90\xCE\xB1 \xE6\xBC\xA2", u"\u0153\u011F \u0410\u03B1 \u6F22"},
-        {"-'", u"-'"},                                                              // no inline part
-        {"a\x01" "b\x7F", u"a\u0001b\u007F"},                                       // control characters
-        {longMixed, longMixed16},                                                   // cut inside the text
+        {"-'", u"-'"},  // no inline part
+        {"a\x01"
+         "b\x7F",
+         u"a\u0001b\u007F"},       // control characters
+        {longMixed, longMixed16},  // cut inside the text
         {std::string(254, 'a') + "\xC3\xA9\xC3\xA9", std::u16string(254, u'a') + u"\u00E9\u00E9"},
-        {std::string(253, 'a') + "  b", std::u16string(253, u'a') + u"  b"},       // cut leaves spaces
+        {std::string(253, 'a') + "  b", std::u16string(253, u'a') + u"  b"},  // cut leaves spaces
     };
     for (int round = 0; round < 2; ++round) {
         for (const Case& c : cases) {
@@ -163,7 +168,8 @@ TEST(TextOrder, Utf8KeysMatchUtf16KeysAcrossReusedBuffers) {
     // A character without a code is left out of the key and then breaks ties by code point.
     const auto withoutEmoji = jet::encodeTextKey(std::u16string_view(u"a\u00E9b"));
     ASSERT_TRUE(withoutEmoji);
-    EXPECT_EQ(jet::textOrderingKey("a\xF0\x9F\x98\x80\xC3\xA9" "b"),
+    EXPECT_EQ(jet::textOrderingKey("a\xF0\x9F\x98\x80\xC3\xA9"
+                                   "b"),
               *withoutEmoji + std::string("\x00\x00\x61\x01\xF6\x00\x00\x00\xE9\x00\x00\x62", 12));
 }
 

@@ -38,7 +38,8 @@ struct Damage {
 std::ostream& operator<<(std::ostream& out, const Damage& d) { return out << d.name; }
 
 const Damage kDamages[] = {
-    {"DataPageMissingFromOwnedMap", [](Damageable& d) { std::fill(d.mapRow(d.owned) + 5, d.mapRow(d.owned) + 69, 0); },
+    {"DataPageMissingFromOwnedMap",
+     [](Damageable& d) { std::fill(d.mapRow(d.owned) + 5, d.mapRow(d.owned) + 69, 0); },
      "is not in its owned-pages map"},
     {"UsedPageMarkedFree",
      [](Damageable& d) {
@@ -47,14 +48,17 @@ const Damage kDamages[] = {
      },
      "is marked free in the global usage map"},
     {"FreeSpaceFieldOff", [](Damageable& d) { d.page(d.dataPage)[2] ^= 0x04; }, "free-space field"},
-    {"RowCountOff", [](Damageable& d) { d.page(d.clientsTdef)[16] += 1; }, "definition counts 4 rows, 3 found"},
+    {"RowCountOff", [](Damageable& d) { d.page(d.clientsTdef)[16] += 1; },
+     "definition counts 4 rows, 3 found"},
     {"AutoNumberBelowLargestKey", [](Damageable& d) { d.page(d.clientsTdef)[20] = 1; },
      "AutoNumber value 1 is below the largest key 3"},
     {"FreeSpaceMapListsForeignPage",
      [](Damageable& d) {
          std::uint8_t* row = d.mapRow(d.free);
-         const std::uint32_t start = row[1] | (row[2] << 8) | (row[3] << 16) | (std::uint32_t{row[4]} << 24);
-         const std::uint32_t foreign = start == d.dataPage ? start + 1 : start;  // inside the file, not owned
+         const std::uint32_t start =
+             row[1] | (row[2] << 8) | (row[3] << 16) | (std::uint32_t{row[4]} << 24);
+         const std::uint32_t foreign =
+             start == d.dataPage ? start + 1 : start;  // inside the file, not owned
          row[5 + (foreign - start) / 8] |= static_cast<std::uint8_t>(1u << ((foreign - start) % 8));
      },
      "free-space map lists page"},
@@ -66,7 +70,8 @@ TEST_P(CheckFinds, TheDamage) {
     TempFolder folder;
     const std::string path = folder.file("clients.mdb");
     jet::createDatabase(path);
-    jet::TableWriter(path).insertMany("tblClients", {client("A", "a@x.y"), client("B", "b@x.y"), client("C", "c@x.y")});
+    jet::TableWriter(path).insertMany(
+        "tblClients", {client("A", "a@x.y"), client("B", "b@x.y"), client("C", "c@x.y")});
     ASSERT_EQ(integrityProblems(path), "");
 
     Damageable d;
@@ -81,16 +86,21 @@ TEST_P(CheckFinds, TheDamage) {
     d.bytes = fileBytes(path);
     GetParam().apply(d);
     std::ofstream(path, std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(d.bytes.data()), static_cast<std::streamsize>(d.bytes.size()));
-    EXPECT_NE(integrityProblems(path).find(GetParam().reported), std::string::npos) << integrityProblems(path);
+        .write(reinterpret_cast<const char*>(d.bytes.data()),
+               static_cast<std::streamsize>(d.bytes.size()));
+    EXPECT_NE(integrityProblems(path).find(GetParam().reported), std::string::npos)
+        << integrityProblems(path);
 }
 
 INSTANTIATE_TEST_SUITE_P(Integrity, CheckFinds, ::testing::ValuesIn(kDamages),
-                         [](const ::testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Damage>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(CheckFinds, NothingWrongInAccessMadeFiles) {
-    for (const char* name : {"V2000_no-password.mdb", "compIndexTestV2000.mdb", "overflowTestV2000.mdb",
-                             "testRefGlobalV2000.mdb", "test2V2000.mdb", "queryTestV2000.mdb"}) {
+    for (const char* name :
+         {"V2000_no-password.mdb", "compIndexTestV2000.mdb", "overflowTestV2000.mdb",
+          "testRefGlobalV2000.mdb", "test2V2000.mdb", "queryTestV2000.mdb"}) {
         EXPECT_EQ(integrityProblems(testsupport::fixturePath(name)), "") << name;
     }
 }

@@ -33,11 +33,13 @@ int commitOf(const jet::RowValues& row) { return std::stoi(row[1].asText().subst
     try {
         jet::TableWriter writer(path);
         int next = 0;
-        for (const jet::RowValues& row : readTable(path, "tblClients").values) next = std::max(next, commitOf(row) + 1);
+        for (const jet::RowValues& row : readTable(path, "tblClients").values)
+            next = std::max(next, commitOf(row) + 1);
         for (int k = next; k < next + 10000; ++k) {
             std::vector<jet::RowValues> rows;
             for (int i = 0; i < kRowsPerCommit; ++i)
-                rows.push_back(client("c" + std::to_string(k) + " #" + std::to_string(i), "row@example.com"));
+                rows.push_back(
+                    client("c" + std::to_string(k) + " #" + std::to_string(i), "row@example.com"));
             const std::vector<jet::InsertedRow> added = writer.insertMany("tblClients", rows);
             jet::RowValues grown = added[0].values;
             grown[2] = jet::Value(std::string(200, 'g') + "@example.com");
@@ -75,7 +77,8 @@ TEST(Crash, KilledWriterLeavesOnlyWholeCommits) {
         // ones (a commit takes a few to tens of milliseconds).
         pollfd ready{progress[0], POLLIN, 0};
         ASSERT_EQ(::poll(&ready, 1, 60000), 1) << "the writer made no commit";
-        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 40000)(random)));
+        std::this_thread::sleep_for(
+            std::chrono::microseconds(std::uniform_int_distribution<int>(0, 40000)(random)));
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
@@ -84,7 +87,8 @@ TEST(Crash, KilledWriterLeavesOnlyWholeCommits) {
         jet::recoverInterruptedCommit(path);
         ASSERT_EQ(integrityProblems(path), "") << "after kill " << kill;
         std::map<int, int> rowsPerCommit;
-        for (const jet::RowValues& row : readTable(path, "tblClients").values) ++rowsPerCommit[commitOf(row)];
+        for (const jet::RowValues& row : readTable(path, "tblClients").values)
+            ++rowsPerCommit[commitOf(row)];
         const int commits = static_cast<int>(rowsPerCommit.size());
         ASSERT_GE(commits, committed) << "committed rows were lost";
         for (const auto& [k, count] : rowsPerCommit) {
@@ -108,7 +112,8 @@ TEST(Crash, WriterDeadAtAnyCallLeavesTheFileBeforeOrAfterItsCommit) {
     jet::TableWriter(pristine).insert("tblClients", client("Ann", "ann@example.com"));
     const std::vector<std::uint8_t> before = fileBytes(pristine);
     std::vector<jet::RowValues> rows;
-    for (int i = 0; i < 80; ++i) rows.push_back(client("row " + std::to_string(i), "row@example.com"));
+    for (int i = 0; i < 80; ++i)
+        rows.push_back(client("row " + std::to_string(i), "row@example.com"));
 
     const std::string path = folder.file("dying.mdb");
     PowerCutFileSystem fs(1);
@@ -138,7 +143,8 @@ TEST(Crash, WriterDeadAtAnyCallLeavesTheFileBeforeOrAfterItsCommit) {
         if (fileBytes(path) == before) {
             ++rolledBack;
         } else {
-            ASSERT_EQ(count, 81u) << "call " << call << ": the file is neither before nor after the commit";
+            ASSERT_EQ(count, 81u) << "call " << call
+                                  << ": the file is neither before nor after the commit";
             ++kept;
         }
         ASSERT_EQ(integrityProblems(path), "") << "call " << call;

@@ -15,18 +15,23 @@ namespace {
 // The parts of a table definition that readers and Access rely on, as text.
 std::string shape(const jet::TableDefinition& t) {
     std::ostringstream out;
-    out << "type " << int(t.tableType) << " max " << t.maxColumns << " var " << t.varColumnCount << "\n";
+    out << "type " << int(t.tableType) << " max " << t.maxColumns << " var " << t.varColumnCount
+        << "\n";
     for (const jet::Column& c : t.columns)
         out << c.number << " " << c.name << " type " << int(c.typeCode) << " flags " << int(c.flags)
-            << (c.isFixed() ? " fixed@" + std::to_string(c.fixedOffset) : " var#" + std::to_string(c.varIndex))
+            << (c.isFixed() ? " fixed@" + std::to_string(c.fixedOffset)
+                            : " var#" + std::to_string(c.varIndex))
             << " length " << c.length << "\n";
     for (const jet::RealIndex& i : t.realIndexes) {
         out << "index flags " << int(i.flags) << " on";
-        for (const jet::IndexColumn& c : i.columns) out << " " << c.number << (c.ascending ? "+" : "-");
+        for (const jet::IndexColumn& c : i.columns)
+            out << " " << c.number << (c.ascending ? "+" : "-");
         out << "\n";
     }
-    for (const jet::LogicalIndex& i : t.logicalIndexes) out << "logical " << i.name << " kind " << int(i.indexType) << "\n";
-    for (const jet::LongValueMaps& m : t.longValueMaps) out << "long values of " << m.columnNumber << "\n";
+    for (const jet::LogicalIndex& i : t.logicalIndexes)
+        out << "logical " << i.name << " kind " << int(i.indexType) << "\n";
+    for (const jet::LongValueMaps& m : t.longValueMaps)
+        out << "long values of " << m.columnNumber << "\n";
     return out.str();
 }
 
@@ -35,7 +40,8 @@ TEST(Create, SystemTablesAreDefinedAsTheJetEngineDefinesThem) {
     const std::string path = folder.file("new.mdb");
     jet::createDatabase(path);
     auto made = jet::Database::open(path, jet::OpenMode::ReadOnly);
-    auto reference = jet::Database::open(testsupport::fixturePath("adox_jet4.mdb"), jet::OpenMode::ReadOnly);
+    auto reference =
+        jet::Database::open(testsupport::fixturePath("adox_jet4.mdb"), jet::OpenMode::ReadOnly);
     for (const char* table : {"MSysObjects", "MSysACEs", "MSysQueries", "MSysRelationships"}) {
         jet::TableDefinition ours = made->table(table);
         jet::TableDefinition jets = reference->table(table);
@@ -60,7 +66,8 @@ TEST(Create, SystemTablesAreDefinedAsTheJetEngineDefinesThem) {
         rowsAsReadBy("mdb-json", testsupport::fixturePath("adox_jet4.mdb"), "MSysObjects", columns);
     const std::string ourRows = expectReadersAgree(path, "MSysObjects", columns);
     std::istringstream lines(jetRows);
-    for (std::string line; std::getline(lines, line);) EXPECT_NE(ourRows.find(line), std::string::npos) << line;
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_NE(ourRows.find(line), std::string::npos) << line;
     EXPECT_NE(ourRows.find("\"Name\": \"tblClients\""), std::string::npos);
 }
 

@@ -5,8 +5,8 @@
 // never see its half commit; a writer whose file was replaced fails instead of writing to
 // nowhere; a FIFO at the database's path is refused at once.
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -32,7 +32,8 @@ namespace {
 
 std::vector<jet::RowValues> clients(int count, const std::string& prefix) {
     std::vector<jet::RowValues> rows;
-    for (int i = 0; i < count; ++i) rows.push_back(client(prefix + std::to_string(i), "c@example.com"));
+    for (int i = 0; i < count; ++i)
+        rows.push_back(client(prefix + std::to_string(i), "c@example.com"));
     return rows;
 }
 
@@ -69,10 +70,13 @@ TEST(JournalIdentity, JournalOfAnotherFileIsSetAsideNeverApplied) {
     const Restore restores[] = {
         {"copied over the file",
          [](const std::string& backup, const std::string& path) {
-             std::filesystem::copy_file(backup, path, std::filesystem::copy_options::overwrite_existing);
+             std::filesystem::copy_file(backup, path,
+                                        std::filesystem::copy_options::overwrite_existing);
          }},
         {"renamed over the file",
-         [](const std::string& backup, const std::string& path) { std::filesystem::rename(backup, path); }},
+         [](const std::string& backup, const std::string& path) {
+             std::filesystem::rename(backup, path);
+         }},
     };
     for (const Restore& r : restores) {
         SCOPED_TRACE(r.how);
@@ -87,8 +91,10 @@ TEST(JournalIdentity, JournalOfAnotherFileIsSetAsideNeverApplied) {
 
         r.restore(backup, path);
         const std::vector<std::uint8_t> restored = fileBytes(path);
-        const std::string message = messageOf([&] { jet::Database::open(path, jet::OpenMode::ReadOnly); });
-        EXPECT_NE(message.find("set aside as " + jet::Journal::pathFor(path) + ".set-aside-1"), std::string::npos)
+        const std::string message =
+            messageOf([&] { jet::Database::open(path, jet::OpenMode::ReadOnly); });
+        EXPECT_NE(message.find("set aside as " + jet::Journal::pathFor(path) + ".set-aside-1"),
+                  std::string::npos)
             << message;
         EXPECT_EQ(fileBytes(path), restored) << "the journal was applied to the backup";
         EXPECT_FALSE(std::filesystem::exists(jet::Journal::pathFor(path)));
@@ -122,8 +128,8 @@ TEST(JournalSecurity, PlantedSymbolicLinkIsNotFollowed) {
     ASSERT_EQ(::symlink(victim.c_str(), jet::Journal::pathFor(path).c_str()), 0);
     const std::vector<std::uint8_t> before = fileBytes(path);
 
-    const std::string message =
-        messageOf([&] { jet::TableWriter(path).insert("tblClients", client("Ann", "ann@example.com")); });
+    const std::string message = messageOf(
+        [&] { jet::TableWriter(path).insert("tblClients", client("Ann", "ann@example.com")); });
     EXPECT_NE(message.find("symbolic link"), std::string::npos) << message;
     std::ifstream in(victim);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "precious");
@@ -141,7 +147,8 @@ TEST(JournalSecurity, JournalOfAnotherUserIsRefused) {
     const std::vector<std::uint8_t> journalBytes = fileBytes(journal);
     ASSERT_EQ(::chown(journal.c_str(), 4242, 4242), 0);
 
-    const std::string message = messageOf([&] { jet::Database::open(path, jet::OpenMode::ReadOnly); });
+    const std::string message =
+        messageOf([&] { jet::Database::open(path, jet::OpenMode::ReadOnly); });
     EXPECT_NE(message.find("belongs to another user"), std::string::npos) << message;
     EXPECT_EQ(fileBytes(journal), journalBytes);
     // The database's owner may leave a journal that another user recovers.
@@ -173,7 +180,8 @@ TEST(JournalSecurity, JournalIsReadOnlyAsFarAsItsDatabaseNeeds) {
             jet::putLe32(header + 16, h.after);
             jet::putLe32(header + 20, h.originals);
             jet::putLe32(header + 24, h.written);
-            std::ofstream(journal, std::ios::binary).write(reinterpret_cast<const char*>(header), sizeof header);
+            std::ofstream(journal, std::ios::binary)
+                .write(reinterpret_cast<const char*>(header), sizeof header);
             std::filesystem::resize_file(journal, 3ull << 30);  // sparse: 3 GB
         }
         FaultyFileSystem fs;
@@ -184,7 +192,8 @@ TEST(JournalSecurity, JournalIsReadOnlyAsFarAsItsDatabaseNeeds) {
         EXPECT_LT(fs.bytesReadFrom(journal), 64ull << 20);
         EXPECT_EQ(readTable(path, "tblClients").values.size(), 0u);
         jet::TableWriter(path).insert("tblClients", client("Ann", "ann@example.com"));
-        EXPECT_FALSE(std::filesystem::exists(journal)) << "a journal without a commit is removed by the next writer";
+        EXPECT_FALSE(std::filesystem::exists(journal))
+            << "a journal without a commit is removed by the next writer";
         jet::TableWriter(path).remove("tblClients", readTable(path, "tblClients").ids[0],
                                       readTable(path, "tblClients").values[0]);
     }
@@ -210,8 +219,10 @@ TEST(ReplacedFile, WriterRefusesToCommitToAFileNoLongerAtItsPath) {
         void (*replace)(const std::string& other, const std::string& path);
     };
     const Replacement replacements[] = {
-        {"renamed over", [](const std::string& other, const std::string& path) { std::filesystem::rename(other, path); }},
-        {"removed", [](const std::string&, const std::string& path) { std::filesystem::remove(path); }},
+        {"renamed over", [](const std::string& other,
+                            const std::string& path) { std::filesystem::rename(other, path); }},
+        {"removed",
+         [](const std::string&, const std::string& path) { std::filesystem::remove(path); }},
     };
     for (const Replacement& r : replacements) {
         SCOPED_TRACE(r.what);
@@ -223,8 +234,10 @@ TEST(ReplacedFile, WriterRefusesToCommitToAFileNoLongerAtItsPath) {
         jet::TableWriter writer(path);
         writer.insert("tblClients", client("Ann", "ann@example.com"));
         r.replace(other, path);
-        const std::string message = messageOf([&] { writer.insert("tblClients", client("Bob", "bob@example.com")); });
-        EXPECT_NE(message.find("was replaced or removed since it was opened"), std::string::npos) << message;
+        const std::string message =
+            messageOf([&] { writer.insert("tblClients", client("Bob", "bob@example.com")); });
+        EXPECT_NE(message.find("was replaced or removed since it was opened"), std::string::npos)
+            << message;
         if (std::filesystem::exists(path)) {
             EXPECT_EQ(readTable(path, "tblClients").values.size(), 0u);
         }
@@ -261,7 +274,8 @@ TEST(CheckWhileWriting, EveryCheckSeesOneSnapshot) {
         try {
             jet::TableWriter session(path);
             // Bounded: at most 400 commits; the parent kills it sooner.
-            for (int k = 0; k < 400; ++k) session.insertMany("tblClients", clients(40, "w" + std::to_string(k) + " "));
+            for (int k = 0; k < 400; ++k)
+                session.insertMany("tblClients", clients(40, "w" + std::to_string(k) + " "));
         } catch (...) {
             ::_exit(1);
         }

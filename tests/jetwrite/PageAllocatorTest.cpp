@@ -48,7 +48,8 @@ TEST(PageAllocator, NeverHandsOutAPageThatHoldsSomethingWhateverTheMapSays) {
         const std::uint16_t start = (global[14] | (global[15] << 8)) & 0x1FFF;
         global[start + 5] |= 0x04;
     });
-    session.commit([&](jet::PageTransaction& tx) { EXPECT_EQ(jet::PageAllocator(tx).allocate(), pages); });
+    session.commit(
+        [&](jet::PageTransaction& tx) { EXPECT_EQ(jet::PageAllocator(tx).allocate(), pages); });
 }
 
 }  // namespace

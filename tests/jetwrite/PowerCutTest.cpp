@@ -26,7 +26,8 @@ using Model = std::map<std::string, std::string>;  // FullName -> Email of tblCl
 
 Model modelOf(const std::string& path) {
     Model model;
-    for (const jet::RowValues& row : readTable(path, "tblClients").values) model[row[1].asText()] = row[2].asText();
+    for (const jet::RowValues& row : readTable(path, "tblClients").values)
+        model[row[1].asText()] = row[2].asText();
     return model;
 }
 
@@ -84,8 +85,8 @@ Change randomChange(const TableRows& current, std::mt19937_64& random, int& seri
         change.seen = current.values[at];
         change.values = change.seen;
         change.kind = roll < 15 ? Change::Update : Change::Remove;
-        change.values[2] = jet::Value(std::string(static_cast<std::size_t>(pick(3) * 90), 'x') + "u" +
-                                      std::to_string(serial++) + "@example.com");
+        change.values[2] = jet::Value(std::string(static_cast<std::size_t>(pick(3) * 90), 'x') +
+                                      "u" + std::to_string(serial++) + "@example.com");
     }
     return change;
 }
@@ -102,10 +103,12 @@ TEST(FileFaults, EveryCallOfACommitFailsCleanlyOrCompletes) {
     TempFolder folder;
     const std::string pristine = folder.file("pristine.mdb");
     jet::createDatabase(pristine);
-    jet::TableWriter(pristine).insertMany("tblClients", {client("Ann", "ann@example.com"), client("Bob", "bob@example.com")});
+    jet::TableWriter(pristine).insertMany(
+        "tblClients", {client("Ann", "ann@example.com"), client("Bob", "bob@example.com")});
     const Model before = modelOf(pristine);
     std::vector<jet::RowValues> added;
-    for (int i = 0; i < 60; ++i) added.push_back(client("new " + std::to_string(i), "n@example.com"));
+    for (int i = 0; i < 60; ++i)
+        added.push_back(client("new " + std::to_string(i), "n@example.com"));
     Model after = before;
     Change{Change::Populate, added, {}, {}, {}}.apply(after);
 
@@ -168,11 +171,11 @@ TEST(FileFaults, EveryCallOfACommitFailsCleanlyOrCompletes) {
 // ---- Power cuts ----
 
 struct PowerCutCounts {
-    int commits = 0;         // commits that returned success
-    int cuts = 0;            // power cuts (one per round)
-    int cutMidCommit = 0;    // cuts that made a commit fail
-    int failedThenFound = 0; // of those, commits found whole after the reboot
-    int failedThenGone = 0;  // and found absent
+    int commits = 0;          // commits that returned success
+    int cuts = 0;             // power cuts (one per round)
+    int cutMidCommit = 0;     // cuts that made a commit fail
+    int failedThenFound = 0;  // of those, commits found whole after the reboot
+    int failedThenGone = 0;   // and found absent
 };
 
 TEST(PowerCut, CommitsThatReturnedSurviveAndNoneIsHalfThere) {
@@ -199,12 +202,14 @@ TEST(PowerCut, CommitsThatReturnedSurviveAndNoneIsHalfThere) {
             try {
                 jet::TableWriter writer(path);
                 for (int k = 0; k < kCommitsPerRound && !fs.isCut(); ++k) {
-                    const Change change = randomChange(readTable(path, "tblClients"), random, serial);
+                    const Change change =
+                        randomChange(readTable(path, "tblClients"), random, serial);
                     if (round % 2 == 1 && k == kCommitsPerRound / 2) {
                         // Cut after the journal's sync, the database's sync, or the folder's.
                         fs.cutAtCall(-1);
                         const int syncs = fs.syncCalls();
-                        fs.cutAfterSyncs(syncs + 1 + std::uniform_int_distribution<int>(0, 2)(random));
+                        fs.cutAfterSyncs(syncs + 1 +
+                                         std::uniform_int_distribution<int>(0, 2)(random));
                     }
                     try {
                         change.run(writer);
@@ -239,8 +244,11 @@ TEST(PowerCut, CommitsThatReturnedSurviveAndNoneIsHalfThere) {
         ASSERT_EQ(found, model) << "a committed change was lost, or half a change is there";
         ASSERT_EQ(integrityProblems(path), "");
     }
-    std::printf("power cuts: %d rounds, %d commits returned, %d cuts (%d during a commit: %d found whole, %d gone)\n",
-                rounds, counts.commits, counts.cuts, counts.cutMidCommit, counts.failedThenFound, counts.failedThenGone);
+    std::printf(
+        "power cuts: %d rounds, %d commits returned, %d cuts (%d during a commit: %d found whole, "
+        "%d gone)\n",
+        rounds, counts.commits, counts.cuts, counts.cutMidCommit, counts.failedThenFound,
+        counts.failedThenGone);
     ::testing::Test::RecordProperty("commits", counts.commits);
     ::testing::Test::RecordProperty("cutsDuringCommit", counts.cutMidCommit);
     EXPECT_GT(counts.cutMidCommit, rounds / 4);

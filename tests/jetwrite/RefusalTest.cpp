@@ -24,7 +24,8 @@ struct Refusal {
 std::string twoClients(const TempFolder& folder) {
     const std::string path = folder.file("clients.mdb");
     jet::createDatabase(path);
-    jet::TableWriter(path).insertMany("tblClients", {client("Ann", "ann@example.com"), client("Bob", "bob@example.com")});
+    jet::TableWriter(path).insertMany(
+        "tblClients", {client("Ann", "ann@example.com"), client("Bob", "bob@example.com")});
     return path;
 }
 
@@ -36,7 +37,9 @@ jet::RowValues firstSeen(const std::string& path, jet::RowId* id) {
 
 const Refusal kRefusals[] = {
     {"TextLongerThanItsColumn",
-     [](const std::string& path) { jet::TableWriter(path).insert("tblClients", client(std::string(256, 'n'), "a@b.c")); },
+     [](const std::string& path) {
+         jet::TableWriter(path).insert("tblClients", client(std::string(256, 'n'), "a@b.c"));
+     },
      "text too long (256 characters, at most 255)"},
     {"TextLongerThanItsColumnOnUpdate",
      [](const std::string& path) {
@@ -49,7 +52,8 @@ const Refusal kRefusals[] = {
      "text too long"},
     {"TextForALongIntegerColumn",
      [](const std::string& path) {
-         jet::TableWriter(path).insert("tblSetup", {jet::Value(), "h", "25", "None", "", "", "f@x.y", jet::Value("one")});
+         jet::TableWriter(path).insert(
+             "tblSetup", {jet::Value(), "h", "25", "None", "", "", "f@x.y", jet::Value("one")});
      },
      "a whole number is required"},
     {"UpdateOfARowChangedSinceTheSnapshot",
@@ -111,7 +115,9 @@ TEST_P(Refused, WithAClearMessageAndNothingWritten) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Writer, Refused, ::testing::ValuesIn(kRefusals),
-                         [](const ::testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Refusal>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // Permissions do not stop root, so these run only for ordinary users.
 TEST(Refused, ReadOnlyFileOrFolder) {
@@ -130,7 +136,8 @@ TEST(Refused, ReadOnlyFileOrFolder) {
         },
         jet::Error);
     std::filesystem::permissions(path, std::filesystem::perms::owner_all);
-    std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    std::filesystem::permissions(
+        folder.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     EXPECT_THROW(jet::TableWriter writer(path), jet::Error);
     std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_all);
 }

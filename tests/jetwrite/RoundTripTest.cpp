@@ -29,8 +29,10 @@ jet::RowValues generatedRow(const jet::TableDefinition& table, int n) {
     for (std::size_t i = 0; i < table.columns.size(); ++i) {
         const jet::Column& c = table.columns[i];
         if (c.typeCode == 0x0A) {
-            std::string text = "r" + std::to_string(n) + "c" + std::to_string(i) + (n % 3 ? " Ünïcode ✓" : "");
-            values[i] = jet::Value(text.substr(0, std::min<std::size_t>(text.size(), c.length / 2)));
+            std::string text =
+                "r" + std::to_string(n) + "c" + std::to_string(i) + (n % 3 ? " Ünïcode ✓" : "");
+            values[i] =
+                jet::Value(text.substr(0, std::min<std::size_t>(text.size(), c.length / 2)));
         } else if ((c.typeCode == 0x03 || c.typeCode == 0x04) && !c.isAutoNumber()) {
             values[i] = jet::Value(10000 + n);
         }
@@ -42,7 +44,8 @@ jet::RowValues generatedRow(const jet::TableDefinition& table, int n) {
 // fits where it was, so it moves and leaves a pointer behind.
 jet::RowValues grown(const jet::TableDefinition& table, jet::RowValues values, char fill) {
     for (std::size_t i = 0; i < table.columns.size(); ++i)
-        if (table.columns[i].typeCode == 0x0A) values[i] = jet::Value(std::string(table.columns[i].length / 2, fill));
+        if (table.columns[i].typeCode == 0x0A)
+            values[i] = jet::Value(std::string(table.columns[i].length / 2, fill));
     return values;
 }
 
@@ -84,11 +87,15 @@ TEST_P(RoundTrip, InsertUpdateMoveDeleteReadBackAlikeAndCheckClean) {
     // shrink one, then delete a moved row and two plain ones. RowIds never change.
     for (std::size_t i : {last - 1, last - 5, last - 9}) {
         const jet::RowId id = rows.ids[i];
-        EXPECT_EQ(writer.update(table.name, id, current(id), grown(table, current(id), char('a' + i % 20))), id);
+        EXPECT_EQ(writer.update(table.name, id, current(id),
+                                grown(table, current(id), char('a' + i % 20))),
+                  id);
     }
-    writer.update(table.name, rows.ids[last - 5], current(rows.ids[last - 5]), grown(table, current(rows.ids[last - 5]), 'y'));
+    writer.update(table.name, rows.ids[last - 5], current(rows.ids[last - 5]),
+                  grown(table, current(rows.ids[last - 5]), 'y'));
     writer.update(table.name, rows.ids[last], current(rows.ids[last]), generatedRow(table, 2000));
-    for (std::size_t i : {last - 9, last - 2, last - 20}) writer.remove(table.name, rows.ids[i], current(rows.ids[i]));
+    for (std::size_t i : {last - 9, last - 2, last - 20})
+        writer.remove(table.name, rows.ids[i], current(rows.ids[i]));
 
     EXPECT_EQ(readTable(path, c.table).ids.size(), before + 41 - 3);
     EXPECT_EQ(integrityProblems(path), "");
@@ -98,7 +105,8 @@ TEST_P(RoundTrip, InsertUpdateMoveDeleteReadBackAlikeAndCheckClean) {
     // The readers print text and whole numbers alike; other types each their own way.
     std::vector<std::string> compared;
     for (const jet::Column& column : table.columns)
-        if (column.typeCode == 0x0A || column.typeCode == 0x02 || column.typeCode == 0x03 || column.typeCode == 0x04)
+        if (column.typeCode == 0x0A || column.typeCode == 0x02 || column.typeCode == 0x03 ||
+            column.typeCode == 0x04)
             compared.push_back(column.name);
     // With no such column the readers must still agree on the number of rows.
     if (compared.empty()) compared.push_back("(no comparable column)");
@@ -107,26 +115,29 @@ TEST_P(RoundTrip, InsertUpdateMoveDeleteReadBackAlikeAndCheckClean) {
     for (const jet::Column& column : table.columns)
         if (column.typeCode == 0x0A) longest = std::max<std::size_t>(longest, column.length / 2);
     if (longest > 0) {  // tables with text: the row grown twice reads back
-        EXPECT_NE(lines.find(std::string(std::min<std::size_t>(longest, 20), 'y')), std::string::npos);
+        EXPECT_NE(lines.find(std::string(std::min<std::size_t>(longest, 20), 'y')),
+                  std::string::npos);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     CreatedAndAccessMade, RoundTrip,
-    ::testing::Values(RoundTripCase{nullptr, "tblClients"}, RoundTripCase{nullptr, "tblSetup"},
-                      RoundTripCase{"V2000_no-password.mdb", "Table1"},       // AutoNumber primary key
-                      RoundTripCase{"overflowTestV2000.mdb", "Table1"},      // moved and short rows already
-                      RoundTripCase{"delColTestV2000.mdb", "Table1"},        // deleted columns
-                      RoundTripCase{"delTestV2000.mdb", "Table"},            // deleted rows, UCS-2 text
-                      RoundTripCase{"compIndexTestV2000.mdb", "Table1"},     // two-level index, 512 rows
-                      RoundTripCase{"fixedTextTestV2000.mdb", "users"},      // text index, fixed text
-                      RoundTripCase{"fixedNumericTestV2000.mdb", "test"},    // memo and OLE kept as stored
-                      RoundTripCase{"test2V2000.mdb", "MSP_PROJECTS"},       // long-value chains, non-ASCII
-                      RoundTripCase{"testUnicodeCompV2003.mdb", "Table"},    // Access 2003, Unicode text index
-                      RoundTripCase{"testIndexPropertiesV2000.mdb", "TableIgnoreNulls1"},
-                      RoundTripCase{"test.mdb", "ClarotyTable"}),
+    ::testing::Values(
+        RoundTripCase{nullptr, "tblClients"}, RoundTripCase{nullptr, "tblSetup"},
+        RoundTripCase{"V2000_no-password.mdb", "Table1"},    // AutoNumber primary key
+        RoundTripCase{"overflowTestV2000.mdb", "Table1"},    // moved and short rows already
+        RoundTripCase{"delColTestV2000.mdb", "Table1"},      // deleted columns
+        RoundTripCase{"delTestV2000.mdb", "Table"},          // deleted rows, UCS-2 text
+        RoundTripCase{"compIndexTestV2000.mdb", "Table1"},   // two-level index, 512 rows
+        RoundTripCase{"fixedTextTestV2000.mdb", "users"},    // text index, fixed text
+        RoundTripCase{"fixedNumericTestV2000.mdb", "test"},  // memo and OLE kept as stored
+        RoundTripCase{"test2V2000.mdb", "MSP_PROJECTS"},     // long-value chains, non-ASCII
+        RoundTripCase{"testUnicodeCompV2003.mdb", "Table"},  // Access 2003, Unicode text index
+        RoundTripCase{"testIndexPropertiesV2000.mdb", "TableIgnoreNulls1"},
+        RoundTripCase{"test.mdb", "ClarotyTable"}),
     [](const ::testing::TestParamInfo<RoundTripCase>& info) {
-        std::string name = std::string(info.param.fixture ? info.param.fixture : "created") + "_" + info.param.table;
+        std::string name = std::string(info.param.fixture ? info.param.fixture : "created") + "_" +
+                           info.param.table;
         for (char& ch : name)
             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
         return name;
@@ -141,9 +152,10 @@ TEST(CreatedDatabase, HoldsTheTwoEmptyTablesForEveryReader) {
     EXPECT_EQ(db->tableNames(), (std::vector<std::string>{"tblSetup", "tblClients"}));
     std::vector<std::string> setupColumns;
     for (const jet::Column& c : db->table("tblSetup").columns) setupColumns.push_back(c.name);
-    EXPECT_EQ(setupColumns, (std::vector<std::string>{"ID", "SMTP", "Port", "Type", "Username", "Password",
-                                                      "FromEmail", "SSL"}));
-    for (const char* table : {"tblSetup", "tblClients"}) EXPECT_EQ(expectReadersAgree(path, table), "");
+    EXPECT_EQ(setupColumns, (std::vector<std::string>{"ID", "SMTP", "Port", "Type", "Username",
+                                                      "Password", "FromEmail", "SSL"}));
+    for (const char* table : {"tblSetup", "tblClients"})
+        EXPECT_EQ(expectReadersAgree(path, table), "");
 }
 
 TEST(CreatedDatabase, AutoNumbersCountOnAndSettingsRoundTrip) {
@@ -151,15 +163,20 @@ TEST(CreatedDatabase, AutoNumbersCountOnAndSettingsRoundTrip) {
     const std::string path = folder.file("clients.mdb");
     jet::createDatabase(path);
     jet::TableWriter writer(path);
-    EXPECT_EQ(writer.insert("tblClients", client("Ann", "ann@example.com")).values[0], jet::Value(1));
-    EXPECT_EQ(writer.insert("tblClients", client("Bob", "bob@example.com")).values[0], jet::Value(2));
-    const jet::RowValues settings{jet::Value(), "smtp.example.com", "465", "Simple Login", "user", "pa\"ss",
-                                  "from@example.com", jet::Value(1)};
+    EXPECT_EQ(writer.insert("tblClients", client("Ann", "ann@example.com")).values[0],
+              jet::Value(1));
+    EXPECT_EQ(writer.insert("tblClients", client("Bob", "bob@example.com")).values[0],
+              jet::Value(2));
+    const jet::RowValues settings{
+        jet::Value(), "smtp.example.com", "465",        "Simple Login", "user",
+        "pa\"ss",     "from@example.com", jet::Value(1)};
     const jet::InsertedRow row = writer.insert("tblSetup", settings);
     EXPECT_EQ(row.values[0], jet::Value(1));
     EXPECT_EQ(rowsAsReadBy("mdb-json", path, "tblSetup"),
-              "{\"FromEmail\": \"from@example.com\", \"ID\": 1, \"Password\": \"pa\\\"ss\", \"Port\": \"465\", "
-              "\"SMTP\": \"smtp.example.com\", \"SSL\": 1, \"Type\": \"Simple Login\", \"Username\": \"user\"}\n");
+              "{\"FromEmail\": \"from@example.com\", \"ID\": 1, \"Password\": \"pa\\\"ss\", "
+              "\"Port\": \"465\", "
+              "\"SMTP\": \"smtp.example.com\", \"SSL\": 1, \"Type\": \"Simple Login\", "
+              "\"Username\": \"user\"}\n");
     EXPECT_EQ(expectReadersAgree(path, "tblClients"),
               "{\"Email\": \"ann@example.com\", \"FullName\": \"Ann\", \"ID\": 1}\n"
               "{\"Email\": \"bob@example.com\", \"FullName\": \"Bob\", \"ID\": 2}\n");
@@ -175,8 +192,9 @@ TEST(CreatedDatabase, GrowsPastWhatInlineUsageMapsCover) {
     std::vector<jet::RowValues> rows;
     for (int n = 0; n < 6000; ++n)
         // "✓" keeps the text out of the one-byte compressed form: two bytes a character.
-        rows.push_back(client("Client ✓ " + std::to_string(n) + " " + std::string(200, 'a' + n % 26),
-                              "client" + std::to_string(n) + "@example.com"));
+        rows.push_back(
+            client("Client ✓ " + std::to_string(n) + " " + std::string(200, 'a' + n % 26),
+                   "client" + std::to_string(n) + "@example.com"));
     writer.insertMany("tblClients", rows);
     ASSERT_GT(fileBytes(path).size(), 600u * 4096u);
     TableRows stored = readTable(path, "tblClients");
@@ -218,25 +236,28 @@ TEST_P(AccessBytes, UnchangedRowsRewriteToTheSameBytes) {
     }
     ASSERT_FALSE(rows.empty());
     jet::TableWriter writer(path);
-    for (const jet::Row& row : rows) writer.update(GetParam().table, row.id, row.values, row.values);
+    for (const jet::Row& row : rows)
+        writer.update(GetParam().table, row.id, row.values, row.values);
     auto db = jet::Database::open(path, jet::OpenMode::ReadOnly);
     const jet::TableDefinition table = db->table(GetParam().table);
     jet::TableReader reader(db->file(), table);
-    for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(*reader.readRawRow(rows[i].id), before[i]) << "row " << i;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(*reader.readRawRow(rows[i].id), before[i]) << "row " << i;
 }
 
-INSTANTIATE_TEST_SUITE_P(AccessMade, AccessBytes,
-                         ::testing::Values(RoundTripCase{"delColTestV2000.mdb", "Table1"},  // deleted columns
-                                           RoundTripCase{"compIndexTestV2000.mdb", "Table1"},
-                                           RoundTripCase{"testUnicodeCompV2003.mdb", "Table"},
-                                           RoundTripCase{"fixedTextTestV2000.mdb", "users"},
-                                           RoundTripCase{"test2V2000.mdb", "MSP_PROJECTS"},  // memo chains, OLE
-                                           RoundTripCase{"fixedNumericTestV2000.mdb", "test"},
-                                           RoundTripCase{"delTestV2000.mdb", "Table"}),
-                         [](const ::testing::TestParamInfo<RoundTripCase>& info) {
-                             std::string name = info.param.fixture;
-                             return name.substr(0, name.find('.'));
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    AccessMade, AccessBytes,
+    ::testing::Values(RoundTripCase{"delColTestV2000.mdb", "Table1"},  // deleted columns
+                      RoundTripCase{"compIndexTestV2000.mdb", "Table1"},
+                      RoundTripCase{"testUnicodeCompV2003.mdb", "Table"},
+                      RoundTripCase{"fixedTextTestV2000.mdb", "users"},
+                      RoundTripCase{"test2V2000.mdb", "MSP_PROJECTS"},  // memo chains, OLE
+                      RoundTripCase{"fixedNumericTestV2000.mdb", "test"},
+                      RoundTripCase{"delTestV2000.mdb", "Table"}),
+    [](const ::testing::TestParamInfo<RoundTripCase>& info) {
+        std::string name = info.param.fixture;
+        return name.substr(0, name.find('.'));
+    });
 
 }  // namespace
 }  // namespace jetwrite_test

@@ -47,10 +47,12 @@ TEST(Sharing, TwoProcessesInsertingAndUpdatingAtOnceLoseNothing) {
         return [&path, who] {
             jet::TableWriter writer(path);
             for (int i = 0; i < kEach; ++i) {
-                const jet::InsertedRow row = writer.insert("tblClients", client(who + std::to_string(i), who + "@example.com"));
+                const jet::InsertedRow row = writer.insert(
+                    "tblClients", client(who + std::to_string(i), who + "@example.com"));
                 // Edit the own row at once: the other process may have moved pages meanwhile.
                 jet::RowValues changed = row.values;
-                changed[2] = jet::Value(who + std::to_string(i) + "-" + std::string(100, 'z') + "@example.com");
+                changed[2] = jet::Value(who + std::to_string(i) + "-" + std::string(100, 'z') +
+                                        "@example.com");
                 writer.update("tblClients", row.id, row.values, changed);
             }
         };
@@ -65,7 +67,8 @@ TEST(Sharing, TwoProcessesInsertingAndUpdatingAtOnceLoseNothing) {
     std::set<std::int64_t> ids;
     for (const jet::RowValues& v : rows.values) {
         ids.insert(v[0].asInt());
-        EXPECT_NE(v[2].asText().find(std::string(100, 'z')), std::string::npos) << "an update was lost";
+        EXPECT_NE(v[2].asText().find(std::string(100, 'z')), std::string::npos)
+            << "an update was lost";
     }
     EXPECT_EQ(ids.size(), 2u * kEach) << "AutoNumber values must not repeat";
     EXPECT_EQ(*ids.rbegin(), 2 * kEach);
@@ -88,10 +91,12 @@ TEST(Sharing, AnUpdateFromAnOutdatedSnapshotIsRefusedAndTheOtherChangeKept) {
 
     jet::TableWriter mine(path);
     try {
-        mine.update("tblClients", snapshot.ids[0], snapshot.values[0], client("Ann Mine", "mine@example.com"));
+        mine.update("tblClients", snapshot.ids[0], snapshot.values[0],
+                    client("Ann Mine", "mine@example.com"));
         FAIL() << "an outdated snapshot overwrote another process's change";
     } catch (const jet::Error& e) {
-        EXPECT_NE(std::string(e.what()).find("the record was changed or removed by another user"), std::string::npos);
+        EXPECT_NE(std::string(e.what()).find("the record was changed or removed by another user"),
+                  std::string::npos);
     }
     EXPECT_THROW(mine.remove("tblClients", snapshot.ids[0], snapshot.values[0]), jet::Error);
     EXPECT_EQ(readTable(path, "tblClients").values.at(0)[1], jet::Value("Ann Other"));
@@ -109,16 +114,19 @@ TEST(Sharing, ReadersNeverSeeHalfACommit) {
         for (int k = 0; k < kCommits; ++k) {
             std::vector<jet::RowValues> rows;
             for (int i = 0; i < kRowsPerCommit; ++i)
-                rows.push_back(client("batch" + std::to_string(k) + " " + std::string(150, 'r'), std::to_string(k) + "@x.org"));
+                rows.push_back(client("batch" + std::to_string(k) + " " + std::string(150, 'r'),
+                                      std::to_string(k) + "@x.org"));
             writer.insertMany("tblClients", rows);
         }
     });
     int reads = 0;
-    for (std::size_t seen = 0; seen < std::size_t{kCommits} * kRowsPerCommit && reads < 2000; ++reads) {
+    for (std::size_t seen = 0; seen < std::size_t{kCommits} * kRowsPerCommit && reads < 2000;
+         ++reads) {
         std::map<std::string, int> perCommit;
         const TableRows rows = readTable(path, "tblClients");
         for (const jet::RowValues& row : rows.values) ++perCommit[row[2].asText()];
-        for (const auto& [commit, count] : perCommit) ASSERT_EQ(count, kRowsPerCommit) << "commit " << commit << " seen in part";
+        for (const auto& [commit, count] : perCommit)
+            ASSERT_EQ(count, kRowsPerCommit) << "commit " << commit << " seen in part";
         seen = rows.values.size();
     }
     EXPECT_EQ(exitStatus(writer), 0);

@@ -23,7 +23,8 @@ std::vector<std::uint8_t> readAll(jet::FileSystem& fs, const std::string& path) 
     return bytes;
 }
 
-void writeAll(jet::FileSystem& fs, const std::string& path, const std::vector<std::uint8_t>& bytes) {
+void writeAll(jet::FileSystem& fs, const std::string& path,
+              const std::vector<std::uint8_t>& bytes) {
     jet::FileHandle fd(fs.open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
     if (fd.valid()) jet::writeFully(fd.get(), bytes.data(), bytes.size(), 0);
 }
@@ -49,15 +50,21 @@ ssize_t ForwardingFileSystem::pwrite(int fd, const void* data, std::size_t size,
     return refuses(true) ? -1 : real_.pwrite(fd, data, size, offset);
 }
 int ForwardingFileSystem::sync(int fd) { return refuses(false) ? -1 : real_.sync(fd); }
-int ForwardingFileSystem::truncate(int fd, off_t size) { return refuses(false) ? -1 : real_.truncate(fd, size); }
-int ForwardingFileSystem::fstat(int fd, struct stat& info) { return refuses(false) ? -1 : real_.fstat(fd, info); }
+int ForwardingFileSystem::truncate(int fd, off_t size) {
+    return refuses(false) ? -1 : real_.truncate(fd, size);
+}
+int ForwardingFileSystem::fstat(int fd, struct stat& info) {
+    return refuses(false) ? -1 : real_.fstat(fd, info);
+}
 int ForwardingFileSystem::stat(const std::string& path, struct stat& info) {
     return refuses(false) ? -1 : real_.stat(path, info);
 }
 int ForwardingFileSystem::lstat(const std::string& path, struct stat& info) {
     return refuses(false) ? -1 : real_.lstat(path, info);
 }
-int ForwardingFileSystem::fchmod(int fd, mode_t mode) { return refuses(false) ? -1 : real_.fchmod(fd, mode); }
+int ForwardingFileSystem::fchmod(int fd, mode_t mode) {
+    return refuses(false) ? -1 : real_.fchmod(fd, mode);
+}
 int ForwardingFileSystem::fchown(int fd, uid_t owner, gid_t group) {
     return refuses(false) ? -1 : real_.fchown(fd, owner, group);
 }
@@ -67,7 +74,9 @@ int ForwardingFileSystem::link(const std::string& from, const std::string& to) {
 int ForwardingFileSystem::rename(const std::string& from, const std::string& to) {
     return refuses(false) ? -1 : real_.rename(from, to);
 }
-int ForwardingFileSystem::unlink(const std::string& path) { return refuses(false) ? -1 : real_.unlink(path); }
+int ForwardingFileSystem::unlink(const std::string& path) {
+    return refuses(false) ? -1 : real_.unlink(path);
+}
 int ForwardingFileSystem::syncFolder(const std::string& folder) {
     return refuses(false) ? -1 : real_.syncFolder(folder);
 }
@@ -140,11 +149,13 @@ PowerCutFileSystem::Unsynced& PowerCutFileSystem::stateOf(const std::string& pat
 void PowerCutFileSystem::rememberPages(const std::string& path, int fd, off_t from, off_t to) {
     if (to <= from) return;
     Unsynced& state = stateOf(path, fd);
-    for (std::uint64_t page = static_cast<std::uint64_t>(from) / kPage; page * kPage < static_cast<std::uint64_t>(to); ++page) {
+    for (std::uint64_t page = static_cast<std::uint64_t>(from) / kPage;
+         page * kPage < static_cast<std::uint64_t>(to); ++page) {
         if (state.syncedPages.count(page)) continue;
         std::vector<std::uint8_t> synced;
         if (page * kPage < state.syncedLength) {
-            synced.resize(static_cast<std::size_t>(std::min(kPage, state.syncedLength - page * kPage)));
+            synced.resize(
+                static_cast<std::size_t>(std::min(kPage, state.syncedLength - page * kPage)));
             real_.pread(fd, synced.data(), synced.size(), static_cast<off_t>(page * kPage));
         }
         state.syncedPages[page] = std::move(synced);
@@ -205,9 +216,11 @@ int PowerCutFileSystem::unlink(const std::string& path) {
         std::vector<std::uint8_t> bytes = readAll(real_, path);
         const auto state = files_.find(path);
         if (state != files_.end()) {
-            bytes.resize(std::max<std::size_t>(bytes.size(), static_cast<std::size_t>(state->second.syncedLength)));
+            bytes.resize(std::max<std::size_t>(
+                bytes.size(), static_cast<std::size_t>(state->second.syncedLength)));
             for (const auto& [page, synced] : state->second.syncedPages)
-                std::copy(synced.begin(), synced.end(), bytes.begin() + static_cast<std::ptrdiff_t>(page * kPage));
+                std::copy(synced.begin(), synced.end(),
+                          bytes.begin() + static_cast<std::ptrdiff_t>(page * kPage));
             bytes.resize(static_cast<std::size_t>(state->second.syncedLength));
         }
         removed_[path] = std::move(bytes);
@@ -219,7 +232,8 @@ int PowerCutFileSystem::syncFolder(const std::string& folder) {
     if (refuses(false)) return -1;
     ++syncs_;
     std::erase_if(created_, [&](const std::string& p) { return jet::folderOf(p) == folder; });
-    std::erase_if(removed_, [&](const auto& entry) { return jet::folderOf(entry.first) == folder; });
+    std::erase_if(removed_,
+                  [&](const auto& entry) { return jet::folderOf(entry.first) == folder; });
     return 0;
 }
 void PowerCutFileSystem::reboot(bool keepNothing) {

@@ -14,17 +14,19 @@
 
 namespace jetwrite_test {
 
-std::string rowsAsReadBy(const std::string& reader, const std::string& path, const std::string& table,
-                         const std::vector<std::string>& columns) {
+std::string rowsAsReadBy(const std::string& reader, const std::string& path,
+                         const std::string& table, const std::vector<std::string>& columns) {
     std::string list;
     for (const std::string& c : columns) list += (list.empty() ? "" : ",") + c;
-    const std::string command = "TESSALY_DB='" JETWRITE_TOOL "' python3 '" JETWRITE_TABLE_ROWS "' " + reader +
-                                " '" + path + "' '" + table + "' '" + list + "' 2>&1";
+    const std::string command = "TESSALY_DB='" JETWRITE_TOOL "' python3 '" JETWRITE_TABLE_ROWS
+                                "' " +
+                                reader + " '" + path + "' '" + table + "' '" + list + "' 2>&1";
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) throw std::runtime_error("cannot run " + command);
     std::string out;
     std::array<char, 65536> buffer;
-    for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;) out.append(buffer.data(), n);
+    for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
+        out.append(buffer.data(), n);
     const int status = ::pclose(pipe);
     EXPECT_EQ(status, 0) << reader << " failed on " << path << ": " << out;
     return out;
@@ -41,7 +43,8 @@ std::string firstDifference(const std::string& a, const std::string& b) {
         const bool moreRight = static_cast<bool>(std::getline(right, r));
         if (!moreLeft && !moreRight) return "";
         if (l != r || moreLeft != moreRight)
-            return "line " + std::to_string(line) + ":\n  ours:  " + (moreLeft ? l.substr(0, 400) : "(none)") +
+            return "line " + std::to_string(line) +
+                   ":\n  ours:  " + (moreLeft ? l.substr(0, 400) : "(none)") +
                    "\n  other: " + (moreRight ? r.substr(0, 400) : "(none)");
     }
 }

@@ -15,8 +15,8 @@ using testsupport::TempFolder;
 // The rows of table in canonical form (sorted JSON lines) as one reader sees them:
 // "ours", "mdb-json" or "mdb-reader"; only the given columns when any are given. Fails
 // the test when the reader fails.
-std::string rowsAsReadBy(const std::string& reader, const std::string& path, const std::string& table,
-                         const std::vector<std::string>& columns = {});
+std::string rowsAsReadBy(const std::string& reader, const std::string& path,
+                         const std::string& table, const std::vector<std::string>& columns = {});
 
 // Asserts that all three readers see the same rows; returns our engine's lines.
 std::string expectReadersAgree(const std::string& path, const std::string& table,

@@ -4,9 +4,9 @@
 #include "platform/os/MachineSettings.h"
 #include "platform/ui/MessageBoxes.h"
 
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -17,14 +17,16 @@ class InternetCheckTest : public ::testing::Test {
 protected:
     void SetUp() override {
         QString why;
-        if (!testpeers::enterOwnNetworkNamespace(&why)) GTEST_SKIP() << "no network namespace: " << why.toStdString();
+        if (!testpeers::enterOwnNetworkNamespace(&why))
+            GTEST_SKIP() << "no network namespace: " << why.toStdString();
         QString output;
-        if (!testpeers::shell("nft add table ip checktest && "
-                              "nft 'add chain ip checktest input { type filter hook input priority 0; }' && "
-                              "nft add rule ip checktest input ip daddr 127.0.0.2 icmp type echo-request drop && "
-                              "nft add rule ip checktest input ip daddr 127.0.0.3 icmp type echo-request "
-                              "reject with icmp type host-unreachable",
-                              &output)) {
+        if (!testpeers::shell(
+                "nft add table ip checktest && "
+                "nft 'add chain ip checktest input { type filter hook input priority 0; }' && "
+                "nft add rule ip checktest input ip daddr 127.0.0.2 icmp type echo-request drop && "
+                "nft add rule ip checktest input ip daddr 127.0.0.3 icmp type echo-request "
+                "reject with icmp type host-unreachable",
+                &output)) {
             GTEST_SKIP() << "nftables not usable here: " << output.toStdString();
         }
         qputenv("XDG_CONFIG_DIRS", settingsDir_.path().toUtf8());
@@ -32,7 +34,9 @@ protected:
         ui::MessageBoxes::clearShown();
     }
 
-    void setEchoHost(const char* host) { ASSERT_TRUE(os::MachineSettings::writeString("EchoHost", host)); }
+    void setEchoHost(const char* host) {
+        ASSERT_TRUE(os::MachineSettings::writeString("EchoHost", host));
+    }
 
     // What one check answers, with the boxes it showed.
     bool check() {

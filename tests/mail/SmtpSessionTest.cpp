@@ -4,9 +4,9 @@
 #include "mail/SmtpSession.h"
 #include "platform/net/MailMessage.h"
 
+#include <gtest/gtest.h>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -28,15 +28,19 @@ TEST(SmtpSessionSetUp, PortTextMustBeAWholeNumber) {
         int port;  // 0: the conversion error
     };
     const Case cases[] = {
-        {"25", 25}, {"  587", 587}, {"\t465", 465}, {"+25", 25}, {"-25", -25}, {"0025", 25},
-        {"25 ", 0}, {" 25 ", 0}, {"", 0}, {"   ", 0}, {"25a", 0}, {"2 5", 0}, {"0x19", 0},
-        {"$19", 0}, {"+", 0}, {"- 25", 0}, {"99999999999", 0}, {"2147483647", 2147483647},
+        {"25", 25},  {"  587", 587},     {"\t465", 465},
+        {"+25", 25}, {"-25", -25},       {"0025", 25},
+        {"25 ", 0},  {" 25 ", 0},        {"", 0},
+        {"   ", 0},  {"25a", 0},         {"2 5", 0},
+        {"0x19", 0}, {"$19", 0},         {"+", 0},
+        {"- 25", 0}, {"99999999999", 0}, {"2147483647", 2147483647},
     };
     for (const Case& c : cases) {
         SmtpSession session;
         const std::string error = setUpFailure(session, c.text);
         if (c.port == 0) {
-            EXPECT_EQ(error, "'" + std::string(c.text) + "' is not a valid integer value for the Port setting");
+            EXPECT_EQ(error, "'" + std::string(c.text) +
+                                 "' is not a valid integer value for the Port setting");
             // The steps before the port have taken effect; the port is unchanged.
             EXPECT_EQ(session.client().host(), "mail.example.com");
             EXPECT_EQ(session.client().authentication(), net::SmtpAuthentication::Login);
@@ -86,7 +90,8 @@ TEST(SmtpSessionTimeout, AConnectionAttemptThatRunsOutOfTimeIsATimeout) {
         int port;
         bool timeout;
     };
-    for (const Case c : {Case{listener.port(), true}, Case{testpeers::UnansweredListener::closedPort(), false}}) {
+    for (const Case c :
+         {Case{listener.port(), true}, Case{testpeers::UnansweredListener::closedPort(), false}}) {
         SmtpSession session;
         session.SetUpSmtpSession("127.0.0.1", "None", false, QString::number(c.port), "", "");
         session.client().setConnectTimeoutMs(1000);
@@ -130,13 +135,19 @@ TEST_F(SmtpSessionTest, OnlyTheExactSimpleLoginTextAuthenticates) {
         bool authenticates;
     };
     const Case cases[] = {
-        {"Simple Login", true}, {"simple login", false}, {"Simple Login ", false}, {" Simple Login", false},
-        {"SIMPLE LOGIN", false}, {"None", false}, {"", false},
+        {"Simple Login", true},
+        {"simple login", false},
+        {"Simple Login ", false},
+        {" Simple Login", false},
+        {"SIMPLE LOGIN", false},
+        {"None", false},
+        {"", false},
     };
     int expectedAttempts = 0;
     for (const Case& c : cases) {
         SmtpSession session;
-        session.SetUpSmtpSession("127.0.0.1", c.type, false, port_, AiosmtpdPeer::kUser, AiosmtpdPeer::kPassword);
+        session.SetUpSmtpSession("127.0.0.1", c.type, false, port_, AiosmtpdPeer::kUser,
+                                 AiosmtpdPeer::kPassword);
         sendOne(session);
         expectedAttempts += c.authenticates ? 1 : 0;
         EXPECT_EQ(peer_.authAttempts().size(), expectedAttempts) << "'" << c.type << "'";
@@ -180,12 +191,14 @@ TEST_F(SmtpSessionTest, ClientEmailMustNameExactlyOneMailbox) {
     };
     const Case cases[] = {
         {"a@example.org; v1@example.org, v2@example.org",
-         "The message was not sent: 'a@example.org; v1@example.org, v2@example.org' holds 3 addresses, but a "
+         "The message was not sent: 'a@example.org; v1@example.org, v2@example.org' holds 3 "
+         "addresses, but a "
          "client's Email may hold only one.",
          nullptr},
         {" ; ", "The message was not sent: ' ; ' holds no address.", nullptr},
         {"m5@example.org> NOTIFY=SUCCESS",
-         "The message was not sent: the address 'm5@example.org> NOTIFY=SUCCESS' holds '>'.", nullptr},
+         "The message was not sent: the address 'm5@example.org> NOTIFY=SUCCESS' holds '>'.",
+         nullptr},
         {"Ann Smith <ann@example.org>", nullptr, "ann@example.org"},
         {"  bob@example.org ", nullptr, "bob@example.org"},
     };

@@ -9,9 +9,11 @@ namespace {
 // has no route at all, and 10.2.0.0/16 an "unreachable" one.
 TEST(ConnectFailure, ServerThatCannotBeReachedSaysWhatToCheck) {
     QString why;
-    if (!testpeers::enterOwnNetworkNamespace(&why)) GTEST_SKIP() << "no network namespace: " << why.toStdString();
+    if (!testpeers::enterOwnNetworkNamespace(&why))
+        GTEST_SKIP() << "no network namespace: " << why.toStdString();
     QString output;
-    ASSERT_TRUE(testpeers::shell("ip route add unreachable 10.2.0.0/16", &output)) << output.toStdString();
+    ASSERT_TRUE(testpeers::shell("ip route add unreachable 10.2.0.0/16", &output))
+        << output.toStdString();
     for (const char* host : {"10.1.0.1", "10.2.0.1"}) {
         SCOPED_TRACE(host);
         net::SmtpClient client;
@@ -25,7 +27,8 @@ TEST(ConnectFailure, ServerThatCannotBeReachedSaysWhatToCheck) {
             error = e.what();
         }
         EXPECT_EQ(error, "Could not connect to " + std::string(host) +
-                             " port 587: the server cannot be reached from this computer (is the network connected, "
+                             " port 587: the server cannot be reached from this computer (is the "
+                             "network connected, "
                              "and is the server name right?)");
         EXPECT_FALSE(client.connected());
     }

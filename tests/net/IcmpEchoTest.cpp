@@ -1,16 +1,16 @@
 #include "NetworkNamespace.h"
 #include "platform/net/IcmpEcho.h"
 
-#include <QString>
 #include <arpa/inet.h>
-#include <atomic>
-#include <chrono>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <thread>
 #include <unistd.h>
+#include <QString>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -25,7 +25,8 @@ protected:
     // `datagram`: ICMP datagram sockets allowed for every group, else for nobody (raw socket).
     void prepare(bool datagram) {
         QString why;
-        if (!testpeers::enterOwnNetworkNamespace(&why)) GTEST_SKIP() << "no network namespace: " << why.toStdString();
+        if (!testpeers::enterOwnNetworkNamespace(&why))
+            GTEST_SKIP() << "no network namespace: " << why.toStdString();
         QString output;
         const bool rules = testpeers::shell(
             "nft add table ip echotest && "
@@ -44,7 +45,9 @@ class IcmpEchoTest : public IcmpNamespace, public ::testing::WithParamInterface<
 protected:
     void SetUp() override { prepare(datagram()); }
     bool datagram() const { return GetParam(); }
-    void expectSocketKind(const IcmpEcho& echo) const { EXPECT_EQ(echo.lastUsedDatagramSocket(), datagram()); }
+    void expectSocketKind(const IcmpEcho& echo) const {
+        EXPECT_EQ(echo.lastUsedDatagramSocket(), datagram());
+    }
 };
 
 class RawIcmpEchoTest : public IcmpNamespace {
@@ -94,7 +97,9 @@ std::vector<std::uint16_t> capturedRequestSequences(int fd) {
         const std::size_t ipLength = static_cast<std::size_t>(buffer[0] & 0x0f) * 4;
         if (got < static_cast<ssize_t>(ipLength + 8 + payload.size())) continue;
         const unsigned char* icmp = buffer + ipLength;
-        if (icmp[0] != 8 || std::string(reinterpret_cast<const char*>(icmp + 8), payload.size()) != payload) continue;
+        if (icmp[0] != 8 ||
+            std::string(reinterpret_cast<const char*>(icmp + 8), payload.size()) != payload)
+            continue;
         sequences.push_back(static_cast<std::uint16_t>(icmp[6] << 8 | icmp[7]));
     }
     return sequences;
@@ -128,10 +133,16 @@ TEST_F(RawIcmpEchoTest, ReplyForAnotherRequestIsIgnored) {
         to.sin_family = AF_INET;
         inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
         for (int round = 0; round < 60 && !stop; ++round) {
-            const std::uint16_t forged[][2] = {{identifier, 2}, {static_cast<std::uint16_t>(identifier + 1), 1}};
+            const std::uint16_t forged[][2] = {{identifier, 2},
+                                               {static_cast<std::uint16_t>(identifier + 1), 1}};
             for (const auto& f : forged) {
-                unsigned char packet[8] = {0, 0, 0, 0, static_cast<unsigned char>(f[0] >> 8),
-                                           static_cast<unsigned char>(f[0]), static_cast<unsigned char>(f[1] >> 8),
+                unsigned char packet[8] = {0,
+                                           0,
+                                           0,
+                                           0,
+                                           static_cast<unsigned char>(f[0] >> 8),
+                                           static_cast<unsigned char>(f[0]),
+                                           static_cast<unsigned char>(f[1] >> 8),
                                            static_cast<unsigned char>(f[1])};
                 std::uint32_t sum = 0;
                 for (int i = 0; i < 8; i += 2) sum += packet[i] << 8 | packet[i + 1];
@@ -154,14 +165,21 @@ TEST_F(RawIcmpEchoTest, ReplyForAnotherRequestIsIgnored) {
 }
 
 // An ICMP message with a valid checksum: type, code, the four bytes after the checksum, body.
-std::vector<unsigned char> icmpMessage(unsigned char type, unsigned char code, std::uint16_t high, std::uint16_t low,
+std::vector<unsigned char> icmpMessage(unsigned char type, unsigned char code, std::uint16_t high,
+                                       std::uint16_t low,
                                        const std::vector<unsigned char>& body = {}) {
-    std::vector<unsigned char> m = {type, code, 0, 0, static_cast<unsigned char>(high >> 8),
-                                    static_cast<unsigned char>(high), static_cast<unsigned char>(low >> 8),
+    std::vector<unsigned char> m = {type,
+                                    code,
+                                    0,
+                                    0,
+                                    static_cast<unsigned char>(high >> 8),
+                                    static_cast<unsigned char>(high),
+                                    static_cast<unsigned char>(low >> 8),
                                     static_cast<unsigned char>(low)};
     for (const unsigned char b : body) m.push_back(b);
     std::uint32_t sum = 0;
-    for (std::size_t i = 0; i < m.size(); i += 2) sum += m[i] << 8 | (i + 1 < m.size() ? m[i + 1] : 0);
+    for (std::size_t i = 0; i < m.size(); i += 2)
+        sum += m[i] << 8 | (i + 1 < m.size() ? m[i + 1] : 0);
     while (sum >> 16) sum = (sum & 0xffff) + (sum >> 16);
     m[2] = static_cast<unsigned char>(~sum >> 8);
     m[3] = static_cast<unsigned char>(~sum);
@@ -170,8 +188,10 @@ std::vector<unsigned char> icmpMessage(unsigned char type, unsigned char code, s
 
 // What an ICMP error quotes: an IPv4 header for `protocol` from 127.0.0.1 to 127.0.0.2, and
 // the first eight bytes of what it carried.
-std::vector<unsigned char> quoted(unsigned char protocol, const std::vector<unsigned char>& firstEight) {
-    std::vector<unsigned char> q = {0x45, 0, 0, 28, 0, 0, 0, 0, 64, protocol, 0, 0, 127, 0, 0, 1, 127, 0, 0, 2};
+std::vector<unsigned char> quoted(unsigned char protocol,
+                                  const std::vector<unsigned char>& firstEight) {
+    std::vector<unsigned char> q = {0x45, 0, 0,   28, 0, 0, 0,   0, 64, protocol,
+                                    0,    0, 127, 0,  0, 1, 127, 0, 0,  2};
     for (std::size_t i = 0; i < 8; ++i) q.push_back(firstEight.at(i));
     return q;
 }
@@ -198,9 +218,10 @@ TEST_F(RawIcmpEchoTest, UnrelatedIcmpTrafficIsPassedOver) {
     const std::vector<unsigned char> udp = {0x30, 0x39, 0x00, 0x35, 0, 8, 0, 0};
     const std::vector<std::vector<unsigned char>> traffic = {
         icmpMessage(13, 0, 0x1234, 1, std::vector<unsigned char>(12, 0)),  // timestamp request
-        icmpMessage(5, 1, 0x7f00, 0x0001, quoted(17, udp)),                  // redirect
-        icmpMessage(3, 3, 0, 0, quoted(17, udp)),                            // port unreachable for a UDP packet
-        icmpMessage(3, 1, 0, 0, quoted(1, icmpMessage(8, 0, identifier, 7))),  // about another request
+        icmpMessage(5, 1, 0x7f00, 0x0001, quoted(17, udp)),                // redirect
+        icmpMessage(3, 3, 0, 0, quoted(17, udp)),  // port unreachable for a UDP packet
+        icmpMessage(3, 1, 0, 0,
+                    quoted(1, icmpMessage(8, 0, identifier, 7))),  // about another request
         icmpMessage(11, 0, 0, 0, quoted(1, icmpMessage(8, 0, identifier + 1, 1))),
         icmpMessage(9, 0, 0, 0),  // router advertisement
     };
@@ -213,7 +234,8 @@ TEST_F(RawIcmpEchoTest, UnrelatedIcmpTrafficIsPassedOver) {
         if (answered) messages.push_back(icmpMessage(0, 0, identifier, 1));
         std::thread sender([&] { sendIcmpMessages(messages, 50); });
         EXPECT_EQ(echo.ping(), answered);
-        EXPECT_EQ(echo.lastOutcome(), answered ? Outcome::Reply : Outcome::NoReply) << echo.lastError();
+        EXPECT_EQ(echo.lastOutcome(), answered ? Outcome::Reply : Outcome::NoReply)
+            << echo.lastError();
         sender.join();
     }
 }

@@ -6,10 +6,10 @@
 #include "platform/net/MailMessage.h"
 #include "platform/net/SmtpClient.h"
 
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QJsonArray>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -22,7 +22,8 @@ QString writeLargeFile(const QTemporaryDir& dir, qint64 size) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return {};
     const QByteArray block = testmessages::binaryBytes(1 << 20);
-    for (qint64 left = size; left > 0; left -= block.size()) file.write(block.left(static_cast<int>(std::min<qint64>(left, block.size()))));
+    for (qint64 left = size; left > 0; left -= block.size())
+        file.write(block.left(static_cast<int>(std::min<qint64>(left, block.size()))));
     return path;
 }
 
@@ -90,7 +91,8 @@ TEST_F(LargeAttachmentTest, StreamedAttachmentArrivesWholeThroughDataAndThroughC
     ASSERT_EQ(aiosmtpd.messageFiles().size(), 1);
     EXPECT_TRUE(attachmentOf(aiosmtpd.messageFiles()[0]) == original);
 
-    testpeers::ScriptedPeer chunking(R"({"replies": {"EHLO": "250-peer\n250-PIPELINING\n250 CHUNKING"}})");
+    testpeers::ScriptedPeer chunking(
+        R"({"replies": {"EHLO": "250-peer\n250-PIPELINING\n250 CHUNKING"}})");
     ASSERT_TRUE(chunking.start(&error)) << error.toStdString();
     send(chunking.port(), path);
     int chunks = 0;
@@ -106,7 +108,8 @@ long long statusKb(const char* field) {
     QFile status("/proc/self/status");
     if (!status.open(QIODevice::ReadOnly)) return -1;
     for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(field)) return line.mid(qstrlen(field)).trimmed().split(' ')[0].toLongLong();
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ')[0].toLongLong();
     }
     return -1;
 }
@@ -120,12 +123,14 @@ TEST_F(LargeAttachmentTest, LargeAttachmentIsNeverHeldEncodedInMemory) {
     if (!sink.start(&error)) GTEST_SKIP() << error.toStdString();
     {
         QFile clearRefs("/proc/self/clear_refs");
-        ASSERT_TRUE(clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1) << "peak RSS cannot be reset";
+        ASSERT_TRUE(clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1)
+            << "peak RSS cannot be reset";
     }
     const long long before = statusKb("VmRSS:");
     send(sink.port(), path);
     const long long peak = statusKb("VmHWM:");
-    EXPECT_LT(peak - before, size / 1024 / 4) << "peak " << peak << " kB, before " << before << " kB";
+    EXPECT_LT(peak - before, size / 1024 / 4)
+        << "peak " << peak << " kB, before " << before << " kB";
 }
 
 }  // namespace

@@ -5,11 +5,11 @@
 #include "platform/net/MailMessage.h"
 #include "platform/net/SmtpError.h"
 
+#include <gtest/gtest.h>
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -21,12 +21,14 @@ protected:
     // Python's parser's reading of the message as written.
     QJsonObject parsed(const MailMessage& message) {
         const std::string text = message.render();
-        const QString path = writeFile(dir_, QStringLiteral("m%1.eml").arg(++count_), QByteArray::fromStdString(text));
+        const QString path = writeFile(dir_, QStringLiteral("m%1.eml").arg(++count_),
+                                       QByteArray::fromStdString(text));
         return testpeers::mimeSummary(path);
     }
 
     static QByteArray payload(const QJsonObject& summary, int part) {
-        return QByteArray::fromBase64(summary["parts"].toArray()[part].toObject()["payload_base64"].toString().toLatin1());
+        return QByteArray::fromBase64(
+            summary["parts"].toArray()[part].toObject()["payload_base64"].toString().toLatin1());
     }
     static QString partField(const QJsonObject& summary, int part, const char* field) {
         return summary["parts"].toArray()[part].toObject()[field].toString();
@@ -58,7 +60,8 @@ TEST_F(MailMessageTest, MessageWithoutPartsIsAnEmptyPlainTextWithTheStandardHead
 }
 
 TEST_F(MailMessageTest, AttachmentsComeFirstInListOrderThenTheText) {
-    const QByteArray pdf = "%PDF-1.4\n%\xe2\xe3\xcf\xd3\n1 0 obj\n<<>>\nendobj\ntrailer\n<<>>\n%%EOF\n";
+    const QByteArray pdf =
+        "%PDF-1.4\n%\xe2\xe3\xcf\xd3\n1 0 obj\n<<>>\nendobj\ntrailer\n<<>>\n%%EOF\n";
     const QByteArray binary = testmessages::binaryBytes(70000);
     const QString pdfPath = writeFile(dir_, "report.pdf", pdf);
     const QString binPath = writeFile(dir_, "data.bin", binary);
@@ -88,7 +91,8 @@ TEST_F(MailMessageTest, AttachmentsComeFirstInListOrderThenTheText) {
             const bool isPdf = c.attachments[i] == pdfPath;
             EXPECT_EQ(partField(s, i, "filename"), isPdf ? "report.pdf" : "data.bin");
             EXPECT_EQ(partField(s, i, "disposition"), "attachment");
-            EXPECT_EQ(partField(s, i, "content_type"), isPdf ? "application/pdf" : "application/octet-stream");
+            EXPECT_EQ(partField(s, i, "content_type"),
+                      isPdf ? "application/pdf" : "application/octet-stream");
             EXPECT_EQ(payload(s, i), isPdf ? pdf : binary);
         }
         const int text = c.attachments.size();
@@ -100,7 +104,8 @@ TEST_F(MailMessageTest, AttachmentsComeFirstInListOrderThenTheText) {
 
 TEST_F(MailMessageTest, NonAsciiTextIsEncodedAndLinesStayWithinTheLimit) {
     const QString name = QString::fromUtf8("Zoë Ålund");
-    const QString subject = QString::fromUtf8("Grüße zum Jahresende – 日本語の件名 ") + QString(120, 'x');
+    const QString subject =
+        QString::fromUtf8("Grüße zum Jahresende – 日本語の件名 ") + QString(120, 'x');
     const QString fileName = QString::fromUtf8("Prüfbericht März.pdf");
     const QString body = QString::fromUtf8("Grüße, Zoë!\n") + QString(3000, 'y') + "\n.\nEnde\n";
     const QString path = writeFile(dir_, fileName, "%PDF-1.4\n%%EOF\n");
@@ -146,8 +151,10 @@ TEST_F(MailMessageTest, RefusesALineBreakInAnyHeaderValue) {
         {"subject", [](MailMessage& m) { m.setSubject("Hi\r\nBcc: eve@example.net"); }},
         {"subject with a bare CR", [](MailMessage& m) { m.setSubject("Hi\rthere"); }},
         {"sender name", [](MailMessage& m) { m.setFromName("Ann\nBcc: eve@example.net"); }},
-        {"sender address", [](MailMessage& m) { m.setFromAddress("ann@example.com>\r\nRCPT TO:<eve@example.net"); }},
-        {"recipient", [](MailMessage& m) { m.setRecipients("bob@example.org\r\nRCPT TO:<eve@example.net>"); }},
+        {"sender address",
+         [](MailMessage& m) { m.setFromAddress("ann@example.com>\r\nRCPT TO:<eve@example.net"); }},
+        {"recipient",
+         [](MailMessage& m) { m.setRecipients("bob@example.org\r\nRCPT TO:<eve@example.net>"); }},
         {"blind copy", [](MailMessage& m) { m.setBcc({"x@example.org\n"}); }},
         {"file name", [&](MailMessage& m) { m.addAttachment(attachment); }},
     };

@@ -17,7 +17,8 @@ TEST(RecipientText, ReadsTheAddressesOfAListText) {
         {"ann@example.com, bob@example.org", {"ann@example.com", "bob@example.org"}},
         {"ann@example.com;bob@example.org", {"ann@example.com", "bob@example.org"}},
         {"Ann Smith <ann@example.com>", {"ann@example.com"}},
-        {"\"Smith, Ann\" <ann@example.com>, bob@example.org", {"ann@example.com", "bob@example.org"}},
+        {"\"Smith, Ann\" <ann@example.com>, bob@example.org",
+         {"ann@example.com", "bob@example.org"}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(net::addressesInRecipientText(QString::fromUtf8(c.text)), c.addresses) << c.text;
@@ -29,7 +30,8 @@ TEST(RecipientText, ReadsTheAddressesOfAListText) {
 namespace {
 
 TEST(RecipientText, KeepsAnItemWithALineBreakWholeSoThatItIsRefused) {
-    const QStringList found = net::addressesInRecipientText("ann@example.com\r\nRCPT TO:<eve@example.net>");
+    const QStringList found =
+        net::addressesInRecipientText("ann@example.com\r\nRCPT TO:<eve@example.net>");
     ASSERT_EQ(found.size(), 1);
     EXPECT_TRUE(found[0].contains('\n'));
 }

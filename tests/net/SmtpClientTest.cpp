@@ -6,9 +6,9 @@
 #include "platform/net/MailMessage.h"
 #include "platform/net/SmtpClient.h"
 
+#include <gtest/gtest.h>
 #include <QJsonArray>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -19,8 +19,8 @@ using testpeers::AiosmtpdPeer;
 // A client pointed at a started aiosmtpd peer, recording its status texts.
 class SmtpClientTest : public ::testing::Test {
 protected:
-    void startPeer(AiosmtpdPeer::Tls tls = AiosmtpdPeer::Tls::None, const QString& cert = {}, const QString& key = {},
-                   const QStringList& excludedMechanisms = {}) {
+    void startPeer(AiosmtpdPeer::Tls tls = AiosmtpdPeer::Tls::None, const QString& cert = {},
+                   const QString& key = {}, const QStringList& excludedMechanisms = {}) {
         QString error;
         const testpeers::TestPki& pki = testpeers::TestPki::get(&error);
         ASSERT_FALSE(pki.caCertificate.isEmpty()) << error.toStdString();
@@ -85,7 +85,8 @@ TEST_F(SmtpClientTest, DeliversEnvelopeAndMessageOverOneConnection) {
     ASSERT_EQ(peer_->messageFiles().size(), 2);
     const QJsonObject first = peer_->envelope(0);
     EXPECT_EQ(first["mail_from"].toString(), "sender@example.com");
-    EXPECT_EQ(first["rcpt_tos"].toArray(), QJsonArray({"ann@example.org", "carl@example.org", "bea@example.org"}));
+    EXPECT_EQ(first["rcpt_tos"].toArray(),
+              QJsonArray({"ann@example.org", "carl@example.org", "bea@example.org"}));
     const QJsonObject second = peer_->envelope(1);
     EXPECT_EQ(second["rcpt_tos"].toArray(), QJsonArray({"bob@example.org"}));
     EXPECT_EQ(first["client_port"], second["client_port"]);
@@ -103,11 +104,13 @@ TEST_F(SmtpClientTest, DeliversEnvelopeAndMessageOverOneConnection) {
     const QJsonArray parts = s["parts"].toArray();
     ASSERT_EQ(parts.size(), 2);
     EXPECT_EQ(parts[0].toObject()["filename"].toString(), "photo.jpg");
-    EXPECT_EQ(QByteArray::fromBase64(parts[0].toObject()["payload_base64"].toString().toLatin1()), binary);
+    EXPECT_EQ(QByteArray::fromBase64(parts[0].toObject()["payload_base64"].toString().toLatin1()),
+              binary);
     EXPECT_EQ(parts[1].toObject()["content_type"].toString(), "text/plain");
 
-    EXPECT_EQ(statuses_, QStringList({"Connecting to 127.0.0.1.", "Connected.", "Encoding text", "Encoding attachment",
-                                      "Encoding text", "Disconnecting.", "Disconnected."}));
+    EXPECT_EQ(statuses_, QStringList({"Connecting to 127.0.0.1.", "Connected.", "Encoding text",
+                                      "Encoding attachment", "Encoding text", "Disconnecting.",
+                                      "Disconnected."}));
 }
 
 TEST_F(SmtpClientTest, ReportsResolvingAndConnectingForAHostName) {
@@ -160,7 +163,8 @@ TEST_F(SmtpClientTest, RefusedLoginFailsWithTheServersTextAndKeepsThePasswordOut
         EXPECT_EQ(e.kind(), net::SmtpError::Kind::Reply);
         EXPECT_NE(std::string(e.what()).find("Authentication"), std::string::npos) << e.what();
         EXPECT_EQ(std::string(e.what()).find(wrong.toStdString()), std::string::npos);
-        EXPECT_EQ(std::string(e.what()).find(wrong.toUtf8().toBase64().toStdString()), std::string::npos);
+        EXPECT_EQ(std::string(e.what()).find(wrong.toUtf8().toBase64().toStdString()),
+                  std::string::npos);
     }
     EXPECT_TRUE(client_.connected());
     for (const QString& status : statuses_) EXPECT_FALSE(status.contains(wrong));
@@ -180,7 +184,9 @@ TEST_F(SmtpClientTest, ImplicitTlsCarriesTheWholeSessionAndVerifiesTheServer) {
         client_.send(m);
         client_.disconnect();
         // Over TLS the resolving and connecting steps are not reported.
-        EXPECT_EQ(statuses_, QStringList({"Connected.", "Encoding text", "Disconnecting.", "Disconnected."})) << host;
+        EXPECT_EQ(statuses_,
+                  QStringList({"Connected.", "Encoding text", "Disconnecting.", "Disconnected."}))
+            << host;
     }
     ASSERT_EQ(peer_->messageFiles().size(), 2);
     EXPECT_TRUE(peer_->envelope(0)["tls"].toBool());
@@ -199,9 +205,12 @@ TEST_F(SmtpClientTest, CertificateThatDoesNotVerifyFailsConnectWithTheReason) {
         const char* reason;
     };
     const Case cases[] = {
-        {"certificate for another host name", pki.wrongHostCertificate, pki.wrongHostKey, "localhost", "mismatch"},
-        {"certificate for another address", pki.wrongHostCertificate, pki.wrongHostKey, "127.0.0.1", "mismatch"},
-        {"authority nobody trusts", pki.untrustedCertificate, pki.untrustedKey, "localhost", "issuer certificate"},
+        {"certificate for another host name", pki.wrongHostCertificate, pki.wrongHostKey,
+         "localhost", "mismatch"},
+        {"certificate for another address", pki.wrongHostCertificate, pki.wrongHostKey, "127.0.0.1",
+         "mismatch"},
+        {"authority nobody trusts", pki.untrustedCertificate, pki.untrustedKey, "localhost",
+         "issuer certificate"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -227,8 +236,10 @@ TEST_F(SmtpClientTest, LoginUpgradesWithStartTlsBeforeThePasswordIsSent) {
         bool expectTls;
     };
     for (const Case c : {Case{true, true}, Case{false, false}}) {
-        if (c.login) useLogin();
-        else client_.setAuthentication(net::SmtpAuthentication::None);
+        if (c.login)
+            useLogin();
+        else
+            client_.setAuthentication(net::SmtpAuthentication::None);
         client_.connect();
         EXPECT_EQ(client_.encrypted(), c.expectTls);
         MailMessage m;
@@ -322,7 +333,8 @@ TEST_F(SmtpClientTest, RefusedTokenIsRenewedOnceThenTheRefusalStands) {
             EXPECT_TRUE(c.delivered);
         } catch (const net::SmtpError& e) {
             EXPECT_FALSE(c.delivered) << e.what();
-            EXPECT_NE(std::string(e.what()).find("credentials invalid"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("credentials invalid"), std::string::npos)
+                << e.what();
             EXPECT_EQ(std::string(e.what()).find("fresh"), std::string::npos);
         }
         EXPECT_EQ(tokenRequests_, QList<bool>({false, true}));
@@ -344,7 +356,8 @@ TEST_F(SmtpClientTest, TokenIsNeverSentOverAPlainConnection) {
         FAIL() << "connected without TLS";
     } catch (const net::SmtpError& e) {
         EXPECT_EQ(e.kind(), net::SmtpError::Kind::Tls);
-        EXPECT_NE(std::string(e.what()).find("secure connection (STARTTLS)"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("secure connection (STARTTLS)"), std::string::npos)
+            << e.what();
     }
     EXPECT_FALSE(client_.connected());
     EXPECT_TRUE(tokenRequests_.isEmpty());

@@ -57,8 +57,9 @@ protected:
 
     // The peer's round trips, once it has answered QUIT.
     QStringList turnsUntilQuit() {
-        testsupport::waitUntil([&] { return peer_->turns().value(peer_->turns().size() - 1) == "QUIT"; },
-                               std::chrono::seconds(5));
+        testsupport::waitUntil(
+            [&] { return peer_->turns().value(peer_->turns().size() - 1) == "QUIT"; },
+            std::chrono::seconds(5));
         return peer_->turns();
     }
 
@@ -98,7 +99,8 @@ TEST_F(SmtpFaultTest, EhloRefusedFallsBackToHeloAndSendsWithoutAuthentication) {
         client_.send(message());
         const QByteArray record = peer_->record();
         EXPECT_FALSE(record.contains("AUTH")) << record.left(300).toStdString();
-        EXPECT_TRUE(record.contains("MAIL FROM:<ann@example.com>\r\nRCPT TO:<bob@example.org>\r\nDATA\r\n"));
+        EXPECT_TRUE(record.contains(
+            "MAIL FROM:<ann@example.com>\r\nRCPT TO:<bob@example.org>\r\nDATA\r\n"));
         EXPECT_EQ(record.contains("HELO "), QByteArray(script).contains("500"));
         client_.disconnect();
     }
@@ -116,7 +118,8 @@ TEST_F(SmtpFaultTest, RefusedStepFailsSendWithTheReplyTextAndKeepsTheConnection)
         {R"({"final": "552-5.3.4 Message too big\n552 5.3.4 for this server"})",
          "5.3.4 Message too big\r5.3.4 for this server"},
         // Without PIPELINING the commands go one by one.
-        {R"({"replies": {"EHLO": "250 peer", "RCPT": "550 5.1.1 No such user"}})", "5.1.1 No such user"},
+        {R"({"replies": {"EHLO": "250 peer", "RCPT": "550 5.1.1 No such user"}})",
+         "5.1.1 No such user"},
         // With CHUNKING the message goes with the envelope; each reply is still judged.
         {R"({"replies": {"EHLO": "250-peer\n250-PIPELINING\n250 CHUNKING", "MAIL": "550 5.7.1 Sender refused"}})",
          "5.7.1 Sender refused"},
@@ -156,9 +159,10 @@ TEST_F(SmtpFaultTest, CommandsGoInTheirOrderWithBodyLinesDotStuffed) {
     ASSERT_TRUE(recordEndsWith("QUIT\r\n"));
     const QByteArray record = peer_->record();
     EXPECT_TRUE(record.startsWith("EHLO "));
-    EXPECT_TRUE(record.contains("\r\nRSET\r\nMAIL FROM:<ann@example.com>\r\nRCPT TO:<bob@example.org>\r\n"
-                                "RCPT TO:<carl@example.org>\r\nRCPT TO:<dan@example.org>\r\n"
-                                "RCPT TO:<eve@example.org>\r\nDATA\r\n"));
+    EXPECT_TRUE(
+        record.contains("\r\nRSET\r\nMAIL FROM:<ann@example.com>\r\nRCPT TO:<bob@example.org>\r\n"
+                        "RCPT TO:<carl@example.org>\r\nRCPT TO:<dan@example.org>\r\n"
+                        "RCPT TO:<eve@example.org>\r\nDATA\r\n"));
     EXPECT_TRUE(record.contains("\r\n..\r\n..x\r\nplain\r\n...\r\n"));
     EXPECT_TRUE(record.endsWith("\r\n.\r\nQUIT\r\n"));
     EXPECT_FALSE(record.contains("eve@example.org>\r\n\r\n"));
@@ -194,7 +198,8 @@ TEST_F(SmtpFaultTest, ServerThatDropsATlsConnectionWhileWeWriteFailsOnlyTheSend)
     const testpeers::TestPki& pki = testpeers::TestPki::get(&error);
     ASSERT_FALSE(pki.caCertificate.isEmpty()) << error.toStdString();
     SmtpClient::addTrustedCaFile(pki.caCertificate);
-    peer_ = std::make_unique<ScriptedPeer>(R"({"drop_in_data": 1000})", ScriptedPeer::Tls::Implicit);
+    peer_ =
+        std::make_unique<ScriptedPeer>(R"({"drop_in_data": 1000})", ScriptedPeer::Tls::Implicit);
     ASSERT_TRUE(peer_->start(&error)) << error.toStdString();
     client_.setHost("localhost");
     client_.setPort(peer_->port());
@@ -217,7 +222,8 @@ TEST_F(SmtpFaultTest, ReplyLinesUpToTheLimitAreRead) {
 }
 
 TEST_F(SmtpFaultTest, AuthMechanismsAreGatheredFromEveryAuthLine) {
-    startPeer(R"({"replies": {"EHLO": "250-peer\n250-auth=login cram-md5\n250-AUTH PLAIN LOGIN\n250-AUTHX XOAUTH\n250 SIZE 100"}})");
+    startPeer(
+        R"({"replies": {"EHLO": "250-peer\n250-auth=login cram-md5\n250-AUTH PLAIN LOGIN\n250-AUTHX XOAUTH\n250 SIZE 100"}})");
     client_.connect();
     EXPECT_EQ(client_.advertisedMechanisms(), QStringList({"LOGIN", "CRAM-MD5", "PLAIN"}));
 }
@@ -252,16 +258,19 @@ TEST_F(SmtpFaultTest, RefusedAndTimedOutConnectionAttemptsSayWhatToCheck) {
     const std::string error = failureOf([&] { client_.connect(); });
     // The system's words for a time-out stay, after the error number: the time-out rule
     // looks for them.
-    EXPECT_EQ(error, "Could not connect to 127.0.0.1 port " + std::to_string(listener.port()) +
-                         ": the server did not answer in time (is the port open in the firewall, and is the "
-                         "server name and port right?)\rSocket Error # 110\rConnection timed out.");
+    EXPECT_EQ(
+        error,
+        "Could not connect to 127.0.0.1 port " + std::to_string(listener.port()) +
+            ": the server did not answer in time (is the port open in the firewall, and is the "
+            "server name and port right?)\rSocket Error # 110\rConnection timed out.");
     EXPECT_FALSE(client_.connected());
 
     client_.setHost("no-such-host.invalid");
     client_.setPort(25);
-    EXPECT_EQ(failureOf([&] { client_.connect(); }).rfind("Could not connect to no-such-host.invalid port 25: "
-                                                          "the server name 'no-such-host.invalid' could not be",
-                                                          0),
+    EXPECT_EQ(failureOf([&] { client_.connect(); })
+                  .rfind("Could not connect to no-such-host.invalid port 25: "
+                         "the server name 'no-such-host.invalid' could not be",
+                         0),
               0u);
 }
 
@@ -275,8 +284,10 @@ TEST_F(SmtpFaultTest, SecureConnectionToAPlainPortSaysSoAndWhatToChange) {
     client_.setUseTls(true);
     EXPECT_EQ(failureOf([&] { client_.connect(); }),
               "Could not connect securely to localhost port " + std::to_string(peer_->port()) +
-                  ": the server does not speak TLS on this port, it answered in plain text (untick \"This server "
-                  "requires a secure connection\", or give the port where the server speaks TLS, often 465)");
+                  ": the server does not speak TLS on this port, it answered in plain text (untick "
+                  "\"This server "
+                  "requires a secure connection\", or give the port where the server speaks TLS, "
+                  "often 465)");
     EXPECT_FALSE(client_.connected());
 }
 
@@ -318,13 +329,20 @@ TEST_F(SmtpFaultTest, AddressThatCouldChangeItsCommandIsRefusedBeforeAnythingIsS
         const char* error;
     };
     const Case cases[] = {
-        {"ann@example.com", "m5@example.org> NOTIFY=SUCCESS", "a recipient's address 'm5@example.org> NOTIFY=SUCCESS' holds '>'"},
-        {"ann@example.com", "m5@example.org NOTIFY=SUCCESS", "a recipient's address 'm5@example.org NOTIFY=SUCCESS' holds a blank"},
-        {"ann@example.com", "<m5@example.org NOTIFY=SUCCESS>", "a recipient's address 'm5@example.org NOTIFY=SUCCESS' holds a blank"},
-        {"ann@example.com> BODY=8BITMIME", "bob@example.org", "the sender's address 'ann@example.com> BODY=8BITMIME' holds '>'"},
-        {"ann@example.com\tSIZE=1", "bob@example.org", "the sender's address 'ann@example.com\tSIZE=1' holds a control character"},
-        {"ann@exa<mple.com", "bob@example.org", "the sender's address 'ann@exa<mple.com' holds '<'"},
-        {"ann@example.com", "bob@example.org\u0085RSET", "a recipient's address 'bob@example.org\u0085RSET' holds a control character"},
+        {"ann@example.com", "m5@example.org> NOTIFY=SUCCESS",
+         "a recipient's address 'm5@example.org> NOTIFY=SUCCESS' holds '>'"},
+        {"ann@example.com", "m5@example.org NOTIFY=SUCCESS",
+         "a recipient's address 'm5@example.org NOTIFY=SUCCESS' holds a blank"},
+        {"ann@example.com", "<m5@example.org NOTIFY=SUCCESS>",
+         "a recipient's address 'm5@example.org NOTIFY=SUCCESS' holds a blank"},
+        {"ann@example.com> BODY=8BITMIME", "bob@example.org",
+         "the sender's address 'ann@example.com> BODY=8BITMIME' holds '>'"},
+        {"ann@example.com\tSIZE=1", "bob@example.org",
+         "the sender's address 'ann@example.com\tSIZE=1' holds a control character"},
+        {"ann@exa<mple.com", "bob@example.org",
+         "the sender's address 'ann@exa<mple.com' holds '<'"},
+        {"ann@example.com", "bob@example.org\u0085RSET",
+         "a recipient's address 'bob@example.org\u0085RSET' holds a control character"},
     };
     startPeer(R"({})");
     client_.connect();
@@ -333,7 +351,8 @@ TEST_F(SmtpFaultTest, AddressThatCouldChangeItsCommandIsRefusedBeforeAnythingIsS
         const QByteArray before = peer_->record();
         MailMessage m;
         testmessages::address(m, QString::fromUtf8(c.from), QString::fromUtf8(c.to));
-        EXPECT_EQ(failureOf([&] { client_.send(m); }), std::string("The message was not sent: ") + c.error);
+        EXPECT_EQ(failureOf([&] { client_.send(m); }),
+                  std::string("The message was not sent: ") + c.error);
         EXPECT_EQ(peer_->record(), before);
     }
     client_.send(message());
@@ -348,10 +367,14 @@ TEST_F(SmtpFaultTest, PipeliningAndChunkingSendEachMessageInFewerRoundTrips) {
         const char* dataStart;  // how the message text goes on the wire
     };
     const Case cases[] = {
-        {"250-PIPELINING\\n250 CHUNKING", {"RSET MAIL RCPT BDAT"}, "RCPT TO:<bob@example.org>\r\nBDAT "},
+        {"250-PIPELINING\\n250 CHUNKING",
+         {"RSET MAIL RCPT BDAT"},
+         "RCPT TO:<bob@example.org>\r\nBDAT "},
         {"250 PIPELINING", {"RSET MAIL RCPT DATA", "."}, "RCPT TO:<bob@example.org>\r\nDATA\r\n"},
         {"250 CHUNKING", {"RSET", "MAIL", "RCPT", "BDAT"}, "RCPT TO:<bob@example.org>\r\nBDAT "},
-        {"250 8BITMIME", {"RSET", "MAIL", "RCPT", "DATA", "."}, "RCPT TO:<bob@example.org>\r\nDATA\r\n"},
+        {"250 8BITMIME",
+         {"RSET", "MAIL", "RCPT", "DATA", "."},
+         "RCPT TO:<bob@example.org>\r\nDATA\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.extensions);
@@ -364,13 +387,14 @@ TEST_F(SmtpFaultTest, PipeliningAndChunkingSendEachMessageInFewerRoundTrips) {
         client_.send(m);
         client_.disconnect();
         ASSERT_TRUE(recordEndsWith("QUIT\r\n"));
-        EXPECT_EQ(turnsUntilQuit(), QStringList({"greeting", "EHLO"}) + c.turnsPerMessage + c.turnsPerMessage +
-                                        QStringList({"QUIT"}));
+        EXPECT_EQ(turnsUntilQuit(), QStringList({"greeting", "EHLO"}) + c.turnsPerMessage +
+                                        c.turnsPerMessage + QStringList({"QUIT"}));
         const QByteArray record = peer_->record();
         EXPECT_EQ(record.count(c.dataStart), 2);
         // BDAT carries the text as it is; DATA dot-stuffs it.
         const bool chunked = QByteArray(c.dataStart).contains("BDAT");
-        EXPECT_EQ(record.count(chunked ? "\r\n.\r\n.x\r\nplain\r\n" : "\r\n..\r\n..x\r\nplain\r\n"), 2);
+        EXPECT_EQ(record.count(chunked ? "\r\n.\r\n.x\r\nplain\r\n" : "\r\n..\r\n..x\r\nplain\r\n"),
+                  2);
         EXPECT_EQ(record.contains("\r\n.\r\nQUIT"), !chunked);
     }
 }

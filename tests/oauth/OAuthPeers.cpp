@@ -51,8 +51,9 @@ bool OAuthPeers::start(QString* error) {
 oauth::OAuthClient::BrowserLauncher OAuthPeers::browser() {
     return [this](const QUrl& url) {
         opened << url;
-        return QProcess::startDetached("/usr/bin/python3", {testpeers::peerScript("test_browser.py"), ca_,
-                                                            url.toString(QUrl::FullyEncoded)});
+        return QProcess::startDetached(
+            "/usr/bin/python3",
+            {testpeers::peerScript("test_browser.py"), ca_, url.toString(QUrl::FullyEncoded)});
     };
 }
 

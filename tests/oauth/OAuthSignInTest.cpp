@@ -4,10 +4,10 @@
 #include "platform/net/MailMessage.h"
 #include "platform/oauth/DesktopKeyring.h"
 
+#include <gtest/gtest.h>
 #include <QDirIterator>
 #include <QFile>
 #include <QUrlQuery>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -34,7 +34,8 @@ protected:
     // One test message through the session as the windows set it up; a new connection each time.
     void sendOne(const QString& type, const QString& account) {
         mail::SmtpSession session;
-        session.SetUpSmtpSession("localhost", type, true, QString::number(smtp_->port()), account, "");
+        session.SetUpSmtpSession("localhost", type, true, QString::number(smtp_->port()), account,
+                                 "");
         session.Connect();
         net::MailMessage message;
         message.setFromAddress(account);
@@ -52,10 +53,12 @@ protected:
 // Every file under the home folder (settings, caches, the keyring's own file) that holds `text`.
 QStringList filesHolding(const QString& text) {
     QStringList found;
-    QDirIterator it(qEnvironmentVariable("HOME"), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    QDirIterator it(qEnvironmentVariable("HOME"), QDir::Files | QDir::Hidden,
+                    QDirIterator::Subdirectories);
     while (it.hasNext()) {
         QFile file(it.next());
-        if (file.open(QIODevice::ReadOnly) && file.readAll().contains(text.toUtf8())) found << file.fileName();
+        if (file.open(QIODevice::ReadOnly) && file.readAll().contains(text.toUtf8()))
+            found << file.fileName();
     }
     return found;
 }
@@ -66,8 +69,9 @@ TEST_F(OAuthSignInTest, BrowserSignInSendsAndKeepsTheRefreshTokenOnlyInTheKeyrin
         OAuthProvider provider;
         const char* account;
     };
-    for (const Case& c : {Case{mail::kOAuthMicrosoftType, OAuthProvider::Microsoft, "ann@tenant.test"},
-                          Case{mail::kOAuthGoogleType, OAuthProvider::Google, "bob+mail@gmail.test"}}) {
+    for (const Case& c :
+         {Case{mail::kOAuthMicrosoftType, OAuthProvider::Microsoft, "ann@tenant.test"},
+          Case{mail::kOAuthGoogleType, OAuthProvider::Google, "bob+mail@gmail.test"}}) {
         SCOPED_TRACE(c.type);
         peers_.opened.clear();
         mail::signInWithBrowser(c.provider, c.account, browser());
@@ -75,7 +79,8 @@ TEST_F(OAuthSignInTest, BrowserSignInSendsAndKeepsTheRefreshTokenOnlyInTheKeyrin
         const QUrlQuery asked(peers_.opened[0]);
         EXPECT_EQ(asked.queryItemValue("login_hint", QUrl::FullyDecoded), c.account);
         EXPECT_EQ(asked.queryItemValue("code_challenge_method"), "S256");
-        EXPECT_TRUE(asked.queryItemValue("redirect_uri", QUrl::FullyDecoded).startsWith("http://localhost:"));
+        EXPECT_TRUE(asked.queryItemValue("redirect_uri", QUrl::FullyDecoded)
+                        .startsWith("http://localhost:"));
 
         sendOne(c.type, c.account);
         const QList<QJsonObject> attempts = smtp_->authAttempts();
@@ -84,8 +89,8 @@ TEST_F(OAuthSignInTest, BrowserSignInSendsAndKeepsTheRefreshTokenOnlyInTheKeyrin
         EXPECT_TRUE(attempts.last()["success"].toBool());
         EXPECT_TRUE(attempts.last()["tls"].toBool());
 
-        const std::optional<QString> stored =
-            oauth::DesktopKeyring::refreshToken(c.provider == OAuthProvider::Microsoft ? "microsoft365" : "google", c.account);
+        const std::optional<QString> stored = oauth::DesktopKeyring::refreshToken(
+            c.provider == OAuthProvider::Microsoft ? "microsoft365" : "google", c.account);
         ASSERT_TRUE(stored.has_value());
         EXPECT_TRUE(stored->startsWith("rt-"));
         EXPECT_EQ(filesHolding(*stored), QStringList());
@@ -106,7 +111,8 @@ TEST_F(OAuthSignInTest, DeviceCodeSignInShowsTheCodeThenPollsUntilGranted) {
     EXPECT_EQ(smtp_->messageFiles().size(), 1);
 
     try {
-        mail::signInWithDeviceCode(OAuthProvider::Google, "dev@gmail.test", [](const oauth::DeviceCodePrompt&) {});
+        mail::signInWithDeviceCode(OAuthProvider::Google, "dev@gmail.test",
+                                   [](const oauth::DeviceCodePrompt&) {});
         ADD_FAILURE() << "Google has no device sign-in for mail";
     } catch (const oauth::SignInError& e) {
         EXPECT_FALSE(e.refused) << e.what();
@@ -130,7 +136,8 @@ TEST_F(OAuthSignInTest, AccessTokenNearItsEndIsRefreshedBeforeUseAndAGoodOneIsRe
         EXPECT_EQ(identity_->grants(kRefreshGrant) - before, c.refreshes);
         const QList<QJsonObject> attempts = smtp_->authAttempts();
         ASSERT_GE(attempts.size(), 2);
-        EXPECT_EQ(attempts[attempts.size() - 1]["token"] == attempts[attempts.size() - 2]["token"], c.refreshes == 0);
+        EXPECT_EQ(attempts[attempts.size() - 1]["token"] == attempts[attempts.size() - 2]["token"],
+                  c.refreshes == 0);
         for (const QJsonObject& attempt : attempts) EXPECT_TRUE(attempt["success"].toBool());
     }
 }
@@ -157,8 +164,9 @@ TEST_F(OAuthSignInTest, WithoutAWorkingGrantTheSendStopsAndSaysHowToSignIn) {
         bool signedIn;
         const char* says;
     };
-    for (const Case& c : {Case{"revoked@tenant.test", true, "Sign in again: the sign-in for revoked@tenant.test"},
-                          Case{"never@tenant.test", false, "No sign-in is stored for never@tenant.test"}}) {
+    for (const Case& c :
+         {Case{"revoked@tenant.test", true, "Sign in again: the sign-in for revoked@tenant.test"},
+          Case{"never@tenant.test", false, "No sign-in is stored for never@tenant.test"}}) {
         SCOPED_TRACE(c.account);
         identity_->control({});
         if (c.signedIn) mail::signInWithBrowser(OAuthProvider::Microsoft, c.account, browser());

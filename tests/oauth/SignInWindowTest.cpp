@@ -23,7 +23,8 @@ protected:
 
     TfrmSetUp& openOn(const QString& type, const QString& account) {
         if (file.setupRowsFromMdbJson().isEmpty())
-            file.addSetupRow({"localhost", QString::number(peers_.smtp->port()), type, account, "", "me@example.com", 1});
+            file.addSetupRow({"localhost", QString::number(peers_.smtp->port()), type, account, "",
+                              "me@example.com", 1});
         else
             file.changeFirstSetupRow("Username", account);
         TfrmSetUp& w = openWindow([] { return true; });
@@ -66,7 +67,8 @@ TEST_F(SignInWindowTest, SignInThenTheTestMessageGoesWithTheToken) {
         {"no browser: a code for another device",
          "code@tenant.test",
          false,
-         {information("Open https://127.0.0.1/device on any device, enter the code WXYZ-1234 and sign in there. "
+         {information("Open https://127.0.0.1/device on any device, enter the code WXYZ-1234 and "
+                      "sign in there. "
                       "Press OK first."),
           information("code@tenant.test is signed in.")}},
     };
@@ -75,8 +77,7 @@ TEST_F(SignInWindowTest, SignInThenTheTestMessageGoesWithTheToken) {
         ui::MessageBoxes::clearShown();
         const QString& account = c.account;
         TfrmSetUp& w = openOn("OAuth 2.0 (Microsoft 365)", account);
-        if (!c.browser)
-            w.openBrowser = [](const QUrl&) { return false; };
+        if (!c.browser) w.openBrowser = [](const QUrl&) { return false; };
         QTest::mouseClick(w.btnSignIn, Qt::LeftButton);
         EXPECT_EQ(shownBoxes(), c.boxes);
         EXPECT_TRUE(mail::hasStoredSignIn(mail::OAuthProvider::Microsoft, account));
@@ -101,7 +102,8 @@ TEST_F(SignInWindowTest, SignInThenTheTestMessageGoesWithTheToken) {
 TEST_F(SignInWindowTest, SignInWithoutAnAccountAsksForOne) {
     TfrmSetUp& w = openOn("OAuth 2.0 (Google)", "");
     QTest::mouseClick(w.btnSignIn, Qt::LeftButton);
-    EXPECT_EQ(shownBoxes(), QList<Box>{information("Enter the account to sign in with under Username")});
+    EXPECT_EQ(shownBoxes(),
+              QList<Box>{information("Enter the account to sign in with under Username")});
     EXPECT_TRUE(peers_.opened.isEmpty());
 }
 

@@ -5,11 +5,11 @@
 // once. Exit status 0, or 2 when the record could not be used.
 #include "platform/os/InstanceRecord.h"
 
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <unistd.h>
 
 int main(int argc, char** argv) {
     if (argc != 5) {
@@ -26,8 +26,7 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         if (std::strcmp(argv[4], "hold") == 0) {
             char buffer[64];
-            while (read(STDIN_FILENO, buffer, sizeof buffer) > 0) {
-            }
+            while (read(STDIN_FILENO, buffer, sizeof buffer) > 0) {}
         }
         record.release();
         return 0;

@@ -1,16 +1,16 @@
 #include "platform/os/InstanceRecord.h"
 
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
 #include <QUuid>
-#include <gtest/gtest.h>
-#include <memory>
 #include <climits>
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <unistd.h>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -147,8 +147,8 @@ protected:
         auto* probe = new QProcess();
         probes.emplace_back(probe);
         probe->start(QStringLiteral(INSTANCE_PROBE),
-                     {QString::fromStdString(name), QString::number(window),
-                      QString::number(max), QString::fromLatin1(mode)});
+                     {QString::fromStdString(name), QString::number(window), QString::number(max),
+                      QString::fromLatin1(mode)});
         return probe;
     }
     static QByteArray firstLine(QProcess* probe) {

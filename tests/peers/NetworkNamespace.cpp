@@ -1,11 +1,11 @@
 #include "NetworkNamespace.h"
 
-#include <QFile>
-#include <QProcess>
 #include <linux/capability.h>
 #include <sched.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <QFile>
+#include <QProcess>
 
 namespace testpeers {
 

@@ -3,8 +3,8 @@
 #include <QDeadlineTimer>
 #include <QJsonDocument>
 
-#include <csignal>
 #include <sys/prctl.h>
+#include <csignal>
 
 namespace testpeers {
 namespace {
@@ -30,7 +30,9 @@ bool PeerProcess::start(QString* error) {
     QDeadlineTimer deadline(kStartLimitMs);
     QByteArray output;
     while (!deadline.hasExpired()) {
-        if (!process_.waitForReadyRead(static_cast<int>(std::max<qint64>(1, deadline.remainingTime())))) break;
+        if (!process_.waitForReadyRead(
+                static_cast<int>(std::max<qint64>(1, deadline.remainingTime()))))
+            break;
         output += process_.readAll();
         const qsizetype at = output.indexOf("READY ");
         const qsizetype end = output.indexOf('\n', at);
@@ -39,7 +41,9 @@ bool PeerProcess::start(QString* error) {
             return port_ > 0;
         }
     }
-    if (error) *error = QStringLiteral("peer %1 did not start: %2").arg(script_, QString::fromUtf8(output));
+    if (error)
+        *error =
+            QStringLiteral("peer %1 did not start: %2").arg(script_, QString::fromUtf8(output));
     stop();
     return false;
 }

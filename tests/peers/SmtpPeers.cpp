@@ -4,15 +4,15 @@
 
 #include "UnansweredListener.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QThread>
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace testpeers {
 namespace {
@@ -62,7 +62,8 @@ QString AiosmtpdPeer::tokensFile() const { return out_.path() + "/tokens"; }
 
 void AiosmtpdPeer::acceptTokens(const QStringList& tokens) {
     QFile file(tokensFile());
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write(tokens.join('\n').toUtf8() + '\n');
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(tokens.join('\n').toUtf8() + '\n');
 }
 
 QStringList AiosmtpdPeer::messageFiles() const {
@@ -73,7 +74,9 @@ QStringList AiosmtpdPeer::messageFiles() const {
     return files;
 }
 
-QByteArray AiosmtpdPeer::messageBytes(int index) const { return readAll(messageFiles().value(index)); }
+QByteArray AiosmtpdPeer::messageBytes(int index) const {
+    return readAll(messageFiles().value(index));
+}
 
 QJsonObject AiosmtpdPeer::envelope(int index) const {
     QString file = messageFiles().value(index);
@@ -81,14 +84,16 @@ QJsonObject AiosmtpdPeer::envelope(int index) const {
     return QJsonDocument::fromJson(readAll(file)).object();
 }
 
-QList<QJsonObject> AiosmtpdPeer::authAttempts() const { return readJsonLines(out_.path() + "/auth.jsonl"); }
+QList<QJsonObject> AiosmtpdPeer::authAttempts() const {
+    return readJsonLines(out_.path() + "/auth.jsonl");
+}
 
 IdentityServer::IdentityServer(const QString& issuedTokensFile) {
     const TestPki& pki = TestPki::get();
     process_ = std::make_unique<PeerProcess>(
         QStringLiteral("identity_server.py"),
-        QStringList{"--out", out_.path(), "--cert", pki.serverCertificate, "--key", pki.serverKey, "--issued",
-                    issuedTokensFile});
+        QStringList{"--out", out_.path(), "--cert", pki.serverCertificate, "--key", pki.serverKey,
+                    "--issued", issuedTokensFile});
 }
 
 bool IdentityServer::start(QString* error) { return process_->start(error); }
@@ -99,14 +104,18 @@ QString IdentityServer::url(const QString& path) const {
 
 void IdentityServer::control(const QJsonObject& settings) {
     QFile file(out_.path() + "/control.json");
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write(QJsonDocument(settings).toJson());
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(QJsonDocument(settings).toJson());
 }
 
-QList<QJsonObject> IdentityServer::requests() const { return readJsonLines(out_.path() + "/requests.jsonl"); }
+QList<QJsonObject> IdentityServer::requests() const {
+    return readJsonLines(out_.path() + "/requests.jsonl");
+}
 
 int IdentityServer::grants(const QString& grantType) const {
     int count = 0;
-    for (const QJsonObject& request : requests()) count += request["grant_type"].toString() == grantType;
+    for (const QJsonObject& request : requests())
+        count += request["grant_type"].toString() == grantType;
     return count;
 }
 
@@ -114,7 +123,8 @@ ScriptedPeer::ScriptedPeer(const QString& scriptJson, Tls tls) {
     QStringList arguments{"--script", scriptJson, "--record", dir_.path() + "/record"};
     if (tls != Tls::None) {
         const TestPki& pki = TestPki::get();
-        arguments << (tls == Tls::Implicit ? "--tls" : "--starttls") << pki.serverCertificate << pki.serverKey;
+        arguments << (tls == Tls::Implicit ? "--tls" : "--starttls") << pki.serverCertificate
+                  << pki.serverKey;
     }
     process_ = std::make_unique<PeerProcess>(QStringLiteral("scripted_smtp_peer.py"), arguments);
 }
@@ -124,7 +134,8 @@ bool ScriptedPeer::start(QString* error) { return process_->start(error); }
 QByteArray ScriptedPeer::record() const { return readAll(dir_.path() + "/record"); }
 
 QStringList ScriptedPeer::turns() const {
-    return QString::fromUtf8(readAll(dir_.path() + "/record.turns")).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return QString::fromUtf8(readAll(dir_.path() + "/record.turns"))
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 SinkPeer::SinkPeer() = default;

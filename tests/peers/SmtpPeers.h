@@ -17,8 +17,8 @@ class AiosmtpdPeer {
 public:
     enum class Tls { None, Implicit, StartTls };
 
-    explicit AiosmtpdPeer(Tls tls = Tls::None, const QString& certificate = {}, const QString& key = {},
-                          const QStringList& excludedMechanisms = {});
+    explicit AiosmtpdPeer(Tls tls = Tls::None, const QString& certificate = {},
+                          const QString& key = {}, const QStringList& excludedMechanisms = {});
     bool start(QString* error);
     // The access tokens XOAUTH2 and OAUTHBEARER accept from now on (none at start).
     void acceptTokens(const QStringList& tokens);

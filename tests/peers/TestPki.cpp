@@ -12,18 +12,20 @@ bool openssl(const QStringList& arguments, QString& error) {
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(QStringLiteral("openssl"), arguments);
     if (!process.waitForFinished(30000) || process.exitCode() != 0) {
-        error = QStringLiteral("openssl %1 failed: %2").arg(arguments.join(' '), QString::fromUtf8(process.readAll()));
+        error = QStringLiteral("openssl %1 failed: %2")
+                    .arg(arguments.join(' '), QString::fromUtf8(process.readAll()));
         return false;
     }
     return true;
 }
 
 bool makeAuthority(const QString& dir, const QString& name, QString& error) {
-    return openssl({"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-                    "-keyout", dir + "/" + name + ".key", "-out", dir + "/" + name + ".pem", "-days", "2", "-subj",
-                    "/CN=" + name, "-addext", "basicConstraints=critical,CA:TRUE", "-addext",
-                    "keyUsage=critical,keyCertSign,cRLSign"},
-                   error);
+    return openssl(
+        {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+         "-keyout", dir + "/" + name + ".key", "-out", dir + "/" + name + ".pem", "-days", "2",
+         "-subj", "/CN=" + name, "-addext", "basicConstraints=critical,CA:TRUE", "-addext",
+         "keyUsage=critical,keyCertSign,cRLSign"},
+        error);
 }
 
 bool makeServer(const QString& dir, const QString& ca, const QString& name, const QString& altNames,
@@ -33,12 +35,13 @@ bool makeServer(const QString& dir, const QString& ca, const QString& name, cons
     if (!file.open(QIODevice::WriteOnly)) return false;
     file.write(("subjectAltName=" + altNames + "\nextendedKeyUsage=serverAuth\n").toUtf8());
     file.close();
-    return openssl({"req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
-                    dir + "/" + name + ".key", "-out", dir + "/" + name + ".csr", "-subj", "/CN=" + name},
+    return openssl({"req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+                    "-keyout", dir + "/" + name + ".key", "-out", dir + "/" + name + ".csr",
+                    "-subj", "/CN=" + name},
                    error) &&
-           openssl({"x509", "-req", "-in", dir + "/" + name + ".csr", "-CA", dir + "/" + ca + ".pem", "-CAkey",
-                    dir + "/" + ca + ".key", "-CAcreateserial", "-out", dir + "/" + name + ".pem", "-days", "2",
-                    "-extfile", ext},
+           openssl({"x509", "-req", "-in", dir + "/" + name + ".csr", "-CA",
+                    dir + "/" + ca + ".pem", "-CAkey", dir + "/" + ca + ".key", "-CAcreateserial",
+                    "-out", dir + "/" + name + ".pem", "-days", "2", "-extfile", ext},
                    error);
 }
 

@@ -12,7 +12,7 @@ struct TestPki {
     QString serverKey;
     QString wrongHostCertificate;  // only for wrong.example
     QString wrongHostKey;
-    QString otherCaCertificate;  // an authority nobody trusts...
+    QString otherCaCertificate;    // an authority nobody trusts...
     QString untrustedCertificate;  // ...that signed this certificate for localhost
     QString untrustedKey;
 

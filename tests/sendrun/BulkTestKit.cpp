@@ -5,11 +5,11 @@
 
 #include "platform/db/ConnectionText.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <gtest/gtest.h>
 
 namespace bulktest {
 
@@ -28,10 +28,10 @@ QList<int> makeDatabase(const QString& path, const QList<Client>& clients,
                             {QStringLiteral("Email"), c.email}};
             rows += QJsonDocument(row).toJson(QJsonDocument::Compact) + '\n';
         }
-        const QByteArray printed = runTessalyDb({QStringLiteral("insert"), path, QStringLiteral("tblClients")}, rows);
+        const QByteArray printed =
+            runTessalyDb({QStringLiteral("insert"), path, QStringLiteral("tblClients")}, rows);
         for (const QByteArray& line : printed.split('\n'))
-            if (!line.trimmed().isEmpty())
-                ids.append(line.trimmed().toInt());
+            if (!line.trimmed().isEmpty()) ids.append(line.trimmed().toInt());
     }
     if (setup) {
         QJsonObject row{{QStringLiteral("SMTP"), setup->smtp},
@@ -45,9 +45,7 @@ QList<int> makeDatabase(const QString& path, const QList<Client>& clients,
     return ids;
 }
 
-QString connectionText(const QString& path) {
-    return db::connectionTextFor(path);
-}
+QString connectionText(const QString& path) { return db::connectionTextFor(path); }
 
 void useMachineSettings(const QString& dir, const QString& echoHost) {
     qputenv("XDG_CONFIG_DIRS", QFile::encodeName(dir));
@@ -85,7 +83,8 @@ QList<BulkPeer::Message> BulkPeer::messages() const {
     for (const QString& name : dir.entryList({QStringLiteral("*.eml")}, QDir::Files, QDir::Name)) {
         Message m;
         m.file = dir.filePath(name);
-        QFile envelope(dir.filePath(QString(name).replace(QStringLiteral(".eml"), QStringLiteral(".json"))));
+        QFile envelope(
+            dir.filePath(QString(name).replace(QStringLiteral(".eml"), QStringLiteral(".json"))));
         if (envelope.open(QIODevice::ReadOnly)) {
             const QJsonObject e = QJsonDocument::fromJson(envelope.readAll()).object();
             m.mailFrom = e.value(QStringLiteral("mail_from")).toString();

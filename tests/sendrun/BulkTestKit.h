@@ -12,9 +12,13 @@
 #include <ostream>
 
 // Readable strings in failure messages.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
 
-namespace testpeers { class PeerProcess; }
+namespace testpeers {
+class PeerProcess;
+}
 
 namespace bulktest {
 
@@ -57,8 +61,8 @@ public:
     struct Message {
         QString mailFrom;
         QStringList rcptTos;
-        QString file;        // the received bytes
-        QJsonObject mime;    // Python's e-mail parser's reading of them
+        QString file;      // the received bytes
+        QJsonObject mime;  // Python's e-mail parser's reading of them
     };
     // Every accepted message, oldest first.
     QList<Message> messages() const;

@@ -45,8 +45,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "[fullname] [ DATE ] [Time]"},
         FillCase{"NameHoldingDateGetsTheDate", "Hi [FULLNAME]", "Eve [DATE] [TIME]",
                  "Hi Eve 04/03/2026 09:07:05"},
-        FillCase{"NameHoldingTheNamePlaceholderIsNotReplacedAgain", "[FULLNAME]!",
-                 "X[FULLNAME]Y", "X[FULLNAME]Y!"},
+        FillCase{"NameHoldingTheNamePlaceholderIsNotReplacedAgain", "[FULLNAME]!", "X[FULLNAME]Y",
+                 "X[FULLNAME]Y!"},
         FillCase{"EmptyNameRemovesThePlaceholder", "a[FULLNAME]b", "", "ab"},
         FillCase{"LineBreaksStay", "Hi [FULLNAME]\r\n\r\n.\nBye\r", "Al", "Hi Al\r\n\r\n.\nBye\r"},
         FillCase{"NoPlaceholders", "Plain text [X]", "Al", "Plain text [X]"},
@@ -95,13 +95,11 @@ TEST_P(SeparatorsOfLocale, ComeFromTheShortFormats) {
     EXPECT_EQ(s.time, QString::fromLatin1(c.time));
 }
 
-INSTANTIATE_TEST_SUITE_P(Locales, SeparatorsOfLocale,
-                         ::testing::Values(SeparatorCase{"C", "/", ":"},
-                                           SeparatorCase{"en_US", "/", ":"},
-                                           SeparatorCase{"en_GB", "/", ":"},
-                                           SeparatorCase{"de_DE", ".", ":"},
-                                           SeparatorCase{"nl_NL", "-", ":"},
-                                           SeparatorCase{"fi_FI", ".", "."}),
-                         [](const auto& info) { return std::string(info.param.locale); });
+INSTANTIATE_TEST_SUITE_P(
+    Locales, SeparatorsOfLocale,
+    ::testing::Values(SeparatorCase{"C", "/", ":"}, SeparatorCase{"en_US", "/", ":"},
+                      SeparatorCase{"en_GB", "/", ":"}, SeparatorCase{"de_DE", ".", ":"},
+                      SeparatorCase{"nl_NL", "-", ":"}, SeparatorCase{"fi_FI", ".", "."}),
+    [](const auto& info) { return std::string(info.param.locale); });
 
 }  // namespace

@@ -6,7 +6,8 @@ void ScriptedTransport::Send() {
     const QString reply = queue.isEmpty() ? QStringLiteral("250") : queue.takeFirst();
     if (reply == QLatin1String("drop")) {
         open = false;
-        throw net::SmtpError(net::SmtpError::Kind::ConnectionClosed, "The server closed the connection.");
+        throw net::SmtpError(net::SmtpError::Kind::ConnectionClosed,
+                             "The server closed the connection.");
     }
     const int code = reply.left(3).toInt();
     if (code != 250)
@@ -15,7 +16,6 @@ void ScriptedTransport::Send() {
 
 QStringList emailsOf(const QList<RunClient>& clients) {
     QStringList emails;
-    for (const RunClient& c : clients)
-        emails.append(c.email);
+    for (const RunClient& c : clients) emails.append(c.email);
     return emails;
 }

@@ -66,8 +66,7 @@ public:
     qint64 nowMs() override { return now; }
     void waitUntil(qint64 untilMs, const std::function<bool()>& stopRequested) override {
         waitsMs.append(untilMs - now);
-        if (!stopRequested())
-            now = untilMs;
+        if (!stopRequested()) now = untilMs;
     }
 };
 
@@ -101,11 +100,12 @@ public:
     QStringList events;
     std::function<void()> afterSent;
 
-    void aboutToSend(const RunClient& c, const QString&) override { events.append("about " + c.email); }
+    void aboutToSend(const RunClient& c, const QString&) override {
+        events.append("about " + c.email);
+    }
     void sent(const RunClient& c, const QString& reply, const QString& messageId) override {
         events.append("sent " + c.email + " " + reply + " " + messageId);
-        if (afterSent)
-            afterSent();
+        if (afterSent) afterSent();
     }
     void failed(const RunClient& c, const QString& reason) override {
         events.append("failed " + c.email + " " + reason);

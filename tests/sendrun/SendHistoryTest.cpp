@@ -88,8 +88,9 @@ protected:
 
     // Recipient -> Message-IDs of the messages the peer took for it.
     QHash<QString, QStringList> received() const {
-        static const QRegularExpression messageId("^Message-ID: <([^>]+)>", QRegularExpression::MultilineOption |
-                                                                               QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression messageId(
+            "^Message-ID: <([^>]+)>",
+            QRegularExpression::MultilineOption | QRegularExpression::CaseInsensitiveOption);
         static const QRegularExpression to("^To: (\\S+)", QRegularExpression::MultilineOption);
         QHash<QString, QStringList> byRecipient;
         for (const QString& path : peer->messageFiles()) {
@@ -103,8 +104,7 @@ protected:
 
     int idOf(const QString& email) const {
         for (int i = 0; i < kClients.size(); ++i)
-            if (kClients[i].email == email)
-                return ids[i];
+            if (kClients[i].email == email) return ids[i];
         return -1;
     }
 
@@ -121,9 +121,9 @@ protected:
 }  // namespace
 
 const QList<Client> SendHistory::kClients = {{"Dan Dee", "dan@example.com"},
-                                {"Ann Ash", "ann@example.com"},
-                                {"Cid Cole", "cid@example.com"},
-                                {"Bob Bow", "bob@example.com"}};
+                                             {"Ann Ash", "ann@example.com"},
+                                             {"Cid Cole", "cid@example.com"},
+                                             {"Bob Bow", "bob@example.com"}};
 
 namespace {
 
@@ -163,8 +163,9 @@ TEST_F(SendHistory, ARunWithAFailureIsRecordedWithRepliesAndTheMessageIdsSent) {
     EXPECT_FALSE(raw.readAll().contains("Dear Ann Ash"));
 
     const QList<mail::AttemptEntry> attempts = log.attempts(m.id);
-    EXPECT_EQ(outcomesOf(attempts), (QStringList{"ann@example.com sent", "bob@example.com sent",
-                                                 "cid@example.com failed", "dan@example.com sent"}));
+    EXPECT_EQ(outcomesOf(attempts),
+              (QStringList{"ann@example.com sent", "bob@example.com sent", "cid@example.com failed",
+                           "dan@example.com sent"}));
     const QHash<QString, QStringList> got = received();
     for (const mail::AttemptEntry& a : attempts) {
         SCOPED_TRACE(a.address.toStdString());
@@ -195,7 +196,8 @@ TEST_F(SendHistory, SkipSentIsTheDefaultAndResendSendsAgain) {
 
     const Outcome nothingLeft = send({"--skip-sent"});
     EXPECT_EQ(nothingLeft.exitCode, 0);
-    EXPECT_TRUE(nothingLeft.out.contains("Every chosen client already has this mailing; nothing was sent."));
+    EXPECT_TRUE(nothingLeft.out.contains(
+        "Every chosen client already has this mailing; nothing was sent."));
     EXPECT_EQ(peer->messageCount(), 4);
 
     struct Case {
@@ -242,8 +244,9 @@ TEST_F(SendHistory, HistoryListsMailingsNewestFirstAndOneMailingsClients) {
     const Outcome text = run({"--history"});
     ASSERT_EQ(text.exitCode, 0) << text.err.toStdString();
     ASSERT_EQ(text.out.size(), 2);
-    EXPECT_TRUE(QRegularExpression("^2  \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d  sent 3, failed 1, unknown 0, "
-                                   "not tried 0  Second$")
+    EXPECT_TRUE(QRegularExpression(
+                    "^2  \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d  sent 3, failed 1, unknown 0, "
+                    "not tried 0  Second$")
                     .match(text.out[0])
                     .hasMatch())
         << text.out[0].toStdString();
@@ -266,7 +269,8 @@ TEST_F(SendHistory, HistoryListsMailingsNewestFirstAndOneMailingsClients) {
     EXPECT_EQ(bob["client_id"].toInt(), ids[3]);
     EXPECT_TRUE(bob["reply"].toString().contains("Mailbox unavailable"));
     const Outcome clientsText = run({"--history-of", "2"});
-    EXPECT_TRUE(clientsText.out.value(0).startsWith(QString("%1  ann@example.com  sent  ").arg(ids[1])))
+    EXPECT_TRUE(
+        clientsText.out.value(0).startsWith(QString("%1  ann@example.com  sent  ").arg(ids[1])))
         << clientsText.out.value(0).toStdString();
 
     const Outcome missing = run({"--history-of", "9"});
@@ -284,7 +288,8 @@ TEST_F(SendHistory, ADamagedLogIsKeptAsideAndReplaced) {
     const Outcome o = send();
     EXPECT_EQ(o.exitCode, 0) << o.err.toStdString();
     EXPECT_TRUE(o.err.contains("was damaged")) << o.err.toStdString();
-    const QStringList aside = QDir(QFileInfo(logPath).path()).entryList({"send-log.sqlite.damaged-*"});
+    const QStringList aside =
+        QDir(QFileInfo(logPath).path()).entryList({"send-log.sqlite.damaged-*"});
     ASSERT_EQ(aside.size(), 1);
     QFile kept(QFileInfo(logPath).path() + "/" + aside[0]);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
@@ -313,7 +318,8 @@ TEST_F(SendHistory, KilledRunsResumedWithSkippingMailEveryClientOnce) {
     startPeer();
     QList<Client> clients;
     for (int i = 0; i < 200; ++i)
-        clients.append({QString("Client %1").arg(i, 3, 10, QChar('0')), QString("c%1@example.com").arg(i)});
+        clients.append(
+            {QString("Client %1").arg(i, 3, 10, QChar('0')), QString("c%1@example.com").arg(i)});
     makeDatabase(clients);
 
     const unsigned seed = std::random_device{}();
@@ -332,7 +338,8 @@ TEST_F(SendHistory, KilledRunsResumedWithSkippingMailEveryClientOnce) {
         QByteArray out;
         QElapsedTimer wait;
         wait.start();
-        while (!out.contains("Status: Connected.") && process.state() == QProcess::Running && wait.elapsed() < 10000) {
+        while (!out.contains("Status: Connected.") && process.state() == QProcess::Running &&
+               wait.elapsed() < 10000) {
             process.waitForReadyRead(100);
             out += process.readAllStandardOutput();
         }
@@ -370,9 +377,9 @@ TEST_F(SendHistory, KilledRunsResumedWithSkippingMailEveryClientOnce) {
         }
     }
     EXPECT_LE(unknown, kKills);
-    std::printf("%d kills, %d runs recorded, %d clients unknown\n", kKills, int(log.mailings(0).size()), unknown);
+    std::printf("%d kills, %d runs recorded, %d clients unknown\n", kKills,
+                int(log.mailings(0).size()), unknown);
     int messages = 0;
-    for (const QStringList& ids : got)
-        messages += int(ids.size());
+    for (const QStringList& ids : got) messages += int(ids.size());
     EXPECT_EQ(messages, peer->messageCount());  // every message went to one of the clients
 }

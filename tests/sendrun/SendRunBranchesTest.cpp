@@ -49,12 +49,10 @@ public:
     void Progress(const SendRunProgress&) override {}
     void ShowRunReport(const SendRunReport& report) override {
         QStringList sent, notTried;
-        for (const RunClient& c : report.sent)
-            sent.append(c.email);
-        for (const RunClient& c : report.notTried)
-            notTried.append(c.email);
-        log.append("Report: sent " + sent.join(',') + " | failed " + QString::number(report.failed.size()) +
-                   " | not tried " + notTried.join(','));
+        for (const RunClient& c : report.sent) sent.append(c.email);
+        for (const RunClient& c : report.notTried) notTried.append(c.email);
+        log.append("Report: sent " + sent.join(',') + " | failed " +
+                   QString::number(report.failed.size()) + " | not tried " + notTried.join(','));
     }
 
 private:
@@ -91,7 +89,8 @@ public:
         const std::string path = folder_.file("clients.mdb").string();
         jet::createDatabase(path);
         connection_.setConnectionString(
-            QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1;Persist Security Info=False")
+            QStringLiteral(
+                "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1;Persist Security Info=False")
                 .arg(QString::fromStdString(path)));
         connection_.open();
         addClients(clients);
@@ -157,67 +156,102 @@ std::vector<BranchCase> branchCases() {
     std::vector<BranchCase> cases;
     auto add = [&cases](BranchCase c) { cases.push_back(std::move(c)); };
 
-    add({.name = "NoInternet", .reachable = {false}, .outcome = Outcome::NotStarted,
+    add({.name = "NoInternet",
+         .reachable = {false},
+         .outcome = Outcome::NotStarted,
          .frontEnd = {"Unreachable", "Information: There is no active internet connection"},
          .disconnected = false});
-    add({.name = "NoServer", .server = "", .outcome = Outcome::NotStarted,
-         .frontEnd = {"Reachable", "Information: Enter the email server"}, .disconnected = false});
-    add({.name = "NoFromAddress", .from = "", .outcome = Outcome::NotStarted,
-         .frontEnd = {"Reachable", "Information: Enter the from address"}, .disconnected = false});
+    add({.name = "NoServer",
+         .server = "",
+         .outcome = Outcome::NotStarted,
+         .frontEnd = {"Reachable", "Information: Enter the email server"},
+         .disconnected = false});
+    add({.name = "NoFromAddress",
+         .from = "",
+         .outcome = Outcome::NotStarted,
+         .frontEnd = {"Reachable", "Information: Enter the from address"},
+         .disconnected = false});
 
-    add({.name = "EveryClientSent", .outcome = Outcome::Finished,
-         .frontEnd = started({kSent1, kSent2, kSent3, "Busy off", "Information: Email successful"}) +
-                     kClosing,
-         .sent = {"ann@example.com", "bob@example.com", "cy@example.com"}, .disconnected = true});
-    add({.name = "NoClients", .clients = {}, .outcome = Outcome::Finished,
+    add({.name = "EveryClientSent",
+         .outcome = Outcome::Finished,
+         .frontEnd =
+             started({kSent1, kSent2, kSent3, "Busy off", "Information: Email successful"}) +
+             kClosing,
+         .sent = {"ann@example.com", "bob@example.com", "cy@example.com"},
+         .disconnected = true});
+    add({.name = "NoClients",
+         .clients = {},
+         .outcome = Outcome::Finished,
          .frontEnd = started({"Busy off", "Information: Email successful"}) + kClosing,
          .disconnected = true});
-    add({.name = "RefusedClientListedWhenAsked", .refused = {"bob@example.com"},
-         .confirmAnswer = true, .outcome = Outcome::Finished,
-         .frontEnd = started({kSent1, kSent3, "Busy off", QString("Confirm: ") + kSomeFailedQuestion,
-                              "FailedEmails: bob@example.com | " + kRefusal}) +
-                     kClosing,
-         .sent = {"ann@example.com", "cy@example.com"}, .disconnected = true});
-    add({.name = "RefusedClientNotListedOnNo", .refused = {"ann@example.com", "cy@example.com"},
-         .confirmAnswer = false, .outcome = Outcome::Finished,
-         .frontEnd = started({kSent2, "Busy off", QString("Confirm: ") + kSomeFailedQuestion}) +
-                     kClosing,
-         .sent = {"bob@example.com"}, .disconnected = true});
+    add({.name = "RefusedClientListedWhenAsked",
+         .refused = {"bob@example.com"},
+         .confirmAnswer = true,
+         .outcome = Outcome::Finished,
+         .frontEnd =
+             started({kSent1, kSent3, "Busy off", QString("Confirm: ") + kSomeFailedQuestion,
+                      "FailedEmails: bob@example.com | " + kRefusal}) +
+             kClosing,
+         .sent = {"ann@example.com", "cy@example.com"},
+         .disconnected = true});
+    add({.name = "RefusedClientNotListedOnNo",
+         .refused = {"ann@example.com", "cy@example.com"},
+         .confirmAnswer = false,
+         .outcome = Outcome::Finished,
+         .frontEnd =
+             started({kSent2, "Busy off", QString("Confirm: ") + kSomeFailedQuestion}) + kClosing,
+         .sent = {"bob@example.com"},
+         .disconnected = true});
     add({.name = "LineBreakInAddressIsAFailureNotASend",
-         .clients = {{"Ann Archer", "ann@example.com"}, {"Eve", "eve@example.com\r\nRCPT TO:<x@y>"}},
-         .confirmAnswer = true, .outcome = Outcome::Finished,
-         .frontEnd = started({"Status: Email successfully sent: ann@example.com (1 of 2)", "Busy off",
-                              QString("Confirm: ") + kSomeFailedQuestion,
+         .clients = {{"Ann Archer", "ann@example.com"},
+                     {"Eve", "eve@example.com\r\nRCPT TO:<x@y>"}},
+         .confirmAnswer = true,
+         .outcome = Outcome::Finished,
+         .frontEnd = started({"Status: Email successfully sent: ann@example.com (1 of 2)",
+                              "Busy off", QString("Confirm: ") + kSomeFailedQuestion,
                               QString("FailedEmails: eve@example.com\r\nRCPT TO:<x@y> | ") +
                                   kLineBreakInAddress}) +
                      kClosing,
-         .sent = {"ann@example.com"}, .disconnected = true});
-    add({.name = "DroppedLineIsRemade", .drops = 1, .outcome = Outcome::Finished,
-         .frontEnd = started({kSent1, kSent2, kSent3, "Busy off", "Information: Email successful"}) +
-                     kClosing,
-         .sent = {"ann@example.com", "bob@example.com", "cy@example.com"}, .disconnected = true});
-    add({.name = "FailedReconnectEndsTheRun", .connectFailures = {"", "Connection refused"},
-         .drops = 1, .outcome = Outcome::EndedEarly,
-         .frontEnd = started({QString("Warning: ") + kReconnectFailedMessage,
-                              "Report: sent  | failed 0 | not tried ann@example.com,bob@example.com,cy@example.com",
-                              "Busy off",
-                              "SendCommand Send on", "Reachable"}) +
-                     kClosing,
-         .disconnected = false});
-    add({.name = "FirstConnectFails", .connectFailures = {"Connection refused"},
+         .sent = {"ann@example.com"},
+         .disconnected = true});
+    add({.name = "DroppedLineIsRemade",
+         .drops = 1,
+         .outcome = Outcome::Finished,
+         .frontEnd =
+             started({kSent1, kSent2, kSent3, "Busy off", "Information: Email successful"}) +
+             kClosing,
+         .sent = {"ann@example.com", "bob@example.com", "cy@example.com"},
+         .disconnected = true});
+    add({.name = "FailedReconnectEndsTheRun",
+         .connectFailures = {"", "Connection refused"},
+         .drops = 1,
          .outcome = Outcome::EndedEarly,
-         .frontEnd = started({QString("Warning: ") + kExceptionPrefix + "Connection refused"}) + kClosing,
+         .frontEnd = started({QString("Warning: ") + kReconnectFailedMessage,
+                              "Report: sent  | failed 0 | not tried "
+                              "ann@example.com,bob@example.com,cy@example.com",
+                              "Busy off", "SendCommand Send on", "Reachable"}) +
+                     kClosing,
          .disconnected = false});
-    add({.name = "FirstConnectTimesOut", .connectFailures = {"Socket Error # 110\rConnection timed out."},
+    add({.name = "FirstConnectFails",
+         .connectFailures = {"Connection refused"},
+         .outcome = Outcome::EndedEarly,
+         .frontEnd =
+             started({QString("Warning: ") + kExceptionPrefix + "Connection refused"}) + kClosing,
+         .disconnected = false});
+    add({.name = "FirstConnectTimesOut",
+         .connectFailures = {"Socket Error # 110\rConnection timed out."},
          .outcome = Outcome::EndedEarly,
          .frontEnd = started({QString("Warning: ") + mail::kSmtpTimeoutWarning}) + kClosing,
          .disconnected = false});
-    add({.name = "UnreachableAtTheEndKeepsTheLine", .reachable = {true, false},
+    add({.name = "UnreachableAtTheEndKeepsTheLine",
+         .reachable = {true, false},
          .outcome = Outcome::Finished,
-         .frontEnd = QStringList{"Reachable", "ShowDetails", "SendCommand Wait... off", "Busy on", kSent1,
-                                 kSent2, kSent3, "Busy off", "Information: Email successful",
-                                 "Unreachable", "Busy off", "SendCommand Send on"},
-         .sent = {"ann@example.com", "bob@example.com", "cy@example.com"}, .disconnected = false});
+         .frontEnd =
+             QStringList{"Reachable", "ShowDetails", "SendCommand Wait... off", "Busy on", kSent1,
+                         kSent2, kSent3, "Busy off", "Information: Email successful", "Unreachable",
+                         "Busy off", "SendCommand Send on"},
+         .sent = {"ann@example.com", "bob@example.com", "cy@example.com"},
+         .disconnected = false});
     return cases;
 }
 
@@ -248,7 +282,8 @@ TEST_P(SendRunBranches, ShowsSendsAndEndsAsTheBranchSays) {
     EXPECT_EQ(result.outcome, c.outcome);
     EXPECT_EQ(frontEnd.log, c.frontEnd) << frontEnd.log.join('\n').toStdString();
     EXPECT_EQ(mail.sent, c.sent);
-    EXPECT_EQ(mail.calls.contains("Disconnect"), c.disconnected) << mail.calls.join('\n').toStdString();
+    EXPECT_EQ(mail.calls.contains("Disconnect"), c.disconnected)
+        << mail.calls.join('\n').toStdString();
     if (c.outcome == Outcome::NotStarted) {
         EXPECT_TRUE(mail.calls.isEmpty()) << "a refused run touches no connection";
     }
@@ -259,7 +294,9 @@ TEST_P(SendRunBranches, ShowsSendsAndEndsAsTheBranchSays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Branches, SendRunBranches, testing::ValuesIn(branchCases()),
-                         [](const testing::TestParamInfo<BranchCase>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<BranchCase>& info) {
+                             return info.param.name;
+                         });
 
 // A port that is not a number fails while the session is set up: the error reaches the
 // caller before anything is connected, with the send command still showing "Wait...".

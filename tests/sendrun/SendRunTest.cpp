@@ -63,8 +63,7 @@ protected:
 
     QStringList attempted() const {
         QStringList list;
-        for (const auto& a : transport.attempts)
-            list.append(a.recipient);
+        for (const auto& a : transport.attempts) list.append(a.recipient);
         return list;
     }
 
@@ -92,10 +91,12 @@ TEST(RefusalKinds, RepliesAreSortedByWhatTheRunDoesNext) {
         {554, "Transaction failed", RefusalKind::Permanent},
         {451, "4.3.0 Try again later", RefusalKind::Temporary},
         {421, "4.7.0 Service closing transmission channel", RefusalKind::Temporary},
-        {450, "4.2.2 The email account that you tried to reach is over quota", RefusalKind::Temporary},
+        {450, "4.2.2 The email account that you tried to reach is over quota",
+         RefusalKind::Temporary},
         {552, "5.2.2 Mailbox full, over quota", RefusalKind::Permanent},
         {550, "5.4.5 Daily user sending limit exceeded.", RefusalKind::Quota},
-        {554, "5.2.0 STOREDRV.Submission.Exception:SubmissionQuotaExceededException", RefusalKind::Quota},
+        {554, "5.2.0 STOREDRV.Submission.Exception:SubmissionQuotaExceededException",
+         RefusalKind::Quota},
         {451, "4.7.1 Sending quota used up for today", RefusalKind::Quota},
         {432, "4.3.2 STOREDRV.ClientSubmit; sender thread limit exceeded", RefusalKind::RateLimit},
         {450, "4.4.2 Message submission rate for this client has exceeded the configured limit",
@@ -103,7 +104,8 @@ TEST(RefusalKinds, RepliesAreSortedByWhatTheRunDoesNext) {
         {421, "4.7.0 Too many messages, slow down", RefusalKind::RateLimit},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ClassifyRefusal(c.code, QString::fromLatin1(c.text)), c.kind) << c.code << " " << c.text;
+        EXPECT_EQ(ClassifyRefusal(c.code, QString::fromLatin1(c.text)), c.kind)
+            << c.code << " " << c.text;
 }
 
 // What each script of replies leads to: who got the message, who failed, the waits, and
@@ -120,30 +122,56 @@ TEST_F(SendRunRules, TemporaryRefusalsWaitAndTryTheSameClientAgain) {
         const char* firstWaitLine;
     };
     const Case cases[] = {
-        {"one 4xx, then accepted", {{"b@example.com", {"451 4.3.0 Try later"}}},
+        {"one 4xx, then accepted",
+         {{"b@example.com", {"451 4.3.0 Try later"}}},
          {"a@example.com", "b@example.com", "b@example.com", "c@example.com", "d@example.com"},
-         {30000}, kAll, {}, 1, "Waiting 30 s before trying b@example.com again: 451 4.3.0 Try later"},
+         {30000},
+         kAll,
+         {},
+         1,
+         "Waiting 30 s before trying b@example.com again: 451 4.3.0 Try later"},
         {"4xx four times: failed after three more tries",
          {{"b@example.com", {"451 busy", "451 busy", "451 busy", "451 still busy"}}},
          {"a@example.com", "b@example.com", "b@example.com", "b@example.com", "b@example.com",
           "c@example.com", "d@example.com"},
-         {30000, 60000, 120000}, {"a@example.com", "c@example.com", "d@example.com"},
-         {"b@example.com"}, 1, "Waiting 30 s before trying b@example.com again: 451 busy"},
+         {30000, 60000, 120000},
+         {"a@example.com", "c@example.com", "d@example.com"},
+         {"b@example.com"},
+         1,
+         "Waiting 30 s before trying b@example.com again: 451 busy"},
         {"4xx three times, then accepted",
          {{"c@example.com", {"452 a", "452 b", "452 c"}}},
          {"a@example.com", "b@example.com", "c@example.com", "c@example.com", "c@example.com",
           "c@example.com", "d@example.com"},
-         {30000, 60000, 120000}, kAll, {}, 1, "Waiting 30 s before trying c@example.com again: 452 a"},
+         {30000, 60000, 120000},
+         kAll,
+         {},
+         1,
+         "Waiting 30 s before trying c@example.com again: 452 a"},
         {"421: the connection is closed and made again before the next try",
          {{"a@example.com", {"421 4.4.2 closing"}}},
          {"a@example.com", "a@example.com", "b@example.com", "c@example.com", "d@example.com"},
-         {30000}, kAll, {}, 2, "Waiting 30 s before trying a@example.com again: 421 4.4.2 closing"},
-        {"5xx: failed at once, no wait", {{"c@example.com", {"550 5.1.1 no such user"}}},
-         {"a@example.com", "b@example.com", "c@example.com", "d@example.com"}, {},
-         {"a@example.com", "b@example.com", "d@example.com"}, {"c@example.com"}, 1, ""},
+         {30000},
+         kAll,
+         {},
+         2,
+         "Waiting 30 s before trying a@example.com again: 421 4.4.2 closing"},
+        {"5xx: failed at once, no wait",
+         {{"c@example.com", {"550 5.1.1 no such user"}}},
+         {"a@example.com", "b@example.com", "c@example.com", "d@example.com"},
+         {},
+         {"a@example.com", "b@example.com", "d@example.com"},
+         {"c@example.com"},
+         1,
+         ""},
         {"a dropped connection fails the client; the next one reconnects",
-         {{"b@example.com", {"drop"}}}, kAll, {},
-         {"a@example.com", "c@example.com", "d@example.com"}, {"b@example.com"}, 2, ""},
+         {{"b@example.com", {"drop"}}},
+         kAll,
+         {},
+         {"a@example.com", "c@example.com", "d@example.com"},
+         {"b@example.com"},
+         2,
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -175,7 +203,8 @@ TEST_F(SendRunRules, AQuotaReplyStopsTheRunAndReportsWhoWasNotTried) {
     EXPECT_EQ(report.end, SendRunReport::End::QuotaReached);
     EXPECT_EQ(emailsOf(report.sent), QStringList{"a@example.com"});
     EXPECT_TRUE(report.failed.isEmpty());
-    EXPECT_EQ(emailsOf(report.notTried), (QStringList{"b@example.com", "c@example.com", "d@example.com"}));
+    EXPECT_EQ(emailsOf(report.notTried),
+              (QStringList{"b@example.com", "c@example.com", "d@example.com"}));
     EXPECT_EQ(frontEnd.boxes, QStringList{QString::fromLatin1(kQuotaMessage) +
                                           "550 5.4.5 Daily user sending limit exceeded"});
     EXPECT_TRUE(clock.waitsMs.isEmpty());
@@ -234,15 +263,15 @@ TEST_F(SendRunRules, ThePaceHoldsOverEverySixtySecondsAndARateLimitLowersIt) {
         for (int i = from; i < transport.attempts.size(); ++i) {
             int inWindow = 0;
             for (int j = i; j < transport.attempts.size(); ++j)
-                if (transport.attempts[j].atMs - transport.attempts[i].atMs < 60000)
-                    ++inWindow;
+                if (transport.attempts[j].atMs - transport.attempts[i].atMs < 60000) ++inWindow;
             most = std::max(most, inWindow);
         }
         return most;
     };
     QList<Client> many;
     for (int i = 0; i < 40; ++i)
-        many.append({QString("Client %1").arg(i, 2, 10, QChar('0')), QString("c%1@example.com").arg(i)});
+        many.append(
+            {QString("Client %1").arg(i, 2, 10, QChar('0')), QString("c%1@example.com").arg(i)});
     bulktest::makeDatabase(dir.filePath("many.mdb"), many, nullptr);
     con.close();
     con.setConnectionString(bulktest::connectionText(dir.filePath("many.mdb")));
@@ -256,7 +285,8 @@ TEST_F(SendRunRules, ThePaceHoldsOverEverySixtySecondsAndARateLimitLowersIt) {
     ticks.setRows(rows);
 
     control.pacePerMinute = 7;
-    transport.replies["c20@example.com"] = {"450 4.4.2 Message submission rate for this client has exceeded the configured limit"};
+    transport.replies["c20@example.com"] = {
+        "450 4.4.2 Message submission rate for this client has exceeded the configured limit"};
     const SendRunResult result = run();
     EXPECT_EQ(result.report.sent.size(), 40);
     ASSERT_EQ(transport.attempts.size(), 41);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/types.h>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -13,7 +14,6 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <csignal>
-#include <sys/types.h>
 
 using bulktest::Client;
 
@@ -45,7 +45,8 @@ protected:
         ids = bulktest::makeDatabase(database, clients, &setup);
         QFile ini(dir.filePath("ORVESSA.ini"));
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("[General]\nDBPath=" + database.toUtf8() + "\nEchoHost=" + echoHost.toUtf8() + "\n");
+        ini.write("[General]\nDBPath=" + database.toUtf8() + "\nEchoHost=" + echoHost.toUtf8() +
+                  "\n");
     }
 
     QString writeFile(const QString& name, const QByteArray& bytes) {
@@ -73,8 +74,7 @@ protected:
 
     QStringList delivered() const {
         QStringList to;
-        for (const auto& m : peer->messages())
-            to += m.rcptTos;
+        for (const auto& m : peer->messages()) to += m.rcptTos;
         return to;
     }
 
@@ -123,7 +123,8 @@ TEST_F(TessalySend, SendsToTheChosenClientsAndPrintsTheStatusOldestFirst) {
     const QJsonArray parts = mime["parts"].toArray();
     ASSERT_EQ(parts.size(), 2);
     EXPECT_EQ(parts[0].toObject()["filename"].toString(), "terms, 2026.txt");
-    EXPECT_TRUE(QRegularExpression("^Dear Bob Bow,\\r?\\nit is \\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d\\.")
+    EXPECT_TRUE(QRegularExpression(
+                    "^Dear Bob Bow,\\r?\\nit is \\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d\\.")
                     .match(QString::fromUtf8(bulktest::partContent(mime, 1)))
                     .hasMatch())
         << bulktest::partContent(mime, 1).constData();
@@ -133,7 +134,8 @@ TEST_F(TessalySend, ServerAndSenderOptionsOverrideTheSettingsRecord) {
     startPeer();
     setup.smtp = "no-such-host.invalid";
     makeDatabase({{"Ann Ash", "ann@example.com"}});
-    const Outcome o = run({"--db", database, "--server", "127.0.0.1", "--from", "desk@example.org"});
+    const Outcome o =
+        run({"--db", database, "--server", "127.0.0.1", "--from", "desk@example.org"});
     EXPECT_EQ(o.exitCode, 0) << o.err.toStdString();
     ASSERT_EQ(peer->messageCount(), 1);
     EXPECT_EQ(peer->messages()[0].mailFrom, "desk@example.org");
@@ -146,7 +148,8 @@ TEST_F(TessalySend, FailuresArePrintedAfterTheRunAndExitWithOne) {
     EXPECT_EQ(o.exitCode, 1) << o.err.toStdString();
     EXPECT_EQ(delivered(), (QStringList{"ann@example.com", "bob@example.com", "dan@example.com"}));
     ASSERT_GE(o.out.size(), 2);
-    EXPECT_TRUE(o.out[o.out.size() - 2].startsWith("cid@example.com (")) << o.out.join('\n').toStdString();
+    EXPECT_TRUE(o.out[o.out.size() - 2].startsWith("cid@example.com ("))
+        << o.out.join('\n').toStdString();
     EXPECT_TRUE(o.out[o.out.size() - 2].contains("Mailbox unavailable"));
     EXPECT_TRUE(o.out.last().startsWith("(no address) ("));
 }
@@ -162,13 +165,21 @@ TEST_F(TessalySend, RunsThatCannotStartOrEndEarlyExitWithTwo) {
     };
     const Case cases[] = {
         {"unreachable", {}, "not-an-address", {}, "There is no active internet connection", 0},
-        {"no reconnect", {"--drop-after", "1", "--stop-listening"}, "127.0.0.1", {},
-         "A connection could not be remade to the SMTP socket.", 1},
+        {"no reconnect",
+         {"--drop-after", "1", "--stop-listening"},
+         "127.0.0.1",
+         {},
+         "A connection could not be remade to the SMTP socket.",
+         1},
         {"unknown id", {}, "127.0.0.1", {"--ids", "999"}, "no client has the ID 999", 0},
         {"bad ids", {}, "127.0.0.1", {"--ids", "1,x"}, "--ids takes whole numbers", 0},
         {"unknown option", {}, "127.0.0.1", {"--colour", "red"}, "unknown option --colour", 0},
-        {"missing attachment", {}, "127.0.0.1", {"--attach", "/nonexistent/file"},
-         "cannot read the attachment", 0},
+        {"missing attachment",
+         {},
+         "127.0.0.1",
+         {"--attach", "/nonexistent/file"},
+         "cannot read the attachment",
+         0},
         {"bad rate", {}, "127.0.0.1", {"--rate", "fast"}, "--rate takes a whole number", 0},
     };
     for (const Case& c : cases) {
@@ -192,7 +203,8 @@ TEST_F(TessalySend, DryRunPrintsTheFirstChosenMessageAndSendsNothing) {
                            QString("%1,%2").arg(ids[2]).arg(ids[0])});
     EXPECT_EQ(o.exitCode, 0) << o.err.toStdString();
     const QString text = o.out.join('\n');
-    EXPECT_TRUE(text.contains(QRegularExpression("^To: .*cid@example.com", QRegularExpression::MultilineOption)))
+    EXPECT_TRUE(text.contains(
+        QRegularExpression("^To: .*cid@example.com", QRegularExpression::MultilineOption)))
         << text.toStdString();
     EXPECT_TRUE(text.contains("Hello Cid Cole")) << text.toStdString();
     EXPECT_FALSE(text.contains("dan@example.com"));
@@ -204,11 +216,10 @@ namespace {
 // The lines under one heading of the report ("Sent (2):" then "  address" lines).
 QStringList reportSection(const QStringList& out, const QString& heading) {
     QStringList lines;
-    int i = int(out.indexOf(QRegularExpression("^" + QRegularExpression::escape(heading) + " \\(\\d+\\):$")));
-    if (i < 0)
-        return {QStringLiteral("<no section ") + heading + ">"};
-    for (++i; i < out.size() && out[i].startsWith("  "); ++i)
-        lines.append(out[i].mid(2));
+    int i = int(out.indexOf(
+        QRegularExpression("^" + QRegularExpression::escape(heading) + " \\(\\d+\\):$")));
+    if (i < 0) return {QStringLiteral("<no section ") + heading + ">"};
+    for (++i; i < out.size() && out[i].startsWith("  "); ++i) lines.append(out[i].mid(2));
     return lines;
 }
 
@@ -229,7 +240,8 @@ TEST_F(TessalySend, ASignalStopsTheRunPrintsTheReportAndExitsWithThree) {
         {"SIGTERM, server answers", SIGTERM, {"--delay-data", "0.3"}, false},
         {"SIGINT, server silent", SIGINT, {"--silent-after", "1"}, true},
     };
-    const QStringList all = {"ann@example.com", "bob@example.com", "cid@example.com", "dan@example.com"};
+    const QStringList all = {"ann@example.com", "bob@example.com", "cid@example.com",
+                             "dan@example.com"};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         startPeer(c.peerOptions);
@@ -259,7 +271,8 @@ TEST_F(TessalySend, ASignalStopsTheRunPrintsTheReportAndExitsWithThree) {
         EXPECT_EQ(process.exitCode(), 3) << err.toStdString();
         EXPECT_TRUE(err.contains("Sending was stopped.")) << err.toStdString();
         const QStringList sent = reportSection(lines, "Sent");
-        const QStringList unknown = reportSection(lines, "Unknown (the server may or may not have taken it)");
+        const QStringList unknown =
+            reportSection(lines, "Unknown (the server may or may not have taken it)");
         const QStringList notTried = reportSection(lines, "Not tried");
         EXPECT_EQ(delivered(), sent);
         EXPECT_FALSE(notTried.isEmpty());
@@ -271,11 +284,13 @@ TEST_F(TessalySend, ASignalStopsTheRunPrintsTheReportAndExitsWithThree) {
 }
 
 TEST_F(TessalySend, AQuotaReplyStopsTheRunWithExitThree) {
-    startPeer({"--refuse-times", "bob@example.com", "1", "550 5.4.5 Daily user sending limit exceeded"});
+    startPeer(
+        {"--refuse-times", "bob@example.com", "1", "550 5.4.5 Daily user sending limit exceeded"});
     makeDatabase(kClients);
     const Outcome o = run({});
     EXPECT_EQ(o.exitCode, 3) << o.err.toStdString();
-    EXPECT_TRUE(o.err.contains("550 5.4.5 Daily user sending limit exceeded")) << o.err.toStdString();
+    EXPECT_TRUE(o.err.contains("550 5.4.5 Daily user sending limit exceeded"))
+        << o.err.toStdString();
     EXPECT_EQ(reportSection(o.out, "Sent"), QStringList{"ann@example.com"});
     EXPECT_EQ(reportSection(o.out, "Not tried"),
               (QStringList{"bob@example.com", "cid@example.com", "dan@example.com"}));
@@ -291,6 +306,7 @@ TEST_F(TessalySend, ControlCharactersFromTheServerAndTheDatabaseArePrintedVisibl
     const QString all = o.out.join('\n') + o.err;
     EXPECT_FALSE(all.contains(QChar(0x1b))) << all.toStdString();
     EXPECT_FALSE(all.contains(QChar(0x07)));
-    EXPECT_TRUE(o.out.contains("cid@example.com (5.1.1 \\x1b]0;owned\\x07 gone)")) << o.out.join('\n').toStdString();
+    EXPECT_TRUE(o.out.contains("cid@example.com (5.1.1 \\x1b]0;owned\\x07 gone)"))
+        << o.out.join('\n').toStdString();
     EXPECT_TRUE(all.contains("eve\\x1b[2J@example.com")) << all.toStdString();
 }

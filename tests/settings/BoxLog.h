@@ -14,7 +14,8 @@ struct Box {
 };
 
 inline void PrintTo(const Box& box, std::ostream* os) {
-    static const char* const kinds[] = {"Information", "Warning", "Error", "Confirmation", "OkCancel"};
+    static const char* const kinds[] = {"Information", "Warning", "Error", "Confirmation",
+                                        "OkCancel"};
     *os << kinds[static_cast<int>(box.kind)] << " \"" << box.text.toStdString() << "\"";
 }
 

@@ -29,11 +29,12 @@ TEST_P(TextPrompt, ReturnsWhatWasTypedOnlyAfterSave) {
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, TextPrompt,
-    ::testing::Values(PromptCase{"Save", PromptAnswer::Action::Save, "a@b.example", "a@b.example"},
-                      PromptCase{"EnterActsAsSave", PromptAnswer::Action::Enter, "a@b.example", "a@b.example"},
-                      PromptCase{"BlanksKept", PromptAnswer::Action::Save, "  a@b.example ", "  a@b.example "},
-                      PromptCase{"SaveEmpty", PromptAnswer::Action::Save, "", ""},
-                      PromptCase{"Cancel", PromptAnswer::Action::Cancel, "a@b.example", ""}),
+    ::testing::Values(
+        PromptCase{"Save", PromptAnswer::Action::Save, "a@b.example", "a@b.example"},
+        PromptCase{"EnterActsAsSave", PromptAnswer::Action::Enter, "a@b.example", "a@b.example"},
+        PromptCase{"BlanksKept", PromptAnswer::Action::Save, "  a@b.example ", "  a@b.example "},
+        PromptCase{"SaveEmpty", PromptAnswer::Action::Save, "", ""},
+        PromptCase{"Cancel", PromptAnswer::Action::Cancel, "a@b.example", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TextPromptDialog, EveryQuestionStartsWithAnEmptyEdit) {

@@ -17,16 +17,14 @@ struct Cache {
 };
 
 void PrintTo(const Cache& c, std::ostream* os) {
-    *os << "{" << c.SMTP.toStdString() << "|" << c.Type.toStdString() << "|"
-        << c.Port.toStdString() << "|" << c.Username.toStdString() << "|"
-        << c.Password.toStdString() << "|" << c.FromEmail.toStdString() << "|SSL " << c.SSL
-        << "|Loaded " << c.Loaded << "}";
+    *os << "{" << c.SMTP.toStdString() << "|" << c.Type.toStdString() << "|" << c.Port.toStdString()
+        << "|" << c.Username.toStdString() << "|" << c.Password.toStdString() << "|"
+        << c.FromEmail.toStdString() << "|SSL " << c.SSL << "|Loaded " << c.Loaded << "}";
 }
 
 Cache cache() {
-    return {MailSettings.SMTP,     MailSettings.Type,      MailSettings.Port,
-            MailSettings.Username, MailSettings.Password, MailSettings.FromEmail,
-            MailSettings.SSL,      MailSettings.Loaded};
+    return {MailSettings.SMTP,     MailSettings.Type,      MailSettings.Port, MailSettings.Username,
+            MailSettings.Password, MailSettings.FromEmail, MailSettings.SSL,  MailSettings.Loaded};
 }
 
 // Values no load can produce from the test files, so that every value left alone shows.
@@ -66,11 +64,11 @@ struct LoadCase {
 
 void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
 
-class LoadMailSettingsTest : public MailSettingsTest, public ::testing::WithParamInterface<LoadCase> {};
+class LoadMailSettingsTest : public MailSettingsTest,
+                             public ::testing::WithParamInterface<LoadCase> {};
 
 TEST_P(LoadMailSettingsTest, CopiesTheFirstRecordAndClosesTheQuery) {
-    for (const SetupRow& row : GetParam().rows)
-        file.addSetupRow(row);
+    for (const SetupRow& row : GetParam().rows) file.addSetupRow(row);
 
     LoadMailSettings(qrSetup);
     EXPECT_EQ(cache(), GetParam().expected);

@@ -17,9 +17,9 @@ const QString kQuestion = "Do you want to save your record changes?";
 
 enum class Refusal {
     None,
-    SilentAbort,         // a validation that has shown its own message
-    OtherCaseAbort,      // the same words in other case are a real error
-    ChangedElsewhere,    // another program changed the record after it was read
+    SilentAbort,       // a validation that has shown its own message
+    OtherCaseAbort,    // the same words in other case are a real error
+    ChangedElsewhere,  // another program changed the record after it was read
 };
 
 struct EditingTest : ::testing::Test {
@@ -41,17 +41,14 @@ struct EditingTest : ::testing::Test {
     void editServer(Refusal refusal) {
         query.setValue("SMTP", "new.example");
         switch (refusal) {
-        case Refusal::None:
-            break;
+        case Refusal::None: break;
         case Refusal::SilentAbort:
             query.beforePost = [](db::Query&) { throw ui::SilentAbort(); };
             break;
         case Refusal::OtherCaseAbort:
             query.beforePost = [](db::Query&) { throw std::runtime_error("operation aborted"); };
             break;
-        case Refusal::ChangedElsewhere:
-            file.changeFirstSetupRow("SMTP", "other.example");
-            break;
+        case Refusal::ChangedElsewhere: file.changeFirstSetupRow("SMTP", "other.example"); break;
         }
     }
 
@@ -83,7 +80,8 @@ TEST_P(SaveConvention, ShowsWhatHappenedAndSettlesThePendingRecord) {
     } else if (c.warned) {
         ASSERT_EQ(boxes.size(), 1);
         EXPECT_EQ(boxes[0].kind, ui::BoxKind::Warning);
-        EXPECT_TRUE(boxes[0].text.startsWith("An exception has occured: ")) << boxes[0].text.toStdString();
+        EXPECT_TRUE(boxes[0].text.startsWith("An exception has occured: "))
+            << boxes[0].text.toStdString();
         EXPECT_GT(boxes[0].text.size(), QString("An exception has occured: ").size());
     } else {
         EXPECT_TRUE(boxes.isEmpty());
@@ -94,14 +92,14 @@ TEST_P(SaveConvention, ShowsWhatHappenedAndSettlesThePendingRecord) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SaveConvention,
-    ::testing::Values(
-        SaveCase{"Saved", Refusal::None, false, true, db::QueryState::Browsing, "new.example"},
-        SaveCase{"SilentAbortKeepsTheRecordPending", Refusal::SilentAbort, false, false,
-                 db::QueryState::Editing, "old.example"},
-        SaveCase{"AbortWordsInOtherCaseAreAnError", Refusal::OtherCaseAbort, true, false,
-                 db::QueryState::Browsing, "old.example"},
-        SaveCase{"DatabaseRefusalWarnsAndCancels", Refusal::ChangedElsewhere, true, false,
-                 db::QueryState::Browsing, "other.example"}),
+    ::testing::Values(SaveCase{"Saved", Refusal::None, false, true, db::QueryState::Browsing,
+                               "new.example"},
+                      SaveCase{"SilentAbortKeepsTheRecordPending", Refusal::SilentAbort, false,
+                               false, db::QueryState::Editing, "old.example"},
+                      SaveCase{"AbortWordsInOtherCaseAreAnError", Refusal::OtherCaseAbort, true,
+                               false, db::QueryState::Browsing, "old.example"},
+                      SaveCase{"DatabaseRefusalWarnsAndCancels", Refusal::ChangedElsewhere, true,
+                               false, db::QueryState::Browsing, "other.example"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EditingTest, SaveWithNothingPendingShowsNothing) {
@@ -168,14 +166,14 @@ TEST_P(ClosePrompt, AsksOnceThenClosesUnlessThatLosesWhatWasTyped) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ClosePrompt,
-    ::testing::Values(
-        CloseCase{"YesSaves", ui::Answer::Yes, Refusal::None, "new.example", true},
-        CloseCase{"NoDrops", ui::Answer::No, Refusal::None, "old.example", true},
-        CloseCase{"CancelKeepsTheRecordPending", ui::Answer::Cancel, Refusal::None, "old.example", false},
-        CloseCase{"YesRefusedByValidationKeepsTheRecordPending", ui::Answer::Yes, Refusal::SilentAbort,
-                  "old.example", false},
-        CloseCase{"YesRefusedByTheDatabaseDropsQuietly", ui::Answer::Yes,
-                  Refusal::ChangedElsewhere, "other.example", true}),
+    ::testing::Values(CloseCase{"YesSaves", ui::Answer::Yes, Refusal::None, "new.example", true},
+                      CloseCase{"NoDrops", ui::Answer::No, Refusal::None, "old.example", true},
+                      CloseCase{"CancelKeepsTheRecordPending", ui::Answer::Cancel, Refusal::None,
+                                "old.example", false},
+                      CloseCase{"YesRefusedByValidationKeepsTheRecordPending", ui::Answer::Yes,
+                                Refusal::SilentAbort, "old.example", false},
+                      CloseCase{"YesRefusedByTheDatabaseDropsQuietly", ui::Answer::Yes,
+                                Refusal::ChangedElsewhere, "other.example", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EditingTest, ClosingWithNothingPendingAsksNothing) {

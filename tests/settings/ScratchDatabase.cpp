@@ -19,15 +19,12 @@ QVariant jsonValue(const QJsonObject& row, const char* column) {
 }  // namespace
 
 ScratchDatabase::ScratchDatabase() {
-    if (!dir_.isValid())
-        throw std::runtime_error("no temporary folder");
+    if (!dir_.isValid()) throw std::runtime_error("no temporary folder");
     path_ = dir_.filePath("settings.mdb");
     runTool(TESSALY_DB_TOOL, {"create", path_});
 }
 
-QString ScratchDatabase::connectionText() const {
-    return db::connectionTextFor(path_);
-}
+QString ScratchDatabase::connectionText() const { return db::connectionTextFor(path_); }
 
 void ScratchDatabase::addSetupRow(const SetupRow& row) const {
     db::Connection connection;
@@ -63,8 +60,7 @@ QList<SetupRow> ScratchDatabase::setupRowsFromMdbJson() const {
     QList<SetupRow> rows;
     const QList<QByteArray> lines = runTool("mdb-json", {path_, "tblSetup"}).split('\n');
     for (const QByteArray& line : lines) {
-        if (line.trimmed().isEmpty())
-            continue;
+        if (line.trimmed().isEmpty()) continue;
         const QJsonObject row = QJsonDocument::fromJson(line).object();
         rows.append({jsonValue(row, "SMTP"), jsonValue(row, "Port"), jsonValue(row, "Type"),
                      jsonValue(row, "Username"), jsonValue(row, "Password"),

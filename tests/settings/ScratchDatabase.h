@@ -5,7 +5,9 @@
 #include <QTemporaryDir>
 #include <QVariant>
 
-namespace db { class Connection; }
+namespace db {
+class Connection;
+}
 
 // One settings record as the tests write and read it; an invalid QVariant is a null column.
 struct SetupRow {

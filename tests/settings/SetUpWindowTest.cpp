@@ -29,8 +29,8 @@ TEST_F(SettingsWindowTest, ControlsStandWhereTheyBelongInTabOrder) {
     EXPECT_EQ(w.size(), QSize(382, 249));
 
     const Placement placements[] = {
-        {"txtSMTP", 172, 38, 165}, {"cbSSL", 104, 62, 233},        {"txtPort", 173, 85, 72},
-        {"txtType", 173, 108, 169}, {"txtAcct", 173, 133, 180},    {"txtPwd", 173, 157, 180},
+        {"txtSMTP", 172, 38, 165},       {"cbSSL", 104, 62, 233},    {"txtPort", 173, 85, 72},
+        {"txtType", 173, 108, 169},      {"txtAcct", 173, 133, 180}, {"txtPwd", 173, 157, 180},
         {"txtEmaiLAddy", 172, 182, 180}, {"Button1", 226, 209, 127}, {"JvToolBar1", 0, 0, 382},
     };
     for (const Placement& p : placements) {
@@ -45,18 +45,20 @@ TEST_F(SettingsWindowTest, ControlsStandWhereTheyBelongInTabOrder) {
     EXPECT_EQ(w.cbSSL->text(), "This server requires a secure connection");
 
     const std::pair<QString, QPoint> labels[] = {
-        {"&Outgoing Mail Server (SMTP)", {28, 42}}, {"Port", {28, 90}},
-        {"Type:", {28, 114}},  {"Username", {28, 138}},
-        {"Password", {28, 162}}, {"From Email Address", {28, 185}},
+        {"&Outgoing Mail Server (SMTP)", {28, 42}},
+        {"Port", {28, 90}},
+        {"Type:", {28, 114}},
+        {"Username", {28, 138}},
+        {"Password", {28, 162}},
+        {"From Email Address", {28, 185}},
     };
     QMap<QString, QPoint> found;
-    for (QLabel* label : w.findChildren<QLabel*>())
-        found.insert(label->text(), label->pos());
+    for (QLabel* label : w.findChildren<QLabel*>()) found.insert(label->text(), label->pos());
     for (const auto& [text, position] : labels)
         EXPECT_EQ(found.value(text, QPoint(-1, -1)), position) << text.toStdString();
     EXPECT_EQ(w.Label1->buddy(), w.txtSMTP);
 
-    const QList<QWidget*> order = {w.txtSMTP, w.cbSSL, w.txtPort, w.txtType,
+    const QList<QWidget*> order = {w.txtSMTP, w.cbSSL,  w.txtPort,      w.txtType,
                                    w.txtAcct, w.txtPwd, w.txtEmaiLAddy, w.Button1};
     for (int i = 0; i + 1 < order.size(); ++i)
         EXPECT_EQ(nextTabStop(order[i]), order[i + 1]) << order[i]->objectName().toStdString();
@@ -173,7 +175,8 @@ TEST_F(SettingsWindowTest, SaveRefreshesTheCacheButNotItsSender) {
     EXPECT_EQ(MailSettings.SMTP, "smtp.stored.changed");
     EXPECT_EQ(MailSettings.FromEmail, "me@stored.example");
     EXPECT_EQ(MailSettings.Loaded, 1);
-    EXPECT_EQ(file.setupRowsFromMdbJson().value(0).FromEmail.toString(), "me@stored.example.changed");
+    EXPECT_EQ(file.setupRowsFromMdbJson().value(0).FromEmail.toString(),
+              "me@stored.example.changed");
 }
 
 TEST_F(SettingsWindowTest, SaveRefusedByTheDatabaseWarnsAndShowsTheRecordAsItWas) {
@@ -187,7 +190,8 @@ TEST_F(SettingsWindowTest, SaveRefusedByTheDatabaseWarnsAndShowsTheRecordAsItWas
     const QList<Box> boxes = shownBoxes();
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_EQ(boxes[0].kind, ui::BoxKind::Warning);
-    EXPECT_TRUE(boxes[0].text.startsWith("An exception has occured: ")) << boxes[0].text.toStdString();
+    EXPECT_TRUE(boxes[0].text.startsWith("An exception has occured: "))
+        << boxes[0].text.toStdString();
     EXPECT_EQ(w.qrSetup.state(), db::QueryState::Browsing);
     EXPECT_EQ(w.txtSMTP->text(), "smtp.stored");
     EXPECT_EQ(MailSettings.Loaded, 0);
@@ -234,8 +238,7 @@ TEST_P(CloseQuestion, ClosesUnlessCancelled) {
     EXPECT_EQ(shownBoxes(), QList<Box>{question(kQuestion)});
     EXPECT_EQ(w.qrSetup.isOpen(), GetParam().staysOpen);
     EXPECT_EQ(file.setupRowsFromMdbJson().value(0).SMTP.toString(), GetParam().storedServer);
-    if (!GetParam().staysOpen)
-        return;
+    if (!GetParam().staysOpen) return;
     EXPECT_EQ(w.txtSMTP->text(), "smtp.stored.edited");
     ui::MessageBoxes::queueAnswer(ui::Answer::Yes);
     w.close();
@@ -243,11 +246,12 @@ TEST_P(CloseQuestion, ClosesUnlessCancelled) {
     EXPECT_EQ(file.setupRowsFromMdbJson().value(0).SMTP.toString(), "smtp.stored.edited");
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, CloseQuestion,
-                         ::testing::Values(CloseCase{"Yes", ui::Answer::Yes, "smtp.stored.edited", false},
-                                           CloseCase{"No", ui::Answer::No, "smtp.stored", false},
-                                           CloseCase{"Cancel", ui::Answer::Cancel, "smtp.stored", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Answers, CloseQuestion,
+    ::testing::Values(CloseCase{"Yes", ui::Answer::Yes, "smtp.stored.edited", false},
+                      CloseCase{"No", ui::Answer::No, "smtp.stored", false},
+                      CloseCase{"Cancel", ui::Answer::Cancel, "smtp.stored", true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SettingsWindowTest, AFailingOpenIsReportedAndTheWindowStillOpens) {
     frmMain->con.close();
@@ -288,8 +292,7 @@ TEST_F(SettingsWindowTest, TheMenuCommandOpensTheWindowModallyAndForgetsItAfterw
     // Should the window not close, a bounded fallback ends the modal loop.
     QObject fallback;
     QTimer::singleShot(20000, &fallback, [] {
-        if (QWidget* modal = QApplication::activeModalWidget())
-            modal->close();
+        if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
     });
     frmMain->Setup1->trigger();
     ASSERT_NE(seen, nullptr);

@@ -9,12 +9,12 @@
 #include "forms/SetUp.h"
 #include "platform/os/MachineSettings.h"
 
+#include <gtest/gtest.h>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <gtest/gtest.h>
 #include <functional>
 #include <memory>
 
@@ -36,8 +36,7 @@ public:
 private:
     void tryAnswer() {
         if (!frmGetText || !frmGetText->isVisible()) {
-            if (++tries_ < 500)
-                QTimer::singleShot(10, this, [this] { tryAnswer(); });
+            if (++tries_ < 500) QTimer::singleShot(10, this, [this] { tryAnswer(); });
             return;
         }
         asked = true;
@@ -84,8 +83,7 @@ protected:
     // Opens the settings window, not modal, so that the test can work it. Its reachability
     // check is the main window's unless the test gives another.
     TfrmSetUp& openWindow(std::function<bool()> checkInternet = {}) {
-        if (!checkInternet)
-            checkInternet = [this] { return main_->CheckInternetConnection(); };
+        if (!checkInternet) checkInternet = [this] { return main_->CheckInternetConnection(); };
         window = std::make_unique<TfrmSetUp>(main_->con, main_->Img, std::move(checkInternet));
         window->show();
         return *window;

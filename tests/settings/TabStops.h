@@ -8,8 +8,8 @@
 inline QWidget* nextTabStop(QWidget* from) {
     QWidget* next = from->nextInFocusChain();
     for (int steps = 0; next && next != from && steps < 1000; ++steps) {
-        if ((next->focusPolicy() & Qt::TabFocus) && !from->isAncestorOf(next) && next->isEnabled() &&
-            !next->isHidden())
+        if ((next->focusPolicy() & Qt::TabFocus) && !from->isAncestorOf(next) &&
+            next->isEnabled() && !next->isHidden())
             return next;
         next = next->nextInFocusChain();
     }

@@ -11,24 +11,25 @@
 #include "platform/net/SmtpClient.h"
 #include "platform/ui/HourglassCursor.h"
 
-#include <QDir>
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QApplication>
-#include <QJsonObject>
-#include <QMessageBox>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMessageBox>
 
 namespace {
 
 const QString kRecipient = "someone@example.com";
 const QString kNoInternet = "The system could not connect to the internet.";
 const QString kNoActiveInternet = "There is no active internet connection";
-const QString kEnterServer = "Enter your email server settings\r(Check SMTP settings in Microsoft Outlook)";
+const QString kEnterServer =
+    "Enter your email server settings\r(Check SMTP settings in Microsoft Outlook)";
 const QString kEnterSender = "Enter the address to email from";
 const QString kBadAddress = "The email address is not in the correct format";
 const QString kSent = "The test email has been sent";
@@ -72,8 +73,7 @@ public:
         Received r;
         const QStringList files = messageFiles();
         EXPECT_EQ(files.size(), 1);
-        if (files.size() != 1)
-            return r;
+        if (files.size() != 1) return r;
         const QString base = dir_.filePath(files[0].chopped(4));
         r.envelope = readJson(base + ".json").object();
         r.summary = testpeers::mimeSummary(base + ".eml");
@@ -118,8 +118,7 @@ public:
         }
     }
     ~UnansweredPort() {
-        for (int filler : fillers_)
-            close(filler);
+        for (int filler : fillers_) close(filler);
         close(listener_);
     }
     QString port() const { return QString::number(port_); }
@@ -134,7 +133,9 @@ private:
 // the hourglass showed while it was up. Looks a bounded number of times.
 class BoxWatcher : public QObject {
 public:
-    BoxWatcher() { QTimer::singleShot(0, this, [this] { look(); }); }
+    BoxWatcher() {
+        QTimer::singleShot(0, this, [this] { look(); });
+    }
 
     QList<std::pair<QString, bool>> seen;  // text, hourglass on
 
@@ -144,8 +145,7 @@ private:
             seen.append({box->text(), ui::HourglassCursor::active()});
             box->accept();
         }
-        if (++looks_ < 2000)
-            QTimer::singleShot(5, this, [this] { look(); });
+        if (++looks_ < 2000) QTimer::singleShot(5, this, [this] { look(); });
     }
 
     int looks_ = 0;
@@ -173,8 +173,7 @@ protected:
         replace(w.txtAcct, s.user);
         replace(w.txtPwd, s.password);
         replace(w.txtEmaiLAddy, s.sender);
-        if (s.secure)
-            w.cbSSL->click();
+        if (s.secure) w.cbSSL->click();
         w.SMTP.client().setConnectTimeoutMs(2000);
         w.SMTP.client().setReplyTimeoutMs(10000);
         return w;
@@ -187,7 +186,8 @@ protected:
     }
 
     // Clicks the test button with the prompt answered as given.
-    PromptAnswer* runTest(TfrmSetUp& w, PromptAnswer::Action action, const QString& answer = kRecipient) {
+    PromptAnswer* runTest(TfrmSetUp& w, PromptAnswer::Action action,
+                          const QString& answer = kRecipient) {
         prompt_ = std::make_unique<PromptAnswer>(action, answer);
         w.Button1->click();
         EXPECT_FALSE(ui::HourglassCursor::active());
@@ -249,11 +249,14 @@ struct AuthCase {
 
 void PrintTo(const AuthCase& c, std::ostream* os) { *os << c.name; }
 
-class TestMessageAuthentication : public TestMessage, public ::testing::WithParamInterface<AuthCase> {};
+class TestMessageAuthentication : public TestMessage,
+                                  public ::testing::WithParamInterface<AuthCase> {};
 
 TEST_P(TestMessageAuthentication, OnlySimpleLoginExactlyLogsIn) {
     RecordingPeer peer;
-    TfrmSetUp& w = windowWith({.port = peer.port(), .type = GetParam().type, .user = "mailuser",
+    TfrmSetUp& w = windowWith({.port = peer.port(),
+                               .type = GetParam().type,
+                               .user = "mailuser",
                                .password = "mail pass"});
     runTest(w, PromptAnswer::Action::Save);
 
@@ -336,17 +339,47 @@ TEST_P(TestMessageStops, ShowsItsMessagesInOrderAndSendsNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, TestMessageStops,
     ::testing::Values(
-        StopCase{"NoInternet", false, {}, PromptAnswer::Action::Save, kRecipient, false,
-                 {warning(kNoInternet), information(kNoActiveInternet)}, nullptr},
-        StopCase{"PromptCancelled", true, {}, PromptAnswer::Action::Cancel, kRecipient, true, {}, nullptr},
+        StopCase{"NoInternet",
+                 false,
+                 {},
+                 PromptAnswer::Action::Save,
+                 kRecipient,
+                 false,
+                 {warning(kNoInternet), information(kNoActiveInternet)},
+                 nullptr},
+        StopCase{"PromptCancelled",
+                 true,
+                 {},
+                 PromptAnswer::Action::Cancel,
+                 kRecipient,
+                 true,
+                 {},
+                 nullptr},
         StopCase{"PromptSavedEmpty", true, {}, PromptAnswer::Action::Save, "", true, {}, nullptr},
-        StopCase{"AddressRefused", true, {}, PromptAnswer::Action::Save, "not an address", true,
-                 {information(kBadAddress)}, nullptr},
-        StopCase{"EmptyServerAndSenderBothAskedFirst", true, {.server = "", .sender = ""},
-                 PromptAnswer::Action::Cancel, kRecipient, true,
-                 {information(kEnterServer), information(kEnterSender)}, "txtEmaiLAddy"},
-        StopCase{"EmptyServerFocusesIt", true, {.server = ""}, PromptAnswer::Action::Cancel,
-                 kRecipient, true, {information(kEnterServer)}, "txtSMTP"}),
+        StopCase{"AddressRefused",
+                 true,
+                 {},
+                 PromptAnswer::Action::Save,
+                 "not an address",
+                 true,
+                 {information(kBadAddress)},
+                 nullptr},
+        StopCase{"EmptyServerAndSenderBothAskedFirst",
+                 true,
+                 {.server = "", .sender = ""},
+                 PromptAnswer::Action::Cancel,
+                 kRecipient,
+                 true,
+                 {information(kEnterServer), information(kEnterSender)},
+                 "txtEmaiLAddy"},
+        StopCase{"EmptyServerFocusesIt",
+                 true,
+                 {.server = ""},
+                 PromptAnswer::Action::Cancel,
+                 kRecipient,
+                 true,
+                 {information(kEnterServer)},
+                 "txtSMTP"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TestMessage, PortThatIsNoNumberIsAnUncaughtErrorAndConnectsNothing) {
@@ -354,7 +387,10 @@ TEST_F(TestMessage, PortThatIsNoNumberIsAnUncaughtErrorAndConnectsNothing) {
     TfrmSetUp& w = windowWith({.port = peer.port() + "x"});
     runTest(w, PromptAnswer::Action::Save);
 
-    EXPECT_EQ(shownBoxes(), (QList<Box>{{ui::BoxKind::Error, "'" + peer.port() + "x' is not a valid integer value for the Port setting."}}));
+    EXPECT_EQ(shownBoxes(),
+              (QList<Box>{
+                  {ui::BoxKind::Error,
+                   "'" + peer.port() + "x' is not a valid integer value for the Port setting."}}));
     EXPECT_TRUE(peer.messageFiles().isEmpty());
 }
 
@@ -418,8 +454,7 @@ TEST_F(TestMessage, RefusedRecipientGivesTheSendingWarningWithTheServersText) {
     testsupport::waitUntil(
         [&] {
             QFile record(dir.filePath("record"));
-            if (record.open(QIODevice::ReadOnly))
-                said = record.readAll();
+            if (record.open(QIODevice::ReadOnly)) said = record.readAll();
             return said.contains("QUIT\r\n");
         },
         std::chrono::seconds(5));
@@ -431,8 +466,8 @@ TEST_F(TestMessage, RefusedRecipientGivesTheSendingWarningWithTheServersText) {
 
 TEST_F(TestMessage, ALineBreakInTheStoredSenderNeverBecomesAHeader) {
     RecordingPeer peer;
-    file.addSetupRow({"127.0.0.1", peer.port(), "None", {}, {},
-                      "me@example.org\r\nBcc: victim@example.net", 0});
+    file.addSetupRow(
+        {"127.0.0.1", peer.port(), "None", {}, {}, "me@example.org\r\nBcc: victim@example.net", 0});
     TfrmSetUp& w = openWindow();
     runTest(w, PromptAnswer::Action::Save);
 
@@ -472,7 +507,9 @@ TEST_F(TestMessage, TheHourglassStaysUpOverAFailureWarningButNotOverTheSuccessMe
 
 TEST_F(TestMessage, RefusedLoginNeverShowsThePassword) {
     RecordingPeer peer(false, "mailuser", "right password");
-    TfrmSetUp& w = windowWith({.port = peer.port(), .type = "Simple Login", .user = "mailuser",
+    TfrmSetUp& w = windowWith({.port = peer.port(),
+                               .type = "Simple Login",
+                               .user = "mailuser",
                                .password = "Wrong-Pa55word"});
     runTest(w, PromptAnswer::Action::Save);
 

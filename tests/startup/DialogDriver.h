@@ -14,7 +14,7 @@ public:
     explicit DialogDriver(std::function<void(TDBLoginFRM&)> act);
 
     int shown() const { return shown_; }
-    QString pathShown() const { return pathShown_; }     // edDBPath when the dialog came up
+    QString pathShown() const { return pathShown_; }  // edDBPath when the dialog came up
     QString titleShown() const { return titleShown_; }
 
     // Typical operator actions.

@@ -2,12 +2,12 @@
 
 #include "forms/uDatabaseLoginFRM.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -20,7 +20,9 @@ TEST(LoginDialog, ControlsCaptionsAndPlaces) {
         QString caption;
         QRect place;  // -1 for a size that follows the content
     } controls[] = {
-        {dialog.cxGroupBox1, QStringLiteral("Orvessa Emailing Database Settings"), {152, 0, 337, 129}},
+        {dialog.cxGroupBox1,
+         QStringLiteral("Orvessa Emailing Database Settings"),
+         {152, 0, 337, 129}},
         {dialog.cxButton1, QStringLiteral("..."), {272, 93, 62, 25}},
         {dialog.Button1, QStringLiteral("Activate"), {151, 137, 113, 25}},
         {dialog.Button2, QStringLiteral("Exit"), {377, 137, 113, 25}},

@@ -5,6 +5,7 @@
 #include "platform/net/IcmpEcho.h"
 #include "startup/uStartUp.h"
 
+#include <gtest/gtest.h>
 #include <QAction>
 #include <QApplication>
 #include <QIcon>
@@ -12,7 +13,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -27,7 +27,10 @@ TEST(MainWindow, CaptionMenusAndComponents) {
         QList<QAction*> items;
         QStringList texts;
     } menus[] = {
-        {window.File1, "&File", {window.Setup1, window.History1, window.Exit1}, {"&Setup", "&History", "E&xit"}},
+        {window.File1,
+         "&File",
+         {window.Setup1, window.History1, window.Exit1},
+         {"&Setup", "&History", "E&xit"}},
         {window.Clients1,
          "&Clients",
          {window.ListClients1, window.ImportClients1, window.ExportClients1},

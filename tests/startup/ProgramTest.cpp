@@ -9,12 +9,12 @@
 #include "startup/Program.h"
 #include "startup/uStartUp.h"
 
+#include <gtest/gtest.h>
+#include <unistd.h>
 #include <QApplication>
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QProcess>
-#include <gtest/gtest.h>
-#include <unistd.h>
 
 namespace {
 

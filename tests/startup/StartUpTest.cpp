@@ -9,9 +9,9 @@
 #include "platform/ui/MessageBoxes.h"
 #include "startup/uStartUp.h"
 
+#include <gtest/gtest.h>
 #include <QLineEdit>
 #include <QPushButton>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -161,12 +161,14 @@ TEST_F(StartUpTest, UnwritableSettingsStillTryThePath) {
 }
 
 TEST_F(StartUpTest, FailedDialogPathIsNotAskedForAgain) {
-    DialogDriver driver(DialogDriver::typeAndPress(machine.missingPath(QStringLiteral("no.mdb")), true));
+    DialogDriver driver(
+        DialogDriver::typeAndPress(machine.missingPath(QStringLiteral("no.mdb")), true));
     EXPECT_FALSE(ConnectDatabase(con));
     EXPECT_EQ(driver.shown(), 1);
     ASSERT_EQ(boxes().size(), 1);
-    EXPECT_EQ(boxes()[0].text,
-              failureEndingWith(db::connectionTextFor(machine.missingPath(QStringLiteral("no.mdb")))));
+    EXPECT_EQ(
+        boxes()[0].text,
+        failureEndingWith(db::connectionTextFor(machine.missingPath(QStringLiteral("no.mdb")))));
     EXPECT_EQ(os::MachineSettings::dbPath(), machine.missingPath(QStringLiteral("no.mdb")))
         << "Activate stored it before it was tried";
 }

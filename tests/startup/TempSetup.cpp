@@ -3,13 +3,11 @@
 #include "platform/jet/CreateDatabase.h"
 #include "platform/os/MachineSettings.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
-#include <gtest/gtest.h>
 
-TempSetup::TempSetup() {
-    qputenv("XDG_CONFIG_DIRS", settingsFolder().toUtf8());
-}
+TempSetup::TempSetup() { qputenv("XDG_CONFIG_DIRS", settingsFolder().toUtf8()); }
 
 TempSetup::~TempSetup() { qunsetenv("XDG_CONFIG_DIRS"); }
 

@@ -14,21 +14,18 @@ void FakeMailTransport::SetUpSmtpSession(const QString& host, const QString& aut
                                          bool secure, const QString& port, const QString& username,
                                          const QString&) {
     calls.append(QStringLiteral("SetUpSmtpSession %1 %2 %3 %4 %5")
-                     .arg(host, authenticationType, secure ? QStringLiteral("secure")
-                                                           : QStringLiteral("plain"),
-                          port, username));
-    if (!setUpFailure.isEmpty())
-        fail(setUpFailure);
+                     .arg(host, authenticationType,
+                          secure ? QStringLiteral("secure") : QStringLiteral("plain"), port,
+                          username));
+    if (!setUpFailure.isEmpty()) fail(setUpFailure);
 }
 
 void FakeMailTransport::Connect() {
     calls.append(QStringLiteral("Connect"));
     const QString failure = connectFailures.isEmpty() ? QString() : connectFailures.takeFirst();
-    if (!failure.isEmpty())
-        fail(failure);
+    if (!failure.isEmpty()) fail(failure);
     connected_ = true;
-    if (onStatus)
-        onStatus(QStringLiteral("Connected."));
+    if (onStatus) onStatus(QStringLiteral("Connected."));
 }
 
 bool FakeMailTransport::Connected() {
@@ -59,10 +56,8 @@ void FakeMailTransport::SetRecipients(const QString& addresses) {
 
 void FakeMailTransport::Send() {
     calls.append(QStringLiteral("Send ") + recipients_);
-    if (!connected_)
-        fail(QStringLiteral("Not connected."));
-    if (refusedRecipients.contains(recipients_))
-        fail(refusalText);
+    if (!connected_) fail(QStringLiteral("Not connected."));
+    if (refusedRecipients.contains(recipients_)) fail(refusalText);
     sent.append(recipients_);
 }
 

@@ -14,8 +14,8 @@ namespace testsupport {
 class FakeMailTransport : public MailTransport {
 public:
     // What to fail, and with which message (the failure's what()).
-    QString setUpFailure;        // SetUpSmtpSession throws it when not empty
-    QStringList connectFailures; // each Connect takes the next one and throws it; "" succeeds
+    QString setUpFailure;         // SetUpSmtpSession throws it when not empty
+    QStringList connectFailures;  // each Connect takes the next one and throws it; "" succeeds
     QSet<QString> refusedRecipients;
     QString refusalText = QStringLiteral("550 mailbox unavailable");
     // How many times the line drops: while connected, that many calls of Connected() find

@@ -11,8 +11,7 @@ std::filesystem::path fixturePath(const std::string& name) { return fixtureFolde
 std::vector<std::filesystem::path> allFixtures() {
     std::vector<std::filesystem::path> files;
     for (const auto& entry : std::filesystem::directory_iterator(fixtureFolder()))
-        if (entry.path().extension() == ".mdb")
-            files.push_back(entry.path());
+        if (entry.path().extension() == ".mdb") files.push_back(entry.path());
     std::sort(files.begin(), files.end());
     return files;
 }

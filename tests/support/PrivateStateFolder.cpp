@@ -22,7 +22,8 @@ void removeStateFolder() {
 }  // namespace
 
 void usePrivateStateFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tessaly-test-state-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "tessaly-test-state-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) std::abort();  // no test can run without one
     stateFolder() = pattern;
     qputenv("XDG_STATE_HOME", QByteArray::fromStdString(pattern));

@@ -2,8 +2,8 @@
 
 #include "Fixtures.h"
 
-#include <stdexcept>
 #include <stdlib.h>
+#include <stdexcept>
 
 namespace testsupport {
 

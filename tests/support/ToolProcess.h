@@ -14,8 +14,10 @@ struct ToolRun {
 // Runs a command-line tool to its end (at most 60 s) with `input` on its standard input.
 // A tool that crashes or hangs throws std::runtime_error with its command line and its
 // standard error, so the test that needed it fails there; any exit code is returned.
-ToolRun runToolToItsEnd(const QString& program, const QStringList& arguments, const QByteArray& input = {});
+ToolRun runToolToItsEnd(const QString& program, const QStringList& arguments,
+                        const QByteArray& input = {});
 
 // The same for a tool that must succeed: an exit code other than 0 throws as well.
 // Returns its standard output.
-QByteArray runTool(const QString& program, const QStringList& arguments, const QByteArray& input = {});
+QByteArray runTool(const QString& program, const QStringList& arguments,
+                   const QByteArray& input = {});

@@ -10,10 +10,8 @@ bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
     constexpr int kPollMs = 10;
     QDeadlineTimer deadline(limit);
     for (;;) {
-        if (condition())
-            return true;
-        if (deadline.hasExpired())
-            return false;
+        if (condition()) return true;
+        if (deadline.hasExpired()) return false;
         if (QCoreApplication::instance() != nullptr)
             QCoreApplication::processEvents(QEventLoop::AllEvents, kPollMs);
         QThread::msleep(kPollMs);

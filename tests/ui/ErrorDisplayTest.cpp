@@ -2,10 +2,10 @@
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/SilentAbort.h"
 
+#include <gtest/gtest.h>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <gtest/gtest.h>
 #include <functional>
 #include <stdexcept>
 
@@ -34,12 +34,12 @@ TEST_F(ErrorDisplayTest, ShowsTheMessageWithTheFullStopRule) {
     const FullStopCase cases[] = {
         {"Disk full", "Disk full."},
         {"Disk full.", "Disk full."},
-        {"Really!", "Really!"},      // '!' sorts before '.'
-        {"a, b,", "a, b,"},          // ',' sorts before '.'
-        {"Item -", "Item -"},        // '-' sorts before '.'
-        {"Path /", "Path /."},       // '/' sorts after '.'
+        {"Really!", "Really!"},  // '!' sorts before '.'
+        {"a, b,", "a, b,"},      // ',' sorts before '.'
+        {"Item -", "Item -"},    // '-' sorts before '.'
+        {"Path /", "Path /."},   // '/' sorts after '.'
         {"Code 7", "Code 7."},
-        {"(x)", "(x)"},              // ')' sorts before '.'
+        {"(x)", "(x)"},  // ')' sorts before '.'
         {"Trailing blank ", "Trailing blank "},
         {"Caf\xc3\xa9", "Caf\xc3\xa9."},
         {"", ""},

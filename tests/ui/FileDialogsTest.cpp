@@ -1,9 +1,9 @@
 #include "platform/ui/FileDialogs.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QFileDialog>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -17,7 +17,8 @@ TEST(FileDialogs, ScriptedAnswersComeInOrderAndRequestsAreRecorded) {
     EXPECT_EQ(FileDialogs::openFile(nullptr, QStringLiteral("Open"), QStringLiteral("*.mdb")),
               QStringLiteral("/data/a.mdb"));
     EXPECT_EQ(FileDialogs::openFile(nullptr, QStringLiteral("Open"), QStringLiteral("*.mdb")),
-              QString()) << "an empty answer is Cancel";
+              QString())
+        << "an empty answer is Cancel";
     EXPECT_EQ(FileDialogs::openFiles(nullptr, QStringLiteral("Attach"), QString()),
               (QStringList{QStringLiteral("/x/1.pdf"), QStringLiteral("/x/2.txt")}));
     EXPECT_EQ(FileDialogs::openFile(nullptr, QStringLiteral("Open"), QString()), QString())

@@ -1,8 +1,8 @@
 #include "platform/ui/HourglassCursor.h"
 
+#include <gtest/gtest.h>
 #include <QCursor>
 #include <QGuiApplication>
-#include <gtest/gtest.h>
 #include <stdexcept>
 
 namespace {
@@ -30,8 +30,7 @@ TEST(HourglassCursor, NestsAndRestoresOnEveryPath) {
     try {
         ui::HourglassCursor during;
         throw std::runtime_error("connection refused");
-    } catch (const std::runtime_error&) {
-    }
+    } catch (const std::runtime_error&) {}
     EXPECT_FALSE(waitCursorShown());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }

@@ -2,12 +2,12 @@
 
 #include "UnansweredQuestion.h"
 
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
-#include <gtest/gtest-spi.h>
-#include <gtest/gtest.h>
 
 namespace {
 

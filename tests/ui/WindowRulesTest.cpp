@@ -3,10 +3,10 @@
 #include "platform/ui/ModalWindow.h"
 #include "platform/ui/SilentAbort.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QDialog>
 #include <QTimer>
-#include <gtest/gtest.h>
 #include <functional>
 #include <memory>
 #include <stdexcept>

@@ -20,7 +20,8 @@ int runCheck(const std::vector<std::string>& args) {
     return problems.empty() ? 0 : 1;
 }
 
-RegisterCommand checkCommand{{"check", "FILE", "check the file's pages, usage maps, counts and indexes", &runCheck}};
+RegisterCommand checkCommand{
+    {"check", "FILE", "check the file's pages, usage maps, counts and indexes", &runCheck}};
 
 }  // namespace
 

@@ -13,9 +13,9 @@ int runCreate(const std::vector<std::string>& args) {
     return 0;
 }
 
-RegisterCommand createCommand{{"create", "FILE",
-                               "write a new empty database with tblSetup and tblClients (never overwrites)",
-                               &runCreate}};
+RegisterCommand createCommand{
+    {"create", "FILE", "write a new empty database with tblSetup and tblClients (never overwrites)",
+     &runCreate}};
 
 }  // namespace
 

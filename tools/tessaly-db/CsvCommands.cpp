@@ -31,8 +31,10 @@ ImportMapping mappingFromHeader(const CsvTable& list) {
     const QStringList header = list.records.empty() ? QStringList() : list.records.front();
     const ImportMapping mapping = guessImportMapping(header);
     if (!mapping.complete())
-        throw std::runtime_error("cannot tell from the header which columns hold the name and the e-mail address (header: " +
-                                 header.join(QChar(list.delimiter)).toStdString() + ")");
+        throw std::runtime_error(
+            "cannot tell from the header which columns hold the name and the e-mail address "
+            "(header: " +
+            header.join(QChar(list.delimiter)).toStdString() + ")");
     return mapping;
 }
 
@@ -43,8 +45,9 @@ std::string summary(const ImportPlan& plan, const CsvTable& list) {
     out += "refused: " + std::to_string(plan.refusedCount) + "\n";
     for (const ImportRow& row : plan.rows)
         if (row.outcome != ImportOutcome::New)
-            out += "row " + std::to_string(row.row) + ": " + importOutcomeText(row.outcome).toStdString() +
-                   ": " + row.reason.toStdString() + "\n";
+            out += "row " + std::to_string(row.row) + ": " +
+                   importOutcomeText(row.outcome).toStdString() + ": " + row.reason.toStdString() +
+                   "\n";
     return out;
 }
 
@@ -55,7 +58,8 @@ int runImportCsv(const std::vector<std::string>& args) {
     const ImportMapping mapping = mappingFromHeader(list);
     auto db = jet::Database::open(args[0], jet::OpenMode::ReadOnly);
     const jet::TableDefinition table = db->table(args[1]);
-    const ImportPlan plan = planImport(list.records, mapping, existingAddresses(*db, table), importMaxLength(table));
+    const ImportPlan plan =
+        planImport(list.records, mapping, existingAddresses(*db, table), importMaxLength(table));
     db->close();
     jet::TableWriter writer(args[0]);
     commitImport(writer, table, plan);
@@ -66,17 +70,20 @@ int runImportCsv(const std::vector<std::string>& args) {
 int runExportCsv(const std::vector<std::string>& args) {
     if (args.size() != 2) throw UsageError{"expects two arguments"};
     auto db = jet::Database::open(args[0], jet::OpenMode::ReadOnly);
-    exportTableCsv(*db, db->table(args[1]), [](std::string_view piece) { writeOut(std::string(piece)); });
+    exportTableCsv(*db, db->table(args[1]),
+                   [](std::string_view piece) { writeOut(std::string(piece)); });
     return 0;
 }
 
-RegisterCommand importCsv{{"import-csv", "FILE TABLE CSV",
-                           "add the clients of a CSV list in one commit; prints the counts and the rows not taken "
-                           "(exit 1 when any was not taken)",
-                           &runImportCsv}};
-RegisterCommand exportCsv{{"export-csv", "FILE TABLE",
-                           "print every row of TABLE as CSV for spreadsheets (UTF-8 with BOM, header row)",
-                           &runExportCsv}};
+RegisterCommand importCsv{
+    {"import-csv", "FILE TABLE CSV",
+     "add the clients of a CSV list in one commit; prints the counts and the rows not taken "
+     "(exit 1 when any was not taken)",
+     &runImportCsv}};
+RegisterCommand exportCsv{
+    {"export-csv", "FILE TABLE",
+     "print every row of TABLE as CSV for spreadsheets (UTF-8 with BOM, header row)",
+     &runExportCsv}};
 
 }  // namespace
 

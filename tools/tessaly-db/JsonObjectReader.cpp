@@ -1,7 +1,7 @@
 #include "JsonObjectReader.h"
 
-#include <cmath>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -61,10 +61,14 @@ private:
         for (int k = 0; k < 4; ++k) {
             const char c = s_[i_++];
             v <<= 4;
-            if (c >= '0' && c <= '9') v |= unsigned(c - '0');
-            else if (c >= 'a' && c <= 'f') v |= unsigned(c - 'a' + 10);
-            else if (c >= 'A' && c <= 'F') v |= unsigned(c - 'A' + 10);
-            else fail("bad \\u escape");
+            if (c >= '0' && c <= '9')
+                v |= unsigned(c - '0');
+            else if (c >= 'a' && c <= 'f')
+                v |= unsigned(c - 'a' + 10);
+            else if (c >= 'A' && c <= 'F')
+                v |= unsigned(c - 'A' + 10);
+            else
+                fail("bad \\u escape");
         }
         return v;
     }
@@ -81,7 +85,9 @@ private:
             if (i_ >= s_.size()) break;
             c = s_[i_++];
             switch (c) {
-            case '"': case '\\': case '/': out.push_back(c); break;
+            case '"':
+            case '\\':
+            case '/': out.push_back(c); break;
             case 'b': out.push_back('\b'); break;
             case 'f': out.push_back('\f'); break;
             case 'n': out.push_back('\n'); break;
@@ -92,8 +98,9 @@ private:
                 if (cp >= 0xD800 && cp <= 0xDBFF && s_.compare(i_, 2, "\\u") == 0) {
                     i_ += 2;
                     const unsigned low = hex4();
-                    cp = (low >= 0xDC00 && low <= 0xDFFF) ? 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00)
-                                                          : 0xFFFD;
+                    cp = (low >= 0xDC00 && low <= 0xDFFF)
+                             ? 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00)
+                             : 0xFFFD;
                 }
                 jet::appendUtf8(cp, out);
                 break;
@@ -117,7 +124,8 @@ private:
             const std::string token(begin, static_cast<std::size_t>(end - begin));
             i_ += token.size();
             if (token.find_first_of(".eE") == std::string::npos && std::fabs(d) < 9.2e18)
-                return jet::Value(static_cast<std::int64_t>(std::strtoll(token.c_str(), nullptr, 10)));
+                return jet::Value(
+                    static_cast<std::int64_t>(std::strtoll(token.c_str(), nullptr, 10)));
             return jet::Value(d);
         }
         fail("expected a string, number, true, false or null");

@@ -94,23 +94,31 @@ void appendValue(std::string& out, jet::ColumnType type, const jet::Value& v) {
     if (v.isNull()) {
         out.append("null", 4);
     } else if (v.isBool()) {
-        if (v.asBool()) out.append("true", 4);
-        else out.append("false", 5);
+        if (v.asBool())
+            out.append("true", 4);
+        else
+            out.append("false", 5);
     } else if (v.isInt()) {
-        if (type == jet::ColumnType::Currency) out += jet::formatCurrency(v.asInt());
-        else appendInteger(out, v.asInt());
+        if (type == jet::ColumnType::Currency)
+            out += jet::formatCurrency(v.asInt());
+        else
+            appendInteger(out, v.asInt());
     } else if (v.isDouble()) {
         if (type == jet::ColumnType::DateTime) {
             const std::string text = jet::formatDateTime(v.asDouble());
-            if (text.empty()) out.append("null", 4);
-            else appendJsonString(out, text);
+            if (text.empty())
+                out.append("null", 4);
+            else
+                appendJsonString(out, text);
         } else {
             appendNumber(out, v.asDouble());
         }
     } else if (v.isText()) {
         // Numeric values are exact decimal text, which is a valid JSON number.
-        if (type == jet::ColumnType::Numeric) out += v.asText();
-        else appendJsonString(out, v.asText());
+        if (type == jet::ColumnType::Numeric)
+            out += v.asText();
+        else
+            appendJsonString(out, v.asText());
     } else {
         out += '"';
         out += base64(v.asBytes());

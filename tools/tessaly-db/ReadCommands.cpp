@@ -43,9 +43,10 @@ int runExport(const std::vector<std::string>& args) {
     return 0;
 }
 
-RegisterCommand tables{{"tables", "FILE", "print the names of the user tables, one per line", &runTables}};
-RegisterCommand exportRows{{"export", "FILE TABLE",
-                            "print every row of TABLE as one JSON object per line", &runExport}};
+RegisterCommand tables{
+    {"tables", "FILE", "print the names of the user tables, one per line", &runTables}};
+RegisterCommand exportRows{
+    {"export", "FILE TABLE", "print every row of TABLE as one JSON object per line", &runExport}};
 
 }  // namespace
 

@@ -24,7 +24,8 @@ int runSql(const std::vector<std::string>& args) {
     const db::SelectResult result = db::runSelect(*database, QString::fromStdString(args[1]));
     std::vector<JsonColumn> columns;
     for (const db::ResultField& field : result.fields) {
-        const jet::Column& column = result.table.columns[static_cast<std::size_t>(field.tableColumn)];
+        const jet::Column& column =
+            result.table.columns[static_cast<std::size_t>(field.tableColumn)];
         columns.push_back(JsonColumn{column.name, column.typeCode});
     }
     std::string out;

@@ -8,15 +8,15 @@ bool ConsoleFrontEnd::CheckInternetConnection() {
     // The same check as the window's: the echo host of the machine settings, read each time.
     mail::configureEchoClient(echo_);
     const bool reachable = mail::CheckInternetConnection(echo_);
-    if (!reachable)
-        toStderr(QString::fromLatin1(mail::kNoInternetWarning));
+    if (!reachable) toStderr(QString::fromLatin1(mail::kNoInternetWarning));
     return reachable;
 }
 
 QString VisibleText(const QString& text, bool keepLineBreaks) {
     QString lines = text;
     if (keepLineBreaks)
-        lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+            .replace(QLatin1Char('\r'), QLatin1Char('\n'));
     QString out;
     out.reserve(lines.size());
     for (const QChar c : lines) {
@@ -48,13 +48,13 @@ void ConsoleFrontEnd::toStderr(const QString& text) {
 void ConsoleFrontEnd::ShowRunReport(const SendRunReport& report) {
     const auto section = [](const char* title, const QList<RunClient>& clients) {
         toStdout(QStringLiteral("%1 (%2):").arg(QLatin1String(title)).arg(clients.size()));
-        for (const RunClient& c : clients)
-            toStdout(QStringLiteral("  ") + c.email);
+        for (const RunClient& c : clients) toStdout(QStringLiteral("  ") + c.email);
     };
     section("Sent", report.sent);
     toStdout(QStringLiteral("Failed (%1):").arg(report.failed.size()));
     for (const FailedClient& f : report.failed)
-        toStdout(QStringLiteral("  ") + f.client.email + QStringLiteral(" (") + f.reason + QStringLiteral(")"));
+        toStdout(QStringLiteral("  ") + f.client.email + QStringLiteral(" (") + f.reason +
+                 QStringLiteral(")"));
     section("Unknown (the server may or may not have taken it)", report.unknown);
     section("Not tried", report.notTried);
 }

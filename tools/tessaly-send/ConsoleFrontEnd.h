@@ -10,7 +10,9 @@
 // With `keepLineBreaks`, CR LF, CR and LF become line feeds instead.
 QString VisibleText(const QString& text, bool keepLineBreaks = false);
 
-namespace net { class IcmpEcho; }
+namespace net {
+class IcmpEcho;
+}
 
 // The send run on a terminal: status lines on stdout as they come (oldest first), the
 // boxes' texts on stderr. The question after a run with failures is answered No: the

@@ -57,14 +57,15 @@ void PrintMailings(const mail::SendLog& log, int count, bool json) {
             printJson(jsonOf(m));
             continue;
         }
-        ConsoleFrontEnd::toStdout(QStringLiteral("%1  %2  sent %3, failed %4, unknown %5, not tried %6  %7")
-                                      .arg(m.id)
-                                      .arg(localTime(m.when))
-                                      .arg(m.sent)
-                                      .arg(m.failed)
-                                      .arg(m.unknown)
-                                      .arg(m.notTried)
-                                      .arg(m.key.subject));
+        ConsoleFrontEnd::toStdout(
+            QStringLiteral("%1  %2  sent %3, failed %4, unknown %5, not tried %6  %7")
+                .arg(m.id)
+                .arg(localTime(m.when))
+                .arg(m.sent)
+                .arg(m.failed)
+                .arg(m.unknown)
+                .arg(m.notTried)
+                .arg(m.key.subject));
     }
 }
 
@@ -75,8 +76,9 @@ void PrintMailingClients(const mail::SendLog& log, qint64 mailingId, bool json) 
             printJson(jsonOf(a));
             continue;
         }
-        ConsoleFrontEnd::toStdout(QStringLiteral("%1  %2  %3  %4  %5")
-                                      .arg(a.clientId)
-                                      .arg(a.address, mail::OutcomeText(a.outcome), localTime(a.when), a.reply));
+        ConsoleFrontEnd::toStdout(
+            QStringLiteral("%1  %2  %3  %4  %5")
+                .arg(a.clientId)
+                .arg(a.address, mail::OutcomeText(a.outcome), localTime(a.when), a.reply));
     }
 }

@@ -2,7 +2,9 @@
 
 #include <QtGlobal>
 
-namespace mail { class SendLog; }
+namespace mail {
+class SendLog;
+}
 
 // The send log on stdout: the last `count` mailings (0: all), newest first, or one
 // mailing's clients in the order they were tried; as text, or as one JSON object a line.

@@ -3,19 +3,17 @@
 namespace {
 
 // The options that take a value, each handled in ParseSendOptions.
-const QStringList kValueOptions = {QStringLiteral("--db"),      QStringLiteral("--server"),
-                                   QStringLiteral("--from"),    QStringLiteral("--subject"),
-                                   QStringLiteral("--body-file"), QStringLiteral("--attach"),
-                                   QStringLiteral("--rate"),    QStringLiteral("--ids"),
-                                   QStringLiteral("--history-of")};
+const QStringList kValueOptions = {
+    QStringLiteral("--db"),      QStringLiteral("--server"),    QStringLiteral("--from"),
+    QStringLiteral("--subject"), QStringLiteral("--body-file"), QStringLiteral("--attach"),
+    QStringLiteral("--rate"),    QStringLiteral("--ids"),       QStringLiteral("--history-of")};
 
 std::optional<QVector<qint32>> parseIds(const QString& text) {
     QVector<qint32> ids;
     for (const QString& item : text.split(QLatin1Char(','))) {
         bool ok = false;
         const int id = item.trimmed().toInt(&ok);
-        if (!ok)
-            return std::nullopt;
+        if (!ok) return std::nullopt;
         ids.append(id);
     }
     return ids;
@@ -44,7 +42,8 @@ QString SendUsage() {
         "lists the last N mailings (all without N), --history-of ID one mailing's clients.\n"
         "Exit status: 0 all sent, 1 some failed, 2 the run could not start or ended on an\n"
         "error, 3 stopped (Ctrl-C, or the server's sending quota).\n"
-        "With an OAuth 2.0 type in the settings, --sign-in signs the settings' account in (Microsoft\n"
+        "With an OAuth 2.0 type in the settings, --sign-in signs the settings' account in "
+        "(Microsoft\n"
         "365: with a code entered on any device; Google: in a browser on this machine) and keeps\n"
         "the grant in the desktop keyring.\n");
 }
@@ -83,7 +82,8 @@ std::optional<SendOptions> ParseSendOptions(const QStringList& arguments, QStrin
             bool counted = false;
             const int count = i + 1 < arguments.size() ? arguments[i + 1].toInt(&counted) : 0;
             if (counted && count < 0) {
-                *error = QStringLiteral("--history takes a number of mailings: ") + arguments[i + 1];
+                *error =
+                    QStringLiteral("--history takes a number of mailings: ") + arguments[i + 1];
                 return std::nullopt;
             }
             options.history = counted ? count : 0;
@@ -91,8 +91,9 @@ std::optional<SendOptions> ParseSendOptions(const QStringList& arguments, QStrin
             continue;
         }
         if (!kValueOptions.contains(name)) {
-            *error = name.startsWith(QLatin1Char('-')) ? QStringLiteral("unknown option ") + name
-                                                       : QStringLiteral("unexpected argument ") + name;
+            *error = name.startsWith(QLatin1Char('-'))
+                         ? QStringLiteral("unknown option ") + name
+                         : QStringLiteral("unexpected argument ") + name;
             return std::nullopt;
         }
         if (i + 1 >= arguments.size()) {
@@ -116,7 +117,8 @@ std::optional<SendOptions> ParseSendOptions(const QStringList& arguments, QStrin
             bool ok = false;
             options.ratePerMinute = value.toInt(&ok);
             if (!ok || options.ratePerMinute < 0) {
-                *error = QStringLiteral("--rate takes a whole number of messages a minute: ") + value;
+                *error =
+                    QStringLiteral("--rate takes a whole number of messages a minute: ") + value;
                 return std::nullopt;
             }
         } else if (name == QLatin1String("--history-of")) {

@@ -17,7 +17,7 @@ struct SendOptions {
     std::optional<QVector<qint32>> ids;  // none: every client
     bool dryRun = false;
     int ratePerMinute = 0;  // 0: as fast as the server takes them
-    bool signIn = false;  // sign the settings record's account in instead of sending
+    bool signIn = false;    // sign the settings record's account in instead of sending
     // Clients who already received this mailing (or may have) are left out and listed.
     bool skipSent = true;
     // Print the send log instead of sending: the last N mailings (0: all), or one mailing's

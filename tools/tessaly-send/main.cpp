@@ -42,8 +42,7 @@ constexpr int kStopped = 3;
 SendRunControl* stopControl = nullptr;
 
 extern "C" void requestStop(int) {
-    if (stopControl)
-        stopControl->stopRequested = true;
+    if (stopControl) stopControl->stopRequested = true;
 }
 
 void stopOnSignals(SendRunControl& control) {
@@ -51,8 +50,7 @@ void stopOnSignals(SendRunControl& control) {
     struct sigaction action {};
     action.sa_handler = requestStop;
     sigemptyset(&action.sa_mask);
-    for (int signal : {SIGINT, SIGTERM})
-        sigaction(signal, &action, nullptr);
+    for (int signal : {SIGINT, SIGTERM}) sigaction(signal, &action, nullptr);
 }
 
 // A refusal before anything was sent; its message goes to stderr.
@@ -61,8 +59,7 @@ struct CannotStart : std::runtime_error {
 };
 
 QString readBody(const QString& path) {
-    if (path.isEmpty())
-        return {};
+    if (path.isEmpty()) return {};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw CannotStart("cannot read the body file " + path.toStdString() + ": " +
@@ -84,28 +81,27 @@ QVector<RecipientRow> listClients(db::Query& clients, const std::optional<QVecto
     QVector<RecipientRow> rows;
     rows.reserve(clients.recordCount());
     QSet<qint32> wanted;
-    if (ids)
-        wanted = QSet<qint32>(ids->begin(), ids->end());
+    if (ids) wanted = QSet<qint32>(ids->begin(), ids->end());
     QSet<qint32> seen;
     for (clients.first(); !clients.eof(); clients.next()) {
         const qint32 id = qint32(clients.asInteger(QStringLiteral("ID")));
         seen.insert(id);
         rows.append({clients.asString(QStringLiteral("Email")),
-                     clients.asString(QStringLiteral("FullName")), id, !ids || wanted.contains(id)});
+                     clients.asString(QStringLiteral("FullName")), id,
+                     !ids || wanted.contains(id)});
     }
     clients.first();
     for (qint32 id : wanted)
-        if (!seen.contains(id))
-            throw CannotStart("no client has the ID " + std::to_string(id));
+        if (!seen.contains(id)) throw CannotStart("no client has the ID " + std::to_string(id));
     return rows;
 }
 
 void printFailures(const SendRunResult& result) {
     for (int i = 0; i < result.failedAddresses.size(); ++i) {
-        const QString address = result.failedAddresses[i].isEmpty()
-                                    ? QStringLiteral("(no address)")
-                                    : result.failedAddresses[i];
-        ConsoleFrontEnd::toStdout(address + QStringLiteral(" (") + result.failedReasons[i] + QStringLiteral(")"));
+        const QString address = result.failedAddresses[i].isEmpty() ? QStringLiteral("(no address)")
+                                                                    : result.failedAddresses[i];
+        ConsoleFrontEnd::toStdout(address + QStringLiteral(" (") + result.failedReasons[i] +
+                                  QStringLiteral(")"));
     }
 }
 
@@ -113,13 +109,13 @@ void printFailures(const SendRunResult& result) {
 int dryRun(SendRunContext& run) {
     FilterCheckedRecipients(*run.clients, *run.ticks, *run.selectedIds);
     run.clients->first();
-    if (run.clients->eof())
-        throw CannotStart("no client is chosen");
+    if (run.clients->eof()) throw CannotStart("no client is chosen");
     auto& transport = static_cast<SmtpMailTransport&>(*run.mail);
     PrepareRunMessage(transport, run.fields);
     const QString email = run.clients->asString(QStringLiteral("Email"));
-    if (!AssembleClientMessage(transport, run.fields, run.clients->asString(QStringLiteral("FullName")),
-                               email, run.clock, run.separators))
+    if (!AssembleClientMessage(transport, run.fields,
+                               run.clients->asString(QStringLiteral("FullName")), email, run.clock,
+                               run.separators))
         throw CannotStart(kLineBreakInAddress);
     transport.message().validate();
     const std::string text = transport.message().render();
@@ -158,38 +154,38 @@ int signIn(const std::optional<mail::OAuthProvider>& provider, const QString& ac
 // The send log, opened before anything is sent: no run goes without a record.
 std::unique_ptr<mail::SendLog> openLog() {
     auto log = std::make_unique<mail::SendLog>(mail::SendLog::DefaultPath());
-    if (!log->damageNote().isEmpty())
-        ConsoleFrontEnd::toStderr(log->damageNote());
+    if (!log->damageNote().isEmpty()) ConsoleFrontEnd::toStderr(log->damageNote());
     return log;
 }
 
 QList<RunClient> tickedClients(const RecipientListModel& ticks) {
     QList<RunClient> ticked;
     for (const RecipientRow& row : ticks.rows())
-        if (row.ticked)
-            ticked.append({row.id, row.email, row.fullName});
+        if (row.ticked) ticked.append({row.id, row.email, row.fullName});
     return ticked;
 }
 
 // Leaves out the chosen clients who already received this mailing, or may have, and lists
 // them. Answers false when nobody is left.
-bool skipEarlierDeliveries(const mail::SendLog& log, const mail::MailingKey& key, RecipientListModel& ticks) {
+bool skipEarlierDeliveries(const mail::SendLog& log, const mail::MailingKey& key,
+                           RecipientListModel& ticks) {
     const RepeatedClients repeated = FindRepeatedClients(log, key, tickedClients(ticks));
     for (int row = 0; row < ticks.RowCount(); ++row) {
         const RecipientRow& client = ticks.rows()[row];
         const bool sent = repeated.sent.contains(client.id);
-        if (!sent && !repeated.unknown.contains(client.id))
-            continue;
-        ConsoleFrontEnd::toStdout(QStringLiteral("Skipped: %1 (%2)").arg(
-            client.email, sent ? QStringLiteral("already received this mailing")
-                               : QStringLiteral("may have received this mailing")));
+        if (!sent && !repeated.unknown.contains(client.id)) continue;
+        ConsoleFrontEnd::toStdout(
+            QStringLiteral("Skipped: %1 (%2)")
+                .arg(client.email, sent ? QStringLiteral("already received this mailing")
+                                        : QStringLiteral("may have received this mailing")));
         ticks.setTicked(row, false);
     }
     return !tickedClients(ticks).isEmpty();
 }
 
 int run(const SendOptions& options) {
-    const QString database = options.database.isEmpty() ? os::MachineSettings::dbPath() : options.database;
+    const QString database =
+        options.database.isEmpty() ? os::MachineSettings::dbPath() : options.database;
     if (database.isEmpty())
         throw CannotStart("no database: give --db FILE or set DBPath in " +
                           os::MachineSettings::fileName().toStdString());
@@ -201,17 +197,19 @@ int run(const SendOptions& options) {
     settings.addSqlLine(QStringLiteral("select * from tblSetup"));
     LoadMailSettings(settings);
     if (MailSettings.Loaded == 0)
-        throw CannotStart("Run the setup utility to set your email settings before trying to email your clients");
+        throw CannotStart(
+            "Run the setup utility to set your email settings before trying to email your clients");
     const std::optional<mail::OAuthProvider> provider = mail::oauthProviderOf(MailSettings.Type);
-    if (options.signIn)
-        return signIn(provider, MailSettings.Username);
+    if (options.signIn) return signIn(provider, MailSettings.Username);
     if (provider && !options.dryRun && !mail::hasStoredSignIn(*provider, MailSettings.Username))
-        throw CannotStart("no sign-in is stored for " + MailSettings.Username.toStdString() +
-                          ": sign in from the Setup window (\"Sign in…\") or run tessaly-send --sign-in");
+        throw CannotStart(
+            "no sign-in is stored for " + MailSettings.Username.toStdString() +
+            ": sign in from the Setup window (\"Sign in…\") or run tessaly-send --sign-in");
 
     SendRunContext context;
-    context.fields = {options.server.value_or(MailSettings.SMTP), options.from.value_or(MailSettings.FromEmail),
-                      options.subject, readBody(options.bodyFile), options.attachments};
+    context.fields = {options.server.value_or(MailSettings.SMTP),
+                      options.from.value_or(MailSettings.FromEmail), options.subject,
+                      readBody(options.bodyFile), options.attachments};
     checkAttachments(context.fields.attachments);
     context.settings = {MailSettings.Type, MailSettings.Port, MailSettings.Username,
                         MailSettings.Password, MailSettings.SSL};
@@ -234,13 +232,13 @@ int run(const SendOptions& options) {
     context.selectedIds = &selectedIds;
     context.frontEnd = &frontEnd;
 
-    if (options.dryRun)
-        return dryRun(context);
+    if (options.dryRun) return dryRun(context);
 
     const std::unique_ptr<mail::SendLog> log = openLog();
     const mail::MailingKey key = mail::KeyOf(context.fields, database);
     if (options.skipSent && !skipEarlierDeliveries(*log, key, ticks)) {
-        ConsoleFrontEnd::toStdout(QStringLiteral("Every chosen client already has this mailing; nothing was sent."));
+        ConsoleFrontEnd::toStdout(
+            QStringLiteral("Every chosen client already has this mailing; nothing was sent."));
         return kAllSent;
     }
     SendLogRecorder recorder(*log, key, context.fields);
@@ -249,7 +247,8 @@ int run(const SendOptions& options) {
     SendRunControl control;
     control.pacePerMinute = options.ratePerMinute;
     stopOnSignals(control);
-    BackgroundTransport background(transport, [&control] { return control.stopRequested.load(); }, {});
+    BackgroundTransport background(transport, [&control] { return control.stopRequested.load(); },
+                                   {});
     background.onStatus = showStatus;
     context.mail = &background;
     context.control = &control;
@@ -264,10 +263,8 @@ int run(const SendOptions& options) {
     recorder.finish();
     printFailures(result);
     std::fflush(stdout);
-    if (result.outcome == SendRunResult::Outcome::Stopped)
-        return kStopped;
-    if (result.outcome != SendRunResult::Outcome::Finished)
-        return kNotRun;
+    if (result.outcome == SendRunResult::Outcome::Stopped) return kStopped;
+    if (result.outcome != SendRunResult::Outcome::Finished) return kNotRun;
     return result.failedAddresses.isEmpty() ? kAllSent : kSomeFailed;
 }
 

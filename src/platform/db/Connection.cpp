@@ -19,17 +19,14 @@ void Connection::setConnectionString(const QString& text) {
     connectionString_ = text;
 }
 
-QString Connection::connectionString() const {
-    return connectionString_;
-}
+QString Connection::connectionString() const { return connectionString_; }
 
 void Connection::open() {
-    if (connected())
-        throw DbError("The connection is already open");
+    if (connected()) throw DbError("The connection is already open");
     const ConnectionSettings settings = parseConnectionText(connectionString_);
     try {
         database_ = jet::Database::open(QFile::encodeName(settings.dataSource).toStdString(),
-                                       jet::OpenMode::ReadOnly);
+                                        jet::OpenMode::ReadOnly);
     } catch (const jet::Error& e) {
         throw DbError(std::string("Cannot open the database: ") + e.what());
     }
@@ -40,13 +37,10 @@ void Connection::close() {
     database_.reset();
 }
 
-bool Connection::connected() const {
-    return database_ != nullptr;
-}
+bool Connection::connected() const { return database_ != nullptr; }
 
 jet::Database& Connection::database() {
-    if (!database_)
-        throw DbError("The connection is not open");
+    if (!database_) throw DbError("The connection is not open");
     return *database_;
 }
 

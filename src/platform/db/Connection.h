@@ -6,7 +6,7 @@
 namespace jet {
 class Database;
 class TableWriter;
-}
+}  // namespace jet
 
 namespace db {
 

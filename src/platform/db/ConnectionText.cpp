@@ -16,8 +16,7 @@ bool sameKey(const QString& key, const char* expected) {
 }
 
 void setOnce(QString& target, bool& seen, const QString& key, const QString& value) {
-    if (seen)
-        refuse(QStringLiteral("the key '%1' is given twice").arg(key));
+    if (seen) refuse(QStringLiteral("the key '%1' is given twice").arg(key));
     seen = true;
     target = value;
 }
@@ -37,11 +36,9 @@ ConnectionSettings parseConnectionText(const QString& text) {
     QString persist;
     const QStringList pairs = text.split(QLatin1Char(';'));
     for (const QString& pair : pairs) {
-        if (pair.trimmed().isEmpty())
-            continue;
+        if (pair.trimmed().isEmpty()) continue;
         const qsizetype equals = pair.indexOf(QLatin1Char('='));
-        if (equals < 0)
-            refuse(QStringLiteral("'%1' is not of the form key=value").arg(pair));
+        if (equals < 0) refuse(QStringLiteral("'%1' is not of the form key=value").arg(pair));
         const QString key = pair.left(equals).trimmed();
         const QString value = pair.mid(equals + 1);
         if (sameKey(key, "Provider"))
@@ -53,10 +50,9 @@ ConnectionSettings parseConnectionText(const QString& text) {
         else
             refuse(QStringLiteral("unsupported key '%1'").arg(key));
     }
-    if (!seenProvider)
-        refuse(QStringLiteral("no Provider is given"));
-    if (settings.provider.trimmed().compare(QLatin1StringView(kJetProvider),
-                                            Qt::CaseInsensitive) != 0) {
+    if (!seenProvider) refuse(QStringLiteral("no Provider is given"));
+    if (settings.provider.trimmed().compare(QLatin1StringView(kJetProvider), Qt::CaseInsensitive) !=
+        0) {
         refuse(QStringLiteral("the provider '%1' is not supported; only %2 is")
                    .arg(settings.provider, QLatin1StringView(kJetProvider)));
     }

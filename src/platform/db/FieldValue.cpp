@@ -14,19 +14,14 @@ namespace {
 constexpr double kCurrencyScale = 10000.0;
 const QString kDateTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
-QString fieldName(const jet::Column& column) {
-    return QString::fromStdString(column.name);
-}
+QString fieldName(const jet::Column& column) { return QString::fromStdString(column.name); }
 
-[[noreturn]] void refuse(const QString& message) {
-    throw DbError(message.toStdString());
-}
+[[noreturn]] void refuse(const QString& message) { throw DbError(message.toStdString()); }
 
 qint64 parseInteger(const QString& text) {
     bool ok = false;
     const qint64 number = text.trimmed().toLongLong(&ok);
-    if (!ok)
-        refuse(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    if (!ok) refuse(QStringLiteral("'%1' is not a valid integer value").arg(text));
     return number;
 }
 
@@ -42,20 +37,15 @@ double parseReal(const QVariant& variant, const jet::Column& column) {
 
 qint64 wholeFromVariant(const QVariant& variant, const jet::Column& column) {
     switch (variant.typeId()) {
-    case QMetaType::Bool:
-        return variant.toBool() ? -1 : 0;
-    case QMetaType::QString:
-        return parseInteger(variant.toString());
+    case QMetaType::Bool: return variant.toBool() ? -1 : 0;
+    case QMetaType::QString: return parseInteger(variant.toString());
     case QMetaType::Double:
-    case QMetaType::Float:
-        return std::llround(parseReal(variant, column));
-    default:
-        break;
+    case QMetaType::Float: return std::llround(parseReal(variant, column));
+    default: break;
     }
     bool ok = false;
     const qint64 number = variant.toLongLong(&ok);
-    if (!ok)
-        refuse(QStringLiteral("'%1' is not a valid integer value").arg(variant.toString()));
+    if (!ok) refuse(QStringLiteral("'%1' is not a valid integer value").arg(variant.toString()));
     return number;
 }
 
@@ -86,10 +76,8 @@ jet::Value dateFromVariant(const QVariant& variant, const jet::Column& column) {
 }  // namespace
 
 QVariant toVariant(const jet::Value& value, const jet::Column& column) {
-    if (value.isNull())
-        return {};
-    if (value.isBool())
-        return value.asBool();
+    if (value.isNull()) return {};
+    if (value.isBool()) return value.asBool();
     if (value.isInt()) {
         if (column.type() == jet::ColumnType::Currency)
             return double(value.asInt()) / kCurrencyScale;
@@ -97,22 +85,19 @@ QVariant toVariant(const jet::Value& value, const jet::Column& column) {
     }
     if (value.isDouble()) {
         if (column.type() == jet::ColumnType::DateTime) {
-            return QDateTime::fromString(QString::fromStdString(jet::formatDateTime(value.asDouble())),
-                                         kDateTimeFormat);
+            return QDateTime::fromString(
+                QString::fromStdString(jet::formatDateTime(value.asDouble())), kDateTimeFormat);
         }
         return value.asDouble();
     }
-    if (value.isText())
-        return QString::fromUtf8(value.asText());
+    if (value.isText()) return QString::fromUtf8(value.asText());
     const jet::Bytes& bytes = value.asBytes();
     return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
 }
 
 QString toText(const jet::Value& value, const jet::Column& column) {
-    if (value.isNull())
-        return {};
-    if (value.isBool())
-        return value.asBool() ? QStringLiteral("True") : QStringLiteral("False");
+    if (value.isNull()) return {};
+    if (value.isBool()) return value.asBool() ? QStringLiteral("True") : QStringLiteral("False");
     if (value.isInt()) {
         if (column.type() == jet::ColumnType::Currency)
             return QString::fromStdString(jet::formatCurrency(value.asInt()));
@@ -127,31 +112,25 @@ QString toText(const jet::Value& value, const jet::Column& column) {
 }
 
 qint64 toInteger(const jet::Value& value, const jet::Column& column) {
-    if (value.isNull())
-        return 0;
-    if (value.isBool())
-        return value.asBool() ? -1 : 0;
+    if (value.isNull()) return 0;
+    if (value.isBool()) return value.asBool() ? -1 : 0;
     if (value.isInt()) {
         if (column.type() == jet::ColumnType::Currency)
             return std::llround(double(value.asInt()) / kCurrencyScale);
         return value.asInt();
     }
-    if (value.isDouble())
-        return std::llround(value.asDouble());
-    if (value.isText())
-        return parseInteger(QString::fromUtf8(value.asText()));
+    if (value.isDouble()) return std::llround(value.asDouble());
+    if (value.isText()) return parseInteger(QString::fromUtf8(value.asText()));
     refuse(QStringLiteral("The field '%1' cannot be read as an integer").arg(fieldName(column)));
 }
 
 jet::Value fromVariant(const QVariant& variant, const jet::Column& column) {
-    if (!variant.isValid() || variant.isNull())
-        return {};
+    if (!variant.isValid() || variant.isNull()) return {};
     switch (column.type()) {
     case jet::ColumnType::Text:
     case jet::ColumnType::Memo:
     case jet::ColumnType::GUID:
-    case jet::ColumnType::Numeric:
-        return jet::Value(variant.toString().toStdString());
+    case jet::ColumnType::Numeric: return jet::Value(variant.toString().toStdString());
     case jet::ColumnType::Boolean:
         return jet::Value(variant.typeId() == QMetaType::QString
                               ? parseInteger(variant.toString()) != 0
@@ -176,10 +155,8 @@ jet::Value fromVariant(const QVariant& variant, const jet::Column& column) {
     case jet::ColumnType::Currency:
         return jet::Value(std::int64_t(std::llround(parseReal(variant, column) * kCurrencyScale)));
     case jet::ColumnType::Single:
-    case jet::ColumnType::Double:
-        return jet::Value(parseReal(variant, column));
-    case jet::ColumnType::DateTime:
-        return dateFromVariant(variant, column);
+    case jet::ColumnType::Double: return jet::Value(parseReal(variant, column));
+    case jet::ColumnType::DateTime: return dateFromVariant(variant, column);
     default: {
         const QByteArray bytes = variant.toByteArray();
         return jet::Value(jet::Bytes(bytes.begin(), bytes.end()));

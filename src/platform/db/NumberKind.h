@@ -17,15 +17,12 @@ inline NumberKind numberKindOf(jet::ColumnType type) {
     case jet::ColumnType::Byte:
     case jet::ColumnType::Integer:
     case jet::ColumnType::Long:
-    case jet::ColumnType::Currency:
-        return NumberKind::Whole;
+    case jet::ColumnType::Currency: return NumberKind::Whole;
     case jet::ColumnType::Single:
     case jet::ColumnType::Double:
     case jet::ColumnType::DateTime:
-    case jet::ColumnType::Numeric:
-        return NumberKind::Real;
-    default:
-        return NumberKind::None;
+    case jet::ColumnType::Numeric: return NumberKind::Real;
+    default: return NumberKind::None;
     }
 }
 

@@ -28,31 +28,24 @@ std::optional<std::int64_t> fromDecimalText(const std::string& text) {
     std::int64_t number = 0;
     const char* begin = whole.data();
     const char* end = whole.data() + whole.size();
-    if (begin != end && *begin == '+')
-        ++begin;
+    if (begin != end && *begin == '+') ++begin;
     const auto [stop, error] = std::from_chars(begin, end, number);
-    if (error != std::errc() || stop != end)
-        return std::nullopt;
+    if (error != std::errc() || stop != end) return std::nullopt;
     return number;
 }
 
 }  // namespace
 
 std::optional<std::int64_t> wholeNumber(const jet::Value& value, jet::ColumnType type) {
-    if (value.isBool())
-        return value.asBool() ? -1 : 0;
+    if (value.isBool()) return value.asBool() ? -1 : 0;
     if (value.isInt()) {
         const std::int64_t number = value.asInt();
-        if (type != jet::ColumnType::Currency)
-            return number;
-        if (number % kCurrencyScale != 0)
-            return std::nullopt;
+        if (type != jet::ColumnType::Currency) return number;
+        if (number % kCurrencyScale != 0) return std::nullopt;
         return number / kCurrencyScale;
     }
-    if (value.isDouble())
-        return fromDouble(value.asDouble());
-    if (value.isText() && type == jet::ColumnType::Numeric)
-        return fromDecimalText(value.asText());
+    if (value.isDouble()) return fromDouble(value.asDouble());
+    if (value.isText() && type == jet::ColumnType::Numeric) return fromDecimalText(value.asText());
     return std::nullopt;
 }
 

@@ -32,9 +32,7 @@ struct Query::Impl {
     bool atStart = true;
     std::vector<jet::Value> buffer;
 
-    bool pending() const {
-        return state == QueryState::Editing || state == QueryState::Inserting;
-    }
+    bool pending() const { return state == QueryState::Editing || state == QueryState::Inserting; }
     int count() const { return result ? result->rows.size() : 0; }
     const jet::Column& column(const ResultField& field) const {
         return result->table.columns[static_cast<std::size_t>(field.tableColumn)];
@@ -49,34 +47,26 @@ Query::Query(Connection* connection, QObject* parent)
 Query::~Query() = default;
 
 void Query::setConnection(Connection* connection) {
-    if (isOpen())
-        throw DbError("The connection of an open query cannot be changed");
+    if (isOpen()) throw DbError("The connection of an open query cannot be changed");
     d->connection = connection;
 }
 
-Connection* Query::connection() const {
-    return d->connection;
-}
+Connection* Query::connection() const { return d->connection; }
 
-QStringList Query::sql() const {
-    return d->sql;
-}
+QStringList Query::sql() const { return d->sql; }
 
 void Query::clearSql() {
-    if (isOpen())
-        throw DbError("The statement of an open query cannot be changed");
+    if (isOpen()) throw DbError("The statement of an open query cannot be changed");
     d->sql.clear();
 }
 
 void Query::addSqlLine(const QString& line) {
-    if (isOpen())
-        throw DbError("The statement of an open query cannot be changed");
+    if (isOpen()) throw DbError("The statement of an open query cannot be changed");
     d->sql.append(line);
 }
 
 void Query::open() {
-    if (isOpen())
-        return;
+    if (isOpen()) return;
     if (!d->connection || !d->connection->connected())
         throw DbError("The query has no open connection");
     SelectResult result = runSelect(d->connection->database(), d->sql.join(QLatin1Char('\n')));
@@ -88,13 +78,11 @@ void Query::open() {
     emit opened();
     emit stateChanged(d->state);
     emit currentChanged(recordNumber());
-    if (afterOpen)
-        afterOpen(*this);
+    if (afterOpen) afterOpen(*this);
 }
 
 void Query::close() {
-    if (!isOpen())
-        return;
+    if (!isOpen()) return;
     d->result.reset();
     d->buffer.clear();
     d->current = -1;
@@ -104,17 +92,12 @@ void Query::close() {
     emit stateChanged(d->state);
 }
 
-bool Query::isOpen() const {
-    return d->state != QueryState::Closed;
-}
+bool Query::isOpen() const { return d->state != QueryState::Closed; }
 
-QueryState Query::state() const {
-    return d->state;
-}
+QueryState Query::state() const { return d->state; }
 
 void Query::requireOpen() const {
-    if (!isOpen())
-        throw DbError(kClosedMessage);
+    if (!isOpen()) throw DbError(kClosedMessage);
 }
 
 int Query::recordCount() const {
@@ -185,21 +168,18 @@ void Query::moveTo(int recordNumber) {
                           .toStdString());
     }
     int target = recordNumber - 1;
-    if (target == d->current)
-        return;
+    if (target == d->current) return;
     // Settling drops an unchanged new record; the records after it move up by one.
     const bool dropsNewRecord = d->state == QueryState::Inserting && !modified();
     const int newRecordAt = d->current;
     settle();
-    if (dropsNewRecord && target > newRecordAt)
-        --target;
+    if (dropsNewRecord && target > newRecordAt) --target;
     moveCurrent(target);
     d->atStart = d->atEnd = false;
 }
 
 void Query::moveCurrent(int position) {
-    if (position == d->current)
-        return;
+    if (position == d->current) return;
     d->current = position;
     emit currentChanged(recordNumber());
 }
@@ -207,22 +187,17 @@ void Query::moveCurrent(int position) {
 QStringList Query::fieldNames() const {
     QStringList names;
     if (d->result) {
-        for (const ResultField& field : d->result->fields)
-            names.append(field.name);
+        for (const ResultField& field : d->result->fields) names.append(field.name);
     }
     return names;
 }
 
-bool Query::hasField(const QString& name) const {
-    return findField(name) != nullptr;
-}
+bool Query::hasField(const QString& name) const { return findField(name) != nullptr; }
 
 const ResultField* Query::findField(const QString& name) const {
-    if (!d->result)
-        return nullptr;
+    if (!d->result) return nullptr;
     for (const ResultField& field : d->result->fields) {
-        if (field.name.compare(name, Qt::CaseInsensitive) == 0)
-            return &field;
+        if (field.name.compare(name, Qt::CaseInsensitive) == 0) return &field;
     }
     return nullptr;
 }
@@ -230,17 +205,14 @@ const ResultField* Query::findField(const QString& name) const {
 const ResultField& Query::field(const QString& name) const {
     requireOpen();
     const ResultField* found = findField(name);
-    if (!found)
-        throw DbError(QStringLiteral("Field '%1' not found").arg(name).toStdString());
+    if (!found) throw DbError(QStringLiteral("Field '%1' not found").arg(name).toStdString());
     return *found;
 }
 
 const jet::Value& Query::currentValue(const ResultField& field) const {
     static const jet::Value kNull;
-    if (d->pending())
-        return d->buffer[static_cast<std::size_t>(field.tableColumn)];
-    if (d->current < 0)
-        return kNull;
+    if (d->pending()) return d->buffer[static_cast<std::size_t>(field.tableColumn)];
+    if (d->current < 0) return kNull;
     return d->result->rows.row(d->current)[field.tableColumn];
 }
 
@@ -263,8 +235,7 @@ QString Query::asStringAt(int recordNumber, const QString& name) const {
                           .toStdString());
     }
     const int position = recordNumber - 1;
-    if (position == d->current)
-        return toText(currentValue(found), d->column(found));
+    if (position == d->current) return toText(currentValue(found), d->column(found));
     return toText(d->result->rows.row(position)[found.tableColumn], d->column(found));
 }
 
@@ -273,20 +244,14 @@ qint64 Query::asInteger(const QString& name) const {
     return toInteger(currentValue(found), d->column(found));
 }
 
-bool Query::isNull(const QString& name) const {
-    return currentValue(field(name)).isNull();
-}
+bool Query::isNull(const QString& name) const { return currentValue(field(name)).isNull(); }
 
-int Query::maxLength(const QString& name) const {
-    return maxTextLength(d->column(field(name)));
-}
+int Query::maxLength(const QString& name) const { return maxTextLength(d->column(field(name))); }
 
 void Query::edit() {
     requireOpen();
-    if (d->pending())
-        return;
-    if (d->current < 0)
-        throw DbError(kEmptyMessage);
+    if (d->pending()) return;
+    if (d->current < 0) throw DbError(kEmptyMessage);
     const jet::Value* row = d->result->rows.row(d->current);
     d->buffer.assign(row, row + d->result->rows.columnCount());
     d->state = QueryState::Editing;
@@ -297,7 +262,8 @@ void Query::setValue(const QString& name, const QVariant& value) {
     const ResultField& found = field(name);
     const jet::Column& column = d->column(found);
     if (column.isAutoNumber()) {
-        throw DbError(QStringLiteral("Field '%1' cannot be modified").arg(found.name).toStdString());
+        throw DbError(
+            QStringLiteral("Field '%1' cannot be modified").arg(found.name).toStdString());
     }
     jet::Value converted = fromVariant(value, column);
     edit();
@@ -306,19 +272,16 @@ void Query::setValue(const QString& name, const QVariant& value) {
 }
 
 bool Query::modified() const {
-    if (!d->pending())
-        return false;
+    if (!d->pending()) return false;
     const jet::Value* row = d->result->rows.row(d->current);
     for (std::size_t i = 0; i < d->buffer.size(); ++i) {
-        if (!(d->buffer[i] == row[i]))
-            return true;
+        if (!(d->buffer[i] == row[i])) return true;
     }
     return false;
 }
 
 void Query::settle() {
-    if (!d->pending())
-        return;
+    if (!d->pending()) return;
     if (modified())
         post();
     else
@@ -353,8 +316,7 @@ void Query::checkTextLengths() const {
     const jet::TableDefinition& table = d->result->table;
     for (std::size_t i = 0; i < table.columns.size(); ++i) {
         const int limit = maxTextLength(table.columns[i]);
-        if (limit == 0 || !d->buffer[i].isText())
-            continue;
+        if (limit == 0 || !d->buffer[i].isText()) continue;
         const qsizetype length = QString::fromUtf8(d->buffer[i].asText()).size();
         if (length > limit) {
             throw DbError(QStringLiteral("The text for field '%1' is too long: %2 characters, "
@@ -378,7 +340,8 @@ void Query::writePending() {
         } else {
             const jet::Value* seen = rows.row(d->current);
             const jet::RowValues seenValues(seen, seen + rows.columnCount());
-            const jet::RowId id = writer.update(table, rows.rowId(d->current), seenValues, d->buffer);
+            const jet::RowId id =
+                writer.update(table, rows.rowId(d->current), seenValues, d->buffer);
             rows.store(d->current, id, d->buffer);
         }
     } catch (const jet::Error& e) {
@@ -388,26 +351,21 @@ void Query::writePending() {
 
 void Query::post() {
     requireOpen();
-    if (!d->pending())
-        return;
-    if (beforePost)
-        beforePost(*this);
-    if (!d->pending())
-        return;  // the handler settled the record itself
+    if (!d->pending()) return;
+    if (beforePost) beforePost(*this);
+    if (!d->pending()) return;  // the handler settled the record itself
     checkTextLengths();
     writePending();
     d->buffer.clear();
     d->state = QueryState::Browsing;
     emit recordChanged(recordNumber());
     emit stateChanged(d->state);
-    if (afterPost)
-        afterPost(*this);
+    if (afterPost) afterPost(*this);
 }
 
 void Query::cancel() {
     requireOpen();
-    if (!d->pending())
-        return;
+    if (!d->pending()) return;
     const bool wasNew = d->state == QueryState::Inserting;
     d->buffer.clear();
     d->state = QueryState::Browsing;
@@ -424,8 +382,7 @@ void Query::dropRow(int position) {
     d->result->rows.remove(position);
     emit recordRemoved(position + 1);
     d->current = std::min(position, d->count() - 1);
-    if (d->count() == 0)
-        d->atStart = d->atEnd = true;
+    if (d->count() == 0) d->atStart = d->atEnd = true;
     emit currentChanged(recordNumber());
 }
 
@@ -435,8 +392,7 @@ void Query::remove() {
         cancel();
         return;
     }
-    if (d->count() == 0)
-        throw DbError(kEmptyMessage);
+    if (d->count() == 0) throw DbError(kEmptyMessage);
     RowStore& rows = d->result->rows;
     const jet::Value* seen = rows.row(d->current);
     try {
@@ -449,10 +405,8 @@ void Query::remove() {
     d->buffer.clear();
     d->state = QueryState::Browsing;
     dropRow(d->current);
-    if (wasEditing)
-        emit stateChanged(d->state);
-    if (afterDelete)
-        afterDelete(*this);
+    if (wasEditing) emit stateChanged(d->state);
+    if (afterDelete) afterDelete(*this);
 }
 
 }  // namespace db

@@ -7,7 +7,9 @@
 #include <functional>
 #include <memory>
 
-namespace jet { class Value; }
+namespace jet {
+class Value;
+}
 
 namespace db {
 
@@ -37,10 +39,10 @@ enum class QueryState { Closed, Browsing, Editing, Inserting };
 // Errors are thrown as DbError; an exception thrown by a handler passes through unchanged
 // (a before-post handler refuses a post by throwing the silent abort). Counting, moving,
 // reading values and editing on a closed query throw DbError "Cannot perform this operation
-// on a closed dataset"; fieldNames() is then empty and hasField() false. A post or delete the database refuses (the
-// row changed or removed by another process since the snapshot, a read-only file, text
-// longer than its column) throws DbError and leaves the record pending, for the caller to
-// correct or cancel.
+// on a closed dataset"; fieldNames() is then empty and hasField() false. A post or delete the
+// database refuses (the row changed or removed by another process since the snapshot, a read-only
+// file, text longer than its column) throws DbError and leaves the record pending, for the caller
+// to correct or cancel.
 class Query : public QObject {
     Q_OBJECT
 public:
@@ -52,7 +54,7 @@ public:
 
     // Statement lines, joined with a line break when the query opens.
     QStringList sql() const;
-    void clearSql();                     // throws DbError while open
+    void clearSql();                       // throws DbError while open
     void addSqlLine(const QString& line);  // throws DbError while open
 
     void open();   // runs the statement, stands on the first record, runs afterOpen

@@ -31,13 +31,11 @@ RowFilter::Node RowFilter::bind(const sql::Condition& condition,
         node.operands.reserve(condition.operands.size());
         for (const sql::Condition& operand : condition.operands)
             node.operands.push_back(bind(operand, table));
-        if (node.kind == Kind::Or)
-            gatherEqualities(node);
+        if (node.kind == Kind::Or) gatherEqualities(node);
         return node;
     case sql::Condition::Kind::IsNull:
     case sql::Condition::Kind::IsNotNull:
-        node.kind = condition.kind == sql::Condition::Kind::IsNull ? Kind::IsNull
-                                                                   : Kind::IsNotNull;
+        node.kind = condition.kind == sql::Condition::Kind::IsNull ? Kind::IsNull : Kind::IsNotNull;
         node.column = findColumn(table, condition.column);
         return node;
     case sql::Condition::Kind::Equals:
@@ -69,8 +67,7 @@ void RowFilter::gatherEqualities(Node& orNode) {
     std::vector<bool> merged(orNode.operands.size(), false);
     std::vector<Node> sets;
     for (const auto& [column, indexes] : byColumn) {
-        if (indexes.size() < kSetThreshold)
-            continue;
+        if (indexes.size() < kSetThreshold) continue;
         std::unordered_set<std::int64_t> values;
         values.reserve(indexes.size());
         for (std::size_t i : indexes) {
@@ -85,38 +82,30 @@ void RowFilter::gatherEqualities(Node& orNode) {
         sets_.push_back(std::move(values));
         sets.push_back(std::move(set));
     }
-    if (sets.empty())
-        return;
+    if (sets.empty()) return;
     std::vector<Node> kept = std::move(sets);
     for (std::size_t i = 0; i < orNode.operands.size(); ++i) {
-        if (!merged[i])
-            kept.push_back(std::move(orNode.operands[i]));
+        if (!merged[i]) kept.push_back(std::move(orNode.operands[i]));
     }
     orNode.operands = std::move(kept);
 }
 
-bool RowFilter::matches(const jet::Value* row) const {
-    return evaluate(root_, row);
-}
+bool RowFilter::matches(const jet::Value* row) const { return evaluate(root_, row); }
 
 bool RowFilter::evaluate(const Node& node, const jet::Value* row) const {
     switch (node.kind) {
     case Kind::And:
         for (const Node& operand : node.operands) {
-            if (!evaluate(operand, row))
-                return false;
+            if (!evaluate(operand, row)) return false;
         }
         return true;
     case Kind::Or:
         for (const Node& operand : node.operands) {
-            if (evaluate(operand, row))
-                return true;
+            if (evaluate(operand, row)) return true;
         }
         return false;
-    case Kind::IsNull:
-        return row[node.column].isNull();
-    case Kind::IsNotNull:
-        return !row[node.column].isNull();
+    case Kind::IsNull: return row[node.column].isNull();
+    case Kind::IsNotNull: return !row[node.column].isNull();
     case Kind::Equals: {
         const auto number = wholeNumber(row[node.column], node.type);
         return number && *number == node.value;

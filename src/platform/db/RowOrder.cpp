@@ -61,16 +61,14 @@ public:
 
     // Ascending comparison of keys a and b: negative, zero or positive.
     int compare(std::size_t a, std::size_t b) const {
-        if (nulls_[a] || nulls_[b])
-            return int(nulls_[b]) - int(nulls_[a]);
+        if (nulls_[a] || nulls_[b]) return int(nulls_[b]) - int(nulls_[a]);
         switch (kind_) {
         case NumberKind::Whole:
             return (numbers_[a].integer > numbers_[b].integer) -
                    (numbers_[a].integer < numbers_[b].integer);
         case NumberKind::Real:
             return (numbers_[a].real > numbers_[b].real) - (numbers_[a].real < numbers_[b].real);
-        case NumberKind::None:
-            return bytesOf(a).compare(bytesOf(b));
+        case NumberKind::None: return bytesOf(a).compare(bytesOf(b));
         }
         return 0;
     }
@@ -101,8 +99,7 @@ void sortRun(const RowStore& rows, const OrderColumn& term, std::vector<int>& po
              std::vector<char>& startsRun, std::size_t begin, std::size_t end) {
     const std::size_t size = end - begin;
     RunKeys keys(term, size);
-    for (std::size_t i = begin; i < end; ++i)
-        keys.add(rows.row(positions[i])[term.column]);
+    for (std::size_t i = begin; i < end; ++i) keys.add(rows.row(positions[i])[term.column]);
     std::vector<std::size_t> order(size);
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
@@ -110,12 +107,10 @@ void sortRun(const RowStore& rows, const OrderColumn& term, std::vector<int>& po
         return keys.descending() ? result > 0 : result < 0;
     });
     std::vector<int> sorted(size);
-    for (std::size_t i = 0; i < size; ++i)
-        sorted[i] = positions[begin + order[i]];
+    for (std::size_t i = 0; i < size; ++i) sorted[i] = positions[begin + order[i]];
     std::copy(sorted.begin(), sorted.end(), positions.begin() + std::ptrdiff_t(begin));
     for (std::size_t i = 1; i < size; ++i) {
-        if (keys.compare(order[i - 1], order[i]) != 0)
-            startsRun[begin + i] = 1;
+        if (keys.compare(order[i - 1], order[i]) != 0) startsRun[begin + i] = 1;
     }
 }
 
@@ -135,10 +130,8 @@ std::vector<int> RowOrder::sortedPositions(const RowStore& rows) const {
         std::size_t begin = 0;
         while (begin < count) {
             std::size_t end = begin + 1;
-            while (!startsRun[end])
-                ++end;
-            if (end - begin > 1)
-                sortRun(rows, term, positions, startsRun, begin, end);
+            while (!startsRun[end]) ++end;
+            if (end - begin > 1) sortRun(rows, term, positions, startsRun, begin, end);
             begin = end;
         }
     }

@@ -20,9 +20,7 @@ jet::Value* RowStore::row(int position) {
     return values_.data() + slotOf(position) * static_cast<std::size_t>(columnCount_);
 }
 
-jet::RowId RowStore::rowId(int position) const {
-    return rowIds_[slotOf(position)];
-}
+jet::RowId RowStore::rowId(int position) const { return rowIds_[slotOf(position)]; }
 
 void RowStore::checkWidth(const std::vector<jet::Value>& values) const {
     if (values.size() != static_cast<std::size_t>(columnCount_))
@@ -50,15 +48,12 @@ void RowStore::store(int position, const jet::RowId& id, const std::vector<jet::
     rowIds_[slotOf(position)] = id;
 }
 
-void RowStore::remove(int position) {
-    order_.erase(order_.begin() + position);
-}
+void RowStore::remove(int position) { order_.erase(order_.begin() + position); }
 
 void RowStore::reorder(const std::vector<int>& positions) {
     std::vector<int> reordered;
     reordered.reserve(positions.size());
-    for (int position : positions)
-        reordered.push_back(order_[static_cast<std::size_t>(position)]);
+    for (int position : positions) reordered.push_back(order_[static_cast<std::size_t>(position)]);
     order_ = std::move(reordered);
 }
 

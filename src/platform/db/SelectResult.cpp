@@ -68,8 +68,7 @@ SelectResult runSelect(jet::Database& database, const QString& statement) {
     result.table = readTable(database, parsed.table);
     result.fields = resultFields(parsed, result.table);
     std::optional<RowFilter> filter;
-    if (parsed.hasWhere)
-        filter = RowFilter::compile(parsed.where, result.table);
+    if (parsed.hasWhere) filter = RowFilter::compile(parsed.where, result.table);
     const RowOrder order(orderColumns(parsed, result.table));
 
     result.rows = RowStore(static_cast<int>(result.table.columns.size()));
@@ -83,8 +82,7 @@ SelectResult runSelect(jet::Database& database, const QString& statement) {
     } catch (const jet::Error& e) {
         throw DbError(std::string("Cannot read the table: ") + e.what());
     }
-    if (!order.empty())
-        result.rows.reorder(order.sortedPositions(result.rows));
+    if (!order.empty()) result.rows.reorder(order.sortedPositions(result.rows));
     return result;
 }
 

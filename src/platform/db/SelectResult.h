@@ -6,7 +6,9 @@
 #include <QString>
 #include <vector>
 
-namespace jet { class Database; }
+namespace jet {
+class Database;
+}
 
 namespace db {
 

@@ -11,45 +11,45 @@ namespace db::sql {
 namespace {
 
 constexpr std::array<std::pair<const char*, Keyword>, 12> kKeywords{{
-    {"select", Keyword::Select}, {"from", Keyword::From}, {"where", Keyword::Where},
-    {"and", Keyword::And},       {"or", Keyword::Or},     {"is", Keyword::Is},
-    {"not", Keyword::Not},       {"null", Keyword::Null}, {"order", Keyword::Order},
-    {"by", Keyword::By},         {"asc", Keyword::Asc},   {"desc", Keyword::Desc},
+    {"select", Keyword::Select},
+    {"from", Keyword::From},
+    {"where", Keyword::Where},
+    {"and", Keyword::And},
+    {"or", Keyword::Or},
+    {"is", Keyword::Is},
+    {"not", Keyword::Not},
+    {"null", Keyword::Null},
+    {"order", Keyword::Order},
+    {"by", Keyword::By},
+    {"asc", Keyword::Asc},
+    {"desc", Keyword::Desc},
 }};
 
 // Called for every word of a statement that may hold 100,000 of them, so it folds the
 // word once into a small buffer instead of comparing it case-insensitively 12 times.
 Keyword keywordOf(QStringView word) {
     constexpr qsizetype kLongestKeyword = 6;
-    if (word.size() > kLongestKeyword)
-        return Keyword::None;
+    if (word.size() > kLongestKeyword) return Keyword::None;
     char folded[kLongestKeyword + 1] = {};
     for (qsizetype i = 0; i < word.size(); ++i) {
         const char16_t c = word[i].unicode();
         folded[i] = static_cast<char>(c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c);
     }
     for (const auto& [text, keyword] : kKeywords) {
-        if (folded[0] == text[0] && std::strcmp(folded, text) == 0)
-            return keyword;
+        if (folded[0] == text[0] && std::strcmp(folded, text) == 0) return keyword;
     }
     return Keyword::None;
 }
 
-bool isBlank(QChar c) {
-    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
-}
+bool isBlank(QChar c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
 
-bool isDigit(QChar c) {
-    return c >= u'0' && c <= u'9';
-}
+bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
 bool startsWord(QChar c) {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_';
 }
 
-bool continuesWord(QChar c) {
-    return startsWord(c) || isDigit(c);
-}
+bool continuesWord(QChar c) { return startsWord(c) || isDigit(c); }
 
 // Reads the digits at `begin` (after an optional minus sign) into `value`; returns the
 // index after the last digit.
@@ -85,15 +85,12 @@ TokenKind punctuationKind(QChar c) {
 }  // namespace
 
 void throwSyntaxError(int position, const QString& message) {
-    throw DbError(QStringLiteral("Syntax error at position %1: %2")
-                      .arg(position)
-                      .arg(message)
-                      .toStdString());
+    throw DbError(
+        QStringLiteral("Syntax error at position %1: %2").arg(position).arg(message).toStdString());
 }
 
 QString describe(const Token& token) {
-    if (token.kind == TokenKind::End)
-        return QStringLiteral("the end of the statement");
+    if (token.kind == TokenKind::End) return QStringLiteral("the end of the statement");
     return QLatin1Char('\'') + token.text.toString() + QLatin1Char('\'');
 }
 
@@ -114,8 +111,7 @@ std::vector<Token> tokenize(const QString& statement) {
         token.position = int(i + 1);
         qsizetype end = i + 1;
         if (startsWord(c)) {
-            while (end < size && continuesWord(statement[end]))
-                ++end;
+            while (end < size && continuesWord(statement[end])) ++end;
             token.kind = TokenKind::Word;
             token.keyword = keywordOf(QStringView(statement).mid(i, end - i));
         } else if (isDigit(c) || (c == u'-' && i + 1 < size && isDigit(statement[i + 1]))) {

@@ -36,8 +36,7 @@ private:
     // The End token is never passed, so peek() stays valid.
     const Token& take() {
         const Token& token = tokens_[next_];
-        if (token.kind != TokenKind::End)
-            ++next_;
+        if (token.kind != TokenKind::End) ++next_;
         return token;
     }
 
@@ -47,15 +46,13 @@ private:
     }
 
     bool acceptKind(TokenKind kind) {
-        if (peek().kind != kind)
-            return false;
+        if (peek().kind != kind) return false;
         take();
         return true;
     }
 
     bool acceptKeyword(Keyword keyword) {
-        if (peek().kind != TokenKind::Word || peek().keyword != keyword)
-            return false;
+        if (peek().kind != TokenKind::Word || peek().keyword != keyword) return false;
         take();
         return true;
     }
@@ -66,8 +63,7 @@ private:
     }
 
     void expectKind(TokenKind kind, const char* spelling) {
-        if (!acceptKind(kind))
-            fail(QStringLiteral("expected %1").arg(QLatin1StringView(spelling)));
+        if (!acceptKind(kind)) fail(QStringLiteral("expected %1").arg(QLatin1StringView(spelling)));
     }
 
     NameRef name(const char* what) {
@@ -104,19 +100,17 @@ private:
     static void appendOperand(std::vector<Condition>& list, Condition::Kind kind,
                               Condition&& operand) {
         if (operand.kind == kind) {
-            for (Condition& inner : operand.operands)
-                list.push_back(std::move(inner));
+            for (Condition& inner : operand.operands) list.push_back(std::move(inner));
         } else {
             list.push_back(std::move(operand));
         }
     }
 
     Condition listOf(Condition::Kind kind, Keyword separator, int depth) {
-        Condition first = kind == Condition::Kind::Or ? listOf(Condition::Kind::And,
-                                                               Keyword::And, depth)
-                                                      : primary(depth);
-        if (peek().kind != TokenKind::Word || peek().keyword != separator)
-            return first;
+        Condition first = kind == Condition::Kind::Or
+                              ? listOf(Condition::Kind::And, Keyword::And, depth)
+                              : primary(depth);
+        if (peek().kind != TokenKind::Word || peek().keyword != separator) return first;
         Condition list;
         list.kind = kind;
         appendOperand(list.operands, kind, std::move(first));
@@ -133,8 +127,7 @@ private:
 
     Condition primary(int depth) {
         if (peek().kind == TokenKind::LeftParen) {
-            if (depth >= kMaxConditionDepth)
-                fail(QStringLiteral("parentheses nested too deeply"));
+            if (depth >= kMaxConditionDepth) fail(QStringLiteral("parentheses nested too deeply"));
             take();
             Condition inner = orList(depth + 1);
             expectKind(TokenKind::RightParen, "')'");
@@ -143,15 +136,14 @@ private:
         Condition comparison;
         comparison.column = name("'(' or a column name");
         if (acceptKind(TokenKind::Equals)) {
-            if (peek().kind != TokenKind::Integer)
-                fail(QStringLiteral("expected a whole number"));
+            if (peek().kind != TokenKind::Integer) fail(QStringLiteral("expected a whole number"));
             comparison.kind = Condition::Kind::Equals;
             comparison.value = take().integer;
             return comparison;
         }
         if (acceptKeyword(Keyword::Is)) {
-            comparison.kind = acceptKeyword(Keyword::Not) ? Condition::Kind::IsNotNull
-                                                          : Condition::Kind::IsNull;
+            comparison.kind =
+                acceptKeyword(Keyword::Not) ? Condition::Kind::IsNotNull : Condition::Kind::IsNull;
             expectKeyword(Keyword::Null, "NULL");
             return comparison;
         }
@@ -164,8 +156,6 @@ private:
 
 }  // namespace
 
-SelectStatement parseSelect(const QString& statement) {
-    return Parser(statement).statement();
-}
+SelectStatement parseSelect(const QString& statement) { return Parser(statement).statement(); }
 
 }  // namespace db::sql

@@ -18,8 +18,8 @@ struct NameRef {
 struct Condition {
     enum class Kind { And, Or, IsNull, IsNotNull, Equals };
     Kind kind = Kind::And;
-    NameRef column;             // IsNull, IsNotNull, Equals
-    std::int64_t value = 0;     // Equals
+    NameRef column;                   // IsNull, IsNotNull, Equals
+    std::int64_t value = 0;           // Equals
     std::vector<Condition> operands;  // And, Or
 };
 

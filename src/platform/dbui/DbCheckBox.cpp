@@ -11,8 +11,7 @@ DbCheckBox::DbCheckBox(QWidget* parent)
 void DbCheckBox::bind(db::Query* query, const QString& field) { link_->bind(query, field); }
 
 void DbCheckBox::nextCheckState() {
-    if (!link_->canWrite())
-        return;
+    if (!link_->canWrite()) return;
     const bool tick = checkState() != Qt::Checked;
     setCheckState(tick ? Qt::Checked : Qt::Unchecked);
     link_->write(tick ? 1 : 0);

@@ -3,7 +3,9 @@
 #include <QCheckBox>
 
 class FieldLink;
-namespace db { class Query; }
+namespace db {
+class Query;
+}
 
 // A check box bound to an integer field: ticked stores 1, unticked stores 0. The value 1
 // shows ticked and 0 unticked; any other value, null included (a new record), shows the

@@ -11,16 +11,14 @@ DbComboBox::DbComboBox(QWidget* parent)
     setInsertPolicy(QComboBox::NoInsert);
     setCompleter(nullptr);
     connect(lineEdit(), &QLineEdit::textEdited, this, &DbComboBox::writeText);
-    connect(this, &QComboBox::activated, this,
-            [this](int index) { writeText(itemText(index)); });
+    connect(this, &QComboBox::activated, this, [this](int index) { writeText(itemText(index)); });
     showFieldValue();
 }
 
 void DbComboBox::bind(db::Query* query, const QString& field) { link_->bind(query, field); }
 
 void DbComboBox::writeText(const QString& text) {
-    if (text == link_->value().toString())
-        return;
+    if (text == link_->value().toString()) return;
     link_->write(text.isEmpty() ? QVariant() : QVariant(text));
 }
 
@@ -28,8 +26,7 @@ void DbComboBox::showFieldValue() {
     lineEdit()->setMaxLength(link_->maxLength());
     lineEdit()->setReadOnly(!link_->canWrite());
     const QString text = link_->value().toString();
-    if (text == currentText())
-        return;
+    if (text == currentText()) return;
     // Stand on the matching item, if any, so that the arrow keys go on from there.
     setCurrentIndex(findText(text, Qt::MatchFixedString | Qt::MatchCaseSensitive));
     setEditText(text);

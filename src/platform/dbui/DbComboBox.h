@@ -3,7 +3,9 @@
 #include <QComboBox>
 
 class FieldLink;
-namespace db { class Query; }
+namespace db {
+class Query;
+}
 
 // A drop-down bound to a text field of a query that also accepts typed text: the field
 // holds the text exactly as typed or picked, whether or not it is one of the items.

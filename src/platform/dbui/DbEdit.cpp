@@ -17,6 +17,5 @@ void DbEdit::showFieldValue() {
     setMaxLength(link_->maxLength());
     setReadOnly(!link_->canWrite());
     const QString text = link_->value().toString();
-    if (text != this->text())
-        setText(text);
+    if (text != this->text()) setText(text);
 }

@@ -3,7 +3,9 @@
 #include <QLineEdit>
 
 class FieldLink;
-namespace db { class Query; }
+namespace db {
+class Query;
+}
 
 // A one-line edit bound to a text field of a query: it shows the current record's value,
 // and typing puts the query into editing with the typed text as the field's pending value.

@@ -1,7 +1,7 @@
 #include "platform/dbui/DbGrid.h"
 
-#include "platform/dbui/DbGridModel.h"
 #include "platform/db/Query.h"
+#include "platform/dbui/DbGridModel.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/MessageBoxes.h"
 
@@ -22,15 +22,15 @@ constexpr int kIndicatorWidth = 12;
 // moves first, and the cursor follows only where the query went.
 class RecordSelectionModel : public QItemSelectionModel {
 public:
-    RecordSelectionModel(QAbstractItemModel* model, QObject* parent, std::function<int(int)> moveQuery)
+    RecordSelectionModel(QAbstractItemModel* model, QObject* parent,
+                         std::function<int(int)> moveQuery)
         : QItemSelectionModel(model, parent), moveQuery_(std::move(moveQuery)) {}
 
     void setCurrentIndex(const QModelIndex& index, SelectionFlags command) override {
         QModelIndex target = index;
         if (index.isValid()) {
             const int row = moveQuery_(index.row());
-            if (row < 0)
-                return;
+            if (row < 0) return;
             target = model()->index(row, index.column());
         }
         QItemSelectionModel::setCurrentIndex(target, command);
@@ -61,17 +61,16 @@ public:
     void setEditorData(QWidget* editor, const QModelIndex& index) const override {
         auto* edit = static_cast<QLineEdit*>(editor);
         const QString text = index.data(Qt::EditRole).toString();
-        if (edit->text() != text)
-            edit->setText(text);
+        if (edit->text() != text) edit->setText(text);
     }
 
-    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+    void setModelData(QWidget* editor, QAbstractItemModel* model,
+                      const QModelIndex& index) const override {
         model->setData(index, static_cast<QLineEdit*>(editor)->text(), Qt::EditRole);
     }
 
     void destroyEditor(QWidget* editor, const QModelIndex& index) const override {
-        if (editor == openEditor_)
-            const_cast<DbGridDelegate*>(this)->openEditor_ = nullptr;
+        if (editor == openEditor_) const_cast<DbGridDelegate*>(this)->openEditor_ = nullptr;
         QStyledItemDelegate::destroyEditor(editor, index);
     }
 
@@ -80,8 +79,7 @@ public:
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
         QStyledItemDelegate::initStyleOption(option, index);
-        if (index == grid_->currentIndex())
-            option->state |= QStyle::State_Selected;
+        if (index == grid_->currentIndex()) option->state |= QStyle::State_Selected;
     }
 
     bool eventFilter(QObject* object, QEvent* event) override {
@@ -125,7 +123,8 @@ void DbGrid::setGridModel(DbGridModel* model) {
     model_ = model;
     setModel(model);
     QItemSelectionModel* standard = selectionModel();
-    setSelectionModel(new RecordSelectionModel(model, this, [this](int row) { return moveQueryTo(row); }));
+    setSelectionModel(
+        new RecordSelectionModel(model, this, [this](int row) { return moveQueryTo(row); }));
     delete standard;
     for (int i = 0; i < model->gridColumns().size(); ++i)
         setColumnWidth(i, model->gridColumns()[i].width);
@@ -141,25 +140,23 @@ void DbGrid::setSelectedColumn(int column) {
     selectedColumn_ = column;
     const QModelIndex current = currentIndex();
     if (current.isValid())
-        selectionModel()->setCurrentIndex(model_->index(current.row(), column), QItemSelectionModel::NoUpdate);
+        selectionModel()->setCurrentIndex(model_->index(current.row(), column),
+                                          QItemSelectionModel::NoUpdate);
 }
 
 int DbGrid::moveQueryTo(int row) {
     db::Query* query = model_ ? model_->query() : nullptr;
     if (!query || !query->isOpen() || model_->rowsChanging() || row >= query->recordCount())
         return row;
-    if (row == query->recordNumber() - 1)
-        return row;
-    if (!ui::runAsEvent([&] { query->moveTo(row + 1); }))
-        return -1;
+    if (row == query->recordNumber() - 1) return row;
+    if (!ui::runAsEvent([&] { query->moveTo(row + 1); })) return -1;
     return query->recordNumber() - 1;
 }
 
 void DbGrid::followQuery() {
     db::Query* query = model_->query();
     const int row = query->isOpen() ? query->recordNumber() - 1 : -1;
-    if (row < 0 || row >= model_->rowCount())
-        return;
+    if (row < 0 || row >= model_->rowCount()) return;
     const QModelIndex target = model_->index(row, selectedColumn_);
     if (target != currentIndex())
         selectionModel()->setCurrentIndex(target, QItemSelectionModel::NoUpdate);
@@ -175,14 +172,10 @@ bool DbGrid::isGridKey(const QKeyEvent* event) {
     case Qt::Key_Up:
     case Qt::Key_Down:
     case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-        return true;
-    case Qt::Key_Insert:
-        return event->modifiers() == Qt::NoModifier;
-    case Qt::Key_Delete:
-        return withCtrl(event);
-    default:
-        return false;
+    case Qt::Key_PageDown: return true;
+    case Qt::Key_Insert: return event->modifiers() == Qt::NoModifier;
+    case Qt::Key_Delete: return withCtrl(event);
+    default: return false;
     }
 }
 
@@ -190,13 +183,11 @@ void DbGrid::keyPressEvent(QKeyEvent* event) { handleKey(event); }
 
 void DbGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     QTableView::currentChanged(current, previous);
-    if (current.isValid())
-        selectedColumn_ = current.column();
+    if (current.isValid()) selectedColumn_ = current.column();
 }
 
 void DbGrid::handleKey(QKeyEvent* event) {
-    if (onKeyDown)
-        ui::runAsEvent([&] { onKeyDown(event); });
+    if (onKeyDown) ui::runAsEvent([&] { onKeyDown(event); });
     bool handled = false;
     ui::runAsEvent([&] { handled = respondToKey(event); });
     if (handled)
@@ -209,32 +200,25 @@ bool DbGrid::respondToKey(QKeyEvent* event) {
     if (!model_ || !model_->query()->isOpen())
         return event->key() == Qt::Key_Escape;  // never passed on to close the window
     switch (event->key()) {
-    case Qt::Key_Escape:
-        abandonRow();
-        return true;
+    case Qt::Key_Escape: abandonRow(); return true;
     case Qt::Key_Insert:
-        if (event->modifiers() != Qt::NoModifier)
-            return false;
+        if (event->modifiers() != Qt::NoModifier) return false;
         insertRow();
         return true;
     case Qt::Key_Down: {
         const int rows = model_->rowCount();
-        if (rows > 0 && currentIndex().row() < rows - 1)
-            return false;
+        if (rows > 0 && currentIndex().row() < rows - 1) return false;
         appendRowAtEnd();
         return true;
     }
     case Qt::Key_Delete:
-        if (!withCtrl(event))
-            return false;
+        if (!withCtrl(event)) return false;
         deleteRow();
         return true;
     case Qt::Key_F2:
-        if (!withCtrl(event) && currentIndex().isValid())
-            edit(currentIndex());
+        if (!withCtrl(event) && currentIndex().isValid()) edit(currentIndex());
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -259,8 +243,7 @@ void DbGrid::appendRowAtEnd() {
 
 void DbGrid::deleteRow() {
     db::Query* query = model_->query();
-    if (query->recordCount() == 0)
-        return;
+    if (query->recordCount() == 0) return;
     if (ui::MessageBoxes::show(ui::BoxKind::OkCancel, kDeleteQuestion, this) != ui::Answer::Ok)
         return;
     closeOpenEditor();

@@ -28,8 +28,7 @@ db::Query* DbGridModel::query() const { return query_; }
 
 int DbGridModel::columnOf(const QString& field) const {
     for (int i = 0; i < columns_.size(); ++i) {
-        if (columns_[i].field.compare(field, Qt::CaseInsensitive) == 0)
-            return i;
+        if (columns_[i].field.compare(field, Qt::CaseInsensitive) == 0) return i;
     }
     return -1;
 }
@@ -48,22 +47,19 @@ int DbGridModel::columnCount(const QModelIndex& parent) const {
 }
 
 int DbGridModel::currentRow() const {
-    if (!query_ || !query_->isOpen())
-        return -1;
+    if (!query_ || !query_->isOpen()) return -1;
     return query_->recordNumber() - 1;
 }
 
 QVariant DbGridModel::data(const QModelIndex& index, int role) const {
-    if (role != Qt::DisplayRole && role != Qt::EditRole)
-        return {};
+    if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
     if (!index.isValid() || !query_ || !query_->isOpen() || index.row() >= query_->recordCount())
         return {};
     return query_->asStringAt(index.row() + 1, columns_[index.column()].field);
 }
 
 bool DbGridModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-    if (role != Qt::EditRole || !index.isValid() || index.row() != currentRow())
-        return false;
+    if (role != Qt::EditRole || !index.isValid() || index.row() != currentRow()) return false;
     const QString& field = columns_[index.column()].field;
     const QString text = value.toString();
     return ui::runAsEvent([&] {
@@ -74,18 +70,15 @@ bool DbGridModel::setData(const QModelIndex& index, const QVariant& value, int r
 }
 
 Qt::ItemFlags DbGridModel::flags(const QModelIndex& index) const {
-    if (!index.isValid())
-        return Qt::NoItemFlags;
+    if (!index.isValid()) return Qt::NoItemFlags;
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
 }
 
 QVariant DbGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (role != Qt::DisplayRole)
-        return QAbstractTableModel::headerData(section, orientation, role);
+    if (role != Qt::DisplayRole) return QAbstractTableModel::headerData(section, orientation, role);
     if (orientation == Qt::Horizontal)
         return section >= 0 && section < columns_.size() ? columns_[section].title : QString();
-    if (section != currentRow())
-        return QString();
+    if (section != currentRow()) return QString();
     switch (query_->state()) {
     case db::QueryState::Editing: return QStringLiteral("I");
     case db::QueryState::Inserting: return QStringLiteral("*");
@@ -120,8 +113,7 @@ void DbGridModel::recordRemoved(int recordNumber) {
 
 void DbGridModel::recordChanged(int recordNumber) {
     const int row = recordNumber - 1;
-    if (row < 0 || row >= rows_ || columns_.isEmpty())
-        return;
+    if (row < 0 || row >= rows_ || columns_.isEmpty()) return;
     emit dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
 
@@ -129,7 +121,6 @@ void DbGridModel::moveIndicator() {
     const int previous = indicatorRow_;
     indicatorRow_ = currentRow();
     for (const int row : {previous, indicatorRow_}) {
-        if (row >= 0 && row < rows_)
-            emit headerDataChanged(Qt::Vertical, row, row);
+        if (row >= 0 && row < rows_) emit headerDataChanged(Qt::Vertical, row, row);
     }
 }

@@ -5,7 +5,9 @@
 #include <QPointer>
 #include <QString>
 
-namespace db { class Query; }
+namespace db {
+class Query;
+}
 
 // One column of a data grid: the field it shows, its title and its width in pixels.
 struct DbGridColumn {

@@ -16,8 +16,7 @@ FieldLink::FieldLink(QObject* parent, std::function<void()> show)
     : QObject(parent), show_(std::move(show)) {}
 
 void FieldLink::bind(db::Query* query, const QString& field) {
-    if (query_)
-        disconnect(query_, nullptr, this, nullptr);
+    if (query_) disconnect(query_, nullptr, this, nullptr);
     query_ = query;
     field_ = field;
     if (query_) {
@@ -35,22 +34,19 @@ void FieldLink::bind(db::Query* query, const QString& field) {
 db::Query* FieldLink::query() const { return query_; }
 
 bool FieldLink::canWrite() const {
-    if (!query_ || !query_->isOpen())
-        return false;
+    if (!query_ || !query_->isOpen()) return false;
     const db::QueryState state = query_->state();
     return state == db::QueryState::Editing || state == db::QueryState::Inserting ||
            query_->recordNumber() > 0;
 }
 
 QVariant FieldLink::value() const {
-    if (!canWrite())
-        return {};
+    if (!canWrite()) return {};
     return query_->value(field_);
 }
 
 int FieldLink::maxLength() const {
-    if (!query_ || !query_->isOpen())
-        return kDefaultTextLength;
+    if (!query_ || !query_->isOpen()) return kDefaultTextLength;
     const int length = query_->maxLength(field_);
     return length > 0 ? length : kDefaultTextLength;
 }
@@ -67,11 +63,9 @@ void FieldLink::write(const QVariant& value) {
         const auto writingDone = qScopeGuard([this] { writing_ = false; });
         query_->setValue(field_, value);
     });
-    if (!written)
-        showAgain();
+    if (!written) showAgain();
 }
 
 void FieldLink::showAgain() {
-    if (!writing_ && show_)
-        show_();
+    if (!writing_ && show_) show_();
 }

@@ -6,7 +6,9 @@
 #include <QVariant>
 #include <functional>
 
-namespace db { class Query; }
+namespace db {
+class Query;
+}
 
 // Ties one control to one field of a query, as the data-aware edits do: the control shows
 // the current record's value and follows every change of the query (open, close, moves,

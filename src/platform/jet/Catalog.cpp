@@ -10,12 +10,13 @@ namespace {
 
 std::size_t requireColumn(const PageFile& file, const TableDefinition& t, const char* name) {
     const int index = t.columnIndex(name);
-    if (index < 0)
-        file.fail(std::string("damaged catalog: MSysObjects has no column ") + name);
+    if (index < 0) file.fail(std::string("damaged catalog: MSysObjects has no column ") + name);
     return static_cast<std::size_t>(index);
 }
 
-std::int64_t intOr(const Value& v, std::int64_t fallback) { return v.isInt() ? v.asInt() : fallback; }
+std::int64_t intOr(const Value& v, std::int64_t fallback) {
+    return v.isInt() ? v.asInt() : fallback;
+}
 
 }  // namespace
 

@@ -35,7 +35,8 @@ private:
     void claim(std::uint32_t page, const std::string& owner) {
         auto [it, fresh] = claims_.emplace(page, owner);
         if (!fresh && it->second != owner)
-            problem("page " + std::to_string(page) + " belongs to both " + it->second + " and " + owner);
+            problem("page " + std::to_string(page) + " belongs to both " + it->second + " and " +
+                    owner);
     }
 
     std::optional<UsageMap> readMap(UsageMapRef ref, const std::string& what) {
@@ -71,19 +72,25 @@ private:
                 file_.read(p, page);
                 DataPage data(page);
                 if (!data.isDataPage() || data.owner() != table.firstPage())
-                    problem(owner + ": owned page " + std::to_string(p) + " is not one of its data pages");
+                    problem(owner + ": owned page " + std::to_string(p) +
+                            " is not one of its data pages");
                 else
                     checkDataPage(table, p, page);
             }
             if (free)
                 for (std::uint32_t p : free->pages())
-                    if (!owned->contains(p)) problem(owner + ": free-space map lists page " + std::to_string(p) + " it does not own");
+                    if (!owned->contains(p))
+                        problem(owner + ": free-space map lists page " + std::to_string(p) +
+                                " it does not own");
         }
         for (const RealIndex& index : table.realIndexes)
-            if (auto map = readMap(index.pagesMap, owner + " (index " + std::to_string(index.number) + ")"))
-                for (std::uint32_t p : map->pages()) claim(p, owner + " index " + std::to_string(index.number));
+            if (auto map = readMap(index.pagesMap,
+                                   owner + " (index " + std::to_string(index.number) + ")"))
+                for (std::uint32_t p : map->pages())
+                    claim(p, owner + " index " + std::to_string(index.number));
         for (const LongValueMaps& lv : table.longValueMaps) {
-            const std::string what = owner + " long values of column " + std::to_string(lv.columnNumber);
+            const std::string what =
+                owner + " long values of column " + std::to_string(lv.columnNumber);
             if (auto map = readMap(lv.ownedPages, what))
                 for (std::uint32_t p : map->pages()) claim(p, what);
             readMap(lv.freePages, what);
@@ -101,7 +108,8 @@ private:
         for (std::uint16_t i = 0; i < data.slotCount(); ++i) {
             auto slot = data.slot(i);
             if (!slot) {
-                problem(where + ": slot " + std::to_string(i) + " is out of order or out of the page");
+                problem(where + ": slot " + std::to_string(i) +
+                        " is out of order or out of the page");
                 return;
             }
             lowest = slot->start;
@@ -109,8 +117,8 @@ private:
         }
         const int expected = int{lowest} - int(DataPage::kHeaderSize + 2 * data.slotCount());
         if (data.freeSpace() != expected)
-            problem(where + ": free-space field " + std::to_string(data.freeSpace()) + ", rows leave " +
-                    std::to_string(expected));
+            problem(where + ": free-space field " + std::to_string(data.freeSpace()) +
+                    ", rows leave " + std::to_string(expected));
     }
 
     void checkPointer(const TableDefinition& table, const std::string& where, const Page& page,
@@ -127,9 +135,11 @@ private:
         Page copy{};
         file_.read(target.page, copy);
         auto copySlot = DataPage(copy).slot(target.row);
-        if (DataPage(copy).owner() != table.firstPage() || !copySlot || copySlot->flags != DataPage::kDeleted)
-            problem(where + ": a moved row points at page " + std::to_string(target.page) + " row " +
-                    std::to_string(target.row) + ", which is not a moved copy of this table");
+        if (DataPage(copy).owner() != table.firstPage() || !copySlot ||
+            copySlot->flags != DataPage::kDeleted)
+            problem(where + ": a moved row points at page " + std::to_string(target.page) +
+                    " row " + std::to_string(target.row) +
+                    ", which is not a moved copy of this table");
     }
 
     void checkRows(const TableDefinition& table) {
@@ -152,11 +162,12 @@ private:
         }
         // Access itself lets the counts of its system tables drift; only user tables count.
         if (live != table.rowCount && table.tableType != 'S')
-            problem("table " + table.name + ": definition counts " + std::to_string(table.rowCount) +
-                    " rows, " + std::to_string(live) + " found");
+            problem("table " + table.name + ": definition counts " +
+                    std::to_string(table.rowCount) + " rows, " + std::to_string(live) + " found");
         if (autoColumn >= 0 && largestKey > static_cast<std::int64_t>(table.autoNumber))
-            problem("table " + table.name + ": AutoNumber value " + std::to_string(table.autoNumber) +
-                    " is below the largest key " + std::to_string(largestKey));
+            problem("table " + table.name + ": AutoNumber value " +
+                    std::to_string(table.autoNumber) + " is below the largest key " +
+                    std::to_string(largestKey));
     }
 
     void checkGlobalMap() {
@@ -170,7 +181,8 @@ private:
         }
         for (const auto& [page, owner] : claims_)
             if (page < pageCount_ && global->contains(page))
-                problem("page " + std::to_string(page) + " of " + owner + " is marked free in the global usage map");
+                problem("page " + std::to_string(page) + " of " + owner +
+                        " is marked free in the global usage map");
         // Data pages that name a table as owner but are missing from its owned map would
         // be invisible to readers.
         for (std::uint32_t p = 2; p < pageCount_; ++p) {
@@ -179,8 +191,8 @@ private:
             file_.read(p, page);
             DataPage data(page);
             if (data.isDataPage() && dataPagesByOwner_.count(data.owner()))
-                problem("page " + std::to_string(p) + " holds rows of " + dataPagesByOwner_[data.owner()] +
-                        " but is not in its owned-pages map");
+                problem("page " + std::to_string(p) + " holds rows of " +
+                        dataPagesByOwner_[data.owner()] + " but is not in its owned-pages map");
         }
     }
 

@@ -30,8 +30,11 @@ inline int fixedSize(std::uint8_t typeCode) {
     switch (typeCode) {
     case 0x02: return 1;
     case 0x03: return 2;
-    case 0x04: case 0x06: return 4;
-    case 0x05: case 0x07: case 0x08: return 8;
+    case 0x04:
+    case 0x06: return 4;
+    case 0x05:
+    case 0x07:
+    case 0x08: return 8;
     case 0x0F: return 16;
     case 0x10: return 17;
     default: return 0;

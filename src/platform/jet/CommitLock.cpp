@@ -37,7 +37,8 @@ std::string withoutExtension(const std::string& path) {
 
 CommitLock::CommitLock(const std::string& path, Kind kind, int timeoutMs) {
     // O_NONBLOCK: a FIFO put at the path must not hold the opener.
-    fd_ = fileSystem().open(path, (kind == Kind::Exclusive ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NONBLOCK, 0);
+    fd_ = fileSystem().open(
+        path, (kind == Kind::Exclusive ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NONBLOCK, 0);
     if (fd_ < 0) throw Error(path, std::string("cannot open for locking: ") + std::strerror(errno));
     // Polling with a short sleep keeps the wait bounded (a blocking wait could hang for
     // ever behind a stuck process); commits last milliseconds, so the delay is small.

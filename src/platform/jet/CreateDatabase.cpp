@@ -25,24 +25,37 @@ namespace {
 
 // Page plan of a new database.
 enum PageNumber : std::uint32_t {
-    kHeader = 0, kGlobalMap = 1,
-    kObjectsTdef = 2, kAcesTdef = 3, kQueriesTdef = 4, kRelationshipsTdef = 5,
+    kHeader = 0,
+    kGlobalMap = 1,
+    kObjectsTdef = 2,
+    kAcesTdef = 3,
+    kQueriesTdef = 4,
+    kRelationshipsTdef = 5,
     kMapsPage = 6,
-    kObjectsByParentName = 7, kObjectsById = 8, kAcesByObject = 9, kQueriesByObject = 10,
-    kRelationshipsByName = 11, kRelationshipsByObject = 12, kRelationshipsByReferenced = 13,
-    kObjectsData = 14, kAcesData = 15,
-    kSetupTdef = 16, kSetupKey = 17, kClientsTdef = 18, kClientsKey = 19,
+    kObjectsByParentName = 7,
+    kObjectsById = 8,
+    kAcesByObject = 9,
+    kQueriesByObject = 10,
+    kRelationshipsByName = 11,
+    kRelationshipsByObject = 12,
+    kRelationshipsByReferenced = 13,
+    kObjectsData = 14,
+    kAcesData = 15,
+    kSetupTdef = 16,
+    kSetupKey = 17,
+    kClientsTdef = 18,
+    kClientsKey = 19,
     kPageCount = 20,
 };
 
-constexpr std::uint8_t kFixedColumn = 0x13;     // fixed | can be null | 0x10, as Jet writes
+constexpr std::uint8_t kFixedColumn = 0x13;  // fixed | can be null | 0x10, as Jet writes
 constexpr std::uint8_t kVarColumn = 0x12;
 constexpr std::uint8_t kBinaryColumn = 0x32;
 constexpr std::uint8_t kUserFixed = 0x03;       // fixed | can be null
 constexpr std::uint8_t kUserAutoNumber = 0x07;  // fixed | can be null | AutoNumber
 constexpr std::uint8_t kUserText = 0x02;
 constexpr std::uint8_t kCompressible = 0x01;
-constexpr std::uint8_t kPrimaryKeyFlags = 0x89; // unique | required | 0x80
+constexpr std::uint8_t kPrimaryKeyFlags = 0x89;  // unique | required | 0x80
 constexpr std::uint16_t kText255 = 510;
 
 constexpr std::int32_t kTablesContainer = 0x0F000001;
@@ -97,8 +110,8 @@ NewColumn varCol(const char* name, std::uint8_t type, std::uint16_t number, std:
                  std::uint16_t length, std::uint8_t flags = kVarColumn, std::uint8_t extra = 0) {
     return NewColumn{name, type, number, varIndex, 0, length, flags, extra};
 }
-NewIndex index(const char* name, std::vector<std::uint16_t> columns, std::uint8_t flags, std::uint8_t type,
-               std::uint32_t root, MapRows& maps) {
+NewIndex index(const char* name, std::vector<std::uint16_t> columns, std::uint8_t flags,
+               std::uint8_t type, std::uint32_t root, MapRows& maps) {
     return NewIndex{name, std::move(columns), flags, type, root, maps.add({root}), 0};
 }
 
@@ -109,14 +122,22 @@ NewTable objectsTable(MapRows& maps) {
     t.ownedPages = maps.add({kObjectsData});
     t.freePages = maps.add({kObjectsData});
     t.columns = {
-        fixedCol("Id", 0x04, 0, 0, 4), fixedCol("ParentId", 0x04, 1, 4, 4),
-        varCol("Name", 0x0A, 2, 0, kText255), fixedCol("Type", 0x03, 3, 8, 2),
-        fixedCol("DateCreate", 0x08, 4, 10, 8), fixedCol("DateUpdate", 0x08, 5, 18, 8),
-        varCol("Owner", 0x09, 6, 1, kText255, kBinaryColumn), fixedCol("Flags", 0x04, 7, 26, 4),
-        varCol("Database", 0x0C, 8, 2, 0), varCol("Connect", 0x0C, 9, 3, 0),
-        varCol("ForeignName", 0x0A, 10, 4, kText255), varCol("RmtInfoShort", 0x09, 11, 5, kText255),
-        varCol("RmtInfoLong", 0x0B, 12, 6, 0), varCol("Lv", 0x0B, 13, 7, 0),
-        varCol("LvProp", 0x0B, 14, 8, 0), varCol("LvModule", 0x0B, 15, 9, 0),
+        fixedCol("Id", 0x04, 0, 0, 4),
+        fixedCol("ParentId", 0x04, 1, 4, 4),
+        varCol("Name", 0x0A, 2, 0, kText255),
+        fixedCol("Type", 0x03, 3, 8, 2),
+        fixedCol("DateCreate", 0x08, 4, 10, 8),
+        fixedCol("DateUpdate", 0x08, 5, 18, 8),
+        varCol("Owner", 0x09, 6, 1, kText255, kBinaryColumn),
+        fixedCol("Flags", 0x04, 7, 26, 4),
+        varCol("Database", 0x0C, 8, 2, 0),
+        varCol("Connect", 0x0C, 9, 3, 0),
+        varCol("ForeignName", 0x0A, 10, 4, kText255),
+        varCol("RmtInfoShort", 0x09, 11, 5, kText255),
+        varCol("RmtInfoLong", 0x0B, 12, 6, 0),
+        varCol("Lv", 0x0B, 13, 7, 0),
+        varCol("LvProp", 0x0B, 14, 8, 0),
+        varCol("LvModule", 0x0B, 15, 9, 0),
         varCol("LvExtra", 0x0B, 16, 10, 0),
     };
     t.indexes = {index("ParentIdName", {1, 2}, 0x81, 0, kObjectsByParentName, maps),
@@ -134,8 +155,9 @@ NewTable acesTable(MapRows& maps) {
     t.maxColumns = 4, t.varColumns = 1;
     t.ownedPages = maps.add({kAcesData});
     t.freePages = maps.add({kAcesData});
-    t.columns = {fixedCol("ObjectId", 0x04, 0, 0, 4), varCol("SID", 0x09, 1, 0, kText255, kBinaryColumn),
-                 fixedCol("ACM", 0x04, 2, 4, 4), fixedCol("FInheritable", 0x01, 3, 0, 1)};
+    t.columns = {fixedCol("ObjectId", 0x04, 0, 0, 4),
+                 varCol("SID", 0x09, 1, 0, kText255, kBinaryColumn), fixedCol("ACM", 0x04, 2, 4, 4),
+                 fixedCol("FInheritable", 0x01, 3, 0, 1)};
     t.indexes = {index("ObjectId", {0}, 0x88, 0, kAcesByObject, maps)};
     return t;
 }
@@ -146,10 +168,10 @@ NewTable queriesTable(MapRows& maps) {
     t.maxColumns = 8, t.varColumns = 4;
     t.ownedPages = maps.add();
     t.freePages = maps.add();
-    t.columns = {fixedCol("ObjectId", 0x04, 0, 0, 4), fixedCol("Attribute", 0x02, 1, 4, 1),
+    t.columns = {fixedCol("ObjectId", 0x04, 0, 0, 4),   fixedCol("Attribute", 0x02, 1, 4, 1),
                  varCol("Order", 0x09, 2, 0, kText255), varCol("Name1", 0x0A, 3, 1, kText255),
                  varCol("Name2", 0x0A, 4, 2, kText255), varCol("Expression", 0x0C, 5, 3, 0),
-                 fixedCol("Flag", 0x03, 6, 5, 2), fixedCol("LvExtra", 0x04, 7, 7, 4)};
+                 fixedCol("Flag", 0x03, 6, 5, 2),       fixedCol("LvExtra", 0x04, 7, 7, 4)};
     t.indexes = {index("ObjectIdAttribute", {0, 1, 2}, 0x81, 1, kQueriesByObject, maps)};
     const UsageMapRef owned = maps.add();
     t.longValueMaps.push_back(NewLongValueMaps{5, owned, maps.add()});
@@ -162,9 +184,12 @@ NewTable relationshipsTable(MapRows& maps) {
     t.maxColumns = 8, t.varColumns = 5;
     t.ownedPages = maps.add();
     t.freePages = maps.add();
-    t.columns = {varCol("szRelationship", 0x0A, 0, 0, kText255), fixedCol("grbit", 0x04, 1, 0, 4),
-                 fixedCol("ccolumn", 0x04, 2, 4, 4), fixedCol("icolumn", 0x04, 3, 8, 4),
-                 varCol("szObject", 0x0A, 4, 1, kText255), varCol("szColumn", 0x0A, 5, 2, kText255),
+    t.columns = {varCol("szRelationship", 0x0A, 0, 0, kText255),
+                 fixedCol("grbit", 0x04, 1, 0, 4),
+                 fixedCol("ccolumn", 0x04, 2, 4, 4),
+                 fixedCol("icolumn", 0x04, 3, 8, 4),
+                 varCol("szObject", 0x0A, 4, 1, kText255),
+                 varCol("szColumn", 0x0A, 5, 2, kText255),
                  varCol("szReferencedObject", 0x0A, 6, 3, kText255),
                  varCol("szReferencedColumn", 0x0A, 7, 4, kText255)};
     t.indexes = {index("szRelationship", {0}, 0x82, 0, kRelationshipsByName, maps),
@@ -184,7 +209,8 @@ NewTable userTable(MapRows& maps, std::uint32_t keyRoot, const std::vector<const
     t.columns.push_back(fixedCol("ID", 0x04, number++, 0, 4, kUserAutoNumber));
     std::uint16_t varIndex = 0;
     for (const char* name : texts)
-        t.columns.push_back(varCol(name, 0x0A, number++, varIndex++, kText255, kUserText, kCompressible));
+        t.columns.push_back(
+            varCol(name, 0x0A, number++, varIndex++, kText255, kUserText, kCompressible));
     std::uint16_t offset = 4;
     for (const char* name : longs) {
         t.columns.push_back(fixedCol(name, 0x04, number++, offset, 4, kUserFixed));
@@ -198,7 +224,8 @@ NewTable userTable(MapRows& maps, std::uint32_t keyRoot, const std::vector<const
 
 double oleDateNow() {
     using namespace std::chrono;
-    const double unixDays = duration<double>(system_clock::now().time_since_epoch()).count() / 86400.0;
+    const double unixDays =
+        duration<double>(system_clock::now().time_since_epoch()).count() / 86400.0;
     return unixDays + 25569.0;  // 1970-01-01 as days since 1899-12-30
 }
 
@@ -211,7 +238,8 @@ Page headerPage(double created) {
     putLe16(page.data() + 0x3C, 1252);
     // No password: the password field holds zero XORed with the creation date's whole days.
     const std::int32_t days = static_cast<std::int32_t>(created);
-    for (std::size_t i = 0; i < 40; i += 4) putLe32(page.data() + 0x42 + i, static_cast<std::uint32_t>(days));
+    for (std::size_t i = 0; i < 40; i += 4)
+        putLe32(page.data() + 0x42 + i, static_cast<std::uint32_t>(days));
     putLe16(page.data() + 0x6E, 0x0409);  // General sort order, version 0
     std::memcpy(page.data() + 0x72, &created, 8);
     for (std::size_t at = 0xE00; at < kPageSize; at += 2) putLe16(page.data() + at, 0x0100);
@@ -227,21 +255,26 @@ std::string longKey(std::int64_t v) {
 // Rows go to one data page; their index entries are collected per index root.
 class RowSink {
 public:
-    RowSink(Page& page, const TableDefinition& table) : page_(page), table_(table), encoder_(table) {}
+    RowSink(Page& page, const TableDefinition& table)
+        : page_(page), table_(table), encoder_(table) {}
 
     RowId add(const std::map<std::string, Value>& named) {
         std::vector<Value> values(table_.columns.size());
-        for (const auto& [name, value] : named) values[static_cast<std::size_t>(table_.columnIndex(name))] = value;
+        for (const auto& [name, value] : named)
+            values[static_cast<std::size_t>(table_.columnIndex(name))] = value;
         const Bytes row = encoder_.encode(values, nullptr, nullptr);
         DataPageWriter writer(page_);
-        if (!writer.fits(row.size())) throw Error("new database: catalog rows do not fit on one page");
+        if (!writer.fits(row.size()))
+            throw Error("new database: catalog rows do not fit on one page");
         ++count_;
         return RowId{pageNumber(), writer.append(row)};
     }
     std::uint32_t count() const { return count_; }
 
 private:
-    std::uint32_t pageNumber() const { return table_.firstPage() == kObjectsTdef ? kObjectsData : kAcesData; }
+    std::uint32_t pageNumber() const {
+        return table_.firstPage() == kObjectsTdef ? kObjectsData : kAcesData;
+    }
     Page& page_;
     const TableDefinition& table_;
     RowEncoder encoder_;
@@ -265,7 +298,8 @@ void setCount(Page& tdef, std::size_t offset, std::uint32_t v) { putLe32(tdef.da
 
 void writePages(int fd, const std::vector<Page>& pages, const std::string& path) {
     for (std::size_t n = 0; n < pages.size(); ++n)
-        if (const int error = writeFully(fd, pages[n].data(), kPageSize, static_cast<off_t>(n * kPageSize))) {
+        if (const int error =
+                writeFully(fd, pages[n].data(), kPageSize, static_cast<off_t>(n * kPageSize))) {
             errno = error;
             failErrno(path, "cannot write the new database");
         }
@@ -278,7 +312,8 @@ FileHandle createTemporary(const std::string& path, std::string& temp) {
     // Bounded: 100 names, each taken only when no file has it.
     for (int attempt = 0; attempt < 100; ++attempt) {
         temp = path + ".creating-" + std::to_string(random() % 1000000000000ull);
-        FileHandle fd(fileSystem().open(temp, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
+        FileHandle fd(
+            fileSystem().open(temp, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
         if (fd.valid() || errno != EEXIST) return fd;
     }
     errno = EEXIST;
@@ -295,19 +330,26 @@ void writeCatalog(std::vector<Page>& pages, const PageFile& file, double created
     RowSink aceRows(pages[kAcesData], aces);
     std::vector<IndexEntry> byParentName, byId, byObject;
 
-    auto object = [&](std::int32_t id, std::int32_t parent, const char* name, int type, std::uint32_t flags,
-                      const Bytes& owner) {
-        const RowId row = objectRows.add({{"Id", Value(id)}, {"ParentId", Value(parent)}, {"Name", Value(name)},
-                                          {"Type", Value(type)}, {"DateCreate", Value(created)},
-                                          {"DateUpdate", Value(created)}, {"Owner", Value(owner)},
-                                          {"Flags", Value(static_cast<std::int64_t>(static_cast<std::int32_t>(flags)))}});
+    auto object = [&](std::int32_t id, std::int32_t parent, const char* name, int type,
+                      std::uint32_t flags, const Bytes& owner) {
+        const RowId row = objectRows.add(
+            {{"Id", Value(id)},
+             {"ParentId", Value(parent)},
+             {"Name", Value(name)},
+             {"Type", Value(type)},
+             {"DateCreate", Value(created)},
+             {"DateUpdate", Value(created)},
+             {"Owner", Value(owner)},
+             {"Flags", Value(static_cast<std::int64_t>(static_cast<std::int32_t>(flags)))}});
         const auto nameKey = encodeTextKey(std::string_view(name));
         byParentName.push_back(IndexEntry{longKey(parent) + *nameKey, row, 0});
         byId.push_back(IndexEntry{longKey(id), row, 0});
     };
     auto ace = [&](std::int32_t objectId, const Bytes& sid, std::int64_t rights, bool inheritable) {
-        const RowId row = aceRows.add({{"ObjectId", Value(objectId)}, {"SID", Value(sid)},
-                                       {"ACM", Value(rights)}, {"FInheritable", Value(inheritable)}});
+        const RowId row = aceRows.add({{"ObjectId", Value(objectId)},
+                                       {"SID", Value(sid)},
+                                       {"ACM", Value(rights)},
+                                       {"FInheritable", Value(inheritable)}});
         byObject.push_back(IndexEntry{longKey(objectId), row, 0});
     };
 
@@ -318,7 +360,8 @@ void writeCatalog(std::vector<Page>& pages, const PageFile& file, double created
     object(kObjectsTdef, kTablesContainer, "MSysObjects", 1, kSystemObject, kSidCreator);
     object(kAcesTdef, kTablesContainer, "MSysACEs", 1, kSystemObject, kSidCreator);
     object(kQueriesTdef, kTablesContainer, "MSysQueries", 1, kSystemObject, kSidCreator);
-    object(kRelationshipsTdef, kTablesContainer, "MSysRelationships", 1, kSystemObject, kSidCreator);
+    object(kRelationshipsTdef, kTablesContainer, "MSysRelationships", 1, kSystemObject,
+           kSidCreator);
     object(kSetupTdef, kTablesContainer, "tblSetup", 1, 0, kSidCreator);
     object(kClientsTdef, kTablesContainer, "tblClients", 1, 0, kSidCreator);
 
@@ -338,7 +381,8 @@ void writeCatalog(std::vector<Page>& pages, const PageFile& file, double created
     ace(0x10000000, kSidUsers, 0xE, false);
     // New tables get full rights for every id the Tables container names.
     for (std::int32_t table : {kSetupTdef, kClientsTdef})
-        for (const Bytes* sid : {&kSidAdmins, &kSidEngine, &kSidUsers}) ace(table, *sid, 0xFFFFF, false);
+        for (const Bytes* sid : {&kSidAdmins, &kSidEngine, &kSidUsers})
+            ace(table, *sid, 0xFFFFF, false);
 
     writeLeaf(pages[kObjectsByParentName], kObjectsTdef, byParentName);
     writeLeaf(pages[kObjectsById], kObjectsTdef, byId);
@@ -348,20 +392,23 @@ void writeCatalog(std::vector<Page>& pages, const PageFile& file, double created
     using namespace tdef;
     setCount(pages[kObjectsTdef], kRowCount, objectRows.count());
     setCount(pages[kObjectsTdef], kIndexCounters + kUniqueEntryCount, objectRows.count());
-    setCount(pages[kObjectsTdef], kIndexCounters + kIndexCountersSize + kUniqueEntryCount, objectRows.count());
+    setCount(pages[kObjectsTdef], kIndexCounters + kIndexCountersSize + kUniqueEntryCount,
+             objectRows.count());
     setCount(pages[kAcesTdef], kRowCount, aceRows.count());
     std::vector<std::string> distinct;
     for (const IndexEntry& e : byObject) distinct.push_back(e.key);
     std::sort(distinct.begin(), distinct.end());
     setCount(pages[kAcesTdef], kIndexCounters + kUniqueEntryCount,
-             static_cast<std::uint32_t>(std::unique(distinct.begin(), distinct.end()) - distinct.begin()));
+             static_cast<std::uint32_t>(std::unique(distinct.begin(), distinct.end()) -
+                                        distinct.begin()));
 }
 
 }  // namespace
 
 void createDatabase(const std::string& path) {
     struct stat info {};
-    if (fileSystem().lstat(path, info) == 0) throw Error(path, "the file already exists; it is not overwritten");
+    if (fileSystem().lstat(path, info) == 0)
+        throw Error(path, "the file already exists; it is not overwritten");
 
     const double created = oleDateNow();
     std::vector<Page> pages(kPageCount);
@@ -379,14 +426,18 @@ void createDatabase(const std::string& path) {
     pages[kAcesTdef] = buildTableDefinitionPage(acesTable(maps));
     pages[kQueriesTdef] = buildTableDefinitionPage(queriesTable(maps));
     pages[kRelationshipsTdef] = buildTableDefinitionPage(relationshipsTable(maps));
-    pages[kSetupTdef] = buildTableDefinitionPage(
-        userTable(maps, kSetupKey, {"SMTP", "Port", "Type", "Username", "Password", "FromEmail"}, {"SSL"}));
-    pages[kClientsTdef] = buildTableDefinitionPage(userTable(maps, kClientsKey, {"FullName", "Email"}, {}));
+    pages[kSetupTdef] = buildTableDefinitionPage(userTable(
+        maps, kSetupKey, {"SMTP", "Port", "Type", "Username", "Password", "FromEmail"}, {"SSL"}));
+    pages[kClientsTdef] =
+        buildTableDefinitionPage(userTable(maps, kClientsKey, {"FullName", "Email"}, {}));
     maps.write(pages[kMapsPage]);
     const std::pair<std::uint32_t, std::uint32_t> emptyLeaves[] = {
-        {kQueriesByObject, kQueriesTdef}, {kRelationshipsByName, kRelationshipsTdef},
-        {kRelationshipsByObject, kRelationshipsTdef}, {kRelationshipsByReferenced, kRelationshipsTdef},
-        {kSetupKey, kSetupTdef}, {kClientsKey, kClientsTdef}};
+        {kQueriesByObject, kQueriesTdef},
+        {kRelationshipsByName, kRelationshipsTdef},
+        {kRelationshipsByObject, kRelationshipsTdef},
+        {kRelationshipsByReferenced, kRelationshipsTdef},
+        {kSetupKey, kSetupTdef},
+        {kClientsKey, kClientsTdef}};
     for (const auto& [page, owner] : emptyLeaves) writeLeaf(pages[page], owner, {});
     DataPageWriter::initialise(pages[kObjectsData], kObjectsTdef);
     DataPageWriter::initialise(pages[kAcesData], kAcesTdef);
@@ -406,7 +457,8 @@ void createDatabase(const std::string& path) {
         if (fileSystem().fchmod(fd.get(), 0644) != 0 || fileSystem().sync(fd.get()) != 0)
             failErrno(path, "cannot sync the new database");
         if (fileSystem().link(temp, path) != 0) {
-            if (errno == EEXIST) throw Error(path, "the file already exists; it is not overwritten");
+            if (errno == EEXIST)
+                throw Error(path, "the file already exists; it is not overwritten");
             failErrno(path, "cannot create the new database");
         }
     } catch (...) {
@@ -416,7 +468,8 @@ void createDatabase(const std::string& path) {
     }
     fd.reset();
     fileSystem().unlink(temp);
-    if (fileSystem().syncFolder(folderOf(path)) != 0) failErrno(path, "cannot sync the folder of the new database");
+    if (fileSystem().syncFolder(folderOf(path)) != 0)
+        failErrno(path, "cannot sync the folder of the new database");
 }
 
 }  // namespace jet

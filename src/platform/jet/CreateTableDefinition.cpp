@@ -34,7 +34,7 @@ private:
 Page buildTableDefinitionPage(const NewTable& t) {
     Out o;
     o.u8(0x02), o.u8(0x01), o.u16(0), o.u32(0);  // type, free space (set below), next page
-    o.u32(0);                                      // definition length (set below)
+    o.u32(0);                                    // definition length (set below)
     o.u32(kMagic1625);
     o.u32(t.rowCount);
     o.u32(t.autoNumber);
@@ -42,7 +42,8 @@ Page buildTableDefinitionPage(const NewTable& t) {
     o.zeros(15);
     o.u8(t.system ? 'S' : 'N');
     o.u16(t.maxColumns), o.u16(t.varColumns), o.u16(static_cast<std::uint32_t>(t.columns.size()));
-    o.u32(static_cast<std::uint32_t>(t.indexes.size())), o.u32(static_cast<std::uint32_t>(t.indexes.size()));
+    o.u32(static_cast<std::uint32_t>(t.indexes.size())),
+        o.u32(static_cast<std::uint32_t>(t.indexes.size()));
     o.ref(t.ownedPages), o.ref(t.freePages);
     for (const NewIndex& i : t.indexes) o.u32(0), o.u32(i.uniqueEntries), o.u32(0);
     for (const NewColumn& c : t.columns) {
@@ -63,11 +64,14 @@ Page buildTableDefinitionPage(const NewTable& t) {
         o.ref(i.pagesMap), o.u32(i.rootPage), o.u32(0), o.u8(i.flags), o.zeros(5);
     }
     for (std::size_t n = 0; n < t.indexes.size(); ++n) {
-        o.u32(kMagic1625), o.u32(static_cast<std::uint32_t>(n)), o.u32(static_cast<std::uint32_t>(n));
-        o.u8(0), o.u32(0xFFFFFFFF), o.u32(0), o.u8(0), o.u8(0), o.u8(t.indexes[n].indexType), o.u32(0);
+        o.u32(kMagic1625), o.u32(static_cast<std::uint32_t>(n)),
+            o.u32(static_cast<std::uint32_t>(n));
+        o.u8(0), o.u32(0xFFFFFFFF), o.u32(0), o.u8(0), o.u8(0), o.u8(t.indexes[n].indexType),
+            o.u32(0);
     }
     for (const NewIndex& i : t.indexes) o.name(i.name);
-    for (const NewLongValueMaps& m : t.longValueMaps) o.u16(m.columnNumber), o.ref(m.ownedPages), o.ref(m.freePages);
+    for (const NewLongValueMaps& m : t.longValueMaps)
+        o.u16(m.columnNumber), o.ref(m.ownedPages), o.ref(m.freePages);
     o.u16(0xFFFF);
 
     std::vector<std::uint8_t>& b = o.bytes();

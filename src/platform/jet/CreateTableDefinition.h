@@ -18,8 +18,8 @@ struct NewColumn {
     std::uint16_t varIndex = 0;     // variable columns
     std::uint16_t fixedOffset = 0;  // fixed columns
     std::uint16_t length = 0;
-    std::uint8_t flags = 0;         // ColumnFlag bits
-    std::uint8_t extraFlags = 0;    // 0x01 Unicode compression
+    std::uint8_t flags = 0;       // ColumnFlag bits
+    std::uint8_t extraFlags = 0;  // 0x01 Unicode compression
 };
 
 struct NewIndex {

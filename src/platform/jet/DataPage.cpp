@@ -22,8 +22,8 @@ std::optional<DataPage::Slot> DataPage::slot(std::uint16_t index) const {
     s.flags = raw & (kDeleted | kOverflow);
     s.start = raw & kOffsetMask;
     s.end = index == 0 ? static_cast<std::uint16_t>(kPageSize)
-                       : static_cast<std::uint16_t>(le16(page_.data() + kHeaderSize + 2 * (index - 1)) &
-                                                    kOffsetMask);
+                       : static_cast<std::uint16_t>(
+                             le16(page_.data() + kHeaderSize + 2 * (index - 1)) & kOffsetMask);
     const std::size_t tableEnd = kHeaderSize + 2u * count;
     if (s.start < tableEnd || s.start > s.end || s.end > kPageSize) return std::nullopt;
     return s;

@@ -41,9 +41,9 @@ public:
     std::uint16_t slotCount() const;
 
     struct Slot {
-        std::uint16_t flags = 0;   // kDeleted | kOverflow bits
-        std::uint16_t start = 0;   // row start offset in the page
-        std::uint16_t end = 0;     // row end offset (exclusive)
+        std::uint16_t flags = 0;  // kDeleted | kOverflow bits
+        std::uint16_t start = 0;  // row start offset in the page
+        std::uint16_t end = 0;    // row end offset (exclusive)
         bool deleted() const { return flags & kDeleted; }
         bool overflow() const { return flags & kOverflow; }
         std::uint16_t size() const { return static_cast<std::uint16_t>(end - start); }

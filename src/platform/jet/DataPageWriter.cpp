@@ -23,12 +23,15 @@ void DataPageWriter::initialise(Page& page, std::uint32_t owner) {
     putLe32(page.data() + DataPage::kOwnerOffset, owner);
 }
 
-std::uint16_t DataPageWriter::slotCount() const { return le16(page_.data() + DataPage::kSlotCountOffset); }
+std::uint16_t DataPageWriter::slotCount() const {
+    return le16(page_.data() + DataPage::kSlotCountOffset);
+}
 
 std::uint16_t DataPageWriter::lowestStart() const {
     const std::uint16_t count = slotCount();
-    return count == 0 ? static_cast<std::uint16_t>(kPageSize)
-                      : static_cast<std::uint16_t>(slotAt(page_, count - 1) & DataPage::kOffsetMask);
+    return count == 0
+               ? static_cast<std::uint16_t>(kPageSize)
+               : static_cast<std::uint16_t>(slotAt(page_, count - 1) & DataPage::kOffsetMask);
 }
 
 std::uint16_t DataPageWriter::freeSpace() const {
@@ -46,8 +49,9 @@ std::uint16_t DataPageWriter::flags(std::uint16_t slot) const {
 
 Bytes DataPageWriter::row(std::uint16_t slot) const {
     const std::uint16_t start = slotAt(page_, slot) & DataPage::kOffsetMask;
-    const std::uint16_t end = slot == 0 ? static_cast<std::uint16_t>(kPageSize)
-                                        : static_cast<std::uint16_t>(slotAt(page_, slot - 1) & DataPage::kOffsetMask);
+    const std::uint16_t end =
+        slot == 0 ? static_cast<std::uint16_t>(kPageSize)
+                  : static_cast<std::uint16_t>(slotAt(page_, slot - 1) & DataPage::kOffsetMask);
     if (end < start) return {};
     return Bytes(page_.begin() + start, page_.begin() + end);
 }
@@ -57,7 +61,8 @@ std::uint16_t DataPageWriter::append(const Bytes& row, std::uint16_t flags) {
     const std::uint16_t start = static_cast<std::uint16_t>(lowestStart() - row.size());
     std::copy(row.begin(), row.end(), page_.begin() + start);  // a row may be empty
     putLe16(page_.data() + DataPage::kSlotCountOffset, static_cast<std::uint16_t>(slot + 1));
-    putLe16(page_.data() + DataPage::kHeaderSize + 2 * slot, static_cast<std::uint16_t>(start | flags));
+    putLe16(page_.data() + DataPage::kHeaderSize + 2 * slot,
+            static_cast<std::uint16_t>(start | flags));
     putLe16(page_.data() + DataPage::kFreeSpaceOffset, freeSpace());
     return slot;
 }
@@ -83,8 +88,10 @@ void DataPageWriter::pack(const std::vector<Bytes>& rows, const std::vector<std:
     std::size_t end = kPageSize;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const std::size_t start = end - rows[i].size();
-        std::copy(rows[i].begin(), rows[i].end(), page_.begin() + static_cast<std::ptrdiff_t>(start));  // a deleted row is empty
-        putLe16(page_.data() + DataPage::kHeaderSize + 2 * i, static_cast<std::uint16_t>(start | flags[i]));
+        std::copy(rows[i].begin(), rows[i].end(),
+                  page_.begin() + static_cast<std::ptrdiff_t>(start));  // a deleted row is empty
+        putLe16(page_.data() + DataPage::kHeaderSize + 2 * i,
+                static_cast<std::uint16_t>(start | flags[i]));
         end = start;
     }
     putLe16(page_.data() + DataPage::kFreeSpaceOffset, freeSpace());

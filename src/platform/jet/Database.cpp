@@ -31,7 +31,8 @@ std::unique_ptr<CommitLock> Database::lockSnapshot() {
         if (!Journal::mayNeedRecovery(path_)) return lock;
         const Journal::Leftover left = Journal::inspect(file());
         if (left == Journal::Leftover::None || left == Journal::Leftover::Finished) return lock;
-        if (attempt > 0) throw Error(path_, "an interrupted change beside the file could not be undone");
+        if (attempt > 0)
+            throw Error(path_, "an interrupted change beside the file could not be undone");
         lock.reset();
         recoverInterruptedCommit(path_);
     }

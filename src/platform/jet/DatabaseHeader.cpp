@@ -56,11 +56,13 @@ DatabaseHeader DatabaseHeader::read(const PageFile& file) {
                   " is not a whole number of 4096-byte pages");
     header.version = raw[0x14];
     if (ace || header.version >= 2)
-        file.fail("Access 2007 or later format (.accdb), not supported; only Access 2000-2003 "
-                  "(.mdb, Jet 4) files are supported");
+        file.fail(
+            "Access 2007 or later format (.accdb), not supported; only Access 2000-2003 "
+            "(.mdb, Jet 4) files are supported");
     if (header.version == 0)
-        file.fail("Access 97 format (Jet 3), not supported; only Access 2000-2003 (.mdb, Jet 4) "
-                  "files are supported");
+        file.fail(
+            "Access 97 format (Jet 3), not supported; only Access 2000-2003 (.mdb, Jet 4) "
+            "files are supported");
     if (file.pageCount() < 3) file.fail("damaged database: too few pages for the system tables");
 
     toggleMask(header.unmasked);
@@ -72,13 +74,13 @@ DatabaseHeader DatabaseHeader::read(const PageFile& file) {
     // The password field is masked again with the little-endian bytes of the creation
     // date's whole days as an int32; an empty password starts with a NUL character.
     const double days = header.creationDate;
-    const std::int32_t whole = (days > -2147483648.0 && days < 2147483647.0) ? static_cast<std::int32_t>(days) : 0;
+    const std::int32_t whole =
+        (days > -2147483648.0 && days < 2147483647.0) ? static_cast<std::int32_t>(days) : 0;
     const auto key = static_cast<std::uint32_t>(whole);
-    const std::uint16_t firstChar = static_cast<std::uint16_t>(
-        le16(p + 0x42) ^ static_cast<std::uint16_t>(key & 0xFFFF));
+    const std::uint16_t firstChar =
+        static_cast<std::uint16_t>(le16(p + 0x42) ^ static_cast<std::uint16_t>(key & 0xFFFF));
     header.hasPassword = firstChar != 0;
-    if (header.databaseKey != 0)
-        file.fail("encrypted database (pages are encoded), not supported");
+    if (header.databaseKey != 0) file.fail("encrypted database (pages are encoded), not supported");
     return header;
 }
 

@@ -25,8 +25,12 @@ public:
     int sync(int fd) override { return ::fdatasync(fd); }
     int truncate(int fd, off_t size) override { return ::ftruncate(fd, size); }
     int fstat(int fd, struct stat& info) override { return ::fstat(fd, &info); }
-    int stat(const std::string& path, struct stat& info) override { return ::stat(path.c_str(), &info); }
-    int lstat(const std::string& path, struct stat& info) override { return ::lstat(path.c_str(), &info); }
+    int stat(const std::string& path, struct stat& info) override {
+        return ::stat(path.c_str(), &info);
+    }
+    int lstat(const std::string& path, struct stat& info) override {
+        return ::lstat(path.c_str(), &info);
+    }
     int fchmod(int fd, mode_t mode) override { return ::fchmod(fd, mode); }
     int fchown(int fd, uid_t owner, gid_t group) override { return ::fchown(fd, owner, group); }
     int link(const std::string& from, const std::string& to) override {
@@ -70,7 +74,8 @@ FileSystem& posixFileSystem() {
 
 FileSystem& fileSystem() { return *current().load(); }
 
-FileSystemOverride::FileSystemOverride(FileSystem& replacement) : previous_(current().exchange(&replacement)) {}
+FileSystemOverride::FileSystemOverride(FileSystem& replacement)
+    : previous_(current().exchange(&replacement)) {}
 
 FileSystemOverride::~FileSystemOverride() { current().store(previous_); }
 
@@ -113,7 +118,8 @@ int readFully(int fd, void* data, std::size_t size, off_t offset, std::size_t& g
     got = 0;
     // Bounded: each pass reads at least one byte or returns.
     while (got < size) {
-        const ssize_t n = fileSystem().pread(fd, bytes + got, size - got, offset + static_cast<off_t>(got));
+        const ssize_t n =
+            fileSystem().pread(fd, bytes + got, size - got, offset + static_cast<off_t>(got));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return errno;
         if (n == 0) break;

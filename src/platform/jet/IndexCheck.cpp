@@ -29,7 +29,8 @@ std::size_t entryBytesEnd(const Page& page) {
 
 class IndexChecker {
 public:
-    IndexChecker(Database& db, const TableDefinition& table, const RealIndex& index, const std::vector<Row>& rows)
+    IndexChecker(Database& db, const TableDefinition& table, const RealIndex& index,
+                 const std::vector<Row>& rows)
         : db_(db), table_(table), index_(index), rows_(rows), name_(indexName(table, index)) {}
 
     std::vector<std::string> run() {
@@ -60,7 +61,8 @@ private:
 
     std::optional<IndexEntry> walk(std::uint32_t number, int depth, bool isRoot) {
         if (depth > kMaxDepth) {
-            problem("the tree is deeper than " + std::to_string(kMaxDepth) + " levels (its links loop)");
+            problem("the tree is deeper than " + std::to_string(kMaxDepth) +
+                    " levels (its links loop)");
             return std::nullopt;
         }
         if (number == 0 || number >= db_.file().pageCount()) {
@@ -81,7 +83,8 @@ private:
             return std::nullopt;
         }
         checkPageFields(number, raw, page, isRoot);
-        if (levels_.size() <= static_cast<std::size_t>(depth)) levels_.resize(static_cast<std::size_t>(depth) + 1);
+        if (levels_.size() <= static_cast<std::size_t>(depth))
+            levels_.resize(static_cast<std::size_t>(depth) + 1);
         levels_[static_cast<std::size_t>(depth)].push_back(number);
         links_[number] = {page.prev, page.next};
         if (page.leaf) {
@@ -102,28 +105,34 @@ private:
             return std::nullopt;
         }
         if (page.entries.size() >= 2 && page.tail == 0)
-            problem("node page " + std::to_string(number) + " has several children but no tail child");
+            problem("node page " + std::to_string(number) +
+                    " has several children but no tail child");
         std::optional<IndexEntry> last;
         for (const IndexEntry& entry : page.entries) {
             last = walk(entry.child, depth + 1, false);
             if (last && compareEntries(*last, entry) != 0)
                 problem("node page " + std::to_string(number) + " holds an entry for child " +
-                        std::to_string(entry.child) + " that differs from the last entry below that child");
+                        std::to_string(entry.child) +
+                        " that differs from the last entry below that child");
         }
         if (page.tail != 0) last = walk(page.tail, depth + 1, false);
         return last;
     }
 
-    void checkPageFields(std::uint32_t number, const Page& raw, const IndexPage& page, bool isRoot) {
+    void checkPageFields(std::uint32_t number, const Page& raw, const IndexPage& page,
+                         bool isRoot) {
         const std::string at = "page " + std::to_string(number);
         if (page.owner != table_.firstPage())
-            problem(at + " names table definition page " + std::to_string(page.owner) + " as its owner");
+            problem(at + " names table definition page " + std::to_string(page.owner) +
+                    " as its owner");
         const std::size_t expectedFree = IndexPage::kMaxEntryBytes - entryBytesEnd(raw);
         if (le16(&raw[2]) != expectedFree)
-            problem(at + " records " + std::to_string(le16(&raw[2])) + " free bytes, its entries leave " +
-                    std::to_string(expectedFree));
-        if (isRoot && (page.prev != 0 || page.next != 0)) problem("the root " + at + " has siblings");
-        if (pagesMap_ && !pagesMap_->contains(number)) problem(at + " is not in the index's usage map");
+            problem(at + " records " + std::to_string(le16(&raw[2])) +
+                    " free bytes, its entries leave " + std::to_string(expectedFree));
+        if (isRoot && (page.prev != 0 || page.next != 0))
+            problem("the root " + at + " has siblings");
+        if (pagesMap_ && !pagesMap_->contains(number))
+            problem(at + " is not in the index's usage map");
     }
 
     void checkLevels() {
@@ -134,8 +143,9 @@ private:
                 const std::uint32_t wantPrev = k == 0 ? 0 : level[k - 1];
                 const std::uint32_t wantNext = k + 1 == level.size() ? 0 : level[k + 1];
                 if (prev != wantPrev || next != wantNext)
-                    problem("page " + std::to_string(level[k]) + " links to " + std::to_string(prev) + " / " +
-                            std::to_string(next) + " as previous / next page, its level gives " +
+                    problem("page " + std::to_string(level[k]) + " links to " +
+                            std::to_string(prev) + " / " + std::to_string(next) +
+                            " as previous / next page, its level gives " +
                             std::to_string(wantPrev) + " / " + std::to_string(wantNext));
             }
         }
@@ -144,8 +154,8 @@ private:
     void checkOrder() {
         for (std::size_t i = 1; i < entries_.size(); ++i)
             if (compareEntries(entries_[i - 1], entries_[i]) >= 0)
-                problem("the entries for " + where(entries_[i - 1].row) + " and " + where(entries_[i].row) +
-                        " are out of order");
+                problem("the entries for " + where(entries_[i - 1].row) + " and " +
+                        where(entries_[i].row) + " are out of order");
     }
 
     void checkAgainstRows() {
@@ -174,16 +184,19 @@ private:
             const IndexEntry& entry = entries_[i];
             const auto found = expected.find(entry.row);
             if (found == expected.end()) {
-                problem("the entry for " + where(entry.row) + " points at no live row of the table (or at one it should leave out)");
+                problem("the entry for " + where(entry.row) +
+                        " points at no live row of the table (or at one it should leave out)");
                 continue;
             }
-            if (found->second.seen) problem("the row at " + where(entry.row) + " has more than one entry");
+            if (found->second.seen)
+                problem("the row at " + where(entry.row) + " has more than one entry");
             found->second.seen = true;
             if (found->second.key && *found->second.key != entry.key)
-                problem("the entry for the row at " + where(entry.row) + " does not hold the key of the row's values");
+                problem("the entry for the row at " + where(entry.row) +
+                        " does not hold the key of the row's values");
             if (unique && i > 0 && entries_[i - 1].key == entry.key && !found->second.allNull)
-                problem("the unique index holds the same key for the rows at " + where(entries_[i - 1].row) +
-                        " and " + where(entry.row));
+                problem("the unique index holds the same key for the rows at " +
+                        where(entries_[i - 1].row) + " and " + where(entry.row));
         }
         for (const auto& [id, e] : expected)
             if (!e.seen) problem("the row at " + where(id) + " has no entry");
@@ -206,7 +219,8 @@ private:
 }  // namespace
 
 std::vector<std::string> checkIndexes(Database& db, const TableDefinition& table) {
-    const std::vector<Row> rows = table.realIndexes.empty() ? std::vector<Row>{} : db.readRows(table);
+    const std::vector<Row> rows =
+        table.realIndexes.empty() ? std::vector<Row>{} : db.readRows(table);
     std::vector<std::string> problems;
     for (const RealIndex& index : table.realIndexes) {
         std::vector<std::string> found = IndexChecker(db, table, index, rows).run();

@@ -21,13 +21,17 @@ constexpr char kMoreSegments = 0x09;
 
 bool hasKeyWriter(std::uint8_t typeCode) {
     switch (static_cast<ColumnType>(typeCode)) {
-    case ColumnType::Byte: case ColumnType::Integer: case ColumnType::Long:
-    case ColumnType::Currency: case ColumnType::Single: case ColumnType::Double:
-    case ColumnType::DateTime: case ColumnType::Binary: case ColumnType::Text:
-    case ColumnType::Memo:
-        return true;
-    default:
-        return false;
+    case ColumnType::Byte:
+    case ColumnType::Integer:
+    case ColumnType::Long:
+    case ColumnType::Currency:
+    case ColumnType::Single:
+    case ColumnType::Double:
+    case ColumnType::DateTime:
+    case ColumnType::Binary:
+    case ColumnType::Text:
+    case ColumnType::Memo: return true;
+    default: return false;
     }
 }
 
@@ -60,10 +64,12 @@ std::string integerBytes(std::int64_t value, int width) {
 // inverted, so that the unsigned byte order is the numeric order.
 std::string floatingBytes(double value, int width) {
     std::string bytes = width == 4
-        ? bigEndian(std::bit_cast<std::uint32_t>(static_cast<float>(value)), 4)
-        : bigEndian(std::bit_cast<std::uint64_t>(value), 8);
-    if (static_cast<std::uint8_t>(bytes[0]) & 0x80) invert(bytes);
-    else bytes[0] = static_cast<char>(bytes[0] ^ 0x80);
+                            ? bigEndian(std::bit_cast<std::uint32_t>(static_cast<float>(value)), 4)
+                            : bigEndian(std::bit_cast<std::uint64_t>(value), 8);
+    if (static_cast<std::uint8_t>(bytes[0]) & 0x80)
+        invert(bytes);
+    else
+        bytes[0] = static_cast<char>(bytes[0] ^ 0x80);
     return bytes;
 }
 
@@ -109,7 +115,8 @@ public:
             return;
         }
         std::string bytes = valueBytes(column, ascending, value);
-        if (!ascending && column.typeCode != static_cast<std::uint8_t>(ColumnType::Binary)) invert(bytes);
+        if (!ascending && column.typeCode != static_cast<std::uint8_t>(ColumnType::Binary))
+            invert(bytes);
         key_.push_back(ascending ? kAscendingValue : kDescendingValue);
         key_ += bytes;
     }
@@ -119,14 +126,15 @@ public:
 private:
     [[noreturn]] void fail(const Column& column, const std::string& reason) const {
         throw Error(path_, "cannot index the row of table " + table_.name + ": column " +
-                               column.name + " " + reason + " (index " +
-                               indexName(table_, index_) + ")");
+                               column.name + " " + reason + " (index " + indexName(table_, index_) +
+                               ")");
     }
 
     void addText(const Column& column, bool ascending, const Value& value) {
         if (!value.isText()) fail(column, "holds a value that is not text");
         const std::string& text = value.asText();
-        auto key = encodeTextKey(std::string_view(text), ascending ? KeyOrder::Ascending : KeyOrder::Descending);
+        auto key = encodeTextKey(std::string_view(text),
+                                 ascending ? KeyOrder::Ascending : KeyOrder::Descending);
         if (!key) {
             const auto bad = findUnencodableCharacter(text);
             std::string shown;
@@ -142,7 +150,8 @@ private:
 
     std::string valueBytes(const Column& column, bool ascending, const Value& value) const {
         switch (static_cast<ColumnType>(column.typeCode)) {
-        case ColumnType::Byte: return bigEndian(static_cast<std::uint64_t>(intValue(column, value)), 1);
+        case ColumnType::Byte:
+            return bigEndian(static_cast<std::uint64_t>(intValue(column, value)), 1);
         case ColumnType::Integer: return integerBytes(intValue(column, value), 2);
         case ColumnType::Long: return integerBytes(intValue(column, value), 4);
         case ColumnType::Currency: return integerBytes(intValue(column, value), 8);
@@ -153,7 +162,8 @@ private:
             if (!value.isBytes()) fail(column, "holds a value that is not binary");
             return binaryBytes(value.asBytes(), ascending);
         default:
-            fail(column, "has type " + typeName(column.typeCode) + ", whose index keys this program cannot write");
+            fail(column, "has type " + typeName(column.typeCode) +
+                             ", whose index keys this program cannot write");
         }
     }
 
@@ -173,19 +183,21 @@ private:
     std::string key_;
 };
 
-const Value& valueOf(const TableDefinition& table, const Column& column, const std::vector<Value>& values,
-                     const std::string& path) {
+const Value& valueOf(const TableDefinition& table, const Column& column,
+                     const std::vector<Value>& values, const std::string& path) {
     const std::size_t position = static_cast<std::size_t>(&column - table.columns.data());
     if (position >= values.size())
         throw Error(path, "row of table " + table.name + " has no value for column " + column.name);
     return values[position];
 }
 
-const Column& indexedColumn(const TableDefinition& table, const IndexColumn& ic, const std::string& path) {
+const Column& indexedColumn(const TableDefinition& table, const IndexColumn& ic,
+                            const std::string& path) {
     const Column* column = table.columnByNumber(ic.number);
     if (!column)
-        throw Error(path, "damaged table definition of " + table.name + ": an index names column number " +
-                              std::to_string(ic.number) + ", which does not exist");
+        throw Error(path, "damaged table definition of " + table.name +
+                              ": an index names column number " + std::to_string(ic.number) +
+                              ", which does not exist");
     return *column;
 }
 
@@ -224,14 +236,16 @@ std::optional<std::string> unwritableIndexReason(const TableDefinition& table) {
                        std::to_string(ic.number) + ", which does not exist";
             if (!hasKeyWriter(column->typeCode))
                 return "index " + indexName(table, index) + " is over column " + column->name +
-                       " of type " + typeName(column->typeCode) + ", whose index keys this program cannot write";
-            if (isTextType(column->typeCode) &&
-                (column->sortOrder != kGeneralSortOrder || column->sortVersion != kGeneralSortVersion)) {
+                       " of type " + typeName(column->typeCode) +
+                       ", whose index keys this program cannot write";
+            if (isTextType(column->typeCode) && (column->sortOrder != kGeneralSortOrder ||
+                                                 column->sortVersion != kGeneralSortVersion)) {
                 char order[32];
                 std::snprintf(order, sizeof order, "0x%04X version %u", column->sortOrder,
                               static_cast<unsigned>(column->sortVersion));
                 return "index " + indexName(table, index) + " sorts column " + column->name +
-                       " by sort order " + order + "; only the General sort order (0x0409 version 0) is supported";
+                       " by sort order " + order +
+                       "; only the General sort order (0x0409 version 0) is supported";
             }
         }
     }
@@ -259,8 +273,8 @@ std::optional<std::string> rowIndexKey(const TableDefinition& table, const RealI
         const Value& value = valueOf(table, column, values, path);
         if (required && value.isNull())
             throw Error(path, "column " + column.name + " of table " + table.name +
-                                  " must have a value: it is part of the index " + indexName(table, index) +
-                                  ", which does not allow nulls");
+                                  " must have a value: it is part of the index " +
+                                  indexName(table, index) + ", which does not allow nulls");
         builder.add(column, ic.ascending, value);
     }
     return builder.take();

@@ -39,7 +39,8 @@ std::size_t commonShareableLength(const IndexEntry& a, const IndexEntry& b, std:
 // Writes the entry's on-disk bytes from byte `skip` on at `out`; returns how many.
 std::size_t writeEntry(const IndexEntry& entry, bool leaf, std::size_t skip, std::uint8_t* out) {
     std::size_t written = 0;
-    for (std::size_t at = skip; at < shareableSize(entry); ++at) out[written++] = shareableByte(entry, at);
+    for (std::size_t at = skip; at < shareableSize(entry); ++at)
+        out[written++] = shareableByte(entry, at);
     out[written++] = static_cast<std::uint8_t>(entry.row.row & 0xFF);
     if (!leaf) {
         for (int shift = 24; shift >= 0; shift -= 8)
@@ -52,7 +53,6 @@ std::uint32_t be24(const std::uint8_t* p) {
     return (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
 }
 std::uint32_t be32(const std::uint8_t* p) { return (be24(p) << 8) | p[3]; }
-
 
 }  // namespace
 
@@ -83,10 +83,12 @@ IndexPage IndexPage::decode(const Page& page, std::uint32_t number, const std::s
     for (std::size_t bit = 0; bit < kBitmapSize * 8; ++bit) {
         if (!(page[kBitmapOffset + bit / 8] & (1u << (bit % 8)))) continue;
         if (bit > kMaxEntryBytes) throw fail("entry bitmap points past the page end");
-        std::string stored(reinterpret_cast<const char*>(&page[kEntriesOffset + start]), bit - start);
+        std::string stored(reinterpret_cast<const char*>(&page[kEntriesOffset + start]),
+                           bit - start);
         start = bit;
         if (result.entries.empty()) {
-            if (stored.size() < prefixLength) throw fail("first entry shorter than the shared prefix");
+            if (stored.size() < prefixLength)
+                throw fail("first entry shorter than the shared prefix");
             prefix = stored.substr(0, prefixLength);
         } else {
             stored = prefix + stored;

@@ -37,7 +37,8 @@ IndexTree::IndexTree(IndexPageStore& store, const TableDefinition& table, const 
     : store_(store), table_(table), index_(index) {}
 
 void IndexTree::fail(const std::string& reason) const {
-    throw Error(store_.path(), "index " + indexName(table_, index_) + " of table " + table_.name + ": " + reason);
+    throw Error(store_.path(),
+                "index " + indexName(table_, index_) + " of table " + table_.name + ": " + reason);
 }
 
 IndexPage& IndexTree::load(std::uint32_t number) {
@@ -65,10 +66,12 @@ IndexPage& IndexTree::modify(std::uint32_t number) {
 
 IndexEntry IndexTree::lastEntryBelow(std::uint32_t number, int depth) {
     if (depth > kMaxDepth) fail("the pages below the root loop or nest too deeply");
-    if (number == 0 || number == index_.rootPage) fail("a node names page " + std::to_string(number) + " as its child");
+    if (number == 0 || number == index_.rootPage)
+        fail("a node names page " + std::to_string(number) + " as its child");
     // Cached pages hold a node's tail as its last entry, so their last entry is the answer.
     if (const auto found = pages_.find(number); found != pages_.end()) {
-        if (found->second.entries.empty()) fail("page " + std::to_string(number) + " below a node is empty");
+        if (found->second.entries.empty())
+            fail("page " + std::to_string(number) + " below a node is empty");
         return IndexEntry{found->second.entries.back().key, found->second.entries.back().row, 0};
     }
     const IndexPage page = IndexPage::decode(store_.readPage(number), number, store_.path());
@@ -80,12 +83,14 @@ IndexEntry IndexTree::lastEntryBelow(std::uint32_t number, int depth) {
 std::vector<IndexTree::Step> IndexTree::descend(const IndexEntry& target) {
     std::vector<Step> path{Step{index_.rootPage, 0}};
     while (!load(path.back().page).leaf) {
-        if (path.size() > static_cast<std::size_t>(kMaxDepth)) fail("the pages below the root loop or nest too deeply");
+        if (path.size() > static_cast<std::size_t>(kMaxDepth))
+            fail("the pages below the root loop or nest too deeply");
         const IndexPage& node = load(path.back().page);
         const std::size_t i = childFor(node, target);
         const std::uint32_t child = node.entries[i].child;
         if (child == 0 || child == index_.rootPage)
-            fail("node page " + std::to_string(path.back().page) + " names page " + std::to_string(child) + " as a child");
+            fail("node page " + std::to_string(path.back().page) + " names page " +
+                 std::to_string(child) + " as a child");
         path.push_back(Step{child, i});
     }
     return path;
@@ -111,9 +116,7 @@ IndexPage IndexTree::onDisk(const IndexPage& page) {
     return stored;
 }
 
-bool IndexTree::fitsOnDisk(const IndexPage& page) {
-    return fitsOnDisk(page.entries, page.leaf);
-}
+bool IndexTree::fitsOnDisk(const IndexPage& page) { return fitsOnDisk(page.entries, page.leaf); }
 
 bool IndexTree::fitsOnDisk(std::span<const IndexEntry> entries, bool leaf) {
     // On disk a node with two or more children keeps its last child in the header (onDisk).
@@ -124,7 +127,9 @@ bool IndexTree::fitsOnDisk(std::span<const IndexEntry> entries, bool leaf) {
 std::size_t IndexTree::chooseSplit(const IndexPage& page, bool appendedAtRightEdge) const {
     const std::size_t n = page.entries.size();
     const std::span<const IndexEntry> all(page.entries);
-    auto fitsPart = [&](std::size_t from, std::size_t to) { return fitsOnDisk(all.subspan(from, to - from), page.leaf); };
+    auto fitsPart = [&](std::size_t from, std::size_t to) {
+        return fitsOnDisk(all.subspan(from, to - from), page.leaf);
+    };
     auto bothFit = [&](std::size_t k) { return fitsPart(0, k) && fitsPart(k, n); };
     if (appendedAtRightEdge && bothFit(n - 1)) return n - 1;
 
@@ -171,7 +176,8 @@ void IndexTree::split(std::vector<Step>& path, std::size_t level, bool appendedA
     sibling.owner = table_.firstPage();
     sibling.prev = left;
     sibling.next = page.next;
-    sibling.entries.assign(page.entries.begin() + static_cast<std::ptrdiff_t>(k), page.entries.end());
+    sibling.entries.assign(page.entries.begin() + static_cast<std::ptrdiff_t>(k),
+                           page.entries.end());
     if (page.next != 0) modify(page.next).prev = right;
     page.next = right;
     page.entries.resize(k);
@@ -242,9 +248,10 @@ void IndexTree::removeEmptyPage(std::vector<Step>& path, std::size_t level) {
 
 bool IndexTree::insert(const std::string& key, RowId row) {
     if (key.size() > kMaxKeyBytes)
-        fail("the key of the row at page " + std::to_string(row.page) + " row " + std::to_string(row.row) +
-             " is " + std::to_string(key.size()) + " bytes long, more than an index page can hold (" +
-             std::to_string(kMaxKeyBytes) + ")");
+        fail("the key of the row at page " + std::to_string(row.page) + " row " +
+             std::to_string(row.row) + " is " + std::to_string(key.size()) +
+             " bytes long, more than an index page can hold (" + std::to_string(kMaxKeyBytes) +
+             ")");
     const IndexEntry entry{key, row, 0};
     std::vector<Step> path = descend(entry);
     const std::size_t leafLevel = path.size() - 1;

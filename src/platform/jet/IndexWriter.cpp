@@ -28,7 +28,9 @@ void checkIndexesWritable(const TableDefinition& table, const std::string& path)
 }
 
 IndexWriter::IndexWriter(IndexPageStore& store, const TableDefinition& table)
-    : store_(store), table_(table), trees_(table.realIndexes.size()),
+    : store_(store),
+      table_(table),
+      trees_(table.realIndexes.size()),
       newDistinctKeys_(table.realIndexes.size(), 0) {
     checkIndexesWritable(table, store.path());
 }
@@ -37,8 +39,9 @@ IndexWriter::~IndexWriter() = default;
 
 void IndexWriter::requireIntact() const {
     if (interrupted_)
-        throw Error(store_.path(), "the index changes of table " + table_.name +
-                                       " were interrupted by an earlier error and cannot be completed");
+        throw Error(store_.path(),
+                    "the index changes of table " + table_.name +
+                        " were interrupted by an earlier error and cannot be completed");
 }
 
 IndexTree& IndexWriter::tree(std::size_t i) {
@@ -51,22 +54,26 @@ std::optional<std::string> IndexWriter::key(std::size_t i, const std::vector<Val
     return rowIndexKey(table_, table_.realIndexes[i], values, store_.path());
 }
 
-void IndexWriter::checkKey(std::size_t i, const std::vector<Value>& values, std::optional<RowId> self) {
+void IndexWriter::checkKey(std::size_t i, const std::vector<Value>& values,
+                           std::optional<RowId> self) {
     const RealIndex& index = table_.realIndexes[i];
     const auto k = key(i, values);
     if (!k || !isUniqueIndex(table_, index) || allIndexedColumnsNull(table_, index, values)) return;
     if (tree(i).containsKey(*k, self))
-        throw Error(store_.path(), "cannot store the row in table " + table_.name + ": the index " +
-                                       indexName(table_, index) +
-                                       " does not allow duplicate values, and another row already has "
-                                       "these values of " + columnList(table_, index));
+        throw Error(store_.path(),
+                    "cannot store the row in table " + table_.name + ": the index " +
+                        indexName(table_, index) +
+                        " does not allow duplicate values, and another row already has "
+                        "these values of " +
+                        columnList(table_, index));
 }
 
 void IndexWriter::checkInsert(const std::vector<Value>& values) {
     for (std::size_t i = 0; i < table_.realIndexes.size(); ++i) checkKey(i, values, std::nullopt);
 }
 
-void IndexWriter::checkUpdate(const std::vector<Value>& before, const std::vector<Value>& after, RowId id) {
+void IndexWriter::checkUpdate(const std::vector<Value>& before, const std::vector<Value>& after,
+                              RowId id) {
     for (std::size_t i = 0; i < table_.realIndexes.size(); ++i) {
         if (key(i, before) == key(i, after)) continue;
         checkKey(i, after, id);
@@ -97,18 +104,21 @@ void IndexWriter::writeUniqueEntryCount(std::size_t i) {
             inPage = kContinuationHeader + rest % (kPageSize - kContinuationHeader);
         }
         if (pageIndex >= table_.tdefPages.size())
-            throw Error(store_.path(), "damaged table definition of " + table_.name + ": index counters lie past its pages");
-        store_.writePage(table_.tdefPages[pageIndex])[inPage] = static_cast<std::uint8_t>((value >> (8 * b)) & 0xFF);
+            throw Error(store_.path(), "damaged table definition of " + table_.name +
+                                           ": index counters lie past its pages");
+        store_.writePage(table_.tdefPages[pageIndex])[inPage] =
+            static_cast<std::uint8_t>((value >> (8 * b)) & 0xFF);
     }
 }
 
 void IndexWriter::removeKey(std::size_t i, const std::string& k, RowId id) {
     if (!tree(i).remove(k, id))
-        throw Error(store_.path(), "the index " + indexName(table_, table_.realIndexes[i]) + " of table " +
-                                       table_.name + " has no entry for the row at page " +
-                                       std::to_string(id.page) + " row " + std::to_string(id.row) +
-                                       ": the file's indexes do not match its rows (Access's Compact and "
-                                       "Repair rebuilds them)");
+        throw Error(store_.path(),
+                    "the index " + indexName(table_, table_.realIndexes[i]) + " of table " +
+                        table_.name + " has no entry for the row at page " +
+                        std::to_string(id.page) + " row " + std::to_string(id.row) +
+                        ": the file's indexes do not match its rows (Access's Compact and "
+                        "Repair rebuilds them)");
 }
 
 void IndexWriter::add(const std::vector<Value>& values, RowId id) {
@@ -132,7 +142,8 @@ void IndexWriter::changeAll(Change change) {
     }
 }
 
-void IndexWriter::update(const std::vector<Value>& before, const std::vector<Value>& after, RowId id) {
+void IndexWriter::update(const std::vector<Value>& before, const std::vector<Value>& after,
+                         RowId id) {
     checkUpdate(before, after, id);
     changeAll([&] {
         for (std::size_t i = 0; i < table_.realIndexes.size(); ++i) {

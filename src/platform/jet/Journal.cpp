@@ -40,7 +40,9 @@ std::uint64_t fnv1a(const std::uint8_t* data, std::size_t size) {
 
 std::string describe(int error) { return std::strerror(error); }
 
-off_t pageOffset(std::uint32_t page) { return static_cast<off_t>(page) * static_cast<off_t>(kPageSize); }
+off_t pageOffset(std::uint32_t page) {
+    return static_cast<off_t>(page) * static_cast<off_t>(kPageSize);
+}
 
 // The journal as read back: header fields and the bytes they describe.
 struct Contents {
@@ -48,7 +50,9 @@ struct Contents {
     std::uint32_t pagesBefore = 0, pagesAfter = 0, originalCount = 0, writtenCount = 0;
     std::uint64_t inode = 0;
 
-    const std::uint8_t* original(std::uint32_t i) const { return bytes.data() + kHeaderSize + i * kOriginalSize; }
+    const std::uint8_t* original(std::uint32_t i) const {
+        return bytes.data() + kHeaderSize + i * kOriginalSize;
+    }
     const std::uint8_t* written(std::uint32_t i) const {
         return bytes.data() + kHeaderSize + originalCount * kOriginalSize + i * kWrittenSize;
     }
@@ -61,7 +65,8 @@ struct Contents {
 // A journal we may read or write: a regular file of ours or of the database's owner.
 void checkTrusted(const PageFile& database, int fd, const struct stat& databaseStatus) {
     struct stat info {};
-    if (fileSystem().fstat(fd, info) != 0) refuseJournal(database, "cannot be examined (" + describe(errno) + ")");
+    if (fileSystem().fstat(fd, info) != 0)
+        refuseJournal(database, "cannot be examined (" + describe(errno) + ")");
     if (!S_ISREG(info.st_mode)) refuseJournal(database, "is not a regular file; remove it");
     if (info.st_uid != ::geteuid() && info.st_uid != databaseStatus.st_uid)
         refuseJournal(database, "belongs to another user and is not used; remove it");
@@ -90,16 +95,18 @@ enum class Header { Absent, Usable, NotForThisFile };
 Header readHeader(const PageFile& database, int fd, Contents& j) {
     j.bytes.resize(kHeaderSize);
     std::size_t got = 0;
-    if (readFully(fd, j.bytes.data(), kHeaderSize, 0, got) != 0 || got < kHeaderSize) return Header::Absent;
+    if (readFully(fd, j.bytes.data(), kHeaderSize, 0, got) != 0 || got < kHeaderSize)
+        return Header::Absent;
     const std::uint8_t* h = j.bytes.data();
-    if (std::memcmp(h, kMagic, sizeof kMagic) != 0 || le32(h + 8) != kPageSize) return Header::Absent;
+    if (std::memcmp(h, kMagic, sizeof kMagic) != 0 || le32(h + 8) != kPageSize)
+        return Header::Absent;
     j.pagesBefore = le32(h + 12);
     j.pagesAfter = le32(h + 16);
     j.originalCount = le32(h + 20);
     j.writtenCount = le32(h + 24);
     j.inode = le64(h + 28);
-    if (j.pagesBefore > j.pagesAfter || j.pagesAfter > kMaxPages || j.originalCount > j.pagesBefore ||
-        j.writtenCount > j.pagesAfter)
+    if (j.pagesBefore > j.pagesAfter || j.pagesAfter > kMaxPages ||
+        j.originalCount > j.pagesBefore || j.writtenCount > j.pagesAfter)
         return Header::Absent;
     // A commit never shortens the file, so its database holds at least pagesBefore pages.
     return j.pagesBefore > database.pageCount() ? Header::NotForThisFile : Header::Usable;
@@ -117,15 +124,20 @@ std::optional<Contents> readComplete(const PageFile& database, Header& header) {
                              std::size_t{j.writtenCount} * kWrittenSize + kChecksumSize;
     j.bytes.resize(size);
     std::size_t got = 0;
-    if (readFully(fd.get(), j.bytes.data() + kHeaderSize, size - kHeaderSize, kHeaderSize, got) != 0 ||
-        got < size - kHeaderSize || le64(j.bytes.data() + size - kChecksumSize) != fnv1a(j.bytes.data(), size - kChecksumSize)) {
+    if (readFully(fd.get(), j.bytes.data() + kHeaderSize, size - kHeaderSize, kHeaderSize, got) !=
+            0 ||
+        got < size - kHeaderSize ||
+        le64(j.bytes.data() + size - kChecksumSize) !=
+            fnv1a(j.bytes.data(), size - kChecksumSize)) {
         header = Header::Absent;
         return std::nullopt;
     }
     return j;
 }
 
-bool sameSector(const std::uint8_t* a, const std::uint8_t* b) { return std::memcmp(a, b, kSectorSize) == 0; }
+bool sameSector(const std::uint8_t* a, const std::uint8_t* b) {
+    return std::memcmp(a, b, kSectorSize) == 0;
+}
 bool zeroSector(const std::uint8_t* a) {
     static const std::array<std::uint8_t, kSectorSize> zeros{};
     return sameSector(a, zeros.data());
@@ -138,10 +150,12 @@ Journal::Leftover compare(const PageFile& database, const Contents& j) {
     using Leftover = Journal::Leftover;
     if (j.inode != static_cast<std::uint64_t>(database.status().st_ino)) return Leftover::Foreign;
     const std::uint64_t length = database.byteSize();
-    if (length < std::uint64_t{j.pagesBefore} * kPageSize || length > std::uint64_t{j.pagesAfter} * kPageSize)
+    if (length < std::uint64_t{j.pagesBefore} * kPageSize ||
+        length > std::uint64_t{j.pagesAfter} * kPageSize)
         return Leftover::Foreign;
     std::map<std::uint32_t, const std::uint8_t*> originals;
-    for (std::uint32_t i = 0; i < j.originalCount; ++i) originals[le32(j.original(i))] = j.original(i) + 4;
+    for (std::uint32_t i = 0; i < j.originalCount; ++i)
+        originals[le32(j.original(i))] = j.original(i) + 4;
     bool finished = length == std::uint64_t{j.pagesAfter} * kPageSize;
     Page page{};
     for (std::uint32_t i = 0; i < j.writtenCount; ++i) {
@@ -149,16 +163,21 @@ Journal::Leftover compare(const PageFile& database, const Contents& j) {
         const std::uint32_t number = le32(record);
         const auto original = originals.find(number);
         const bool appended = number >= j.pagesBefore;
-        if (number >= j.pagesAfter || appended == (original != originals.end())) return Leftover::Foreign;
+        if (number >= j.pagesAfter || appended == (original != originals.end()))
+            return Leftover::Foreign;
         page.fill(0);
         std::size_t got = 0;
-        if (const int error = readFully(database.fd(), page.data(), kPageSize, pageOffset(number), got))
-            database.fail("cannot read page " + std::to_string(number) + " (" + describe(error) + ")");
+        if (const int error =
+                readFully(database.fd(), page.data(), kPageSize, pageOffset(number), got))
+            database.fail("cannot read page " + std::to_string(number) + " (" + describe(error) +
+                          ")");
         for (std::size_t s = 0; s < kSectorsPerPage; ++s) {
             const std::uint8_t* sector = page.data() + s * kSectorSize;
-            if (fnv1a(sector, kSectorSize) == le64(record + 4 + 8 * s) && s * kSectorSize < got) continue;
+            if (fnv1a(sector, kSectorSize) == le64(record + 4 + 8 * s) && s * kSectorSize < got)
+                continue;
             finished = false;
-            const bool asBefore = appended ? zeroSector(sector) : sameSector(sector, original->second + s * kSectorSize);
+            const bool asBefore = appended ? zeroSector(sector)
+                                           : sameSector(sector, original->second + s * kSectorSize);
             if (!asBefore) return Leftover::Foreign;
         }
     }
@@ -188,7 +207,8 @@ void syncDatabase(const PageFile& database) {
 void restore(const PageFile& database, const Contents& j) {
     for (std::uint32_t i = 0; i < j.originalCount; ++i) {
         const std::uint8_t* record = j.original(i);
-        if (const int error = writeFully(database.fd(), record + 4, kPageSize, pageOffset(le32(record))))
+        if (const int error =
+                writeFully(database.fd(), record + 4, kPageSize, pageOffset(le32(record))))
             database.fail("cannot write: " + describe(error));
     }
     if (fileSystem().truncate(database.fd(), pageOffset(j.pagesBefore)) != 0)
@@ -206,9 +226,10 @@ void restore(const PageFile& database, const Contents& j) {
         if (fileSystem().lstat(aside, info) == 0) continue;
         if (fileSystem().rename(path, aside) != 0) break;
         fileSystem().syncFolder(folderOf(path));
-        database.fail("the rollback journal beside the file was made for another file (a restored backup or "
-                      "a replaced file) and was not applied; it was set aside as " + aside +
-                      ". The database was not changed; open it again to go on");
+        database.fail(
+            "the rollback journal beside the file was made for another file (a restored backup or "
+            "a replaced file) and was not applied; it was set aside as " +
+            aside + ". The database was not changed; open it again to go on");
     }
     refuseJournal(database, "was made for another file and was not applied; move it away by hand");
 }
@@ -217,19 +238,23 @@ void restore(const PageFile& database, const Contents& j) {
 // one who cannot read the database.
 void matchPermissions(const PageFile& database, int fd, const struct stat& databaseStatus) {
     struct stat info {};
-    if (fileSystem().fstat(fd, info) != 0) refuseJournal(database, "cannot be examined (" + describe(errno) + ")");
+    if (fileSystem().fstat(fd, info) != 0)
+        refuseJournal(database, "cannot be examined (" + describe(errno) + ")");
     mode_t wanted = databaseStatus.st_mode & 0666;
-    if (info.st_gid != databaseStatus.st_gid && fileSystem().fchown(fd, static_cast<uid_t>(-1), databaseStatus.st_gid) != 0)
+    if (info.st_gid != databaseStatus.st_gid &&
+        fileSystem().fchown(fd, static_cast<uid_t>(-1), databaseStatus.st_gid) != 0)
         wanted &= 0600;  // not the database's group: only its owner may read it
     if ((info.st_mode & 07777) != wanted && fileSystem().fchmod(fd, wanted) != 0)
-        refuseJournal(database, "cannot be given the database file's permissions (" + describe(errno) + ")");
+        refuseJournal(database,
+                      "cannot be given the database file's permissions (" + describe(errno) + ")");
 }
 
 std::vector<std::uint8_t> encode(const PageFile& database, const CommitPages& commit) {
     std::uint32_t originalCount = 0;
     for (const CommitPages::Written& w : commit.pages) originalCount += w.original ? 1 : 0;
     std::vector<std::uint8_t> bytes(kMagic, kMagic + sizeof kMagic);
-    bytes.reserve(kHeaderSize + originalCount * kOriginalSize + commit.pages.size() * kWrittenSize + kChecksumSize);
+    bytes.reserve(kHeaderSize + originalCount * kOriginalSize + commit.pages.size() * kWrittenSize +
+                  kChecksumSize);
     appendLe(bytes, kPageSize, 4);
     appendLe(bytes, commit.pagesBefore, 4);
     appendLe(bytes, commit.pagesAfter, 4);
@@ -252,9 +277,7 @@ std::vector<std::uint8_t> encode(const PageFile& database, const CommitPages& co
 
 }  // namespace
 
-std::string Journal::pathFor(const std::string& databasePath) {
-    return databasePath + "-journal";
-}
+std::string Journal::pathFor(const std::string& databasePath) { return databasePath + "-journal"; }
 
 void Journal::save(const PageFile& database, const CommitPages& commit) {
     const std::vector<std::uint8_t> bytes = encode(database, commit);
@@ -266,8 +289,9 @@ void Journal::save(const PageFile& database, const CommitPages& commit) {
     FileHandle fd(fileSystem().open(path, O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0));
     if (!fd.valid() && errno == ENOENT) {
         // Owner-only until matchPermissions gives it the database's bits.
-        fd = FileHandle(fileSystem().open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
-                                          databaseStatus.st_mode & 0600));
+        fd =
+            FileHandle(fileSystem().open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                                         databaseStatus.st_mode & 0600));
         created = true;
     }
     if (!fd.valid()) failToOpen(database, errno);
@@ -276,9 +300,11 @@ void Journal::save(const PageFile& database, const CommitPages& commit) {
         matchPermissions(database, fd.get(), databaseStatus);
         if (const int error = writeFully(fd.get(), bytes.data(), bytes.size(), 0))
             refuseJournal(database, "cannot be written (" + describe(error) + ")");
-        if (fileSystem().sync(fd.get()) != 0) refuseJournal(database, "cannot be synced (" + describe(errno) + ")");
+        if (fileSystem().sync(fd.get()) != 0)
+            refuseJournal(database, "cannot be synced (" + describe(errno) + ")");
         if (created && fileSystem().syncFolder(folderOf(path)) != 0)
-            refuseJournal(database, "cannot be made durable: its folder cannot be synced (" + describe(errno) + ")");
+            refuseJournal(database, "cannot be made durable: its folder cannot be synced (" +
+                                        describe(errno) + ")");
     } catch (...) {
         fd.reset();
         fileSystem().unlink(path);
@@ -287,7 +313,8 @@ void Journal::save(const PageFile& database, const CommitPages& commit) {
 }
 
 void Journal::end(const PageFile& database) {
-    FileHandle fd(fileSystem().open(pathFor(database.path()), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0));
+    FileHandle fd(fileSystem().open(pathFor(database.path()),
+                                    O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0));
     const std::uint8_t zeros[sizeof kMagic] = {};
     // Not synced: should the write not reach the disk, the journal found after a power cut
     // is recognised as finished, since the database was synced before this. For the same
@@ -295,8 +322,7 @@ void Journal::end(const PageFile& database) {
     if (fd.valid() && writeFully(fd.get(), zeros, sizeof zeros, 0) == 0) return;
     try {
         discard(database);
-    } catch (const Error&) {
-    }
+    } catch (const Error&) {}
 }
 
 void Journal::rollBack(const PageFile& database) {
@@ -316,23 +342,20 @@ Journal::Leftover Journal::inspect(const PageFile& database) {
 bool Journal::recover(const PageFile& database) {
     std::optional<Contents> j;
     switch (assess(database, j)) {
-    case Leftover::None:
-        return false;
+    case Leftover::None: return false;
     case Leftover::Finished:
         syncDatabase(database);
         discard(database);
         return false;
-    case Leftover::Interrupted:
-        restore(database, *j);
-        return true;
-    case Leftover::Foreign:
-        setAside(database);
+    case Leftover::Interrupted: restore(database, *j); return true;
+    case Leftover::Foreign: setAside(database);
     }
     return false;
 }
 
 bool Journal::mayNeedRecovery(const std::string& databasePath) {
-    FileHandle fd(fileSystem().open(Journal::pathFor(databasePath), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0));
+    FileHandle fd(fileSystem().open(Journal::pathFor(databasePath),
+                                    O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0));
     if (!fd.valid()) return errno != ENOENT;
     std::uint8_t magic[sizeof kMagic] = {};
     std::size_t got = 0;
@@ -357,13 +380,16 @@ void recoverInterruptedCommit(const std::string& databasePath) {
         CommitLock shared(databasePath, CommitLock::Kind::Shared);
         switch (Journal::inspect(file)) {
         case Journal::Leftover::None:
-        case Journal::Leftover::Finished:
-            return;
+        case Journal::Leftover::Finished: return;
         case Journal::Leftover::Interrupted:
-            file.fail("an interrupted change must be undone first: open the database once with write access");
+            file.fail(
+                "an interrupted change must be undone first: open the database once with write "
+                "access");
         case Journal::Leftover::Foreign:
-            refuseJournal(file, "was made for another file and is not applied; open the database once with "
-                                "write access to set it aside");
+            refuseJournal(
+                file,
+                "was made for another file and is not applied; open the database once with "
+                "write access to set it aside");
         }
         return;
     }

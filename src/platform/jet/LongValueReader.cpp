@@ -20,7 +20,8 @@ constexpr std::size_t kReferenceSize = 12;
 }  // namespace
 
 Bytes LongValueReader::read(ByteView ref) {
-    if (ref.size() < kReferenceSize) file_.fail("damaged long value: reference shorter than 12 bytes");
+    if (ref.size() < kReferenceSize)
+        file_.fail("damaged long value: reference shorter than 12 bytes");
     const std::uint32_t head = le32(ref.data());
     const std::uint32_t length = head & kLengthMask;
     const std::uint32_t kind = head & kKindMask;
@@ -40,7 +41,8 @@ Bytes LongValueReader::read(ByteView ref) {
     auto rowAt = [&](std::uint32_t pointer) -> ByteView {
         const RowId id = RowId::fromPointer(pointer);
         auto where = [&] {  // only on the way to an error
-            return "long value row " + std::to_string(id.row) + " on page " + std::to_string(id.page);
+            return "long value row " + std::to_string(id.row) + " on page " +
+                   std::to_string(id.page);
         };
         if (id.page == 0 || id.page >= pageCount)
             file_.fail("damaged long value: " + where() + " lies beyond the end of the file");
@@ -51,7 +53,8 @@ Bytes LongValueReader::read(ByteView ref) {
             loadedPage_ = id.page;
         }
         DataPage page(page_);
-        if (!page.isDataPage()) file_.fail("damaged long value: " + where() + " is not on a data page");
+        if (!page.isDataPage())
+            file_.fail("damaged long value: " + where() + " is not on a data page");
         auto slot = page.slot(id.row);
         if (!slot) file_.fail("damaged long value: " + where() + " does not exist");
         return ByteView(page_.data() + slot->start, slot->size());
@@ -62,7 +65,8 @@ Bytes LongValueReader::read(ByteView ref) {
     if (kind == kSingleRow) {
         ByteView row = rowAt(pointer);
         if (row.size() < length)
-            file_.fail("damaged long value: its row holds fewer than " + std::to_string(length) + " bytes");
+            file_.fail("damaged long value: its row holds fewer than " + std::to_string(length) +
+                       " bytes");
         out.assign(row.data(), row.data() + length);
         return out;
     }

@@ -41,14 +41,16 @@ PageFile::~PageFile() {
 
 struct stat PageFile::status() const {
     struct stat info {};
-    if (fileSystem().fstat(fd_, info) != 0) fail("cannot read the file's status (" + describe(errno) + ")");
+    if (fileSystem().fstat(fd_, info) != 0)
+        fail("cannot read the file's status (" + describe(errno) + ")");
     return info;
 }
 
 bool PageFile::isStillAtPath() const {
     const struct stat open = status();
     struct stat named {};
-    return fileSystem().stat(path_, named) == 0 && named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+    return fileSystem().stat(path_, named) == 0 && named.st_dev == open.st_dev &&
+           named.st_ino == open.st_ino;
 }
 
 std::uint64_t PageFile::byteSize() const { return static_cast<std::uint64_t>(status().st_size); }
@@ -63,11 +65,10 @@ void PageFile::read(std::uint32_t n, Page& out) const {
     std::size_t got = 0;
     if (const int error = readFully(fd_, out.data(), kPageSize, offset, got))
         fail("cannot read page " + std::to_string(n) + " (" + describe(error) + ")");
-    if (got < kPageSize) fail("damaged database: page " + std::to_string(n) + " lies beyond the end of the file");
+    if (got < kPageSize)
+        fail("damaged database: page " + std::to_string(n) + " lies beyond the end of the file");
 }
 
-void PageFile::fail(const std::string& reason) const {
-    throw Error(path_, reason);
-}
+void PageFile::fail(const std::string& reason) const { throw Error(path_, reason); }
 
 }  // namespace jet

@@ -1,10 +1,10 @@
 #pragma once
 
+#include <sys/stat.h>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <sys/stat.h>
 
 namespace jet {
 

@@ -24,7 +24,8 @@ const Page& PageTransaction::read(std::uint32_t number) { return load(number).cu
 
 Page& PageTransaction::write(std::uint32_t number) {
     Entry& entry = load(number);
-    if (!entry.dirty && number < pageCountBefore_) entry.original = std::make_unique<Page>(entry.current);
+    if (!entry.dirty && number < pageCountBefore_)
+        entry.original = std::make_unique<Page>(entry.current);
     entry.dirty = true;
     return entry.current;
 }
@@ -59,8 +60,7 @@ void PageTransaction::commit() {
         // next opener.
         try {
             Journal::rollBack(file_);
-        } catch (...) {
-        }
+        } catch (...) {}
         throw;
     }
     Journal::end(file_);
@@ -72,11 +72,13 @@ void PageTransaction::writeChangedPages() {
     // Pages are written in ascending order, so appended pages extend the file contiguously.
     for (const auto& [number, entry] : pages_) {
         if (!entry.dirty) continue;
-        if (const int error = writeFully(file_.fd(), entry.current.data(), kPageSize,
-                                         static_cast<off_t>(number) * static_cast<off_t>(kPageSize)))
+        if (const int error =
+                writeFully(file_.fd(), entry.current.data(), kPageSize,
+                           static_cast<off_t>(number) * static_cast<off_t>(kPageSize)))
             file_.fail(std::string("cannot write: ") + std::strerror(error));
     }
-    if (fileSystem().sync(file_.fd()) != 0) file_.fail(std::string("cannot sync: ") + std::strerror(errno));
+    if (fileSystem().sync(file_.fd()) != 0)
+        file_.fail(std::string("cannot sync: ") + std::strerror(errno));
 }
 
 }  // namespace jet

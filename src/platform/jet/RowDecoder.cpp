@@ -20,9 +20,9 @@ T load(const std::uint8_t* p) {
 
 std::string formatGuid(const std::uint8_t* g) {
     char buffer[40];
-    std::snprintf(buffer, sizeof buffer,
-                  "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", le32(g), le16(g + 4),
-                  le16(g + 6), g[8], g[9], g[10], g[11], g[12], g[13], g[14], g[15]);
+    std::snprintf(buffer, sizeof buffer, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}",
+                  le32(g), le16(g + 4), le16(g + 6), g[8], g[9], g[10], g[11], g[12], g[13], g[14],
+                  g[15]);
     return buffer;
 }
 
@@ -56,8 +56,10 @@ RowDecoder::RowDecoder(const PageFile& file, const TableDefinition& table,
 }
 
 void RowDecoder::fail(const std::string& reason) const {
-    file_.fail("damaged row in table " + (table_.name.empty() ? "at page " + std::to_string(table_.firstPage()) : table_.name) +
-               ": " + reason);
+    file_.fail(
+        "damaged row in table " +
+        (table_.name.empty() ? "at page " + std::to_string(table_.firstPage()) : table_.name) +
+        ": " + reason);
 }
 
 void RowDecoder::locate(ByteView row, std::vector<Field>& fields) const {
@@ -106,7 +108,8 @@ void RowDecoder::locate(ByteView row, std::vector<Field>& fields) const {
         if (c.isFixed()) {
             const std::size_t index = fixedSeen++;
             if (!present(c.number) || index >= fixedInRow) continue;
-            const std::size_t width = fixedSize(c.typeCode) ? static_cast<std::size_t>(fixedSize(c.typeCode)) : c.length;
+            const std::size_t width =
+                fixedSize(c.typeCode) ? static_cast<std::size_t>(fixedSize(c.typeCode)) : c.length;
             const std::size_t start = 2 + std::size_t{c.fixedOffset};
             if (start + width > fixedEnd) fail("column " + c.name + " lies beyond the fixed area");
             f = Field{true, static_cast<std::uint16_t>(start), static_cast<std::uint16_t>(width)};
@@ -141,13 +144,11 @@ void RowDecoder::decodeField(const Column& c, ByteView bytes, Value& out) const 
     const std::size_t n = bytes.size();
     auto need = [&](std::size_t width) {
         if (n < width)
-            fail("column " + c.name + " holds " + std::to_string(n) + " bytes, " + typeName(c.typeCode) +
-                 " needs " + std::to_string(width));
+            fail("column " + c.name + " holds " + std::to_string(n) + " bytes, " +
+                 typeName(c.typeCode) + " needs " + std::to_string(width));
     };
     switch (static_cast<ColumnType>(c.typeCode)) {
-    case ColumnType::Boolean:
-        out = Value(true);
-        return;
+    case ColumnType::Boolean: out = Value(true); return;
     case ColumnType::Byte:
         need(1);
         out = Value(std::int64_t{p[0]});
@@ -201,9 +202,7 @@ void RowDecoder::decodeField(const Column& c, ByteView bytes, Value& out) const 
         return;
     }
     case ColumnType::Binary:
-    default:
-        out = Value(Bytes(p, p + n));
-        return;
+    default: out = Value(Bytes(p, p + n)); return;
     }
 }
 

@@ -14,11 +14,17 @@ namespace {
 // Types whose values this encoder writes from a Value.
 bool isWritable(std::uint8_t typeCode) {
     switch (typeCode) {
-    case 0x01: case 0x02: case 0x03: case 0x04: case 0x05: case 0x06: case 0x07:
-    case 0x08: case 0x09: case 0x0A:
-        return true;
-    default:
-        return false;
+    case 0x01:
+    case 0x02:
+    case 0x03:
+    case 0x04:
+    case 0x05:
+    case 0x06:
+    case 0x07:
+    case 0x08:
+    case 0x09:
+    case 0x0A: return true;
+    default: return false;
     }
 }
 
@@ -74,7 +80,8 @@ RawFields RawFields::split(const TableDefinition& table, ByteView row) {
         if (c.typeCode == 0x01 || !bit) continue;
         std::optional<Bytes> field;
         if (c.isFixed()) {
-            if (auto view = row.sub(2 + c.fixedOffset, storedFixedSize(c))) field = Bytes(view->data(), view->data() + view->size());
+            if (auto view = row.sub(2 + c.fixedOffset, storedFixedSize(c)))
+                field = Bytes(view->data(), view->data() + view->size());
         } else {
             field = varField(c.varIndex);
         }
@@ -88,7 +95,8 @@ RawFields RawFields::split(const TableDefinition& table, ByteView row) {
     // (just below the count) when the row has no var entries; without var columns at the
     // null mask.
     std::size_t fixedEnd = maskAt;
-    if (table.varColumnCount > 0) fixedEnd = varTableEnd >= 2 ? row.u16(varTableEnd - 2).value_or(2) : 2;
+    if (table.varColumnCount > 0)
+        fixedEnd = varTableEnd >= 2 ? row.u16(varTableEnd - 2).value_or(2) : 2;
     fixedEnd = std::clamp<std::size_t>(fixedEnd, 2, maskAt);
     f.fixedArea.assign(row.data() + 2, row.data() + fixedEnd);
     return f;
@@ -125,7 +133,8 @@ Bytes RowEncoder::encodeField(const Column& column, const Value& value) const {
         appendLe(out, bits, 4);
         break;
     }
-    case 0x07: case 0x08: {
+    case 0x07:
+    case 0x08: {
         double d = real();
         std::uint64_t bits;
         std::memcpy(&bits, &d, 8);
@@ -153,14 +162,14 @@ Bytes RowEncoder::encodeField(const Column& column, const Value& value) const {
             out.reserve(2 + chars);
             out.push_back(0xFF);
             out.push_back(0xFE);
-            for (std::size_t i = 0; i < chars; ++i) out.push_back(static_cast<std::uint8_t>(units[2 * i]));
+            for (std::size_t i = 0; i < chars; ++i)
+                out.push_back(static_cast<std::uint8_t>(units[2 * i]));
         } else {
             out.assign(units.begin(), units.end());
         }
         break;
     }
-    default:
-        refuse(column, "values of type " + typeName(type) + " cannot be written");
+    default: refuse(column, "values of type " + typeName(type) + " cannot be written");
     }
     return out;
 }
@@ -203,12 +212,14 @@ Bytes RowEncoder::encode(const std::vector<Value>& values, const std::vector<Val
     Bytes row(2 + fixedSize_, 0);
     putLe16(row.data(), static_cast<std::uint16_t>(maxColumns));
     if (previous)  // deleted fixed columns keep their bytes
-        std::copy_n(previous->fixedArea.begin(), std::min(fixedSize_, previous->fixedArea.size()), row.begin() + 2);
+        std::copy_n(previous->fixedArea.begin(), std::min(fixedSize_, previous->fixedArea.size()),
+                    row.begin() + 2);
     for (std::size_t i = 0; i < columnCount; ++i) {
         const Column& c = table_.columns[i];
         if (!c.isFixed() || !present[i] || c.typeCode == 0x01) continue;
         const std::size_t size = std::min<std::size_t>(stored[i].size(), storedFixedSize(c));
-        std::copy_n(stored[i].begin(), size, row.begin() + 2 + static_cast<std::ptrdiff_t>(c.fixedOffset));
+        std::copy_n(stored[i].begin(), size,
+                    row.begin() + 2 + static_cast<std::ptrdiff_t>(c.fixedOffset));
     }
 
     if (table_.varColumnCount > 0) {
@@ -216,7 +227,8 @@ Bytes RowEncoder::encode(const std::vector<Value>& values, const std::vector<Val
         std::vector<int> atVarIndex(table_.varColumnCount, -1);
         for (std::size_t i = 0; i < columnCount; ++i) {
             const Column& c = table_.columns[i];
-            if (!c.isFixed() && c.varIndex < atVarIndex.size()) atVarIndex[c.varIndex] = static_cast<int>(i);
+            if (!c.isFixed() && c.varIndex < atVarIndex.size())
+                atVarIndex[c.varIndex] = static_cast<int>(i);
         }
         std::vector<std::uint16_t> starts;
         for (std::size_t k = 0; k < atVarIndex.size(); ++k) {

@@ -36,9 +36,9 @@ struct RawFields {
 //
 // Columns whose values this encoder does not write (Memo, OLE, GUID, Numeric, unknown
 // types) are copied from `previous` (the row's stored fields) when their value did not
-// change; a new or changed value for them is refused. Deleted columns keep their bytes. Throws Error (message without the
-// file path) for: a value of the wrong kind, a number out of range, text longer than the
-// column, a row longer than a page allows.
+// change; a new or changed value for them is refused. Deleted columns keep their bytes. Throws
+// Error (message without the file path) for: a value of the wrong kind, a number out of range, text
+// longer than the column, a row longer than a page allows.
 class RowEncoder {
 public:
     static constexpr std::size_t kMaxRowSize = 4060;

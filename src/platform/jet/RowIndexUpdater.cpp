@@ -5,7 +5,8 @@
 
 namespace jet {
 
-RowIndexUpdater::RowIndexUpdater(PageTransaction& tx, PageAllocator& allocator, const TableDefinition& table)
+RowIndexUpdater::RowIndexUpdater(PageTransaction& tx, PageAllocator& allocator,
+                                 const TableDefinition& table)
     : pages_(std::make_unique<TransactionIndexPages>(tx, allocator)) {
     if (!table.realIndexes.empty()) writer_ = std::make_unique<IndexWriter>(*pages_, table);
 }

@@ -76,11 +76,8 @@ private:
             if (code.kind == SortCharKind::InternationalExt) code.crazyFlag = next();
             break;
         case SortCharKind::Unprintable:
-        case SortCharKind::UnprintableExt:
-            code.code = next();
-            break;
-        default:
-            break;
+        case SortCharKind::UnprintableExt: code.code = next(); break;
+        default: break;
         }
         return code;
     }

@@ -22,12 +22,12 @@ enum class SortCharKind : std::uint8_t {
 
 struct SortCharCode {
     SortCharKind kind = SortCharKind::Ignored;
-    std::uint8_t inlineLength = 0;           // 0..4
+    std::uint8_t inlineLength = 0;  // 0..4
     std::array<std::uint8_t, 4> inlineBytes{};
-    std::uint8_t accentLength = 0;           // 0..2
+    std::uint8_t accentLength = 0;  // 0..2
     std::array<std::uint8_t, 2> accentBytes{};
-    std::uint8_t code = 0;        // Unprintable: its code; UnprintableExt: the modifier
-    std::uint8_t crazyFlag = 0;   // InternationalExt: 2 or 3
+    std::uint8_t code = 0;       // Unprintable: its code; UnprintableExt: the modifier
+    std::uint8_t crazyFlag = 0;  // InternationalExt: 2 or 3
 };
 
 // The code of a UTF-16 code unit. The table is decoded from SortCodesTable.cpp on first

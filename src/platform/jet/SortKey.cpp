@@ -35,7 +35,8 @@ public:
     void add(const SortCharCode& code) {
         const std::size_t position = inlineChars_;
         if (code.inlineLength > 0) {
-            inline_.append(reinterpret_cast<const char*>(code.inlineBytes.data()), code.inlineLength);
+            inline_.append(reinterpret_cast<const char*>(code.inlineBytes.data()),
+                           code.inlineLength);
             ++inlineChars_;
         }
         switch (code.kind) {
@@ -47,11 +48,8 @@ public:
         case SortCharKind::UnprintableExt:
             if (code.code != 0) addAccentModifier(position, code.code);
             break;
-        case SortCharKind::Unprintable:
-            addUnprintable(position, code.code);
-            break;
-        default:
-            break;
+        case SortCharKind::Unprintable: addUnprintable(position, code.code); break;
+        default: break;
         }
     }
 
@@ -62,7 +60,8 @@ public:
         out += inline_;
         out.push_back(kEndText);
         std::size_t accentEnd = accents_.size();
-        while (accentEnd > 0 && static_cast<std::uint8_t>(accents_[accentEnd - 1]) <= 0x02) --accentEnd;
+        while (accentEnd > 0 && static_cast<std::uint8_t>(accents_[accentEnd - 1]) <= 0x02)
+            --accentEnd;
         out.append(accents_, 0, accentEnd);
         if (!crazy_.empty() || !unprintable_.empty()) {
             out.push_back(kEndText);
@@ -113,7 +112,8 @@ private:
             accents_.push_back(static_cast<char>(modifier));
             accentPrefix_ = 1;
         } else {
-            accents_.back() = static_cast<char>(static_cast<std::uint8_t>(accents_.back()) + modifier);
+            accents_.back() =
+                static_cast<char>(static_cast<std::uint8_t>(accents_.back()) + modifier);
         }
     }
     void addUnprintable(std::size_t position, std::uint8_t code) {
@@ -173,9 +173,19 @@ std::size_t decodeOne(std::string_view utf8, std::size_t i, DecodedChar& out) {
     std::size_t length = 0;
     char32_t cp = 0;
     char32_t minimum = 0;
-    if ((lead & 0xE0) == 0xC0) { length = 2; cp = lead & 0x1F; minimum = 0x80; }
-    else if ((lead & 0xF0) == 0xE0) { length = 3; cp = lead & 0x0F; minimum = 0x800; }
-    else if ((lead & 0xF8) == 0xF0) { length = 4; cp = lead & 0x07; minimum = 0x10000; }
+    if ((lead & 0xE0) == 0xC0) {
+        length = 2;
+        cp = lead & 0x1F;
+        minimum = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3;
+        cp = lead & 0x0F;
+        minimum = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4;
+        cp = lead & 0x07;
+        minimum = 0x10000;
+    }
     bool ok = length > 0 && i + length <= utf8.size();
     for (std::size_t k = 1; ok && k < length; ++k) {
         const auto next = static_cast<std::uint8_t>(utf8[i + k]);
@@ -225,10 +235,12 @@ void decodeIndexedUnits(std::string_view utf8, std::size_t limit, std::u16string
     for (std::size_t i = 0; i < utf8.size() && units.size() < limit;) {
         std::size_t asciiEnd = i;
         const std::size_t room = limit - units.size();
-        while (asciiEnd < utf8.size() && asciiEnd - i < room && static_cast<std::uint8_t>(utf8[asciiEnd]) < 0x80)
+        while (asciiEnd < utf8.size() && asciiEnd - i < room &&
+               static_cast<std::uint8_t>(utf8[asciiEnd]) < 0x80)
             ++asciiEnd;
         if (asciiEnd > i) {
-            units.append(utf8.begin() + static_cast<std::ptrdiff_t>(i), utf8.begin() + static_cast<std::ptrdiff_t>(asciiEnd));
+            units.append(utf8.begin() + static_cast<std::ptrdiff_t>(i),
+                         utf8.begin() + static_cast<std::ptrdiff_t>(asciiEnd));
             i = asciiEnd;
             continue;
         }
@@ -288,7 +300,8 @@ std::optional<UnencodableCharacter> findUnencodableCharacter(std::string_view ut
     const std::vector<DecodedChar> chars = decodeUtf8(utf8);
     std::size_t units = 0;
     for (std::size_t i = 0; i < chars.size() && units < kMaxIndexedTextUnits; ++i) {
-        if (!chars[i].valid || chars[i].codePoint >= 0x10000) return UnencodableCharacter{i, chars[i].codePoint};
+        if (!chars[i].valid || chars[i].codePoint >= 0x10000)
+            return UnencodableCharacter{i, chars[i].codePoint};
         ++units;
     }
     return std::nullopt;

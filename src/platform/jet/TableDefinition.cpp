@@ -29,8 +29,7 @@ UsageMapRef mapRef(const std::uint8_t* p) { return UsageMapRef{le24(p + 1), p[0]
 std::vector<std::uint8_t> readChain(const PageFile& file, std::uint32_t firstPage,
                                     std::vector<std::uint32_t>& pages) {
     const std::uint32_t pageCount = file.pageCount();
-    if (firstPage == 0)
-        file.fail("damaged table definition: page 0 is the database header");
+    if (firstPage == 0) file.fail("damaged table definition: page 0 is the database header");
     std::vector<std::uint8_t> buffer;
     std::set<std::uint32_t> seen;
     Page page{};
@@ -181,9 +180,10 @@ TableDefinition TableDefinition::read(const PageFile& file, std::uint32_t firstP
     t.freePages = mapRef(h + tdef::kFreePagesMap);
     // Every section must fit in the definition; checking the counts against its length
     // first keeps hostile counts from driving huge allocations.
-    const std::uint64_t minimum = kFirstSection + std::uint64_t{realCount} * (kIndexCountersSize + kRealIndexDescriptorSize) +
-                                  std::uint64_t{columnCount} * (kColumnDescriptorSize + 2) +
-                                  std::uint64_t{logicalCount} * (kLogicalIndexDescriptorSize + 2);
+    const std::uint64_t minimum =
+        kFirstSection + std::uint64_t{realCount} * (kIndexCountersSize + kRealIndexDescriptorSize) +
+        std::uint64_t{columnCount} * (kColumnDescriptorSize + 2) +
+        std::uint64_t{logicalCount} * (kLogicalIndexDescriptorSize + 2);
     if (minimum > length)
         file.fail("damaged table definition at page " + std::to_string(firstPage) +
                   ": its counts of columns and indexes do not fit its length");
@@ -194,7 +194,8 @@ TableDefinition TableDefinition::read(const PageFile& file, std::uint32_t firstP
     std::vector<std::uint32_t> countOffsets;
     for (std::uint32_t i = 0; i < realCount; ++i) {
         countOffsets.push_back(static_cast<std::uint32_t>(cursor.position()));
-        uniqueCounts.push_back(le32(cursor.take(kIndexCountersSize, "the index counters") + tdef::kUniqueEntryCount));
+        uniqueCounts.push_back(
+            le32(cursor.take(kIndexCountersSize, "the index counters") + tdef::kUniqueEntryCount));
     }
     for (std::uint16_t i = 0; i < columnCount; ++i) {
         const auto offset = static_cast<std::uint32_t>(cursor.position());
@@ -203,13 +204,15 @@ TableDefinition TableDefinition::read(const PageFile& file, std::uint32_t firstP
     for (Column& c : t.columns) c.name = cursor.name("a column name");
     for (std::uint32_t i = 0; i < realCount; ++i) {
         const auto offset = static_cast<std::uint32_t>(cursor.position());
-        RealIndex index = parseRealIndex(cursor.take(kRealIndexDescriptorSize, "an index"), i, offset);
+        RealIndex index =
+            parseRealIndex(cursor.take(kRealIndexDescriptorSize, "an index"), i, offset);
         index.uniqueEntryCount = uniqueCounts[i];
         index.countsOffset = countOffsets[i];
         t.realIndexes.push_back(std::move(index));
     }
     for (std::uint32_t i = 0; i < logicalCount; ++i)
-        t.logicalIndexes.push_back(parseLogicalIndex(cursor.take(kLogicalIndexDescriptorSize, "an index")));
+        t.logicalIndexes.push_back(
+            parseLogicalIndex(cursor.take(kLogicalIndexDescriptorSize, "an index")));
     for (LogicalIndex& index : t.logicalIndexes) index.name = cursor.name("an index name");
     // Long-value column maps up to the FF FF terminator (or the definition's end).
     while (cursor.position() + 2 <= length) {

@@ -23,23 +23,23 @@ enum ColumnFlag : std::uint8_t {
     kColumnNullable = 0x02,    // "can be null / updatable"
     kColumnAutoNumber = 0x04,  // AutoNumber Long
     kColumnReplication = 0x10,
-    kColumnAutoGuid = 0x40,    // AutoNumber GUID
+    kColumnAutoGuid = 0x40,  // AutoNumber GUID
     kColumnHyperlink = 0x80,
 };
 
 struct Column {
-    std::string name;          // UTF-8
-    std::uint8_t typeCode = 0; // see ColumnType; unknown codes are kept and read raw
-    std::uint16_t number = 0;  // column number: null-mask bit, counts deleted columns too
-    std::uint16_t varIndex = 0;     // index in the row's var-offset table (variable columns)
-    std::uint16_t fixedOffset = 0;  // offset in the fixed area (fixed columns)
-    std::uint16_t length = 0;       // bytes (Text: 2 x characters; Memo/OLE: 0)
-    std::uint8_t flags = 0;         // ColumnFlag bits
-    std::uint8_t extraFlags = 0;    // 0x01 = Unicode compression allowed
-    std::uint16_t sortOrder = 0;    // Text/Memo: LCID of the sort order (0x0409 General)
-    std::uint8_t sortVersion = 0;   // Text/Memo
-    std::uint8_t precision = 0;     // Numeric
-    std::uint8_t scale = 0;         // Numeric
+    std::string name;                    // UTF-8
+    std::uint8_t typeCode = 0;           // see ColumnType; unknown codes are kept and read raw
+    std::uint16_t number = 0;            // column number: null-mask bit, counts deleted columns too
+    std::uint16_t varIndex = 0;          // index in the row's var-offset table (variable columns)
+    std::uint16_t fixedOffset = 0;       // offset in the fixed area (fixed columns)
+    std::uint16_t length = 0;            // bytes (Text: 2 x characters; Memo/OLE: 0)
+    std::uint8_t flags = 0;              // ColumnFlag bits
+    std::uint8_t extraFlags = 0;         // 0x01 = Unicode compression allowed
+    std::uint16_t sortOrder = 0;         // Text/Memo: LCID of the sort order (0x0409 General)
+    std::uint8_t sortVersion = 0;        // Text/Memo
+    std::uint8_t precision = 0;          // Numeric
+    std::uint8_t scale = 0;              // Numeric
     std::uint32_t descriptorOffset = 0;  // offset of the 25-byte descriptor in rawDefinition
 
     ColumnType type() const { return static_cast<ColumnType>(typeCode); }
@@ -64,9 +64,9 @@ enum IndexFlag : std::uint8_t {
 };
 
 struct RealIndex {
-    std::uint32_t number = 0;            // position in the TDEF's real-index list
-    std::vector<IndexColumn> columns;    // at most 10
-    UsageMapRef pagesMap;                // usage map of the index's own pages
+    std::uint32_t number = 0;          // position in the TDEF's real-index list
+    std::vector<IndexColumn> columns;  // at most 10
+    UsageMapRef pagesMap;              // usage map of the index's own pages
     std::uint32_t rootPage = 0;
     std::uint8_t flags = 0;              // IndexFlag bits (0x80 set by Access 2000+)
     std::uint32_t uniqueEntryCount = 0;  // from the per-index counters at offset 63
@@ -80,11 +80,11 @@ struct LogicalIndex {
     std::uint32_t number = 0;
     std::uint32_t realIndex = 0;
     std::uint8_t relatedTableType = 0;
-    std::int32_t relatedIndex = -1;        // -1 unless a foreign key
+    std::int32_t relatedIndex = -1;  // -1 unless a foreign key
     std::uint32_t relatedTablePage = 0;
     std::uint8_t cascadeUpdates = 0;
     std::uint8_t cascadeDeletes = 0;
-    std::uint8_t indexType = 0;            // 1 primary key, 2 foreign key, 0 plain
+    std::uint8_t indexType = 0;  // 1 primary key, 2 foreign key, 0 plain
     bool isPrimaryKey() const { return indexType == 1; }
     bool isForeignKey() const { return indexType == 2; }
 };
@@ -134,16 +134,16 @@ inline constexpr std::size_t kUniqueEntryCount = 4;
 }  // namespace tdef
 
 struct TableDefinition {
-    std::string name;                       // from the catalog; empty when parsed alone
-    std::vector<std::uint32_t> tdefPages;   // first page first
+    std::string name;                      // from the catalog; empty when parsed alone
+    std::vector<std::uint32_t> tdefPages;  // first page first
     std::uint32_t rowCount = 0;
     std::uint32_t autoNumber = 0;
     std::uint8_t tableType = 0;
     std::uint16_t maxColumns = 0;
-    std::uint16_t varColumnCount = 0;       // num_var_cols, deleted var columns included
+    std::uint16_t varColumnCount = 0;  // num_var_cols, deleted var columns included
     UsageMapRef ownedPages;
     UsageMapRef freePages;
-    std::vector<Column> columns;            // sorted by column number
+    std::vector<Column> columns;  // sorted by column number
     std::vector<RealIndex> realIndexes;
     std::vector<LogicalIndex> logicalIndexes;
     std::vector<LongValueMaps> longValueMaps;

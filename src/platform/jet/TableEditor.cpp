@@ -59,14 +59,16 @@ std::optional<TableEditor::Stored> TableEditor::readStored(RowId id) {
             fail("moved row on page " + std::to_string(id.page) + " points at a missing row");
         bytes.assign(target.begin() + copy->start, target.begin() + copy->end);
     }
-    RowDecoder(tx_.file(), table_, &longValues_).decode(ByteView(bytes.data(), bytes.size()), stored.values);
+    RowDecoder(tx_.file(), table_, &longValues_)
+        .decode(ByteView(bytes.data(), bytes.size()), stored.values);
     stored.raw = RawFields::split(table_, ByteView(bytes.data(), bytes.size()));
     return stored;
 }
 
 TableEditor::Stored TableEditor::requireUnchanged(RowId id, const RowValues& seen) {
     auto stored = readStored(id);
-    if (!stored || stored->values != seen) fail("the record was changed or removed by another user");
+    if (!stored || stored->values != seen)
+        fail("the record was changed or removed by another user");
     return std::move(*stored);
 }
 
@@ -74,15 +76,17 @@ std::uint32_t TableEditor::newDataPage() {
     const std::uint32_t page = allocator_.allocate();
     DataPageWriter::initialise(tx_.write(page), table_.firstPage());
     auto allocate = [this] { return allocator_.allocate(); };
-    UsageMapWriter(tx_, table_.ownedPages, UsageMapWriter::Outside::Rebase, allocate).setBit(page, true);
-    UsageMapWriter(tx_, table_.freePages, UsageMapWriter::Outside::Rebase, allocate).setBit(page, true);
+    UsageMapWriter(tx_, table_.ownedPages, UsageMapWriter::Outside::Rebase, allocate)
+        .setBit(page, true);
+    UsageMapWriter(tx_, table_.freePages, UsageMapWriter::Outside::Rebase, allocate)
+        .setBit(page, true);
     return page;
 }
 
 void TableEditor::addToFreeMap(std::uint32_t page) {
-    UsageMapWriter(tx_, table_.freePages, UsageMapWriter::Outside::Rebase,
-                   [this] { return allocator_.allocate(); })
-        .setBit(page, true);
+    UsageMapWriter(tx_, table_.freePages, UsageMapWriter::Outside::Rebase, [this] {
+        return allocator_.allocate();
+    }).setBit(page, true);
 }
 
 RowId TableEditor::place(const Bytes& row, std::uint16_t flags) {
@@ -92,12 +96,14 @@ RowId TableEditor::place(const Bytes& row, std::uint16_t flags) {
         UsageMapWriter free(tx_, table_.freePages, UsageMapWriter::Outside::Rebase);
         for (std::uint32_t page : free.members(tx_.pageCount())) {
             const Page& p = tx_.read(page);
-            if (DataPage(p).isDataPage() && DataPage(p).owner() == table_.firstPage() && owned.bit(page))
+            if (DataPage(p).isDataPage() && DataPage(p).owner() == table_.firstPage() &&
+                owned.bit(page))
                 insertPage_ = page;
         }
     }
     if (insertPage_ && !DataPageWriter(tx_.write(*insertPage_)).fits(row.size())) {
-        UsageMapWriter(tx_, table_.freePages, UsageMapWriter::Outside::Rebase).setBit(*insertPage_, false);
+        UsageMapWriter(tx_, table_.freePages, UsageMapWriter::Outside::Rebase)
+            .setBit(*insertPage_, false);
         insertPage_.reset();
     }
     if (!insertPage_) insertPage_ = newDataPage();
@@ -111,7 +117,8 @@ InsertedRow TableEditor::insert(const RowValues& input) {
     for (std::size_t i = 0; i < table_.columns.size(); ++i) {
         const Column& c = table_.columns[i];
         if (c.typeCode == 0x04 && (c.flags & kColumnAutoNumber)) {
-            if (autoNumber_ >= static_cast<std::uint32_t>(INT32_MAX)) fail("no AutoNumber values left in " + table_.name);
+            if (autoNumber_ >= static_cast<std::uint32_t>(INT32_MAX))
+                fail("no AutoNumber values left in " + table_.name);
             values[i] = Value(static_cast<std::int64_t>(autoNumber_ + 1));
         }
     }
@@ -159,7 +166,8 @@ void TableEditor::remove(RowId id, const RowValues& seen) {
     Stored stored = requireUnchanged(id, seen);
     indexes_->remove(stored.values, id);
     if (stored.moved) {
-        DataPageWriter(tx_.write(stored.storedAt.page)).replace(stored.storedAt.row, {}, kDeletedRow);
+        DataPageWriter(tx_.write(stored.storedAt.page))
+            .replace(stored.storedAt.row, {}, kDeletedRow);
         addToFreeMap(stored.storedAt.page);
     }
     DataPageWriter(tx_.write(id.page)).replace(id.row, {}, kDeletedRow);

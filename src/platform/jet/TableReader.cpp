@@ -17,7 +17,9 @@ std::optional<ByteView> TableReader::liveRow(const Page& bytes, std::uint32_t pa
     if (raw & DataPage::kDeleted) return std::nullopt;
     auto slot = page.slot(index);
     // Built only on the way to an error: this runs once per row.
-    auto where = [&] { return "row " + std::to_string(index) + " on page " + std::to_string(pageNumber); };
+    auto where = [&] {
+        return "row " + std::to_string(index) + " on page " + std::to_string(pageNumber);
+    };
     if (!slot) file_.fail("damaged data page: " + where() + " has impossible bounds");
     if (!slot->overflow()) {
         if (storedAt) *storedAt = RowId{pageNumber, index};
@@ -27,7 +29,8 @@ std::optional<ByteView> TableReader::liveRow(const Page& bytes, std::uint32_t pa
     // never itself a pointer, so one hop ends the walk.
     if (slot->size() < 4) file_.fail("damaged data page: moved " + where() + " has no pointer");
     const RowId target = RowId::fromPointer(le32(bytes.data() + slot->start));
-    const std::string targetWhere = "row " + std::to_string(target.row) + " on page " + std::to_string(target.page);
+    const std::string targetWhere =
+        "row " + std::to_string(target.row) + " on page " + std::to_string(target.page);
     if (target.page == 0 || target.page >= file_.pageCount())
         file_.fail("damaged data page: " + where() + " points beyond the end of the file");
     file_.read(target.page, moved_);

@@ -51,8 +51,8 @@ public:
 private:
     // Bounds of the live row behind slot `index` of page (page number pageNumber),
     // following a move into moved_; nullopt for a deleted slot.
-    std::optional<ByteView> liveRow(const Page& page, std::uint32_t pageNumber,
-                                    std::uint16_t index, RowId* storedAt);
+    std::optional<ByteView> liveRow(const Page& page, std::uint32_t pageNumber, std::uint16_t index,
+                                    RowId* storedAt);
 
     const PageFile& file_;
     const TableDefinition& table_;

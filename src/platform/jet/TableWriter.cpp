@@ -33,7 +33,8 @@ void editTable(WriteSession& session, const std::string& name, Body body) {
 
 }  // namespace
 
-TableWriter::TableWriter(const std::string& path) : session_(std::make_unique<WriteSession>(path)) {}
+TableWriter::TableWriter(const std::string& path)
+    : session_(std::make_unique<WriteSession>(path)) {}
 
 TableWriter::~TableWriter() = default;
 
@@ -57,7 +58,8 @@ std::vector<InsertedRow> TableWriter::insertMany(const std::string& table,
 RowId TableWriter::update(const std::string& table, RowId id, const RowValues& seen,
                           const RowValues& values) {
     RowId result;
-    editTable(*session_, table, [&](TableEditor& editor) { result = editor.update(id, seen, values); });
+    editTable(*session_, table,
+              [&](TableEditor& editor) { result = editor.update(id, seen, values); });
     return result;
 }
 

@@ -99,7 +99,8 @@ void decodeUtf16le(const std::uint8_t* data, std::size_t size, std::string& out)
     out.resize(size / 2 * 3 + 3);
     Utf16ToUtf8 sink(out.data());
     std::size_t i = 0;
-    for (; i + 1 < size; i += 2) sink.unit(static_cast<std::uint16_t>(data[i] | (data[i + 1] << 8)));
+    for (; i + 1 < size; i += 2)
+        sink.unit(static_cast<std::uint16_t>(data[i] | (data[i + 1] << 8)));
     if (i < size) sink.invalid();
     out.resize(sink.finish());
 }
@@ -186,8 +187,10 @@ std::string encodeUtf16le(const std::string& utf8) {
         bool ok = i + static_cast<std::size_t>(extra) < n;
         for (int k = 1; ok && k <= extra; ++k) {
             const unsigned char c = s[i + k];
-            if ((c & 0xC0) != 0x80) ok = false;
-            else cp = (cp << 6) | (c & 0x3F);
+            if ((c & 0xC0) != 0x80)
+                ok = false;
+            else
+                cp = (cp << 6) | (c & 0x3F);
         }
         if (!ok || cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
             putCodePoint(kReplacement);

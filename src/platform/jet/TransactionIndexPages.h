@@ -10,7 +10,8 @@ namespace jet {
 // freed pages through its PageAllocator (global usage map) and the index's own usage map.
 class TransactionIndexPages : public IndexPageStore {
 public:
-    TransactionIndexPages(PageTransaction& tx, PageAllocator& allocator) : tx_(tx), allocator_(allocator) {}
+    TransactionIndexPages(PageTransaction& tx, PageAllocator& allocator)
+        : tx_(tx), allocator_(allocator) {}
 
     const Page& readPage(std::uint32_t number) override;
     Page& writePage(std::uint32_t number) override;

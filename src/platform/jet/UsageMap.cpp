@@ -32,8 +32,8 @@ void collect(const std::uint8_t* bitmap, std::size_t bytes, std::uint64_t start,
 
 UsageMap UsageMap::read(const PageFile& file, UsageMapRef ref) {
     const std::uint32_t pageCount = file.pageCount();
-    const std::string where = "usage map at page " + std::to_string(ref.page) + " row " +
-                              std::to_string(ref.row);
+    const std::string where =
+        "usage map at page " + std::to_string(ref.page) + " row " + std::to_string(ref.row);
     if (ref.page == 0 || ref.page >= pageCount)
         file.fail("damaged " + where + ": the page does not exist");
     Page page{};

@@ -13,7 +13,6 @@ namespace {
 constexpr std::uint32_t kBitsPerBitmapPage = (kPageSize - 4) * 8;  // 32736
 constexpr std::uint8_t kBitmapPageType = 0x05;
 
-
 bool testBit(const std::uint8_t* bitmap, std::uint32_t i) { return (bitmap[i / 8] >> (i % 8)) & 1; }
 void assignBit(std::uint8_t* bitmap, std::uint32_t i, bool value) {
     if (value)
@@ -31,7 +30,8 @@ UsageMapWriter::UsageMapWriter(PageTransaction& tx, UsageMapRef ref, Outside out
 Bytes UsageMapWriter::readRow() {
     const Page& page = tx_.read(ref_.page);
     const DataPage data(page);
-    const std::optional<DataPage::Slot> slot = data.isDataPage() ? data.slot(ref_.row) : std::nullopt;
+    const std::optional<DataPage::Slot> slot =
+        data.isDataPage() ? data.slot(ref_.row) : std::nullopt;
     if (!slot)
         tx_.file().fail("usage map row " + std::to_string(ref_.row) + " on page " +
                         std::to_string(ref_.page) + " is missing");
@@ -44,7 +44,8 @@ Bytes UsageMapWriter::readRow() {
 void UsageMapWriter::writeRow(const Bytes& row) {
     DataPageWriter writer(tx_.write(ref_.page));
     if (!writer.replace(ref_.row, row, writer.flags(ref_.row)))
-        tx_.file().fail("usage map on page " + std::to_string(ref_.page) + " cannot grow: page full");
+        tx_.file().fail("usage map on page " + std::to_string(ref_.page) +
+                        " cannot grow: page full");
 }
 
 bool UsageMapWriter::bit(std::uint32_t page) {
@@ -104,7 +105,8 @@ void UsageMapWriter::setInline(Bytes& row, std::uint32_t page, bool value) {
         return;
     }
     if (outside_ == Outside::Grow) {
-        if (page < start) tx_.file().fail("global usage map does not cover page " + std::to_string(page));
+        if (page < start)
+            tx_.file().fail("global usage map does not cover page " + std::to_string(page));
         growInline(row, page);
         assignBit(row.data() + 5, page - start, value);
         writeRow(row);
@@ -138,7 +140,8 @@ void UsageMapWriter::rebaseOrConvert(Bytes& row, std::uint32_t page) {
         writeRow(row);
         return;
     }
-    if (!allocate_) tx_.file().fail("usage map on page " + std::to_string(ref_.page) + " cannot grow");
+    if (!allocate_)
+        tx_.file().fail("usage map on page " + std::to_string(ref_.page) + " cannot grow");
     std::fill(row.begin(), row.end(), 0);
     row[0] = 1;
     writeRow(row);  // the reference kind with no bitmap pages yet: an empty set
@@ -156,9 +159,11 @@ void UsageMapWriter::setReference(Bytes& row, std::uint32_t page, bool value) {
     if (bitmapPage == 0) {
         if (!value && outside_ == Outside::Rebase) return;
         if (outside_ == Outside::Grow)
-            tx_.file().fail("the file's page-based global usage map cannot be extended by this program "
-                            "(compacting the database in Access rewrites it)");
-        if (!allocate_) tx_.file().fail("usage map on page " + std::to_string(ref_.page) + " cannot grow");
+            tx_.file().fail(
+                "the file's page-based global usage map cannot be extended by this program "
+                "(compacting the database in Access rewrites it)");
+        if (!allocate_)
+            tx_.file().fail("usage map on page " + std::to_string(ref_.page) + " cannot grow");
         bitmapPage = allocate_();
         Page& fresh = tx_.write(bitmapPage);
         fresh.fill(0);

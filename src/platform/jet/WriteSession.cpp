@@ -21,8 +21,9 @@ WriteSession::WriteSession(const std::string& path) {
 
 void WriteSession::refuseWhenReplaced() const {
     if (!file_->isStillAtPath())
-        file_->fail("the database file was replaced or removed since it was opened; the change was not "
-                    "saved. Open the database again");
+        file_->fail(
+            "the database file was replaced or removed since it was opened; the change was not "
+            "saved. Open the database again");
 }
 
 WriteSession::~WriteSession() {

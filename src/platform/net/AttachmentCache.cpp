@@ -4,11 +4,11 @@
 #include "platform/net/MimeHeaders.h"
 #include "platform/net/SmtpError.h"
 
+#include <sys/stat.h>
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <list>
-#include <sys/stat.h>
 
 namespace net {
 namespace {
@@ -30,8 +30,9 @@ std::list<Entry>& entries() {
 }
 
 [[noreturn]] void failToRead(const QString& path, const QString& reason) {
-    throw SmtpError(SmtpError::Kind::Message,
-                    QStringLiteral("The attachment %1 could not be read: %2").arg(path, reason).toStdString());
+    throw SmtpError(
+        SmtpError::Kind::Message,
+        QStringLiteral("The attachment %1 could not be read: %2").arg(path, reason).toStdString());
 }
 
 std::shared_ptr<QFile> openedFile(const QString& path) {
@@ -64,9 +65,10 @@ void encodeFile(QFile& file, const QString& path, const AttachmentPart::Sink& si
         const qint64 got = file.read(chunk.data(), kReadChunk);
         if (got < 0) failToRead(path, file.errorString());
         auto* in = reinterpret_cast<const unsigned char*>(chunk.data());
-        const std::size_t n = got > 0
-            ? g_mime_encoding_base64_encode_step(in, static_cast<std::size_t>(got), outBuf, &state, &save)
-            : g_mime_encoding_base64_encode_close(in, 0, outBuf, &state, &save);
+        const std::size_t n =
+            got > 0 ? g_mime_encoding_base64_encode_step(in, static_cast<std::size_t>(got), outBuf,
+                                                         &state, &save)
+                    : g_mime_encoding_base64_encode_close(in, 0, outBuf, &state, &save);
         out.clear();
         appendWithCrLf(out, outBuf, n);
         if (n > 0) endsWithLineEnd = outBuf[n - 1] == '\n';
@@ -79,8 +81,8 @@ void encodeFile(QFile& file, const QString& path, const AttachmentPart::Sink& si
 std::string headerOfPart(const QFileInfo& info) {
     static const QMimeDatabase mimeDatabase;
     const QString fileName = info.fileName();
-    std::string header = contentTypeHeader(mimeDatabase.mimeTypeForFile(info).name(), "application/octet-stream",
-                                           {{"name", fileName}});
+    std::string header = contentTypeHeader(mimeDatabase.mimeTypeForFile(info).name(),
+                                           "application/octet-stream", {{"name", fileName}});
     header += attachmentDispositionHeader(fileName);
     header += "Content-Transfer-Encoding: base64\r\n\r\n";
     return header;
@@ -117,7 +119,8 @@ std::shared_ptr<const std::string> cachedPart(const QString& path, qint64 size, 
         list.erase(it);
         break;
     }
-    list.push_front(Entry{path, size, modifiedMs, std::make_shared<const std::string>(wholePart(path, QFileInfo(path)))});
+    list.push_front(Entry{path, size, modifiedMs,
+                          std::make_shared<const std::string>(wholePart(path, QFileInfo(path)))});
     trimToBudget();
     return list.front().part;
 }

@@ -33,7 +33,7 @@ private:
     std::shared_ptr<const std::string> encoded_;  // a small file's whole part
     std::string header_;                          // a large file's header lines ...
     QString path_;
-    std::shared_ptr<QFile> file_;                 // ... and the file, opened when the part was made
+    std::shared_ptr<QFile> file_;  // ... and the file, opened when the part was made
 };
 
 // Keeps the encoded parts of small attachment files while the file's path, size and

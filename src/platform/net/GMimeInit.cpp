@@ -1,7 +1,7 @@
 #include "platform/net/GObjectRef.h"
 
-#include "platform/net/GMime.h"
 #include <mutex>
+#include "platform/net/GMime.h"
 
 namespace net {
 

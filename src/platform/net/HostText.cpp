@@ -1,14 +1,15 @@
 #include "platform/net/HostText.h"
 
 #include <arpa/inet.h>
-#include <chrono>
 #include <netinet/in.h>
+#include <chrono>
 
 namespace net {
 
 bool isNumericAddress(const std::string& host) {
     unsigned char buffer[sizeof(struct in6_addr)];
-    return inet_pton(AF_INET, host.c_str(), buffer) == 1 || inet_pton(AF_INET6, host.c_str(), buffer) == 1;
+    return inet_pton(AF_INET, host.c_str(), buffer) == 1 ||
+           inet_pton(AF_INET6, host.c_str(), buffer) == 1;
 }
 
 long long steadyNowMs() {

@@ -4,13 +4,13 @@
 #include "platform/net/IcmpPacket.h"
 
 #include <arpa/inet.h>
-#include <cerrno>
-#include <chrono>
-#include <cstring>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
 
 namespace net {
 namespace {
@@ -84,12 +84,13 @@ IcmpEcho::Outcome IcmpEcho::exchange() {
     bool datagram = false;
     int openError = 0;
     SocketGuard socket(openEchoSocket(datagram, openError));
-    if (socket.fd() < 0) return failed(std::string("no ICMP socket could be opened: ") + std::strerror(openError));
+    if (socket.fd() < 0)
+        return failed(std::string("no ICMP socket could be opened: ") + std::strerror(openError));
     lastUsedDatagram_ = datagram;
 
     const std::string request = echoRequest(identifier_, sequence_);
-    if (::sendto(socket.fd(), request.data(), request.size(), 0, reinterpret_cast<const sockaddr*>(&target),
-                 sizeof target) < 0) {
+    if (::sendto(socket.fd(), request.data(), request.size(), 0,
+                 reinterpret_cast<const sockaddr*>(&target), sizeof target) < 0) {
         return failed(std::string("the echo request could not be sent: ") + std::strerror(errno));
     }
 
@@ -102,7 +103,8 @@ IcmpEcho::Outcome IcmpEcho::exchange() {
         pollfd p{socket.fd(), POLLIN, 0};
         const int ready = ::poll(&p, 1, static_cast<int>(left));
         if (ready < 0 && errno == EINTR) continue;
-        if (ready < 0) return failed(std::string("waiting for the reply failed: ") + std::strerror(errno));
+        if (ready < 0)
+            return failed(std::string("waiting for the reply failed: ") + std::strerror(errno));
         if (ready == 0) return Outcome::NoReply;
 
         if (datagram && (p.revents & POLLERR)) {
@@ -119,11 +121,13 @@ IcmpEcho::Outcome IcmpEcho::exchange() {
         }
         const ssize_t got = ::recv(socket.fd(), buffer, sizeof buffer, MSG_DONTWAIT);
         if (got < 0 && (errno == EAGAIN || errno == EINTR)) continue;
-        if (got < 0) return failed(std::string("receiving the reply failed: ") + std::strerror(errno));
+        if (got < 0)
+            return failed(std::string("receiving the reply failed: ") + std::strerror(errno));
 
         IcmpMessage message;
         std::string why;
-        if (!parseIcmp(buffer, static_cast<std::size_t>(got), !datagram, message, why)) return failed(why);
+        if (!parseIcmp(buffer, static_cast<std::size_t>(got), !datagram, message, why))
+            return failed(why);
         const Outcome outcome = classify(message, !datagram, identifier_, sequence_);
         if (outcome != Outcome::None) return outcome;
     }

@@ -1,9 +1,9 @@
 #include "platform/net/IcmpPacket.h"
 
-#include <cstring>
 #include <linux/errqueue.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <cstring>
 
 namespace net {
 namespace {
@@ -11,7 +11,9 @@ namespace {
 constexpr std::size_t kIcmpHeaderSize = 8;
 constexpr char kPayload[] = "Tessaly reachability check";
 
-std::uint16_t readBigEndian16(const unsigned char* p) { return static_cast<std::uint16_t>((p[0] << 8) | p[1]); }
+std::uint16_t readBigEndian16(const unsigned char* p) {
+    return static_cast<std::uint16_t>((p[0] << 8) | p[1]);
+}
 
 void writeBigEndian16(std::string& s, std::size_t at, std::uint16_t value) {
     s[at] = static_cast<char>(value >> 8);
@@ -24,7 +26,8 @@ std::uint16_t internetChecksum(const std::string& data) {
     for (std::size_t i = 0; i + 1 < data.size(); i += 2) {
         sum += readBigEndian16(reinterpret_cast<const unsigned char*>(data.data() + i));
     }
-    if (data.size() % 2) sum += static_cast<std::uint32_t>(static_cast<unsigned char>(data.back()) << 8);
+    if (data.size() % 2)
+        sum += static_cast<std::uint32_t>(static_cast<unsigned char>(data.back()) << 8);
     while (sum >> 16) sum = (sum & 0xffff) + (sum >> 16);
     return static_cast<std::uint16_t>(~sum);
 }
@@ -50,7 +53,8 @@ std::string echoRequest(std::uint16_t identifier, std::uint16_t sequence) {
     return packet;
 }
 
-bool parseIcmp(const unsigned char* data, std::size_t size, bool withIpHeader, IcmpMessage& out, std::string& why) {
+bool parseIcmp(const unsigned char* data, std::size_t size, bool withIpHeader, IcmpMessage& out,
+               std::string& why) {
     if (withIpHeader) data = afterIpHeader(data, size);
     if (!data || size < kIcmpHeaderSize) {
         why = "an ICMP message too short to hold its header came back";
@@ -105,14 +109,14 @@ bool readErrorQueue(int fd, IcmpMessage& out) {
     return false;
 }
 
-IcmpEcho::Outcome classify(const IcmpMessage& message, bool checkIdentifier, std::uint16_t identifier,
-                           std::uint16_t sequence) {
+IcmpEcho::Outcome classify(const IcmpMessage& message, bool checkIdentifier,
+                           std::uint16_t identifier, std::uint16_t sequence) {
     using Outcome = IcmpEcho::Outcome;
-    const bool ours = message.sequence == sequence && (!checkIdentifier || message.identifier == identifier);
+    const bool ours =
+        message.sequence == sequence && (!checkIdentifier || message.identifier == identifier);
     switch (message.type) {
     case kIcmpEchoReply:
-    case kIcmpEchoRequest:
-        return ours ? Outcome::Reply : Outcome::None;
+    case kIcmpEchoRequest: return ours ? Outcome::Reply : Outcome::None;
     case kIcmpDestinationUnreachable:
         return message.quotesEcho && ours ? Outcome::Unreachable : Outcome::None;
     case kIcmpTimeExceeded:

@@ -31,16 +31,17 @@ std::string echoRequest(std::uint16_t identifier, std::uint16_t sequence);
 
 // Reads an ICMP message, after its IPv4 header when `withIpHeader` (raw sockets).
 // False, with the reason, when it is too short to hold an ICMP header.
-bool parseIcmp(const unsigned char* data, std::size_t size, bool withIpHeader, IcmpMessage& out, std::string& why);
+bool parseIcmp(const unsigned char* data, std::size_t size, bool withIpHeader, IcmpMessage& out,
+               std::string& why);
 
 // Takes one entry from a datagram socket's error queue (IP_RECVERR) that an ICMP error
 // caused. False when the queue held nothing of that kind.
 bool readErrorQueue(int fd, IcmpMessage& out);
 
 // What `message` means for the request with `identifier` and `sequence`; Outcome::None for a
-// message about another request or of another type. The identifier is checked only when `checkIdentifier`
-// (a datagram socket's identifier belongs to the kernel, which filters for us).
-IcmpEcho::Outcome classify(const IcmpMessage& message, bool checkIdentifier, std::uint16_t identifier,
-                           std::uint16_t sequence);
+// message about another request or of another type. The identifier is checked only when
+// `checkIdentifier` (a datagram socket's identifier belongs to the kernel, which filters for us).
+IcmpEcho::Outcome classify(const IcmpMessage& message, bool checkIdentifier,
+                           std::uint16_t identifier, std::uint16_t sequence);
 
 }  // namespace net

@@ -1,7 +1,7 @@
 #include "platform/net/LocalHostName.h"
 
-#include <climits>
 #include <unistd.h>
+#include <climits>
 
 namespace net {
 

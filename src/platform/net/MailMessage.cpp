@@ -42,13 +42,16 @@ namespace {
 constexpr std::size_t kMaxLineOctets = 998;
 
 bool hasLineBreak(const QString& text) {
-    return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n')) || text.contains(QChar(0));
+    return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n')) ||
+           text.contains(QChar(0));
 }
 
 void refuseLineBreak(const QString& what, const QString& value) {
     if (!hasLineBreak(value)) return;
     throw SmtpError(SmtpError::Kind::Message,
-                    QStringLiteral("The message was not sent: %1 contains a line break").arg(what).toStdString());
+                    QStringLiteral("The message was not sent: %1 contains a line break")
+                        .arg(what)
+                        .toStdString());
 }
 
 // A line break is refused first with its own words (it would start a command of its own).
@@ -56,8 +59,9 @@ void refuseUnsafeAddress(const QString& what, const QString& address) {
     refuseLineBreak(what, address);
     const QString fault = envelopeAddressFault(address);
     if (fault.isEmpty()) return;
-    throw SmtpError(SmtpError::Kind::Message,
-                    QStringLiteral("The message was not sent: %1 '%2' %3").arg(what, address, fault).toStdString());
+    throw SmtpError(SmtpError::Kind::Message, QStringLiteral("The message was not sent: %1 '%2' %3")
+                                                  .arg(what, address, fault)
+                                                  .toStdString());
 }
 
 QString normalisedLineEnds(const QString& text) {
@@ -87,9 +91,10 @@ std::string quotedPrintable(const QByteArray& text) {
     std::string out(static_cast<std::size_t>(text.size()) * 3 + text.size() / 24 + 16, '\0');
     int state = -1;
     guint32 save = 0;
-    const std::size_t n = g_mime_encoding_quoted_encode_close(reinterpret_cast<const unsigned char*>(text.constData()),
-                                                              static_cast<std::size_t>(text.size()),
-                                                              reinterpret_cast<unsigned char*>(out.data()), &state, &save);
+    const std::size_t n = g_mime_encoding_quoted_encode_close(
+        reinterpret_cast<const unsigned char*>(text.constData()),
+        static_cast<std::size_t>(text.size()), reinterpret_cast<unsigned char*>(out.data()), &state,
+        &save);
     out.resize(n);
     return out;
 }
@@ -97,19 +102,21 @@ std::string quotedPrintable(const QByteArray& text) {
 // A UTF-8 text part: headers, empty line, body (7bit when it can, else quoted-printable).
 // Inside a multipart message the line end before the next boundary belongs to the boundary,
 // so a body that ends with a line end gets one more.
-void appendTextPart(std::string& out, const QString& contentType, const QString& body, bool dotStuff,
-                    bool insideMultipart) {
+void appendTextPart(std::string& out, const QString& contentType, const QString& body,
+                    bool dotStuff, bool insideMultipart) {
     const QByteArray utf8 = body.toUtf8();
     const bool plain = fitsSevenBit(utf8);
     // Every message of a run has the same text content type: keep its header line.
     thread_local QString lastType;
     thread_local std::string lastHeader;
     if (lastHeader.empty() || lastType != contentType) {
-        lastHeader = contentTypeHeader(contentType, "text/plain", {{"charset", QStringLiteral("utf-8")}});
+        lastHeader =
+            contentTypeHeader(contentType, "text/plain", {{"charset", QStringLiteral("utf-8")}});
         lastType = contentType;
     }
     out += lastHeader;
-    out += plain ? "Content-Transfer-Encoding: 7bit\r\n\r\n" : "Content-Transfer-Encoding: quoted-printable\r\n\r\n";
+    out += plain ? "Content-Transfer-Encoding: 7bit\r\n\r\n"
+                 : "Content-Transfer-Encoding: quoted-printable\r\n\r\n";
     const std::string encoded = plain ? utf8.toStdString() : quotedPrintable(utf8);
     appendCrLfLines(out, encoded, dotStuff);
     if (insideMultipart && !encoded.empty() && encoded.back() == '\n') out += "\r\n";
@@ -166,13 +173,15 @@ void MailMessage::setBcc(const QStringList& addresses) { d->bcc = addresses; }
 
 void MailMessage::validate() const {
     // An empty sender is the null reverse path ("MAIL FROM:<>").
-    if (!d->fromAddress.isEmpty()) refuseUnsafeAddress(QStringLiteral("the sender's address"), d->fromAddress);
+    if (!d->fromAddress.isEmpty())
+        refuseUnsafeAddress(QStringLiteral("the sender's address"), d->fromAddress);
     refuseLineBreak(QStringLiteral("the sender's name"), d->fromName);
     refuseLineBreak(QStringLiteral("the subject"), d->subject);
     refuseLineBreak(QStringLiteral("the Message-ID"), d->messageId);
     refuseLineBreak(QStringLiteral("the content type"), d->contentType);
     for (const QStringList* list : {&d->to, &d->cc, &d->bcc}) {
-        for (const QString& address : *list) refuseUnsafeAddress(QStringLiteral("a recipient's address"), address);
+        for (const QString& address : *list)
+            refuseUnsafeAddress(QStringLiteral("a recipient's address"), address);
     }
     for (const Data::Part& part : d->parts) {
         if (part.kind == PartKind::Attachment) {
@@ -202,7 +211,8 @@ std::string MailMessage::render(const std::function<void(PartKind)>& beforePart)
 // Layout: the message's header lines, then either one text body or, for a multipart message,
 // each part after a "--boundary" line and a closing "--boundary--" line. Every part ends
 // with a line end, which is the one the next boundary line starts with.
-MailMessage::Text MailMessage::prepare(bool smtpData, const std::function<void(PartKind)>& beforePart) const {
+MailMessage::Text MailMessage::prepare(bool smtpData,
+                                       const std::function<void(PartKind)>& beforePart) const {
     validate();
     auto announce = [&](PartKind kind) {
         if (beforePart) beforePart(kind);
@@ -214,7 +224,8 @@ MailMessage::Text MailMessage::prepare(bool smtpData, const std::function<void(P
     // fails the message before anything is written.
     std::vector<AttachmentPart> attachmentParts;
     for (const Data::Part& part : d->parts) {
-        if (part.kind == PartKind::Attachment) attachmentParts.push_back(AttachmentCache::part(part.path));
+        if (part.kind == PartKind::Attachment)
+            attachmentParts.push_back(AttachmentCache::part(part.path));
     }
     Text text;
     std::string out;
@@ -234,7 +245,8 @@ MailMessage::Text MailMessage::prepare(bool smtpData, const std::function<void(P
         appendTextPart(out, QStringLiteral("text/plain"), QString(), smtpData, false);
     } else {
         const std::string boundary = newBoundary();
-        out += contentTypeHeader(d->contentType, "multipart/mixed", {{"boundary", QString::fromStdString(boundary)}});
+        out += contentTypeHeader(d->contentType, "multipart/mixed",
+                                 {{"boundary", QString::fromStdString(boundary)}});
         out += "\r\n";
         auto attachment = attachmentParts.begin();
         for (const Data::Part& part : d->parts) {

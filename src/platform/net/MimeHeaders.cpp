@@ -37,7 +37,8 @@ std::string namedValue(const char* name, char* encodedValue) {
 }
 
 std::string randomLetters(int count) {
-    static constexpr char kAlphabet[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    static constexpr char kAlphabet[] =
+        "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
     static std::mt19937_64 generator{std::random_device{}()};
     std::uniform_int_distribution<int> pick(0, static_cast<int>(sizeof kAlphabet) - 2);
     std::string letters;
@@ -50,7 +51,8 @@ std::string randomLetters(int count) {
 std::string textHeader(const char* name, const QString& text) {
     ensureGMimeInitialised();
     char* encoded = g_mime_utils_header_encode_text(nullptr, text.toUtf8().constData(), "utf-8");
-    char* folded = g_mime_utils_header_printf(nullptr, nullptr, "%s: %s", name, encoded ? encoded : "");
+    char* folded =
+        g_mime_utils_header_printf(nullptr, nullptr, "%s: %s", name, encoded ? encoded : "");
     g_free(encoded);
     return crLf(folded);
 }
@@ -59,7 +61,8 @@ std::string mailboxHeader(const char* name, const QString& displayName, const QS
     ensureGMimeInitialised();
     GObjectRef<InternetAddressList> list(internet_address_list_new());
     GObjectRef<InternetAddress> mailbox(internet_address_mailbox_new(
-        displayName.isEmpty() ? nullptr : displayName.toUtf8().constData(), address.toUtf8().constData()));
+        displayName.isEmpty() ? nullptr : displayName.toUtf8().constData(),
+        address.toUtf8().constData()));
     internet_address_list_add(list.get(), mailbox.get());
     GString* text = g_string_new(name);
     g_string_append(text, ": ");
@@ -71,7 +74,8 @@ std::string addressListHeader(const char* name, const QStringList& addresses) {
     ensureGMimeInitialised();
     GObjectRef<InternetAddressList> list(internet_address_list_new());
     for (const QString& address : addresses) {
-        GObjectRef<InternetAddress> mailbox(internet_address_mailbox_new(nullptr, address.toUtf8().constData()));
+        GObjectRef<InternetAddress> mailbox(
+            internet_address_mailbox_new(nullptr, address.toUtf8().constData()));
         internet_address_list_add(list.get(), mailbox.get());
     }
     GString* text = g_string_new(name);
@@ -84,8 +88,10 @@ std::string contentTypeHeader(const QString& type, const char* fallback,
                               std::initializer_list<std::pair<const char*, QString>> parameters) {
     ensureGMimeInitialised();
     const QByteArray utf8 = type.trimmed().toUtf8();
-    GMimeContentType* parsed = utf8.isEmpty() ? nullptr : g_mime_content_type_parse(nullptr, utf8.constData());
-    GObjectRef<GMimeContentType> contentType(parsed ? parsed : g_mime_content_type_parse(nullptr, fallback));
+    GMimeContentType* parsed =
+        utf8.isEmpty() ? nullptr : g_mime_content_type_parse(nullptr, utf8.constData());
+    GObjectRef<GMimeContentType> contentType(parsed ? parsed
+                                                    : g_mime_content_type_parse(nullptr, fallback));
     for (const auto& [parameter, value] : parameters) {
         g_mime_content_type_set_parameter(contentType.get(), parameter, value.toUtf8().constData());
     }
@@ -96,8 +102,10 @@ std::string attachmentDispositionHeader(const QString& fileName) {
     ensureGMimeInitialised();
     GObjectRef<GMimeContentDisposition> disposition(g_mime_content_disposition_new());
     g_mime_content_disposition_set_disposition(disposition.get(), GMIME_DISPOSITION_ATTACHMENT);
-    g_mime_content_disposition_set_parameter(disposition.get(), "filename", fileName.toUtf8().constData());
-    return namedValue("Content-Disposition", g_mime_content_disposition_encode(disposition.get(), nullptr));
+    g_mime_content_disposition_set_parameter(disposition.get(), "filename",
+                                             fileName.toUtf8().constData());
+    return namedValue("Content-Disposition",
+                      g_mime_content_disposition_encode(disposition.get(), nullptr));
 }
 
 // Formatted here rather than through GLib, whose local time zone lookup costs several system
@@ -112,9 +120,10 @@ std::string dateHeader() {
     const long offsetMinutes = local.tm_gmtoff / 60;
     const long absolute = offsetMinutes < 0 ? -offsetMinutes : offsetMinutes;
     char text[64];
-    std::snprintf(text, sizeof text, "Date: %s, %02d %s %04d %02d:%02d:%02d %c%02ld%02ld\r\n", kDays[local.tm_wday],
-                  local.tm_mday, kMonths[local.tm_mon], local.tm_year + 1900, local.tm_hour, local.tm_min,
-                  local.tm_sec, offsetMinutes < 0 ? '-' : '+', absolute / 60, absolute % 60);
+    std::snprintf(text, sizeof text, "Date: %s, %02d %s %04d %02d:%02d:%02d %c%02ld%02ld\r\n",
+                  kDays[local.tm_wday], local.tm_mday, kMonths[local.tm_mon], local.tm_year + 1900,
+                  local.tm_hour, local.tm_min, local.tm_sec, offsetMinutes < 0 ? '-' : '+',
+                  absolute / 60, absolute % 60);
     return text;
 }
 
@@ -124,7 +133,8 @@ std::string newMessageId() {
     static const std::string processPart = randomLetters(12);
     static std::atomic<unsigned long long> counter{0};
     char text[96];
-    std::snprintf(text, sizeof text, "%llx.%llx.", static_cast<unsigned long long>(std::time(nullptr)), ++counter);
+    std::snprintf(text, sizeof text, "%llx.%llx.",
+                  static_cast<unsigned long long>(std::time(nullptr)), ++counter);
     return std::string(text) + processPart + "@" + host;
 }
 

@@ -57,10 +57,12 @@ QString envelopeAddressFault(const QString& address) {
 QString singleAddressInRecipientText(const QString& text, QString& why) {
     const QStringList addresses = addressesInRecipientText(text);
     if (addresses.size() != 1) {
-        why = addresses.isEmpty() ? QStringLiteral("'%1' holds no address").arg(text)
-                                  : QStringLiteral("'%1' holds %2 addresses, but a client's Email may hold only one")
-                                        .arg(text)
-                                        .arg(addresses.size());
+        why =
+            addresses.isEmpty()
+                ? QStringLiteral("'%1' holds no address").arg(text)
+                : QStringLiteral("'%1' holds %2 addresses, but a client's Email may hold only one")
+                      .arg(text)
+                      .arg(addresses.size());
         return {};
     }
     const QString fault = envelopeAddressFault(addresses.front());

@@ -7,11 +7,11 @@
 #include "platform/net/SmtpTransport.h"
 #include "platform/net/TlsContext.h"
 
+#include <netdb.h>
 #include <QByteArray>
 #include <cerrno>
 #include <cstring>
 #include <functional>
-#include <netdb.h>
 #include <optional>
 
 namespace net {
@@ -22,7 +22,8 @@ constexpr int kMaxReplyLines = 1000;
 
 std::string numericHost(const sockaddr* address, socklen_t length) {
     char text[NI_MAXHOST] = {};
-    if (getnameinfo(address, length, text, sizeof text, nullptr, 0, NI_NUMERICHOST) != 0) return "?";
+    if (getnameinfo(address, length, text, sizeof text, nullptr, 0, NI_NUMERICHOST) != 0)
+        return "?";
     return text;
 }
 
@@ -38,7 +39,8 @@ std::string bearerResponse(const QString& mechanism, const QString& user, const 
     const QString credentials = QStringLiteral("auth=Bearer %1\x01\x01").arg(token);
     if (mechanism == QLatin1String("OAUTHBEARER")) {
         QString saslName = user;
-        saslName.replace(QLatin1Char('='), QLatin1String("=3D")).replace(QLatin1Char(','), QLatin1String("=2C"));
+        saslName.replace(QLatin1Char('='), QLatin1String("=3D"))
+            .replace(QLatin1Char(','), QLatin1String("=2C"));
         return base64Of(QStringLiteral("n,a=%1,\x01").arg(saslName) + credentials);
     }
     return base64Of(QStringLiteral("user=%1\x01").arg(user) + credentials);
@@ -56,21 +58,23 @@ QString keywordOf(const std::string& line) {
 // The words for a connection attempt that failed with `error`, saying what to check.
 std::string connectFailureReason(int error) {
     switch (error) {
-    case ECONNREFUSED:
-        return "the connection was refused (is the server name and port right?)";
+    case ECONNREFUSED: return "the connection was refused (is the server name and port right?)";
     case ETIMEDOUT:
         // The system's own words stay at the end: the time-out rule looks for them.
-        return "the server did not answer in time (is the port open in the firewall, and is the server name and "
+        return "the server did not answer in time (is the port open in the firewall, and is the "
+               "server name and "
                "port right?)\rSocket Error # " +
                std::to_string(error) + "\r" + std::strerror(error) + ".";
     case ENETUNREACH:
     case EHOSTUNREACH:
     case ENETDOWN:
     case EHOSTDOWN:
-        return "the server cannot be reached from this computer (is the network connected, and is the server "
+        return "the server cannot be reached from this computer (is the network connected, and is "
+               "the server "
                "name right?)";
     default:
-        return std::string(std::strerror(error)) + " (Socket Error # " + std::to_string(error) + ")";
+        return std::string(std::strerror(error)) + " (Socket Error # " + std::to_string(error) +
+               ")";
     }
 }
 
@@ -78,12 +82,11 @@ std::string resolveFailureReason(const std::string& host, int error) {
     switch (error) {
     case EAI_NONAME:
     case EAI_NODATA:
-    case EAI_FAIL:
-        return "the server name '" + host + "' could not be found (is it spelt right?)";
+    case EAI_FAIL: return "the server name '" + host + "' could not be found (is it spelt right?)";
     case EAI_AGAIN:
-        return "the server name '" + host + "' could not be looked up just now (is this computer online?)";
-    default:
-        return "the server name '" + host + "' could not be looked up: " + gai_strerror(error);
+        return "the server name '" + host +
+               "' could not be looked up just now (is this computer online?)";
+    default: return "the server name '" + host + "' could not be looked up: " + gai_strerror(error);
     }
 }
 
@@ -91,7 +94,8 @@ std::string resolveFailureReason(const std::string& host, int error) {
 // one write; larger data is passed on as it grows.
 class Outbox {
 public:
-    Outbox(SmtpTransport& transport, int timeoutMs) : transport_(transport), timeoutMs_(timeoutMs) {}
+    Outbox(SmtpTransport& transport, int timeoutMs)
+        : transport_(transport), timeoutMs_(timeoutMs) {}
     void add(std::string_view bytes) {
         buffer_ += bytes;
         if (buffer_.size() >= kOutboxSize) flush();
@@ -175,19 +179,22 @@ public:
         SmtpReply reply;
         for (int count = 0; count < kMaxReplyLines; ++count) {
             const long long left = std::max(1LL, deadline - steadyNowMs());
-            const std::string line = transport.readLine(static_cast<int>(left), kMaxReplyLineLength);
+            const std::string line =
+                transport.readLine(static_cast<int>(left), kMaxReplyLineLength);
             int code = 0;
             std::string text;
             bool last = false;
             if (!parseReplyLine(line, code, text, last) || (count > 0 && code != reply.code)) {
                 transport.markBroken();
-                throw SmtpError(SmtpError::Kind::Network, "The server sent a malformed reply: " + line.substr(0, 200));
+                throw SmtpError(SmtpError::Kind::Network,
+                                "The server sent a malformed reply: " + line.substr(0, 200));
             }
             reply.code = code;
             reply.lines.push_back(std::move(text));
             if (last) {
                 // After a sent message the last reply read is the server's word on it.
-                lastReply = QString::number(reply.code) + QLatin1Char(' ') + QString::fromStdString(reply.text());
+                lastReply = QString::number(reply.code) + QLatin1Char(' ') +
+                            QString::fromStdString(reply.text());
                 return reply;
             }
         }
@@ -214,30 +221,37 @@ public:
     }
 
     [[noreturn]] void failToConnect(const std::string& reason) const {
-        throw SmtpError(SmtpError::Kind::Network,
-                        "Could not connect to " + host.toStdString() + " port " + std::to_string(port) + ": " + reason);
+        throw SmtpError(SmtpError::Kind::Network, "Could not connect to " + host.toStdString() +
+                                                      " port " + std::to_string(port) + ": " +
+                                                      reason);
     }
 
     void openTcp() {
         const std::string hostText = host.toStdString();
-        if (!useTls && !isNumericAddress(hostText)) status(QStringLiteral("Resolving hostname %1.").arg(host));
+        if (!useTls && !isNumericAddress(hostText))
+            status(QStringLiteral("Resolving hostname %1.").arg(host));
         if (port < 1 || port > 65535) {
-            throw SmtpError(SmtpError::Kind::Network, "The port " + std::to_string(port) + " is not a valid port number.");
+            throw SmtpError(SmtpError::Kind::Network,
+                            "The port " + std::to_string(port) + " is not a valid port number.");
         }
         addrinfo hints{};
         hints.ai_family = AF_UNSPEC;
         hints.ai_socktype = SOCK_STREAM;
         hints.ai_flags = AI_NUMERICSERV;
         addrinfo* found = nullptr;
-        const int resolved = getaddrinfo(hostText.c_str(), std::to_string(port).c_str(), &hints, &found);
+        const int resolved =
+            getaddrinfo(hostText.c_str(), std::to_string(port).c_str(), &hints, &found);
         if (resolved != 0 || !found) failToConnect(resolveFailureReason(hostText, resolved));
         const long long deadline = steadyNowMs() + connectTimeoutMs;
         int error = 0;
         for (addrinfo* a = found; a; a = a->ai_next) {
-            if (!useTls) status(QStringLiteral("Connecting to %1.").arg(QString::fromStdString(numericHost(a->ai_addr, a->ai_addrlen))));
+            if (!useTls)
+                status(QStringLiteral("Connecting to %1.")
+                           .arg(QString::fromStdString(numericHost(a->ai_addr, a->ai_addrlen))));
             sockaddr_storage address{};
             std::memcpy(&address, a->ai_addr, a->ai_addrlen);
-            error = transport.open(address, a->ai_addrlen, static_cast<int>(std::max(1LL, deadline - steadyNowMs())));
+            error = transport.open(address, a->ai_addrlen,
+                                   static_cast<int>(std::max(1LL, deadline - steadyNowMs())));
             if (error == 0 || steadyNowMs() >= deadline) break;
         }
         freeaddrinfo(found);
@@ -252,9 +266,12 @@ public:
         } catch (const SmtpError&) {
             if (!transport.handshakeMetPlainText()) throw;
             throw SmtpError(SmtpError::Kind::Tls,
-                            "Could not connect securely to " + host.toStdString() + " port " + std::to_string(port) +
-                                ": the server does not speak TLS on this port, it answered in plain text (untick "
-                                "\"This server requires a secure connection\", or give the port where the server "
+                            "Could not connect securely to " + host.toStdString() + " port " +
+                                std::to_string(port) +
+                                ": the server does not speak TLS on this port, it answered in "
+                                "plain text (untick "
+                                "\"This server requires a secure connection\", or give the port "
+                                "where the server "
                                 "speaks TLS, often 465)");
         }
     }
@@ -297,10 +314,13 @@ public:
     }
 
     bool wouldSendPassword() const {
-        return authentication == SmtpAuthentication::Login && mechanisms.contains(QLatin1String("LOGIN"));
+        return authentication == SmtpAuthentication::Login &&
+               mechanisms.contains(QLatin1String("LOGIN"));
     }
 
-    bool wouldSignIn() const { return wouldSendPassword() || authentication == SmtpAuthentication::OAuth2; }
+    bool wouldSignIn() const {
+        return wouldSendPassword() || authentication == SmtpAuthentication::OAuth2;
+    }
 
     // LOGIN would send the password in the clear: move to TLS first when the server offers it.
     // A token is never sent in the clear: without STARTTLS the connection is refused.
@@ -308,9 +328,10 @@ public:
         if (transport.encrypted() || !wouldSignIn()) return;
         if (!startTlsOffered) {
             if (authentication != SmtpAuthentication::OAuth2) return;
-            throw SmtpError(SmtpError::Kind::Tls,
-                            "The server offers no secure connection (STARTTLS); OAuth 2.0 sign-in is only sent "
-                            "over a secure connection.");
+            throw SmtpError(
+                SmtpError::Kind::Tls,
+                "The server offers no secure connection (STARTTLS); OAuth 2.0 sign-in is only sent "
+                "over a secure connection.");
         }
         command("STARTTLS", {220});
         transport.startTls(host.toStdString(), replyTimeoutMs);
@@ -339,13 +360,15 @@ public:
         for (const char* name : {"OAUTHBEARER", "XOAUTH2"}) {
             if (mechanisms.contains(QLatin1String(name))) return QLatin1String(name);
         }
-        throw SmtpError(SmtpError::Kind::Reply, "The server offers no OAuth 2.0 sign-in (XOAUTH2 or OAUTHBEARER).");
+        throw SmtpError(SmtpError::Kind::Reply,
+                        "The server offers no OAuth 2.0 sign-in (XOAUTH2 or OAUTHBEARER).");
     }
 
     // One AUTH exchange with a token. A refusal may come as a 334 challenge holding the error
     // details first; the client answers it with the mechanism's empty response to get the code.
     SmtpReply tryToken(const QString& mechanism, const QString& token) {
-        sendLine("AUTH " + mechanism.toStdString() + " " + bearerResponse(mechanism, username, token));
+        sendLine("AUTH " + mechanism.toStdString() + " " +
+                 bearerResponse(mechanism, username, token));
         SmtpReply reply = readReply();
         if (reply.code != 334) return reply;
         sendLine(mechanism == QLatin1String("OAUTHBEARER") ? "AQ==" : "");
@@ -354,9 +377,11 @@ public:
 
     void authenticateWithToken() {
         if (!transport.encrypted()) {
-            throw SmtpError(SmtpError::Kind::Tls, "OAuth 2.0 sign-in is only sent over a secure connection.");
+            throw SmtpError(SmtpError::Kind::Tls,
+                            "OAuth 2.0 sign-in is only sent over a secure connection.");
         }
-        if (!accessTokenSource) throw SmtpError(SmtpError::Kind::Reply, "No access token for OAuth 2.0 sign-in.");
+        if (!accessTokenSource)
+            throw SmtpError(SmtpError::Kind::Reply, "No access token for OAuth 2.0 sign-in.");
         const QString mechanism = tokenMechanism();
         SmtpReply reply = tryToken(mechanism, accessTokenSource(false));
         if (refusesToken(reply.code)) reply = tryToken(mechanism, accessTokenSource(true));
@@ -369,7 +394,8 @@ public:
         if (withReset) steps.push_back({"RSET", {}});
         steps.push_back({"MAIL FROM:<" + message.fromAddress().toStdString() + ">", {250}});
         for (const QStringList& list : {message.to(), message.cc(), message.bcc()}) {
-            for (const QString& address : list) steps.push_back({"RCPT TO:<" + address.toStdString() + ">", {250, 251}});
+            for (const QString& address : list)
+                steps.push_back({"RCPT TO:<" + address.toStdString() + ">", {250, 251}});
         }
         return steps;
     }
@@ -390,7 +416,9 @@ public:
         return refusal;
     }
 
-    static std::vector<Step> bdatSteps(int chunks) { return std::vector<Step>(static_cast<std::size_t>(chunks), {"BDAT", {250}}); }
+    static std::vector<Step> bdatSteps(int chunks) {
+        return std::vector<Step>(static_cast<std::size_t>(chunks), {"BDAT", {250}});
+    }
 
     // One mail transaction. Round trips: with PIPELINING and CHUNKING the envelope and the
     // message go out together and all replies come back at once; with PIPELINING alone the
@@ -399,7 +427,8 @@ public:
     // deliver to, so nothing can reach part of the recipients after a refusal.
     void transaction(const MailMessage& message, const MailMessage::Text& text, bool withReset) {
         const std::vector<Step> steps = envelope(message, withReset);
-        const bool oneRecipient = message.to().size() + message.cc().size() + message.bcc().size() == 1;
+        const bool oneRecipient =
+            message.to().size() + message.cc().size() + message.bcc().size() == 1;
         if (!pipelining) {
             for (const Step& step : steps) command(step.line, step.codes);
             sendMessageText(text);
@@ -506,7 +535,9 @@ SmtpAuthentication SmtpClient::authentication() const { return d->authentication
 void SmtpClient::setUsername(const QString& name) { d->username = name; }
 QString SmtpClient::username() const { return d->username; }
 void SmtpClient::setPassword(const QString& password) { d->password = password; }
-void SmtpClient::setAccessTokenSource(AccessTokenSource source) { d->accessTokenSource = std::move(source); }
+void SmtpClient::setAccessTokenSource(AccessTokenSource source) {
+    d->accessTokenSource = std::move(source);
+}
 void SmtpClient::setUseEhlo(bool on) { d->useEhlo = on; }
 bool SmtpClient::useEhlo() const { return d->useEhlo; }
 void SmtpClient::setUseTls(bool on) { d->useTls = on; }
@@ -518,7 +549,9 @@ QStringList SmtpClient::advertisedMechanisms() const { return d->mechanisms; }
 bool SmtpClient::authenticated() const { return d->authenticated; }
 bool SmtpClient::encrypted() const { return d->transport.isOpen() && d->transport.encrypted(); }
 
-void SmtpClient::addTrustedCaFile(const QString& path) { net::addTrustedCaFile(path.toStdString()); }
+void SmtpClient::addTrustedCaFile(const QString& path) {
+    net::addTrustedCaFile(path.toStdString());
+}
 
 void SmtpClient::connect() {
     if (d->transport.isOpen()) d->transport.close();
@@ -540,12 +573,15 @@ void SmtpClient::connect() {
 
 void SmtpClient::send(const MailMessage& message) {
     message.validate();
-    if (!d->transport.isOpen()) throw SmtpError(SmtpError::Kind::ConnectionClosed, "Not connected.");
+    if (!d->transport.isOpen())
+        throw SmtpError(SmtpError::Kind::ConnectionClosed, "Not connected.");
     // BDAT carries the text as it is; DATA needs it dot-stuffed and closed by ".".
-    const MailMessage::Text text = message.prepare(!d->chunking, [this](MailMessage::PartKind kind) {
-        d->status(kind == MailMessage::PartKind::Attachment ? QStringLiteral("Encoding attachment")
-                                                            : QStringLiteral("Encoding text"));
-    });
+    const MailMessage::Text text =
+        message.prepare(!d->chunking, [this](MailMessage::PartKind kind) {
+            d->status(kind == MailMessage::PartKind::Attachment
+                          ? QStringLiteral("Encoding attachment")
+                          : QStringLiteral("Encoding text"));
+        });
 
     const bool login = !d->authenticated && d->wouldSignIn();
     if (login) {

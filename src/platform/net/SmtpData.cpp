@@ -9,8 +9,9 @@ void appendCrLfLines(std::string& out, std::string_view text, bool dotStuff) {
     std::size_t start = 0;
     while (start < text.size()) {
         const void* found = std::memchr(text.data() + start, '\n', text.size() - start);
-        const std::size_t lf = found ? static_cast<std::size_t>(static_cast<const char*>(found) - text.data())
-                                     : text.size();
+        const std::size_t lf =
+            found ? static_cast<std::size_t>(static_cast<const char*>(found) - text.data())
+                  : text.size();
         std::size_t end = lf;
         if (end > start && text[end - 1] == '\r') --end;
         if (dotStuff && text[start] == '.') out.push_back('.');

@@ -10,11 +10,11 @@ namespace net {
 class SmtpError : public std::runtime_error {
 public:
     enum class Kind {
-        Network,       // resolving, connecting, reading or writing failed
-        Tls,           // handshake or certificate verification failed
+        Network,           // resolving, connecting, reading or writing failed
+        Tls,               // handshake or certificate verification failed
         ConnectionClosed,  // the server closed the connection
-        Reply,         // the server answered with an unexpected code; what() is its text
-        Message,       // the message cannot be sent as it stands; nothing was sent
+        Reply,             // the server answered with an unexpected code; what() is its text
+        Message,           // the message cannot be sent as it stands; nothing was sent
     };
 
     SmtpError(Kind kind, const std::string& message, int replyCode = 0)

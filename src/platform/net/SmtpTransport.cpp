@@ -4,18 +4,18 @@
 #include "platform/net/SmtpError.h"
 #include "platform/net/TlsContext.h"
 
-#include <algorithm>
-#include <cctype>
-#include <cerrno>
-#include <csignal>
-#include <chrono>
-#include <cstring>
 #include <fcntl.h>
-#include <mutex>
 #include <netinet/tcp.h>
 #include <openssl/err.h>
 #include <poll.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <mutex>
 
 namespace net {
 namespace {
@@ -46,7 +46,8 @@ void watchFirstBytes(BIO* bio, std::string& kept) {
 // "220 " or "554-": three digits and a blank or a hyphen, as every SMTP reply begins.
 bool looksLikeSmtpReply(const std::string& bytes) {
     return bytes.size() == 4 && std::isdigit(static_cast<unsigned char>(bytes[0])) &&
-           std::isdigit(static_cast<unsigned char>(bytes[1])) && std::isdigit(static_cast<unsigned char>(bytes[2])) &&
+           std::isdigit(static_cast<unsigned char>(bytes[1])) &&
+           std::isdigit(static_cast<unsigned char>(bytes[2])) &&
            (bytes[3] == ' ' || bytes[3] == '-');
 }
 
@@ -129,7 +130,8 @@ void SmtpTransport::startTls(const std::string& host, int timeoutMs) {
         const std::string reason = tlsFailureReason(ssl_);
         metPlainText_ = looksLikeSmtpReply(handshakeBytes_);
         close();
-        throw SmtpError(SmtpError::Kind::Tls, "The TLS handshake with " + host + " failed: " + reason + ".");
+        throw SmtpError(SmtpError::Kind::Tls,
+                        "The TLS handshake with " + host + " failed: " + reason + ".");
     }
 }
 
@@ -140,7 +142,8 @@ void SmtpTransport::waitFor(short events, long long deadlineMs, const char* time
         pollfd p{fd_, events, 0};
         const int ready = ::poll(&p, 1, static_cast<int>(left));
         if (ready > 0) return;
-        if (ready < 0 && errno != EINTR) fail(static_cast<int>(SmtpError::Kind::Network), socketErrorText(errno));
+        if (ready < 0 && errno != EINTR)
+            fail(static_cast<int>(SmtpError::Kind::Network), socketErrorText(errno));
     }
 }
 
@@ -160,7 +163,8 @@ std::size_t SmtpTransport::receiveSome(long long deadlineMs) {
             }
             const int error = SSL_get_error(ssl_, got);
             if (error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE) {
-                waitFor(error == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT, deadlineMs, "Read timed out.");
+                waitFor(error == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT, deadlineMs,
+                        "Read timed out.");
                 continue;
             }
         } else {
@@ -179,7 +183,8 @@ std::size_t SmtpTransport::receiveSome(long long deadlineMs) {
             }
         }
         inbox_.resize(before);
-        fail(static_cast<int>(SmtpError::Kind::ConnectionClosed), "The server closed the connection.");
+        fail(static_cast<int>(SmtpError::Kind::ConnectionClosed),
+             "The server closed the connection.");
     }
 }
 
@@ -194,7 +199,8 @@ std::string SmtpTransport::readLine(int timeoutMs, std::size_t maxLength) {
         if (lf != std::string::npos && length > 0 && inbox_[lf - 1] == '\r') --length;
         if (length > maxLength) {
             fail(static_cast<int>(SmtpError::Kind::Network),
-                 "The server sent a reply line longer than " + std::to_string(maxLength) + " characters.");
+                 "The server sent a reply line longer than " + std::to_string(maxLength) +
+                     " characters.");
         }
         if (lf != std::string::npos) {
             std::string line = inbox_.substr(inboxStart_, length);
@@ -211,17 +217,20 @@ void SmtpTransport::write(std::string_view data, int timeoutMs) {
     const long long deadline = steadyNowMs() + timeoutMs;
     while (!data.empty()) {
         if (ssl_) {
-            const int put = SSL_write(ssl_, data.data(), static_cast<int>(std::min<std::size_t>(data.size(), 1 << 30)));
+            const int put = SSL_write(
+                ssl_, data.data(), static_cast<int>(std::min<std::size_t>(data.size(), 1 << 30)));
             if (put > 0) {
                 data.remove_prefix(static_cast<std::size_t>(put));
                 continue;
             }
             const int error = SSL_get_error(ssl_, put);
             if (error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE) {
-                waitFor(error == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT, deadline, "Write timed out.");
+                waitFor(error == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT, deadline,
+                        "Write timed out.");
                 continue;
             }
-            fail(static_cast<int>(SmtpError::Kind::ConnectionClosed), "The server closed the connection.");
+            fail(static_cast<int>(SmtpError::Kind::ConnectionClosed),
+                 "The server closed the connection.");
         }
         const ssize_t put = ::send(fd_, data.data(), data.size(), MSG_NOSIGNAL);
         if (put > 0) {
@@ -229,7 +238,8 @@ void SmtpTransport::write(std::string_view data, int timeoutMs) {
         } else if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
             waitFor(POLLOUT, deadline, "Write timed out.");
         } else if (put < 0 && (errno == EPIPE || errno == ECONNRESET)) {
-            fail(static_cast<int>(SmtpError::Kind::ConnectionClosed), "The server closed the connection.");
+            fail(static_cast<int>(SmtpError::Kind::ConnectionClosed),
+                 "The server closed the connection.");
         } else {
             fail(static_cast<int>(SmtpError::Kind::Network), socketErrorText(errno));
         }
@@ -241,7 +251,8 @@ void SmtpTransport::writeWithoutWaiting(std::string_view data) {
     if (ssl_) {
         SSL_write(ssl_, data.data(), static_cast<int>(data.size()));
     } else {
-        [[maybe_unused]] const ssize_t put = ::send(fd_, data.data(), data.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        [[maybe_unused]] const ssize_t put =
+            ::send(fd_, data.data(), data.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
     }
 }
 

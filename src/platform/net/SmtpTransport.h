@@ -1,11 +1,11 @@
 #pragma once
 
-#include <mutex>
 #include <netinet/in.h>
 #include <openssl/ssl.h>
+#include <sys/socket.h>
+#include <mutex>
 #include <string>
 #include <string_view>
-#include <sys/socket.h>
 
 namespace net {
 
@@ -59,7 +59,7 @@ private:
     bool broken_ = false;
     bool metPlainText_ = false;
     std::string handshakeBytes_;  // the first bytes received during the handshake
-    std::string inbox_;       // bytes received and not yet handed out
+    std::string inbox_;           // bytes received and not yet handed out
     std::size_t inboxStart_ = 0;
 };
 

@@ -1,11 +1,11 @@
 #include "platform/net/TlsContext.h"
 
-#include "platform/net/HostText.h"
 #include <arpa/inet.h>
-#include <mutex>
 #include <openssl/err.h>
 #include <openssl/x509v3.h>
+#include <mutex>
 #include <vector>
+#include "platform/net/HostText.h"
 
 namespace net {
 namespace {
@@ -29,7 +29,8 @@ SSL_CTX* newVerifyingClientContext() {
     SSL_CTX_set_default_verify_paths(ctx);
     SSL_CTX_set_mode(ctx, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
     std::lock_guard lock(caFilesMutex());
-    for (const std::string& file : caFiles()) SSL_CTX_load_verify_locations(ctx, file.c_str(), nullptr);
+    for (const std::string& file : caFiles())
+        SSL_CTX_load_verify_locations(ctx, file.c_str(), nullptr);
     return ctx;
 }
 

@@ -11,11 +11,19 @@ namespace {
 
 // Items are found by these two attributes; the schema name keeps them apart from other programs'.
 const SecretSchema* refreshTokenSchema() {
-    static const SecretSchema schema = {
-        "org.tessaly.OAuthRefreshToken",
-        SECRET_SCHEMA_NONE,
-        {{"provider", SECRET_SCHEMA_ATTRIBUTE_STRING}, {"account", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, {}}},
-        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    static const SecretSchema schema = {"org.tessaly.OAuthRefreshToken",
+                                        SECRET_SCHEMA_NONE,
+                                        {{"provider", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                         {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                         {nullptr, {}}},
+                                        0,
+                                        nullptr,
+                                        nullptr,
+                                        nullptr,
+                                        nullptr,
+                                        nullptr,
+                                        nullptr,
+                                        nullptr};
     return &schema;
 }
 
@@ -28,7 +36,8 @@ void throwOn(GError* error, const char* what) {
 
 }  // namespace
 
-std::optional<QString> DesktopKeyring::refreshToken(const QString& provider, const QString& account) {
+std::optional<QString> DesktopKeyring::refreshToken(const QString& provider,
+                                                    const QString& account) {
     GError* error = nullptr;
     gchar* secret = secret_password_lookup_sync(refreshTokenSchema(), nullptr, &error, "provider",
                                                 provider.toUtf8().constData(), "account",
@@ -40,19 +49,22 @@ std::optional<QString> DesktopKeyring::refreshToken(const QString& provider, con
     return token;
 }
 
-void DesktopKeyring::storeRefreshToken(const QString& provider, const QString& account, const QString& token) {
+void DesktopKeyring::storeRefreshToken(const QString& provider, const QString& account,
+                                       const QString& token) {
     GError* error = nullptr;
     const QByteArray label = QStringLiteral("Tessaly sign-in for %1").arg(account).toUtf8();
     secret_password_store_sync(refreshTokenSchema(), SECRET_COLLECTION_DEFAULT, label.constData(),
                                token.toUtf8().constData(), nullptr, &error, "provider",
-                               provider.toUtf8().constData(), "account", account.toUtf8().constData(), nullptr);
+                               provider.toUtf8().constData(), "account",
+                               account.toUtf8().constData(), nullptr);
     throwOn(error, "The desktop keyring could not store the sign-in");
 }
 
 void DesktopKeyring::forgetRefreshToken(const QString& provider, const QString& account) {
     GError* error = nullptr;
-    secret_password_clear_sync(refreshTokenSchema(), nullptr, &error, "provider", provider.toUtf8().constData(),
-                               "account", account.toUtf8().constData(), nullptr);
+    secret_password_clear_sync(refreshTokenSchema(), nullptr, &error, "provider",
+                               provider.toUtf8().constData(), "account",
+                               account.toUtf8().constData(), nullptr);
     throwOn(error, "The desktop keyring could not remove the sign-in");
 }
 

@@ -18,7 +18,8 @@ struct KeyringError : std::runtime_error {
 class DesktopKeyring {
 public:
     static std::optional<QString> refreshToken(const QString& provider, const QString& account);
-    static void storeRefreshToken(const QString& provider, const QString& account, const QString& token);
+    static void storeRefreshToken(const QString& provider, const QString& account,
+                                  const QString& token);
     static void forgetRefreshToken(const QString& provider, const QString& account);
 };
 

@@ -56,7 +56,8 @@ QByteArray encoded(const Form& form) {
 
 void requireHttps(const QUrl& url) {
     if (url.scheme() != QLatin1String("https")) {
-        throw SignInError("The sign-in address " + url.toString().toStdString() + " does not use https.", false);
+        throw SignInError(
+            "The sign-in address " + url.toString().toStdString() + " does not use https.", false);
     }
 }
 
@@ -69,7 +70,8 @@ HttpAnswer postForm(const QUrl& url, const Form& form) {
     requireHttps(url);
     QNetworkAccessManager manager;
     QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
+    request.setHeader(QNetworkRequest::ContentTypeHeader,
+                      QStringLiteral("application/x-www-form-urlencoded"));
     request.setRawHeader("Accept", "application/json");
     request.setTransferTimeout(OAuthClient::kRequestTimeoutMs);
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
@@ -85,8 +87,8 @@ HttpAnswer postForm(const QUrl& url, const Form& form) {
     const QString failure = reply->errorString();
     reply->deleteLater();
     if (answer.status == 0) {
-        throw SignInError("The sign-in server " + url.host().toStdString() + " could not be reached: " +
-                              failure.toStdString(),
+        throw SignInError("The sign-in server " + url.host().toStdString() +
+                              " could not be reached: " + failure.toStdString(),
                           false);
     }
     return answer;
@@ -95,13 +97,15 @@ HttpAnswer postForm(const QUrl& url, const Form& form) {
 [[noreturn]] void refusedBy(const QJsonObject& body) {
     const QString reason = body.value(QLatin1String("error_description")).toString();
     const QString code = body.value(QLatin1String("error")).toString();
-    throw SignInError(("The sign-in was refused: " + (reason.isEmpty() ? code : reason)).toStdString(), true);
+    throw SignInError(
+        ("The sign-in was refused: " + (reason.isEmpty() ? code : reason)).toStdString(), true);
 }
 
 Tokens tokensFrom(const HttpAnswer& answer, const QString& previousRefreshToken = {}) {
     const QString access = answer.body.value(QLatin1String("access_token")).toString();
     if (answer.status != 200 || access.isEmpty()) refusedBy(answer.body);
-    const int lifetime = answer.body.value(QLatin1String("expires_in")).toInt(kDefaultLifetimeSeconds);
+    const int lifetime =
+        answer.body.value(QLatin1String("expires_in")).toInt(kDefaultLifetimeSeconds);
     const QString refresh = answer.body.value(QLatin1String("refresh_token")).toString();
     return {access, refresh.isEmpty() ? previousRefreshToken : refresh,
             QDateTime::currentDateTimeUtc().addSecs(lifetime)};
@@ -114,9 +118,11 @@ void pause(int ms) {
 }
 
 void answerBrowser(QTcpSocket* socket, const char* status, const QString& text) {
-    const QByteArray page = "<!DOCTYPE html><html><body><p>" + text.toHtmlEscaped().toUtf8() + "</p></body></html>";
-    socket->write(QByteArray("HTTP/1.1 ") + status + "\r\nContent-Type: text/html; charset=utf-8\r\n" +
-                  "Content-Length: " + QByteArray::number(page.size()) + "\r\nConnection: close\r\n\r\n" + page);
+    const QByteArray page =
+        "<!DOCTYPE html><html><body><p>" + text.toHtmlEscaped().toUtf8() + "</p></body></html>";
+    socket->write(QByteArray("HTTP/1.1 ") + status +
+                  "\r\nContent-Type: text/html; charset=utf-8\r\n" + "Content-Length: " +
+                  QByteArray::number(page.size()) + "\r\nConnection: close\r\n\r\n" + page);
     // The listener goes as soon as the answer is in: the page must be out before then.
     socket->waitForBytesWritten(kBrowserAnswerWaitMs);
     socket->disconnectFromHost();
@@ -134,20 +140,25 @@ std::optional<QUrlQuery> awaitRedirect(const QList<QTcpServer*>& servers, int wa
         const QList<QByteArray> requestLine = head.left(head.indexOf("\r\n")).split(' ');
         const QUrl target(QString::fromLatin1(requestLine.value(1)));
         // The redirect's query is form-encoded (RFC 6749, appendix B): a '+' stands for a blank.
-        const QUrlQuery query(target.query(QUrl::FullyEncoded).replace(QLatin1Char('+'), QLatin1String("%20")));
+        const QUrlQuery query(
+            target.query(QUrl::FullyEncoded).replace(QLatin1Char('+'), QLatin1String("%20")));
         if (requestLine.value(0) != "GET" || target.path() != QLatin1String("/") ||
-            !(query.hasQueryItem(QStringLiteral("code")) || query.hasQueryItem(QStringLiteral("error")))) {
+            !(query.hasQueryItem(QStringLiteral("code")) ||
+              query.hasQueryItem(QStringLiteral("error")))) {
             answerBrowser(socket, "404 Not Found", QStringLiteral("Not found."));
             return;
         }
-        answerBrowser(socket, "200 OK", QStringLiteral("Sign-in finished. You can close this page and return to Tessaly."));
+        answerBrowser(
+            socket, "200 OK",
+            QStringLiteral("Sign-in finished. You can close this page and return to Tessaly."));
         if (!result) result = query;
         loop.quit();
     };
     for (QTcpServer* server : servers) {
         QObject::connect(server, &QTcpServer::newConnection, &loop, [server, takeRequest, &loop] {
             while (QTcpSocket* socket = server->nextPendingConnection()) {
-                QObject::connect(socket, &QTcpSocket::readyRead, &loop, [socket, takeRequest] { takeRequest(socket); });
+                QObject::connect(socket, &QTcpSocket::readyRead, &loop,
+                                 [socket, takeRequest] { takeRequest(socket); });
             }
         });
     }
@@ -160,11 +171,14 @@ std::optional<QUrlQuery> awaitRedirect(const QList<QTcpServer*>& servers, int wa
 OAuthClient::OAuthClient(Endpoints endpoints, ClientRegistration registration)
     : endpoints_(std::move(endpoints)), registration_(std::move(registration)) {}
 
-Tokens OAuthClient::signInWithBrowser(const QString& account, const BrowserLauncher& openBrowser, int waitMs) const {
+Tokens OAuthClient::signInWithBrowser(const QString& account, const BrowserLauncher& openBrowser,
+                                      int waitMs) const {
     requireHttps(endpoints_.authorize);
     QTcpServer server;
     if (!server.listen(QHostAddress::LocalHost, 0)) {
-        throw SignInError("No local port could be opened for the sign-in: " + server.errorString().toStdString(), false);
+        throw SignInError(
+            "No local port could be opened for the sign-in: " + server.errorString().toStdString(),
+            false);
     }
     // "localhost" may reach the IPv6 loopback first: listen there too when the port is free.
     QTcpServer server6;
@@ -195,7 +209,8 @@ Tokens OAuthClient::signInWithBrowser(const QString& account, const BrowserLaunc
     if (answer->hasQueryItem(QStringLiteral("error"))) {
         QJsonObject body;
         for (const char* name : {"error", "error_description"}) {
-            body.insert(QLatin1String(name), answer->queryItemValue(QLatin1String(name), QUrl::FullyDecoded));
+            body.insert(QLatin1String(name),
+                        answer->queryItemValue(QLatin1String(name), QUrl::FullyDecoded));
         }
         refusedBy(body);
     }
@@ -204,28 +219,33 @@ Tokens OAuthClient::signInWithBrowser(const QString& account, const BrowserLaunc
               {"redirect_uri", redirect},
               {"client_id", registration_.clientId},
               {"code_verifier", verifier}};
-    if (!registration_.clientSecret.isEmpty()) form.append({"client_secret", registration_.clientSecret});
+    if (!registration_.clientSecret.isEmpty())
+        form.append({"client_secret", registration_.clientSecret});
     return tokensFrom(postForm(endpoints_.token, form));
 }
 
 Tokens OAuthClient::signInWithDeviceCode(const DevicePromptHandler& showPrompt) const {
-    if (endpoints_.device.isEmpty()) throw SignInError("This provider offers no sign-in by code.", false);
-    const HttpAnswer started =
-        postForm(endpoints_.device, {{"client_id", registration_.clientId}, {"scope", endpoints_.scope}});
+    if (endpoints_.device.isEmpty())
+        throw SignInError("This provider offers no sign-in by code.", false);
+    const HttpAnswer started = postForm(
+        endpoints_.device, {{"client_id", registration_.clientId}, {"scope", endpoints_.scope}});
     const QString deviceCode = started.body.value(QLatin1String("device_code")).toString();
     if (started.status != 200 || deviceCode.isEmpty()) refusedBy(started.body);
     QString verification = started.body.value(QLatin1String("verification_uri")).toString();
-    if (verification.isEmpty()) verification = started.body.value(QLatin1String("verification_url")).toString();
+    if (verification.isEmpty())
+        verification = started.body.value(QLatin1String("verification_url")).toString();
     showPrompt({started.body.value(QLatin1String("user_code")).toString(), QUrl(verification),
                 started.body.value(QLatin1String("message")).toString()});
 
     int interval = started.body.value(QLatin1String("interval")).toInt(kDefaultPollSeconds);
-    const int lifetime = std::min(started.body.value(QLatin1String("expires_in")).toInt(900), kMaxDeviceWaitSeconds);
+    const int lifetime =
+        std::min(started.body.value(QLatin1String("expires_in")).toInt(900), kMaxDeviceWaitSeconds);
     const QDateTime deadline = QDateTime::currentDateTimeUtc().addSecs(lifetime);
     Form form{{"grant_type", "urn:ietf:params:oauth:grant-type:device_code"},
               {"device_code", deviceCode},
               {"client_id", registration_.clientId}};
-    if (!registration_.clientSecret.isEmpty()) form.append({"client_secret", registration_.clientSecret});
+    if (!registration_.clientSecret.isEmpty())
+        form.append({"client_secret", registration_.clientSecret});
     while (QDateTime::currentDateTimeUtc() < deadline) {
         pause(interval * 1000);
         const HttpAnswer answer = postForm(endpoints_.token, form);
@@ -245,7 +265,8 @@ Tokens OAuthClient::refresh(const QString& refreshToken) const {
               {"refresh_token", refreshToken},
               {"client_id", registration_.clientId},
               {"scope", endpoints_.scope}};
-    if (!registration_.clientSecret.isEmpty()) form.append({"client_secret", registration_.clientSecret});
+    if (!registration_.clientSecret.isEmpty())
+        form.append({"client_secret", registration_.clientSecret});
     return tokensFrom(postForm(endpoints_.token, form), refreshToken);
 }
 

@@ -12,7 +12,7 @@ namespace oauth {
 struct Endpoints {
     QUrl authorize;  // authorization-code flow
     QUrl token;
-    QUrl device;     // device-code flow; empty when the provider offers none for mail
+    QUrl device;  // device-code flow; empty when the provider offers none for mail
     QString scope;
 };
 
@@ -33,7 +33,8 @@ struct Tokens {
 // holds a token. `refused` tells that the provider answered and said no (a revoked or expired
 // grant, a denied consent), as against a network failure.
 struct SignInError : std::runtime_error {
-    SignInError(const std::string& message, bool refused) : std::runtime_error(message), refused(refused) {}
+    SignInError(const std::string& message, bool refused)
+        : std::runtime_error(message), refused(refused) {}
     bool refused;
 };
 

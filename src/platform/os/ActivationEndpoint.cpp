@@ -1,8 +1,8 @@
 #include "platform/os/ActivationEndpoint.h"
 
+#include <unistd.h>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <unistd.h>
 
 namespace os {
 namespace {

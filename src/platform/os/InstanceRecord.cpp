@@ -4,14 +4,14 @@
 #include <QFile>
 #include <QtEndian>
 
-#include <cerrno>
-#include <climits>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
-#include <system_error>
 #include <unistd.h>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <system_error>
 
 namespace os {
 namespace {
@@ -162,8 +162,7 @@ void InstanceRecord::release() {
         if (tryLock(fd_, F_WRLCK, kHolderLockByte)) {
             shm_unlink(name_.c_str());  // the last holder: the record ends with it
         }
-    } catch (const std::system_error&) {
-    }
+    } catch (const std::system_error&) {}
     munmap(view_, kRecordSize);
     view_ = nullptr;
     close(fd_);  // drops every lock of this description

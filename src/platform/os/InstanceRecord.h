@@ -1,9 +1,9 @@
 #pragma once
 
+#include <sys/types.h>
 #include <QString>
 #include <QtGlobal>
 #include <string>
-#include <sys/types.h>
 
 namespace os {
 
@@ -35,7 +35,7 @@ public:
     enum class Outcome {
         Created,   // no record existed: this process started it and is admitted
         Admitted,  // within the limit: this process is admitted
-        Refused,   // the limit is reached: `values.windowHandle` names the instance to bring forward
+        Refused,  // the limit is reached: `values.windowHandle` names the instance to bring forward
     };
     struct Result {
         Outcome outcome;

@@ -26,7 +26,9 @@ public:
     static bool writeString(const QString& name, const QString& value);
 
     static QString dbPath() { return readString(QStringLiteral("DBPath")); }
-    static bool setDbPath(const QString& path) { return writeString(QStringLiteral("DBPath"), path); }
+    static bool setDbPath(const QString& path) {
+        return writeString(QStringLiteral("DBPath"), path);
+    }
 
     // The echo host as stored, empty when none is.
     static QString echoHost() { return readString(QStringLiteral("EchoHost")); }

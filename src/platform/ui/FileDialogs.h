@@ -37,9 +37,9 @@ public:
     static void setScripted(bool scripted);
     static bool scripted();
     static void queueAnswer(const QStringList& paths);
-    static int asked();  // how many dialogs were shown since the last reset
+    static int asked();                        // how many dialogs were shown since the last reset
     static QList<AskedFileDialog> requests();  // the dialogs since the last reset, in order
-    static void reset();  // forgets queued answers and the dialogs asked for
+    static void reset();                       // forgets queued answers and the dialogs asked for
 };
 
 }  // namespace ui

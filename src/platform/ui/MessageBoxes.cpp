@@ -19,9 +19,7 @@ Script& script() {
     return s;
 }
 
-bool isQuestion(BoxKind kind) {
-    return kind == BoxKind::Confirmation || kind == BoxKind::OkCancel;
-}
+bool isQuestion(BoxKind kind) { return kind == BoxKind::Confirmation || kind == BoxKind::OkCancel; }
 
 Answer defaultAnswer(BoxKind kind) {
     return kind == BoxKind::Confirmation ? Answer::Yes : Answer::Ok;
@@ -78,9 +76,7 @@ Answer runBox(BoxKind kind, const QString& title, const QString& text, QWidget* 
         box.setDefaultButton(QMessageBox::Ok);
         box.setEscapeButton(QMessageBox::Cancel);
         break;
-    default:
-        box.setStandardButtons(QMessageBox::Ok);
-        break;
+    default: box.setStandardButtons(QMessageBox::Ok); break;
     }
     // Closing the box another way counts as its escape button.
     switch (box.exec()) {

@@ -17,8 +17,7 @@ void showModal(Window*& reference, Make&& make, OnAccepted&& onAccepted) {
     try {
         const std::unique_ptr<Window> window = make();
         reference = window.get();
-        if (window->exec() == QDialog::Accepted)
-            onAccepted(*window);
+        if (window->exec() == QDialog::Accepted) onAccepted(*window);
     } catch (...) {
         // Swallowed: the window did not open, and the operator carries on without it.
     }

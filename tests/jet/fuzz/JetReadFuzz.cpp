@@ -9,11 +9,11 @@
 //       -rss_limit_mb=2048 /tmp/jet-corpus
 // or `ctest -L fuzz` in that build folder, which does the same on a fresh corpus.
 
+#include <sys/mman.h>
+#include <unistd.h>
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include "platform/jet/Database.h"
 
