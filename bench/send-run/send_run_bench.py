@@ -1,20 +1,26 @@
 #!/usr/bin/python3
 """tessaly-send against Postfix's smtp-sink, with smtp-source sending the same number of
 messages of the same size over one connection as the anchor, measured in the same run.
+tessaly-send keeps its send log as always (in a state folder of the benchmark's own), and
+the run checks that the log holds every message as sent.
 
-usage: send_run_bench.py TESSALY_SEND TESSALY_DB [COUNT]
-Two cases: a small body, and a 1 MB attachment. Prints each case's times and rates, and as
-the last line the two ratios (tessaly-send's rate over smtp-source's)."""
+usage: send_run_bench.py TESSALY_SEND TESSALY_DB SEND_LOG_COST [COUNT]
+Two cases: a small body, and a 1 MB attachment. Prints each case's times and rates, the send
+log's own cost per message (SEND_LOG_COST, timed in the same state folder) and its share of
+tessaly-send's time per small message, and as the last line the two ratios (tessaly-send's
+rate over smtp-source's)."""
 import os
+import re
 import shutil
 import socket
+import sqlite3
 import subprocess
 import sys
 import tempfile
 import time
 
-SEND, TDB = sys.argv[1], sys.argv[2]
-COUNT = int(sys.argv[3]) if len(sys.argv) > 3 else 10000
+SEND, TDB, LOG_COST = sys.argv[1], sys.argv[2], sys.argv[3]
+COUNT = int(sys.argv[4]) if len(sys.argv) > 4 else 10000
 
 
 def free_port():
@@ -56,7 +62,7 @@ def case(work, name, attachments):
         args = [SEND, "--db", db, "--subject", "Benchmark", "--body-file", body]
         for a in attachments:
             args += ["--attach", a]
-        env = dict(os.environ, XDG_CONFIG_DIRS=work)
+        env = dict(os.environ, XDG_CONFIG_DIRS=work, XDG_STATE_HOME=state_folder(work))
         size = len(subprocess.run(args + ["--dry-run"], env=env, check=True,
                                   capture_output=True).stdout)
         start = time.monotonic()
@@ -73,7 +79,34 @@ def case(work, name, attachments):
         sink.wait()
     print("%s: %d messages of %d bytes: tessaly-send %.2f s (%.0f msg/s), smtp-source %.2f s "
           "(%.0f msg/s)" % (name, COUNT, size, ours, COUNT / ours, theirs, COUNT / theirs), flush=True)
-    return theirs / ours
+    check_log(work, db)
+    return theirs / ours, ours
+
+
+def state_folder(work):
+    return os.path.join(work, "state")
+
+
+def check_log(work, db):
+    """The run's send log holds every client as sent: the log was on while it was timed."""
+    log = sqlite3.connect(os.path.join(state_folder(work), "tessaly", "send-log.sqlite"))
+    try:
+        sent = log.execute(
+            "select count(*) from attempt join mailing on mailing.id = attempt.mailing_id "
+            "where mailing.database_file = ? and attempt.outcome = 'sent'",
+            (os.path.realpath(db),)).fetchone()[0]
+    finally:
+        log.close()
+    if sent != COUNT:
+        raise SystemExit("the send log holds %d of %d messages as sent" % (sent, COUNT))
+
+
+def log_cost_per_message(work):
+    """The send log's own cost per message in microseconds, in the folder the runs used."""
+    done = subprocess.run([LOG_COST, state_folder(work), str(COUNT)], check=True,
+                          capture_output=True, text=True)
+    print(done.stdout.strip(), flush=True)
+    return float(re.search(r"([0-9.]+) us per message", done.stdout).group(1))
 
 
 def main():
@@ -86,10 +119,13 @@ def main():
         big = os.path.join(work, "one-megabyte.bin")
         with open(big, "wb") as f:
             f.write(os.urandom(1024 * 1024))
-        small = case(work, "small body", [])
-        large = case(work, "1 MB attachment", [big])
-    print("ratio tessaly-send/smtp-source: small %.2f (goal >= 0.8), 1 MB %.2f (goal >= 0.9)"
-          % (small, large))
+        small, small_time = case(work, "small body", [])
+        large, _ = case(work, "1 MB attachment", [big])
+        cost = log_cost_per_message(work)
+    print("send log: %.1f us of tessaly-send's %.1f us per small message (%.1f %%)"
+          % (cost, small_time / COUNT * 1e6, cost / (small_time / COUNT * 1e6) * 100))
+    print("ratio tessaly-send/smtp-source, send log on: small %.2f (goal >= 0.8), "
+          "1 MB %.2f (goal >= 0.9)" % (small, large))
 
 
 if __name__ == "__main__":
