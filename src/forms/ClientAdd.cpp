@@ -237,16 +237,7 @@ void TfrmClientAdd::keyPressEvent(QKeyEvent* event) {
 }
 
 void TfrmClientAdd::done(int result) {
-    if (!closing_) {
-        closing_ = true;
-        bool mayClose = true;
-        ui::runAsEvent([&] { mayClose = FormClose(); });
-        if (!mayClose) {
-            closing_ = false;
-            return;
-        }
-    }
-    QDialog::done(result);
+    if (closeQuestion_.mayClose([this] { return FormClose(); })) QDialog::done(result);
 }
 
 bool TfrmClientAdd::FormClose() { return SavePendingRecordOnClose(qrClients); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/Query.h"
+#include "platform/ui/CloseQuestion.h"
 
 #include <QDialog>
 #include <QIcon>
@@ -70,7 +71,7 @@ private:
     void findClient(int afterRecord);
     void buildGrid();
     void buildStatusBar();
-    bool closing_ = false;
+    ui::CloseQuestion closeQuestion_;
 };
 
 // The client window while it is open.

@@ -225,16 +225,7 @@ void TfrmSetUp::qrSetupAfterPost(db::Query& query) { RefreshMailSettingsFromSave
 void TfrmSetUp::ToolButton4Click() { close(); }
 
 void TfrmSetUp::done(int result) {
-    if (!closing_) {
-        closing_ = true;
-        bool mayClose = true;
-        ui::runAsEvent([&] { mayClose = FormClose(); });
-        if (!mayClose) {
-            closing_ = false;
-            return;
-        }
-    }
-    QDialog::done(result);
+    if (closeQuestion_.mayClose([this] { return FormClose(); })) QDialog::done(result);
 }
 
 bool TfrmSetUp::FormClose() { return SavePendingRecordOnClose(qrSetup); }

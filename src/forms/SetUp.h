@@ -3,6 +3,7 @@
 #include "mail/SmtpSession.h"
 #include "platform/db/Query.h"
 #include "platform/net/MailMessage.h"
+#include "platform/ui/CloseQuestion.h"
 
 #include <QDialog>
 #include <QIcon>
@@ -82,7 +83,7 @@ private:
     void buildFields();
     void showSignInForType();
     std::function<bool()> checkInternet_;
-    bool closing_ = false;
+    ui::CloseQuestion closeQuestion_;
 };
 
 // The settings window while it is open.
