@@ -109,6 +109,7 @@ TfrmHistory::TfrmHistory(const mail::SendLog& log, QWidget* parent) : QDialog(pa
             {localTime(m.when), m.key.subject, QString::number(m.sent), QString::number(m.failed),
              QString::number(m.unknown), QString::number(m.notTried)});
     }
+    grdMailings->resizeColumnsToContents();
     if (!mailings_.isEmpty())
         grdMailings->setCurrentCell(0, 0);
     else
@@ -133,6 +134,9 @@ void TfrmHistory::showClientsOf(int mailingRow) {
                 localTime(a.when)});
         anyToFinish = anyToFinish || a.outcome != mail::Outcome::Sent;
     }
+    // Addresses and replies shown whole; Qt measures a bounded number of rows, so a long
+    // list stays quick.
+    grdClients->resizeColumnsToContents();
     btnTickThese->setEnabled(anyToFinish);
     btnExport->setEnabled(!attempts_.isEmpty());
 }

@@ -247,6 +247,9 @@ void TfrmImportClients::planFromControls() {
     }
     previewRows_->setRows(&plan_, std::move(preview));
     notTakenRows_->setRows(&plan_, std::move(notTaken));
+    // Names and addresses shown whole; the reason takes the rest of the width.
+    grdPreview->resizeColumnsToContents();
+    grdNotTaken->resizeColumnsToContents();
     lblCounts->setText(
         mapping.complete()
             ? QStringLiteral("New: %1    Already present: %2    Refused: %3")
