@@ -307,7 +307,7 @@ TEST(IndexMaintenance, LongTextKeysGrowAndShrinkAThreeLevelTree) {
         expectTextIndexOrder(path, "Table", "Unicode");
     }
     auto db = jet::Database::open(path, jet::OpenMode::ReadOnly);
-    const jet::RealIndex& index = db->table("Table").realIndexes[textIndex];
+    const jet::RealIndex index = db->table("Table").realIndexes[textIndex];
     EXPECT_EQ(treeDepth(*db, index), 1);
     EXPECT_EQ(jet::UsageMap::read(db->file(), index.pagesMap).pages(),
               std::vector<std::uint32_t>{index.rootPage});

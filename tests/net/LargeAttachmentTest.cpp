@@ -128,6 +128,10 @@ TEST_F(LargeAttachmentTest, LargeAttachmentIsNeverHeldEncodedInMemory) {
     }
     const long long before = statusKb("VmRSS:");
     send(sink.port(), path);
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer keeps freed memory aside for a while, so the peak "
+                    "measures its quarantine, not the sending";
+#endif
     const long long peak = statusKb("VmHWM:");
     EXPECT_LT(peak - before, size / 1024 / 4)
         << "peak " << peak << " kB, before " << before << " kB";
