@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 #include <QPushButton>
-#include <QTest>
 #include <QTimer>
 #include <functional>
 #include <stdexcept>
@@ -16,12 +15,23 @@ class ErrorDisplayTest : public ::testing::Test {
 protected:
     void SetUp() override { ui::MessageBoxes::clearShown(); }
 
-    // A button whose click handler runs `handler`, clicked through the event loop.
-    void clickWith(const std::function<void()>& handler) {
+    // Runs `handler` as the handler of an event that the event loop delivers to a shown
+    // widget. (A queued call rather than a click: an error unwinding Qt's delivery of input
+    // skips Qt's own clean-ups, which the leak checker reports; the program runs its input
+    // handlers through ui::runAsEvent, so that only such plain deliveries reach notify().)
+    void deliverWith(const std::function<void()>& handler) {
         QPushButton button(QStringLiteral("Go"));
-        QObject::connect(&button, &QPushButton::clicked, handler);
         button.show();
-        QTest::mouseClick(&button, Qt::LeftButton);
+        bool delivered = false;
+        QMetaObject::invokeMethod(
+            &button,
+            [&] {
+                delivered = true;
+                handler();
+            },
+            Qt::QueuedConnection);
+        for (int round = 0; round < 100 && !delivered; ++round) QCoreApplication::processEvents();
+        ASSERT_TRUE(delivered);
     }
 };
 
@@ -46,7 +56,7 @@ TEST_F(ErrorDisplayTest, ShowsTheMessageWithTheFullStopRule) {
     };
     for (const FullStopCase& c : cases) {
         ui::MessageBoxes::clearShown();
-        clickWith([&] { throw std::runtime_error(c.message); });
+        deliverWith([&] { throw std::runtime_error(c.message); });
         const auto shown = ui::MessageBoxes::shown();
         ASSERT_EQ(shown.size(), 1) << c.message;
         EXPECT_EQ(shown[0].kind, ui::BoxKind::Error);
@@ -56,12 +66,12 @@ TEST_F(ErrorDisplayTest, ShowsTheMessageWithTheFullStopRule) {
 }
 
 TEST_F(ErrorDisplayTest, SilentAbortShowsNothing) {
-    clickWith([] { throw ui::SilentAbort(); });
-    clickWith([] { throw std::runtime_error("Operation aborted"); });
+    deliverWith([] { throw ui::SilentAbort(); });
+    deliverWith([] { throw std::runtime_error("Operation aborted"); });
     EXPECT_TRUE(ui::MessageBoxes::shown().isEmpty());
     // Only the exact text is the silent abort.
-    clickWith([] { throw std::runtime_error("operation aborted"); });
-    clickWith([] { throw std::runtime_error("Operation aborted."); });
+    deliverWith([] { throw std::runtime_error("operation aborted"); });
+    deliverWith([] { throw std::runtime_error("Operation aborted."); });
     const auto shown = ui::MessageBoxes::shown();
     ASSERT_EQ(shown.size(), 2);
     EXPECT_EQ(shown[0].text, QStringLiteral("operation aborted."));
@@ -99,7 +109,7 @@ TEST_F(ErrorDisplayTest, ErrorInShowHandlerStillOpensTheWindow) {
 }
 
 TEST_F(ErrorDisplayTest, ErrorOtherThanStdExceptionIsShownToo) {
-    clickWith([] { throw 42; });
+    deliverWith([] { throw 42; });
     ASSERT_EQ(ui::MessageBoxes::shown().size(), 1);
     EXPECT_EQ(ui::MessageBoxes::shown()[0].kind, ui::BoxKind::Error);
 }
