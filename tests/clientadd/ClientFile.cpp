@@ -3,7 +3,9 @@
 #include "ToolProcess.h"
 
 #include "platform/db/ConnectionText.h"
+#include "platform/jet/Database.h"
 
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <stdexcept>
@@ -18,6 +20,13 @@ QByteArray clientJson(const Client& client) {
 }
 
 }  // namespace
+
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read " + path.toStdString());
+    return file.readAll();
+}
 
 ClientFile::ClientFile() {
     if (!dir_.isValid()) throw std::runtime_error("no temporary folder");
@@ -46,6 +55,21 @@ void ClientFile::renameClient(const QString& fullName, const QString& newName) c
              QString::fromUtf8(QJsonDocument(change).toJson(QJsonDocument::Compact))});
 }
 
+void ClientFile::leaveAutoNumbers(int count) const {
+    // The counter is the last value given, at byte 20 of the table definition's first page.
+    qint64 offset = 0;
+    {
+        const auto database = jet::Database::open(path_.toStdString(), jet::OpenMode::ReadOnly);
+        offset = qint64(database->table("tblClients").firstPage()) * qint64(jet::kPageSize) + 20;
+    }
+    const quint32 last = 0x7FFFFFFFu - quint32(count);
+    char bytes[4];
+    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>((last >> (8 * i)) & 0xFF);
+    QFile file(path_);
+    if (!file.open(QIODevice::ReadWrite) || !file.seek(offset) || file.write(bytes, 4) != 4)
+        throw std::runtime_error("cannot set the AutoNumber counter of " + path_.toStdString());
+}
+
 QList<Client> ClientFile::clientsFromMdbJson() const {
     QList<Client> clients;
     for (const QByteArray& line : runTool("mdb-json", {path_, "tblClients"}).split('\n')) {
@@ -53,5 +77,19 @@ QList<Client> ClientFile::clientsFromMdbJson() const {
         const QJsonObject row = QJsonDocument::fromJson(line).object();
         clients.append({row.value("FullName").toString(), row.value("Email").toString()});
     }
+    return clients;
+}
+
+QList<Client> ClientFile::clientsFromEngine() const {
+    const auto database = jet::Database::open(path_.toStdString(), jet::OpenMode::ReadOnly);
+    const jet::TableDefinition table = database->table("tblClients");
+    const auto name = static_cast<std::size_t>(table.columnIndex("FullName"));
+    const auto email = static_cast<std::size_t>(table.columnIndex("Email"));
+    const auto text = [](const jet::Value& value) {
+        return value.isText() ? QString::fromStdString(value.asText()) : QString();
+    };
+    QList<Client> clients;
+    for (const jet::Row& row : database->readRows(table))
+        clients.append({text(row.values[name]), text(row.values[email])});
     return clients;
 }

@@ -1,17 +1,14 @@
 #pragma once
 
-#include "../settings/BoxLog.h"
-#include "ClientFile.h"
+#include "MainWindowOverFile.h"
 
 #include "forms/ClientAdd.h"
-#include "forms/Main.h"
 #include "platform/dbui/DbGrid.h"
 #include "platform/ui/MessageBoxes.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QLabel>
-#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
@@ -32,16 +29,8 @@ constexpr int kEmailColumn = 1;
 
 // A main window over a fresh database file and the client window over it, shown (not
 // modal) and active, with every message box answered by script.
-class ClientWindowTest : public ::testing::Test {
+class ClientWindowTest : public MainWindowOverFile {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(configDir_.isValid());
-        qputenv("XDG_CONFIG_DIRS", configDir_.path().toUtf8());
-        ui::MessageBoxes::setScripted(true);
-        ui::MessageBoxes::clearShown();
-        main_ = std::make_unique<TfrmMain>();
-    }
-
     void TearDown() override {
         if (window && window->isVisible()) {
             ui::MessageBoxes::clearShown();
@@ -49,20 +38,17 @@ protected:
             window->close();
         }
         window.reset();
-        main_.reset();
-        ui::MessageBoxes::clearShown();
+        MainWindowOverFile::TearDown();
     }
 
     // Stores `clients`, connects the main window and opens the client window.
     TfrmClientAdd& openWindow(const QList<Client>& clients = {}) {
-        file.addClients(clients);
-        main_->con.setConnectionString(file.connectionText());
-        main_->con.open();
+        connectTo(clients);
         return showWindow();
     }
 
     TfrmClientAdd& showWindow() {
-        window = std::make_unique<TfrmClientAdd>(main_->con, main_->Img);
+        window = std::make_unique<TfrmClientAdd>(mainWindow().con, mainWindow().Img);
         window->show();
         window->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(window.get(), 5000));
@@ -118,10 +104,5 @@ protected:
     static void forgetBoxes() { ui::MessageBoxes::clearShown(); }
     static void answer(ui::Answer next) { ui::MessageBoxes::queueAnswer(next); }
 
-    ClientFile file;
     std::unique_ptr<TfrmClientAdd> window;
-
-private:
-    QTemporaryDir configDir_;
-    std::unique_ptr<TfrmMain> main_;
 };

@@ -2,7 +2,6 @@
 // with mdb-json (mdbtools).
 #include "ClientFile.h"
 #include "ToolProcess.h"
-#include "platform/jet/Database.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -15,13 +14,6 @@ namespace {
 
 ToolRun runDbTool(const QStringList& arguments) {
     return runToolToItsEnd(TESSALY_DB_TOOL, arguments);
-}
-
-QByteArray fileBytes(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error("cannot read " + path.toStdString());
-    return file.readAll();
 }
 
 class CsvCommand : public ::testing::Test {
@@ -83,26 +75,12 @@ TEST_F(CsvCommand, ImportOfACleanListExitsZero) {
               (QList<Client>{{"Ann", "ann@example.com"}, {"Bo", "bo@example.com"}}));
 }
 
-// Where the table's AutoNumber counter lives: byte 20 of its definition's first page.
-qsizetype autoNumberOffset(const QString& path) {
-    auto db = jet::Database::open(path.toStdString(), jet::OpenMode::ReadOnly);
-    return static_cast<qsizetype>(db->table("tblClients").firstPage()) *
-               static_cast<qsizetype>(jet::kPageSize) +
-           20;
-}
-
 TEST_F(CsvCommand, ImportTheEngineRefusesPartWayLeavesTheFileUnchanged) {
     clients_.addClients({{"Ann", "ann@example.com"}});
-    QByteArray bytes = fileBytes(clients_.path());
-    // Leave AutoNumber values for two more clients only: the engine refuses the third row,
-    // after it has placed the first two.
-    const qsizetype counter = autoNumberOffset(clients_.path());
-    const quint32 last = 0x7FFFFFFD;
-    for (int i = 0; i < 4; ++i) bytes[counter + i] = static_cast<char>((last >> (8 * i)) & 0xFF);
-    {
-        QFile file(clients_.path());
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
-    }
+    // AutoNumber values for two more clients only: the engine refuses the third row, after
+    // it has placed the first two.
+    clients_.leaveAutoNumbers(2);
+    const QByteArray bytes = fileBytes(clients_.path());
     const ToolRun run =
         import("Name,Email\nBo,bo@example.com\nCy,cy@example.com\nDi,di@example.com\n");
     EXPECT_EQ(run.exitCode, 1);

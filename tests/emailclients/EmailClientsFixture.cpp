@@ -36,6 +36,11 @@ void EmailClientsFixture::startPeer(const QStringList& options) {
 }
 
 void EmailClientsFixture::openWindow(const QList<bulktest::Client>& clients, bool withSetup) {
+    makeDatabase(clients, withSetup);
+    showWindow();
+}
+
+void EmailClientsFixture::makeDatabase(const QList<bulktest::Client>& clients, bool withSetup) {
     const QString file = dir.filePath(QStringLiteral("clients.mdb"));
     ids = bulktest::makeDatabase(file, clients, withSetup ? &setup : nullptr);
     con.setConnectionString(bulktest::connectionText(file));
@@ -43,6 +48,9 @@ void EmailClientsFixture::openWindow(const QList<bulktest::Client>& clients, boo
     qrSetup.setConnection(&con);
     qrSetup.addSqlLine(QStringLiteral("select * from tblSetup"));
     LoadMailSettings(qrSetup);
+}
+
+void EmailClientsFixture::showWindow() {
     window = std::make_unique<TfrmEmailClients>(con, QVector<QIcon>(), [this] {
         mail::configureEchoClient(echo);
         const bool reachable = mail::CheckInternetConnection(echo);

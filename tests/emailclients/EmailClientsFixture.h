@@ -23,6 +23,10 @@ protected:
     void startPeer(const QStringList& options = {});
     // Makes the database, loads the settings cache from it and shows the window.
     void openWindow(const QList<bulktest::Client>& clients, bool withSetup = true);
+    // The first half of openWindow: the database, the connection and the settings cache.
+    void makeDatabase(const QList<bulktest::Client>& clients, bool withSetup = true);
+    // The second half: the window over the connection, shown.
+    void showWindow();
     // A send log of its own from here on: for the cases of a table, which mail the same
     // clients from the same file and must not find the mailing sent by the case before.
     void useFreshSendLog();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QDialog>
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
@@ -49,3 +50,29 @@ private:
     std::function<void(QWidget*)> inspect_;
     QTimer timer_;
 };
+
+// Runs `open`, which opens a modal window and returns once it has closed, and `steps` on
+// that window (of type Window) from inside its own event loop as soon as it shows; a
+// window the steps leave open is then rejected. Waits at most 10 s for the window, and
+// stops waiting when `open` returns. Answers whether the window opened.
+template <typename Window>
+bool driveModal(const std::function<void()>& open, const std::function<void(Window&)>& steps) {
+    bool opened = false;
+    int ticksLeft = 1000;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* window = qobject_cast<Window*>(QApplication::activeModalWidget());
+        if (window && window->isVisible()) {
+            poll.stop();
+            opened = true;
+            steps(*window);
+            if (window->isVisible()) window->reject();
+        } else if (--ticksLeft <= 0) {
+            poll.stop();
+        }
+    });
+    poll.start();
+    open();
+    return opened;
+}

@@ -1,0 +1,249 @@
+// Clients > Import... as the operator uses it: the list chosen in the file dialog, the
+// window's guesses and preview, its choices changed by keys, Import and the saved report.
+// The table is read back through the engine and with mdb-json, the report with Python's
+// csv module.
+
+#include "ClientListWindows.h"
+
+#include "forms/ImportClients.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+
+namespace {
+
+const QString kChooseColumns = "Choose the columns that hold the name and the email address";
+const QString kNameMissing = "There must be a full name entered before saving";
+const QString kEmailInvalid = "The email address is not valid, please try again";
+const QString kInTable = "the address is already in the client list";
+
+// As a Western spreadsheet saves "CSV (semicolon)": Windows-1252, CR LF, a quoted field
+// with a line break. One client of the list is in the table already, one is in the list twice.
+const QByteArray kWesternList =
+    "Name;E-mail;Phone\r\n"
+    "J\xFCrgen M\xFCller;juergen@example.de;0301\r\n"
+    ";nobody@example.de;0302\r\n"
+    "Nils Berg;nils@example;0303\r\n"
+    "\"Zo\xEB\r\nLine\";zoe@example.fr;0304\r\n"
+    "Tom Taken;TAKEN@example.com;0305\r\n"
+    "Fran\xE7ois Dupont;francois@example.fr;0306\r\n"
+    "Jo M\xFCller;JUERGEN@example.de;0307\r\n";
+
+const Client kInTableAlready = {"Existing Person", "taken@example.com"};
+
+const QList<QStringList> kNotTaken = {
+    {"3", "", "nobody@example.de", "refused", kNameMissing},
+    {"4", "Nils Berg", "nils@example", "refused", kEmailInvalid},
+    {"5", QString::fromUtf8("Zoë\r\nLine"), "zoe@example.fr", "refused",
+     "Full Name holds a line break"},
+    {"6", "Tom Taken", "TAKEN@example.com", "already present", kInTable},
+    {"8", QString::fromUtf8("Jo Müller"), "JUERGEN@example.de", "already present",
+     "the same address as row 2"},
+};
+
+QList<QStringList> westernPreview() {
+    QList<QStringList> rows = kNotTaken;
+    rows.insert(0, {"2", QString::fromUtf8("Jürgen Müller"), "juergen@example.de", "new", ""});
+    rows.insert(5, {"7", QString::fromUtf8("François Dupont"), "francois@example.fr", "new", ""});
+    return rows;
+}
+
+QStringList items(const QComboBox* combo) {
+    QStringList texts;
+    for (int i = 0; i < combo->count(); ++i) texts.append(combo->itemText(i));
+    return texts;
+}
+
+// What the window shows of its reading: encoding, delimiter and the four column choices.
+QStringList choices(const TfrmImportClients& window) {
+    QStringList shown;
+    for (const QComboBox* combo : {window.cbEncoding, window.cbDelimiter, window.cbFullName,
+                                   window.cbFirstName, window.cbLastName, window.cbEmail})
+        shown.append(combo->currentText());
+    return shown;
+}
+
+class ImportWindow : public ClientListWindows {};
+
+TEST_F(ImportWindow, ShowsItsReadingAndTheFateOfEveryRowBeforeWritingAndImportsTheNewOnes) {
+    connectTo({kInTableAlready});
+    const QString list = writeFile("clients.csv", kWesternList);
+    const QByteArray before = fileBytes(file.path());
+    const QString report = dir.filePath("not-taken.csv");
+
+    const bool opened = importThroughWindow(list, [&](TfrmImportClients& window) {
+        EXPECT_EQ(choices(window),
+                  (QStringList{"Windows-1252", "Semicolon", "Name", "(none)", "(none)", "E-mail"}));
+        EXPECT_EQ(items(window.cbEmail), (QStringList{"(none)", "Name", "E-mail", "Phone"}));
+        EXPECT_EQ(window.lblCounts->text(), "New: 2    Already present: 2    Refused: 3");
+        EXPECT_EQ(shownRows(window.grdPreview), westernPreview());
+        EXPECT_EQ(shownRows(window.grdNotTaken), kNotTaken);
+        EXPECT_TRUE(window.btnImport->isEnabled());
+        EXPECT_EQ(fileBytes(file.path()), before) << "nothing is written before Import";
+
+        // Read with commas, the list is one column that nothing is guessed from.
+        choose(window.cbDelimiter, "Comma");
+        EXPECT_EQ(items(window.cbFullName), (QStringList{"(none)", "Name;E-mail;Phone"}));
+        EXPECT_EQ(window.lblCounts->text(), kChooseColumns);
+        EXPECT_EQ(window.grdPreview->model()->rowCount(), 0);
+        EXPECT_FALSE(window.btnImport->isEnabled());
+        choose(window.cbDelimiter, "Semicolon");
+        EXPECT_EQ(shownRows(window.grdPreview), westernPreview());
+
+        // Read as UTF-8, the accented letters are not what was meant.
+        choose(window.cbEncoding, "UTF-8");
+        EXPECT_EQ(choices(window)[1], "Semicolon");
+        EXPECT_EQ(shownRows(window.grdPreview)[0][1], QString::fromUtf8("J\uFFFDrgen M\uFFFDller"));
+        choose(window.cbEncoding, "Windows-1252");
+        EXPECT_EQ(shownRows(window.grdPreview), westernPreview());
+
+        // Without an address column there is nothing to import.
+        choose(window.cbEmail, "(none)");
+        EXPECT_EQ(window.lblCounts->text(), kChooseColumns);
+        EXPECT_FALSE(window.btnImport->isEnabled());
+        choose(window.cbEmail, "E-mail");
+        EXPECT_EQ(window.lblCounts->text(), "New: 2    Already present: 2    Refused: 3");
+        EXPECT_EQ(fileBytes(file.path()), before);
+
+        QTest::mouseClick(window.btnImport, Qt::LeftButton);
+        EXPECT_EQ(shownBoxes(), QList<Box>{information("2 clients imported")});
+        EXPECT_FALSE(window.btnImport->isEnabled()) << "a list is imported once";
+
+        ui::FileDialogs::queueAnswer({report});
+        QTest::mouseClick(window.btnSaveReport, Qt::LeftButton);
+        QTest::mouseClick(window.btnClose, Qt::LeftButton);
+    });
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(frmImportClients, nullptr);
+
+    const QList<Client> expected = {kInTableAlready,
+                                    {QString::fromUtf8("Jürgen Müller"), "juergen@example.de"},
+                                    {QString::fromUtf8("François Dupont"), "francois@example.fr"}};
+    EXPECT_EQ(file.clientsFromEngine(), expected);
+    EXPECT_EQ(file.clientsFromMdbJson(), expected);
+
+    QList<QStringList> reportRows = kNotTaken;
+    reportRows.prepend({"Row", "Full Name", "Email", "Outcome", "Reason"});
+    EXPECT_EQ(readCsvWithPython(report), reportRows);
+    EXPECT_TRUE(fileBytes(report).startsWith("\xEF\xBB\xBF")) << "a spreadsheet reads it as UTF-8";
+
+    // The same list again: its new clients are in the table now.
+    EXPECT_TRUE(importThroughWindow(list, [](TfrmImportClients& window) {
+        EXPECT_EQ(window.lblCounts->text(), "New: 0    Already present: 4    Refused: 3");
+        EXPECT_FALSE(window.btnImport->isEnabled());
+    }));
+}
+
+// An import the database refuses part-way: the window says why, the file is untouched, and
+// Import stays offered.
+TEST_F(ImportWindow, AnImportTheDatabaseRefusesPartWayWritesNothing) {
+    file.addClients({kInTableAlready});
+    file.leaveAutoNumbers(2);  // the third new client is refused, after two are placed
+    connectTo();
+    const QByteArray before = fileBytes(file.path());
+    const QString list = writeFile(
+        "three.csv", "Name,Email\nBo,bo@example.com\nCy,cy@example.com\nDi,di@example.com\n");
+    EXPECT_TRUE(importThroughWindow(list, [&](TfrmImportClients& window) {
+        EXPECT_EQ(window.lblCounts->text(), "New: 3    Already present: 0    Refused: 0");
+        QTest::mouseClick(window.btnImport, Qt::LeftButton);
+        const QList<ui::ShownBox> boxes = ui::MessageBoxes::shown();
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_EQ(boxes[0].kind, ui::BoxKind::Warning);
+        EXPECT_TRUE(boxes[0].text.startsWith("An exception has occured: "));
+        EXPECT_NE(boxes[0].text.indexOf("no AutoNumber values left"), -1)
+            << boxes[0].text.toStdString();
+        EXPECT_TRUE(window.btnImport->isEnabled());
+        EXPECT_EQ(fileBytes(file.path()), before);
+    }));
+    EXPECT_EQ(fileBytes(file.path()), before);
+    EXPECT_EQ(file.clientsFromMdbJson(), QList<Client>{kInTableAlready});
+}
+
+// Columns nothing is guessed from are mapped by hand: first and last name joined, and a
+// full-name column winning over them.
+TEST_F(ImportWindow, ColumnsChosenByHandDecideWhatIsImported) {
+    connectTo();
+    const QString list = writeFile("contacts.csv",
+                                   "\xEF\xBB\xBFGiven,Family,Contact,Mail address\r\n"
+                                   "Ann,Berg,Ann B.,ann@example.com\r\n"
+                                   "Bo,Ek,Bo E.,bo@example.com\r\n");
+    const bool opened = importThroughWindow(list, [&](TfrmImportClients& window) {
+        EXPECT_EQ(choices(window),
+                  (QStringList{"UTF-8", "Comma", "(none)", "(none)", "(none)", "(none)"}));
+        const struct {
+            QComboBox* combo;
+            const char* column;
+            QString counts;
+            QStringList names;
+        } steps[] = {
+            {window.cbEmail, "Mail address", kChooseColumns, {}},
+            {window.cbFirstName,
+             "Given",
+             "New: 2    Already present: 0    Refused: 0",
+             {"Ann", "Bo"}},
+            {window.cbLastName,
+             "Family",
+             "New: 2    Already present: 0    Refused: 0",
+             {"Ann Berg", "Bo Ek"}},
+            {window.cbFullName,
+             "Contact",
+             "New: 2    Already present: 0    Refused: 0",
+             {"Ann B.", "Bo E."}},
+        };
+        for (const auto& step : steps) {
+            SCOPED_TRACE(step.column);
+            choose(step.combo, step.column);
+            EXPECT_EQ(window.lblCounts->text(), step.counts);
+            QStringList names;
+            for (const QStringList& row : shownRows(window.grdPreview)) names.append(row[1]);
+            EXPECT_EQ(names, step.names);
+            EXPECT_EQ(window.btnImport->isEnabled(), !step.names.isEmpty());
+        }
+        QTest::mouseClick(window.btnImport, Qt::LeftButton);
+        QTest::mouseClick(window.btnClose, Qt::LeftButton);
+    });
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(file.clientsFromMdbJson(),
+              (QList<Client>{{"Ann B.", "ann@example.com"}, {"Bo E.", "bo@example.com"}}));
+}
+
+// However the window is left without Import, the database file is not touched.
+TEST_F(ImportWindow, LeavingWithoutImportWritesNothing) {
+    connectTo({kInTableAlready});
+    const QString list = writeFile("clients.csv", kWesternList);
+    const QByteArray before = fileBytes(file.path());
+    const struct {
+        const char* way;
+        std::function<void(TfrmImportClients&)> leave;
+    } ways[] = {
+        {"Close", [](TfrmImportClients& w) { QTest::mouseClick(w.btnClose, Qt::LeftButton); }},
+        {"Escape", [](TfrmImportClients& w) { QTest::keyClick(&w, Qt::Key_Escape); }},
+        {"the window's close button", [](TfrmImportClients& w) { w.close(); }},
+        {"Save report... only",
+         [this](TfrmImportClients& w) {
+             ui::FileDialogs::queueAnswer({dir.filePath("report.csv")});
+             QTest::mouseClick(w.btnSaveReport, Qt::LeftButton);
+             QTest::mouseClick(w.btnClose, Qt::LeftButton);
+         }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.way);
+        bool closed = false;
+        EXPECT_TRUE(importThroughWindow(list, [&](TfrmImportClients& window) {
+            way.leave(window);
+            closed = !window.isVisible();
+        }));
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(fileBytes(file.path()), before);
+    }
+    EXPECT_TRUE(shownBoxes().isEmpty());
+
+    // No list chosen: no window.
+    EXPECT_FALSE(importThroughWindow(QString(), [](TfrmImportClients&) {}));
+    EXPECT_EQ(fileBytes(file.path()), before);
+    EXPECT_EQ(file.clientsFromMdbJson(), QList<Client>{kInTableAlready});
+}
+
+}  // namespace
