@@ -19,8 +19,9 @@ const QString kNameMissing = "There must be a full name entered before saving";
 const QString kEmailInvalid = "The email address is not valid, please try again";
 const QString kInTable = "the address is already in the client list";
 
-// As a Western spreadsheet saves "CSV (semicolon)": Windows-1252, CR LF, a quoted field
-// with a line break. One client of the list is in the table already, one is in the list twice.
+// As a Western spreadsheet saves "CSV (semicolon)": Windows-1252, CR LF, quoted fields, one
+// with a line break. One client of the list is in the table already, one is in the list
+// twice, and the last row's name is what a spreadsheet would run as a formula.
 const QByteArray kWesternList =
     "Name;E-mail;Phone\r\n"
     "J\xFCrgen M\xFCller;juergen@example.de;0301\r\n"
@@ -29,7 +30,8 @@ const QByteArray kWesternList =
     "\"Zo\xEB\r\nLine\";zoe@example.fr;0304\r\n"
     "Tom Taken;TAKEN@example.com;0305\r\n"
     "Fran\xE7ois Dupont;francois@example.fr;0306\r\n"
-    "Jo M\xFCller;JUERGEN@example.de;0307\r\n";
+    "Jo M\xFCller;JUERGEN@example.de;0307\r\n"
+    "\"=HYPERLINK(\"\"http://x.test\"\")\";not an address;0308\r\n";
 
 const Client kInTableAlready = {"Existing Person", "taken@example.com"};
 
@@ -41,6 +43,7 @@ const QList<QStringList> kNotTaken = {
     {"6", "Tom Taken", "TAKEN@example.com", "already present", kInTable},
     {"8", QString::fromUtf8("Jo Müller"), "JUERGEN@example.de", "already present",
      "the same address as row 2"},
+    {"9", "=HYPERLINK(\"http://x.test\")", "not an address", "refused", kEmailInvalid},
 };
 
 QList<QStringList> westernPreview() {
@@ -77,7 +80,7 @@ TEST_F(ImportWindow, ShowsItsReadingAndTheFateOfEveryRowBeforeWritingAndImportsT
         EXPECT_EQ(choices(window),
                   (QStringList{"Windows-1252", "Semicolon", "Name", "(none)", "(none)", "E-mail"}));
         EXPECT_EQ(items(window.cbEmail), (QStringList{"(none)", "Name", "E-mail", "Phone"}));
-        EXPECT_EQ(window.lblCounts->text(), "New: 2    Already present: 2    Refused: 3");
+        EXPECT_EQ(window.lblCounts->text(), "New: 2    Already present: 2    Refused: 4");
         EXPECT_EQ(shownRows(window.grdPreview), westernPreview());
         EXPECT_EQ(shownRows(window.grdNotTaken), kNotTaken);
         EXPECT_TRUE(window.btnImport->isEnabled());
@@ -104,7 +107,7 @@ TEST_F(ImportWindow, ShowsItsReadingAndTheFateOfEveryRowBeforeWritingAndImportsT
         EXPECT_EQ(window.lblCounts->text(), kChooseColumns);
         EXPECT_FALSE(window.btnImport->isEnabled());
         choose(window.cbEmail, "E-mail");
-        EXPECT_EQ(window.lblCounts->text(), "New: 2    Already present: 2    Refused: 3");
+        EXPECT_EQ(window.lblCounts->text(), "New: 2    Already present: 2    Refused: 4");
         EXPECT_EQ(fileBytes(file.path()), before);
 
         QTest::mouseClick(window.btnImport, Qt::LeftButton);
@@ -124,14 +127,16 @@ TEST_F(ImportWindow, ShowsItsReadingAndTheFateOfEveryRowBeforeWritingAndImportsT
     EXPECT_EQ(file.clientsFromEngine(), expected);
     EXPECT_EQ(file.clientsFromMdbJson(), expected);
 
+    // In the report, the formula-like name is text for a spreadsheet.
     QList<QStringList> reportRows = kNotTaken;
     reportRows.prepend({"Row", "Full Name", "Email", "Outcome", "Reason"});
+    reportRows.last()[1].prepend('\'');
     EXPECT_EQ(readCsvWithPython(report), reportRows);
     EXPECT_TRUE(fileBytes(report).startsWith("\xEF\xBB\xBF")) << "a spreadsheet reads it as UTF-8";
 
     // The same list again: its new clients are in the table now.
     EXPECT_TRUE(importThroughWindow(list, [](TfrmImportClients& window) {
-        EXPECT_EQ(window.lblCounts->text(), "New: 0    Already present: 4    Refused: 3");
+        EXPECT_EQ(window.lblCounts->text(), "New: 0    Already present: 4    Refused: 4");
         EXPECT_FALSE(window.btnImport->isEnabled());
     }));
 }
