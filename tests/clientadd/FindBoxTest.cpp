@@ -86,6 +86,24 @@ TEST_F(FindBoxTest, NoMatchLeavesTheCursorAndTheText) {
     EXPECT_EQ(file.clientsFromMdbJson(), kClients);
 }
 
+// In a list longer than the window, the client found is brought into view, wherever it is.
+TEST_F(FindBoxTest, TheClientFoundIsBroughtIntoView) {
+    file.populate(2000);  // Client 000001 <client000001@example.com> ... Client 002000
+    openWindow();
+    DbGrid* grid = window->DBGrid1;
+    const auto inView = [grid](int row) {
+        const QRect cell = grid->visualRect(grid->model()->index(row, kNameColumn));
+        return grid->viewport()->rect().contains(cell);
+    };
+    ASSERT_FALSE(inView(1499));
+    for (const auto& [typed, row] :
+         {std::pair{"CLIENT001500@", 1499}, {"client 000003", 2}, {"client 001999", 1998}}) {
+        findByKeys(typed);
+        EXPECT_EQ(cursorRow(), row) << typed;
+        EXPECT_TRUE(inView(row)) << typed;
+    }
+}
+
 // Finding from a typed new client that the checks refuse: the check's own message, and the
 // typed client stays where it is, to be completed.
 TEST_F(FindBoxTest, AFindFromARefusedNewClientKeepsIt) {

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QStringEncoder>
 #include <QTableView>
 
 namespace {
@@ -164,6 +165,47 @@ TEST_F(ImportWindow, AnImportTheDatabaseRefusesPartWayWritesNothing) {
     }));
     EXPECT_EQ(fileBytes(file.path()), before);
     EXPECT_EQ(file.clientsFromMdbJson(), QList<Client>{kInTableAlready});
+}
+
+QByteArray utf16(const QString& text, QStringConverter::Encoding encoding) {
+    return QStringEncoder(encoding, QStringConverter::Flag::WriteBom).encode(text);
+}
+
+// Each kind of file a spreadsheet writes: what the window detects, and the client it reads.
+TEST_F(ImportWindow, DetectsTheEncodingAndDelimiterOfEachKindOfList) {
+    connectTo();
+    const QString zoe = QString::fromUtf8("Zoë Åberg");
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QString encoding;
+        QString delimiter;
+    } lists[] = {
+        {"UTF-8 with BOM", "\xEF\xBB\xBFName,Email\r\n" + zoe.toUtf8() + ",zoe@example.com\r\n",
+         "UTF-8", "Comma"},
+        {"UTF-8 without BOM", "Name;Email\n" + zoe.toUtf8() + ";zoe@example.com\n", "UTF-8",
+         "Semicolon"},
+        {"UTF-16LE",
+         utf16("Name\tEmail\r\n" + zoe + "\tzoe@example.com\r\n", QStringConverter::Utf16LE),
+         "UTF-16LE", "Tab"},
+        {"UTF-16BE",
+         utf16("Name,Email\r\n" + zoe + ",zoe@example.com\r\n", QStringConverter::Utf16BE),
+         "UTF-16BE", "Comma"},
+        {"Windows-1252",
+         "Name\tEmail\r\nZo\xEB \xC5"
+         "berg\tzoe@example.com\r\n",
+         "Windows-1252", "Tab"},
+    };
+    for (const auto& list : lists) {
+        SCOPED_TRACE(list.name);
+        EXPECT_TRUE(
+            importThroughWindow(writeFile("list.csv", list.bytes), [&](TfrmImportClients& window) {
+                EXPECT_EQ(choices(window).mid(0, 2), (QStringList{list.encoding, list.delimiter}));
+                EXPECT_EQ(shownRows(window.grdPreview),
+                          (QList<QStringList>{{"2", zoe, "zoe@example.com", "new", ""}}));
+            }));
+    }
+    EXPECT_TRUE(file.clientsFromMdbJson().isEmpty());
 }
 
 // Columns nothing is guessed from are mapped by hand: first and last name joined, and a
