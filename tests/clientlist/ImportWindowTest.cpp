@@ -256,8 +256,9 @@ TEST_F(ImportWindow, ColumnsChosenByHandDecideWhatIsImported) {
               (QList<Client>{{"Ann B.", "ann@example.com"}, {"Bo E.", "bo@example.com"}}));
 }
 
-// However the window is left without Import, the database file is not touched.
-TEST_F(ImportWindow, LeavingWithoutImportWritesNothing) {
+// However the window is left without Import, or when no list is read, the database file
+// is not touched.
+TEST_F(ImportWindow, LeavingWithoutImportOrWithoutAListWritesNothing) {
     connectTo({kInTableAlready});
     const QString list = writeFile("clients.csv", kWesternList);
     const QByteArray before = fileBytes(file.path());
@@ -287,8 +288,15 @@ TEST_F(ImportWindow, LeavingWithoutImportWritesNothing) {
     }
     EXPECT_TRUE(shownBoxes().isEmpty());
 
-    // No list chosen: no window.
+    // No list chosen: no window. A list that cannot be read: the reason, and no window.
     EXPECT_FALSE(importThroughWindow(QString(), [](TfrmImportClients&) {}));
+    EXPECT_TRUE(shownBoxes().isEmpty());
+    const QString gone = dir.filePath("gone.csv");
+    EXPECT_FALSE(importThroughWindow(gone, [](TfrmImportClients&) {}));
+    const QList<ui::ShownBox> boxes = ui::MessageBoxes::shown();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].kind, ui::BoxKind::Error);
+    EXPECT_EQ(boxes[0].text, gone + ": No such file or directory.");
     EXPECT_EQ(fileBytes(file.path()), before);
     EXPECT_EQ(file.clientsFromMdbJson(), QList<Client>{kInTableAlready});
 }
