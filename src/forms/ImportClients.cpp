@@ -177,6 +177,9 @@ void TfrmImportClients::buildControls() {
     btnSaveReport->setObjectName(QStringLiteral("btnSaveReport"));
     btnImport->setObjectName(QStringLiteral("btnImport"));
     btnClose->setObjectName(QStringLiteral("btnClose"));
+    // Writing to the client table takes a click on Import: Enter pressed while a choice has
+    // the focus goes to Close.
+    btnClose->setDefault(true);
     layout->addWidget(buttons);
 
     connect(btnImport, &QPushButton::clicked, this,

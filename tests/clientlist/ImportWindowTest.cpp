@@ -269,6 +269,11 @@ TEST_F(ImportWindow, LeavingWithoutImportOrWithoutAListWritesNothing) {
         {"Close", [](TfrmImportClients& w) { QTest::mouseClick(w.btnClose, Qt::LeftButton); }},
         {"Escape", [](TfrmImportClients& w) { QTest::keyClick(&w, Qt::Key_Escape); }},
         {"the window's close button", [](TfrmImportClients& w) { w.close(); }},
+        {"Enter on a choice",
+         [](TfrmImportClients& w) {
+             w.cbDelimiter->setFocus();
+             QTest::keyClick(w.cbDelimiter, Qt::Key_Return);
+         }},
         {"Save report... only",
          [this](TfrmImportClients& w) {
              ui::FileDialogs::queueAnswer({dir.filePath("report.csv")});
