@@ -4,6 +4,7 @@
 
 #include <csv.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <stdexcept>
@@ -90,8 +91,10 @@ bool looksLikeFormula(std::string_view field) {
            (field[0] == '=' || field[0] == '+' || field[0] == '-' || field[0] == '@');
 }
 
+// One pass over the bytes: find_first_of would search the four characters for every byte.
 bool needsQuotes(std::string_view field) {
-    return field.find_first_of(",\"\r\n") != std::string_view::npos;
+    return std::any_of(field.begin(), field.end(),
+                       [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; });
 }
 
 void appendField(std::string& out, std::string_view field) {

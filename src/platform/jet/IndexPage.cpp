@@ -115,9 +115,22 @@ std::size_t IndexPage::sharedPrefixLength(std::span<const IndexEntry> entries) {
     return length;
 }
 
+std::size_t IndexPage::sharedPrefixWith(std::size_t count, std::size_t prefix,
+                                        const IndexEntry& member, const IndexEntry& added) {
+    // The run's shared prefix is a start of every member, so the added entry keeps what it
+    // has in common with any one of them.
+    if (count == 0) return 0;
+    if (count == 1) return commonShareableLength(member, added, shareableSize(member));
+    return commonShareableLength(member, added, prefix);
+}
+
+std::size_t IndexPage::entryBytes(const IndexEntry& entry, bool leaf) {
+    return entry.key.size() + trailerSize(leaf);
+}
+
 std::size_t IndexPage::storedSize(std::span<const IndexEntry> entries, bool leaf) {
     std::size_t total = 0;
-    for (const IndexEntry& entry : entries) total += entry.key.size() + trailerSize(leaf);
+    for (const IndexEntry& entry : entries) total += entryBytes(entry, leaf);
     const std::size_t prefix = sharedPrefixLength(entries);
     if (entries.size() > 1) total -= prefix * (entries.size() - 1);
     return total;

@@ -72,8 +72,14 @@ struct IndexPage {
     // pages before writing them).
     void encode(Page& out) const;
 
-private:
+    // The longest start that every entry of the run shares (0 for fewer than two).
     static std::size_t sharedPrefixLength(std::span<const IndexEntry> entries);
+    // The same for a run of `count` entries with shared prefix `prefix`, one of them
+    // `member`, once `added` joins it: found without visiting the run again.
+    static std::size_t sharedPrefixWith(std::size_t count, std::size_t prefix,
+                                        const IndexEntry& member, const IndexEntry& added);
+    // Bytes one entry takes on a leaf (or node) page before any prefix is shared.
+    static std::size_t entryBytes(const IndexEntry& entry, bool leaf);
 };
 
 }  // namespace jet

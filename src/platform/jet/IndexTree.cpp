@@ -61,7 +61,55 @@ IndexPage& IndexTree::load(std::uint32_t number) {
 IndexPage& IndexTree::modify(std::uint32_t number) {
     IndexPage& page = load(number);
     dirty_.insert(number);
+    layouts_.erase(number);
     return page;
+}
+
+// A page held from now on in place of whatever was held under its number.
+void IndexTree::hold(std::uint32_t number, IndexPage page) {
+    pages_[number] = std::move(page);
+    dirty_.insert(number);
+    layouts_.erase(number);
+}
+
+void IndexTree::drop(std::uint32_t number) {
+    pages_.erase(number);
+    dirty_.erase(number);
+    layouts_.erase(number);
+}
+
+IndexTree::Layout IndexTree::layoutOf(const IndexPage& page) {
+    std::span<const IndexEntry> stored(page.entries);
+    if (!page.leaf && stored.size() >= 2) stored = stored.first(stored.size() - 1);
+    Layout layout;
+    layout.count = stored.size();
+    for (const IndexEntry& entry : stored) layout.bytes += IndexPage::entryBytes(entry, page.leaf);
+    layout.prefix = IndexPage::sharedPrefixLength(stored);
+    return layout;
+}
+
+IndexTree::Layout IndexTree::layout(std::uint32_t number) {
+    if (const auto known = layouts_.find(number); known != layouts_.end()) return known->second;
+    const Layout computed = layoutOf(load(number));
+    layouts_.emplace(number, computed);
+    return computed;
+}
+
+bool IndexTree::fits(std::uint32_t number) {
+    return layout(number).size() <= IndexPage::kMaxEntryBytes;
+}
+
+// Inserts the entry at `pos` of leaf `number`, its layout following from the one before.
+void IndexTree::addToLeaf(std::uint32_t number, std::size_t pos, const IndexEntry& entry) {
+    Layout grown = layout(number);
+    IndexPage& leaf = modify(number);
+    if (!leaf.entries.empty())
+        grown.prefix =
+            IndexPage::sharedPrefixWith(grown.count, grown.prefix, leaf.entries.front(), entry);
+    grown.bytes += IndexPage::entryBytes(entry, true);
+    ++grown.count;
+    leaf.entries.insert(leaf.entries.begin() + static_cast<std::ptrdiff_t>(pos), entry);
+    layouts_[number] = grown;
 }
 
 IndexEntry IndexTree::lastEntryBelow(std::uint32_t number, int depth) {
@@ -99,9 +147,16 @@ std::vector<IndexTree::Step> IndexTree::descend(const IndexEntry& target) {
 void IndexTree::updateMaxUpwards(std::vector<Step>& path, std::size_t level) {
     for (std::size_t l = level; l > 0; --l) {
         const IndexEntry& last = load(path[l].page).entries.back();
-        IndexPage& parent = modify(path[l - 1].page);
+        const std::uint32_t number = path[l - 1].page;
         const std::size_t i = path[l].child;
+        // A node's last child of two or more lives in its header, without a key: changing
+        // its key leaves the entries on disk as they were.
+        const std::size_t children = load(number).entries.size();
+        const std::optional<Layout> kept =
+            children >= 2 && i + 1 == children ? std::optional(layout(number)) : std::nullopt;
+        IndexPage& parent = modify(number);
         setSeparator(parent.entries[i], last);
+        if (kept) layouts_[number] = *kept;
         if (i + 1 != parent.entries.size()) break;
     }
 }
@@ -115,8 +170,6 @@ IndexPage IndexTree::onDisk(const IndexPage& page) {
     }
     return stored;
 }
-
-bool IndexTree::fitsOnDisk(const IndexPage& page) { return fitsOnDisk(page.entries, page.leaf); }
 
 bool IndexTree::fitsOnDisk(std::span<const IndexEntry> entries, bool leaf) {
     // On disk a node with two or more children keeps its last child in the header (onDisk).
@@ -153,8 +206,7 @@ void IndexTree::nestRoot(std::vector<Step>& path) {
     child.owner = table_.firstPage();
     IndexEntry only = child.entries.back();
     only.child = number;
-    pages_[number] = std::move(child);
-    dirty_.insert(number);
+    hold(number, std::move(child));
     root.leaf = false;
     root.prev = 0;
     root.next = 0;
@@ -188,8 +240,7 @@ void IndexTree::split(std::vector<Step>& path, std::size_t level, bool appendedA
     rightEntry.child = right;
     setSeparator(parent.entries[i], page.entries.back());
     parent.entries.insert(parent.entries.begin() + static_cast<std::ptrdiff_t>(i + 1), rightEntry);
-    pages_[right] = std::move(sibling);
-    dirty_.insert(right);
+    hold(right, std::move(sibling));
 }
 
 void IndexTree::splitUpwards(std::vector<Step>& path, bool appendedAtRightEdge) {
@@ -197,8 +248,7 @@ void IndexTree::splitUpwards(std::vector<Step>& path, bool appendedAtRightEdge) 
     // split adds one child to the level above, so every level is checked, bottom up.
     bool atRightEdge = appendedAtRightEdge;
     for (std::size_t l = path.size(); l-- > 0;) {
-        const IndexPage& page = load(path[l].page);
-        if (fitsOnDisk(page)) {
+        if (fits(path[l].page)) {
             atRightEdge = false;
             continue;
         }
@@ -230,8 +280,7 @@ void IndexTree::removeEmptyPage(std::vector<Step>& path, std::size_t level) {
             return;
         }
         unlinkFromLevel(load(number));
-        pages_.erase(number);
-        dirty_.erase(number);
+        drop(number);
         store_.freeIndexPage(index_, number);
 
         IndexPage& parent = modify(path[l - 1].page);
@@ -258,8 +307,7 @@ bool IndexTree::insert(const std::string& key, RowId row) {
     IndexPage& leaf = load(path[leafLevel].page);
     const std::size_t pos = lowerBound(leaf.entries, entry);
     if (pos < leaf.entries.size() && compareEntries(leaf.entries[pos], entry) == 0) return false;
-    modify(path[leafLevel].page);
-    leaf.entries.insert(leaf.entries.begin() + static_cast<std::ptrdiff_t>(pos), entry);
+    addToLeaf(path[leafLevel].page, pos, entry);
     const bool last = pos + 1 == leaf.entries.size();
     if (last) updateMaxUpwards(path, leafLevel);
     splitUpwards(path, last);
@@ -296,8 +344,7 @@ void IndexTree::collapseRoot() {
         root.entries = child.entries;
         root.prev = 0;
         root.next = 0;
-        pages_.erase(only);
-        dirty_.erase(only);
+        drop(only);
         store_.freeIndexPage(index_, only);
     }
 }
@@ -307,11 +354,12 @@ bool IndexTree::containsKey(const std::string& key, std::optional<RowId> except)
     std::vector<Step> path = descend(first);
     std::uint32_t number = path.back().page;
     std::size_t pos = lowerBound(load(number).entries, first);
-    std::set<std::uint32_t> visited{number};
+    std::set<std::uint32_t> visited;  // against leaf links that loop; most looks stay on one leaf
     for (;;) {
         const IndexPage& leaf = load(number);
         if (pos == leaf.entries.size()) {
             if (leaf.next == 0) return false;
+            if (visited.empty()) visited.insert(number);
             number = leaf.next;
             if (!visited.insert(number).second) fail("the leaf pages loop");
             if (!load(number).leaf) fail("leaf page links to a node page");

@@ -6,6 +6,7 @@
 #include <set>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/jet/IndexPage.h"
@@ -76,16 +77,32 @@ private:
     void removeEmptyPage(std::vector<Step>& path, std::size_t level);
     void collapseRoot();
     std::size_t chooseSplit(const IndexPage& page, bool appendedAtRightEdge) const;
-    static bool fitsOnDisk(const IndexPage& page);
     static bool fitsOnDisk(std::span<const IndexEntry> entries, bool leaf);
     static IndexPage onDisk(const IndexPage& page);
     [[noreturn]] void fail(const std::string& reason) const;
+
+    // What a page's entries take on disk. It is kept for a page while the page is unchanged
+    // (and carried through the changes that insert() makes), so that the check after each
+    // new entry need not walk every entry of a full page again.
+    struct Layout {
+        std::size_t count = 0;   // entries stored (a node keeps its last child in its header)
+        std::size_t bytes = 0;   // their bytes before the prefix is shared
+        std::size_t prefix = 0;  // the prefix they share
+        std::size_t size() const { return count < 2 ? bytes : bytes - prefix * (count - 1); }
+    };
+    static Layout layoutOf(const IndexPage& page);
+    Layout layout(std::uint32_t number);
+    bool fits(std::uint32_t number);
+    void addToLeaf(std::uint32_t number, std::size_t pos, const IndexEntry& entry);
+    void hold(std::uint32_t number, IndexPage page);
+    void drop(std::uint32_t number);
 
     IndexPageStore& store_;
     const TableDefinition& table_;
     const RealIndex& index_;
     std::map<std::uint32_t, IndexPage> pages_;
-    std::set<std::uint32_t> dirty_;  // pages to write at flush()
+    std::set<std::uint32_t> dirty_;                      // pages to write at flush()
+    std::unordered_map<std::uint32_t, Layout> layouts_;  // of unchanged pages, see Layout
 };
 
 }  // namespace jet

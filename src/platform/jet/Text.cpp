@@ -39,6 +39,16 @@ public:
         flush();
         put(u);
     }
+    // The one-byte characters of data[from..size) up to the next 00 byte; returns where
+    // that run ends. Plain ASCII, the usual content, is copied as it is.
+    std::size_t units(const std::uint8_t* data, std::size_t from, std::size_t size) {
+        std::size_t i = from;
+        if (!high_)
+            for (; i < size && data[i] != 0 && data[i] < 0x80; ++i)
+                *out_++ = static_cast<char>(data[i]);
+        for (; i < size && data[i] != 0; ++i) unit(data[i]);
+        return i;
+    }
     void invalid() {
         flush();
         put(kReplacement);
@@ -128,8 +138,7 @@ void decodeJetText(const std::uint8_t* data, std::size_t size, std::string& out)
             compressed = !compressed;
             ++i;
         } else if (compressed) {
-            sink.unit(data[i]);
-            ++i;
+            i = sink.units(data, i, size);
         } else if (i + 1 < size) {
             sink.unit(static_cast<std::uint16_t>(data[i] | (data[i + 1] << 8)));
             i += 2;
