@@ -8,6 +8,8 @@
 //     filter over the same list. Goal: under 50 ms per keystroke.
 //   - Tick shown over 50,000 shown rows until painted, against ticking the same rows one by
 //     one through the view's model. Goal: under 50 ms.
+// The goals are on elapsed time. For the programs run, their processor time is printed too:
+// on a machine busy with other work it shows what the run itself cost.
 //
 // Usage: clientlist_bench [N] -- N clients instead of 100,000.
 
@@ -27,6 +29,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -37,16 +41,33 @@ constexpr int kRuns = 3;
 
 double seconds(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e9; }
 
-// Best time of kRuns runs of `work`, each after `prepare`; negative when a run fails.
-double best(
+// Processor time (user and system) of the programs this one has run and waited for.
+double childProcessorSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    const auto toSeconds = [](const timeval& t) { return double(t.tv_sec) + t.tv_usec / 1e6; };
+    return toSeconds(usage.ru_utime) + toSeconds(usage.ru_stime);
+}
+
+// The best of kRuns runs: the elapsed time, and apart from it the processor time of the
+// programs a run started, which on a machine shared with other work shows what the run
+// itself cost. Negative when a run fails.
+struct Times {
+    double elapsed = 1e9;
+    double processor = 1e9;
+};
+
+Times best(
     const std::function<bool()>& work, const std::function<void()>& prepare = [] {}) {
-    double fastest = 1e9;
+    Times fastest;
     for (int run = 0; run < kRuns; ++run) {
         prepare();
+        const double processorBefore = childProcessorSeconds();
         QElapsedTimer timer;
         timer.start();
-        if (!work()) return -1;
-        fastest = std::min(fastest, seconds(timer));
+        if (!work()) return {-1, -1};
+        fastest.elapsed = std::min(fastest.elapsed, seconds(timer));
+        fastest.processor = std::min(fastest.processor, childProcessorSeconds() - processorBefore);
     }
     return fastest;
 }
@@ -81,6 +102,12 @@ void reportFigure(const char* what, double ours, const char* peerName, double pe
                 ours >= 0 && ours < goal ? "met" : "NOT met");
 }
 
+void reportProcessorTime(const char* what, double ours, const char* peerName, double peer) {
+    std::printf("  %-32s %8.1f ms", what, ours * 1000);
+    if (peer > 0) std::printf("   %s %8.1f ms   ratio %.1fx", peerName, peer * 1000, peer / ours);
+    std::printf("   (processor time)\n");
+}
+
 void benchImportExport(int count) {
     QTemporaryDir dir;
     const QString csvPath = dir.filePath("clients.csv");
@@ -88,7 +115,7 @@ void benchImportExport(int count) {
     QFile csv(csvPath);
     if (!csv.open(QIODevice::WriteOnly) || csv.write(csvList(count)) < 0) return;
     csv.close();
-    const double import = best(
+    const Times import = best(
         [&] {
             return runProgram(TESSALY_DB_TOOL, {"import-csv", dbPath, "tblClients", csvPath});
         },
@@ -96,15 +123,17 @@ void benchImportExport(int count) {
             QFile::remove(dbPath);
             runProgram(TESSALY_DB_TOOL, {"create", dbPath});
         });
-    reportFigure("import-csv", import, "", -1, 3.0);
-    const double ours = best([&] {
+    reportFigure("import-csv", import.elapsed, "", -1, 3.0);
+    reportProcessorTime("import-csv", import.processor, "", -1);
+    const Times ours = best([&] {
         return runProgram(TESSALY_DB_TOOL, {"export-csv", dbPath, "tblClients"});
     });
     const QString peer = QStandardPaths::findExecutable("mdb-export");
-    const double theirs = peer.isEmpty() ? -1 : best([&] {
+    const Times theirs = peer.isEmpty() ? Times{-1, -1} : best([&] {
         return runProgram(peer, {dbPath, "tblClients"});
     });
-    reportFigure("export-csv", ours, "mdb-export", theirs, 0.5);
+    reportFigure("export-csv", ours.elapsed, "mdb-export", theirs.elapsed, 0.5);
+    reportProcessorTime("export-csv", ours.processor, "mdb-export", theirs.processor);
 }
 
 // Milliseconds of the slowest keystroke of `typed` into `box`, each until painted.
@@ -166,6 +195,10 @@ void benchRecipientList(int count) {
     const double ours = bestKeystroke(bar->edtFind, list, typed);
     const double theirs = bestKeystroke(peerBox, peerList, typed);
     reportFigure("find, slowest keystroke", ours, "QSortFilterProxyModel", theirs, 0.05);
+    // The find's peer leaves the list: left on it, it would filter the whole list again at
+    // every change of a tick, work that Tick shown (or anything in the program) never asks.
+    peerList->setModel(nullptr);
+    peerFilter.setSourceModel(nullptr);
 
     // Tick shown over the "Even" half of the list.
     bar->edtFind->setText("even");
@@ -174,23 +207,21 @@ void benchRecipientList(int count) {
         recipients.setAllTicked(false);
         QCoreApplication::processEvents();
     };
-    const double tick = best(
-        [&] {
-            QTest::mouseClick(bar->btnTickShown, Qt::LeftButton);
-            list->repaint();
-            return true;
-        },
-        untickAll);
-    const double oneByOne = best(
-        [&] {
-            QAbstractItemModel* shown = list->model();
-            for (int row = 0; row < shown->rowCount(); ++row)
-                shown->setData(shown->index(row, RecipientListModel::EmailColumn), Qt::Checked,
-                               Qt::CheckStateRole);
-            list->repaint();
-            return true;
-        },
-        untickAll);
+    const auto tickShown = [&] {
+        QTest::mouseClick(bar->btnTickShown, Qt::LeftButton);
+        list->repaint();
+        return true;
+    };
+    const auto tickOneByOne = [&] {
+        QAbstractItemModel* shown = list->model();
+        for (int row = 0; row < shown->rowCount(); ++row)
+            shown->setData(shown->index(row, RecipientListModel::EmailColumn), Qt::Checked,
+                           Qt::CheckStateRole);
+        list->repaint();
+        return true;
+    };
+    const double tick = best(tickShown, untickAll).elapsed;
+    const double oneByOne = best(tickOneByOne, untickAll).elapsed;
     std::printf("(Tick shown over %d shown rows)\n", list->model()->rowCount());
     reportFigure("Tick shown", tick, "row by row", oneByOne, 0.05);
 }

@@ -102,7 +102,9 @@ QSet<QString> existingAddresses(jet::Database& database, const jet::TableDefinit
 ImportPlan planImport(const std::vector<QStringList>& records, const ImportMapping& mapping,
                       const QSet<QString>& existing, int maxLength) {
     ImportPlan plan;
+    plan.rows.reserve(records.size());
     QHash<QString, int> firstRowOfAddress;  // addresses taken from the list so far
+    firstRowOfAddress.reserve(static_cast<qsizetype>(records.size()));
     for (std::size_t i = 1; i < records.size(); ++i) {
         const QStringList& record = records[i];
         if (isBlank(record)) continue;
@@ -152,7 +154,7 @@ int commitImport(jet::TableWriter& writer, const jet::TableDefinition& table,
         values[email] = jet::Value(row.email.toStdString());
         rows.push_back(std::move(values));
     }
-    if (!rows.empty()) writer.insertMany(table.name, rows);
+    if (!rows.empty()) writer.appendMany(table.name, rows);
     return static_cast<int>(rows.size());
 }
 

@@ -26,12 +26,6 @@ bool startsWith(const QByteArray& bytes, std::string_view prefix) {
 constexpr std::string_view kUtf16LEMark = "\xFF\xFE";
 constexpr std::string_view kUtf16BEMark = "\xFE\xFF";
 
-bool isValidUtf8(const QByteArray& bytes) {
-    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    static_cast<void>(QString(decoder.decode(bytes)));
-    return !decoder.hasError();
-}
-
 QString decodeWindows1252(const QByteArray& bytes) {
     QString text(bytes.size(), Qt::Uninitialized);
     QChar* out = text.data();
@@ -60,8 +54,11 @@ struct CsvCollector {
     }
     static void onRecordEnd(int, void* self) {
         auto* collector = static_cast<CsvCollector*>(self);
+        const qsizetype fields = collector->current.size();
         collector->records.push_back(std::move(collector->current));
+        // Records of a list mostly have the same number of fields.
         collector->current = QStringList();
+        collector->current.reserve(fields);
     }
 };
 
@@ -127,7 +124,7 @@ QString csvEncodingName(CsvEncoding encoding) {
 CsvEncoding detectCsvEncoding(const QByteArray& bytes) {
     if (startsWith(bytes, kUtf16LEMark)) return CsvEncoding::Utf16LE;
     if (startsWith(bytes, kUtf16BEMark)) return CsvEncoding::Utf16BE;
-    if (startsWith(bytes, kUtf8ByteOrderMark) || isValidUtf8(bytes)) return CsvEncoding::Utf8;
+    if (startsWith(bytes, kUtf8ByteOrderMark) || bytes.isValidUtf8()) return CsvEncoding::Utf8;
     return CsvEncoding::Windows1252;
 }
 
@@ -141,18 +138,27 @@ QString decodeCsvBytes(const QByteArray& bytes, CsvEncoding encoding) {
     return {};
 }
 
-char detectCsvDelimiter(const QString& text) {
+namespace {
+
+char16_t codeOf(QChar c) { return c.unicode(); }
+char16_t codeOf(char c) { return static_cast<unsigned char>(c); }
+
+// The delimiter the first record of `text` (a QString or UTF-8 bytes) uses most: every
+// character looked for is ASCII, which UTF-8 never uses inside a longer sequence.
+template <typename Text>
+char delimiterOf(const Text& text) {
     constexpr std::array<char, 3> candidates = {',', ';', '\t'};
     std::array<int, 3> counts{};
     bool quoted = false;
-    for (const QChar c : text) {
-        if (c == u'"')
+    for (const auto c : text) {
+        const char16_t code = codeOf(c);
+        if (code == u'"')
             quoted = !quoted;
-        else if (!quoted && (c == u'\n' || c == u'\r'))
+        else if (!quoted && (code == u'\n' || code == u'\r'))
             break;
         else if (!quoted)
             for (std::size_t i = 0; i < candidates.size(); ++i)
-                counts[i] += c == QLatin1Char(candidates[i]);
+                counts[i] += code == static_cast<char16_t>(candidates[i]);
     }
     std::size_t best = 0;
     for (std::size_t i = 1; i < candidates.size(); ++i)
@@ -160,11 +166,10 @@ char detectCsvDelimiter(const QString& text) {
     return candidates[best];
 }
 
-std::vector<QStringList> parseCsv(const QString& text, char delimiter) {
-    const QByteArray utf8 = text.toUtf8();
+std::vector<QStringList> parseCsvUtf8(QByteArrayView utf8, char delimiter) {
     auto parser = makeParser(delimiter);
     CsvCollector collector;
-    if (csv_parse(parser.get(), utf8.constData(), static_cast<std::size_t>(utf8.size()),
+    if (csv_parse(parser.get(), utf8.data(), static_cast<std::size_t>(utf8.size()),
                   &CsvCollector::onField, &CsvCollector::onRecordEnd,
                   &collector) != static_cast<std::size_t>(utf8.size()))
         throw std::runtime_error(csv_strerror(csv_error(parser.get())));
@@ -172,10 +177,26 @@ std::vector<QStringList> parseCsv(const QString& text, char delimiter) {
     return std::move(collector.records);
 }
 
+}  // namespace
+
+char detectCsvDelimiter(const QString& text) { return delimiterOf(text); }
+
+std::vector<QStringList> parseCsv(const QString& text, char delimiter) {
+    return parseCsvUtf8(text.toUtf8(), delimiter);
+}
+
 CsvTable readCsv(const QByteArray& bytes, std::optional<CsvEncoding> encoding,
                  std::optional<char> delimiter) {
     CsvTable table;
     table.encoding = encoding ? *encoding : detectCsvEncoding(bytes);
+    if (table.encoding == CsvEncoding::Utf8 && bytes.isValidUtf8()) {
+        // Valid UTF-8 is parsed as it is: decoding it would only give the same bytes back.
+        QByteArrayView utf8(bytes);
+        if (startsWith(bytes, kUtf8ByteOrderMark)) utf8 = utf8.sliced(kUtf8ByteOrderMark.size());
+        table.delimiter = delimiter ? *delimiter : delimiterOf(utf8);
+        table.records = parseCsvUtf8(utf8, table.delimiter);
+        return table;
+    }
     const QString text = decodeCsvBytes(bytes, table.encoding);
     table.delimiter = delimiter ? *delimiter : detectCsvDelimiter(text);
     table.records = parseCsv(text, table.delimiter);

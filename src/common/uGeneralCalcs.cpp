@@ -13,13 +13,11 @@ bool isAddressChar(QChar c) {
 }
 
 // Position of the first full stop of the domain counted from 1; 0 when there is none.
-qsizetype firstFullStopPosition(const QString& domain) {
-    return domain.indexOf(QLatin1Char('.')) + 1;
-}
+qsizetype firstFullStopPosition(QStringView domain) { return domain.indexOf(QLatin1Char('.')) + 1; }
 
 }  // namespace
 
-bool HasOnlyAddressChars(const QString& text) {
+bool HasOnlyAddressChars(QStringView text) {
     for (const QChar c : text) {
         if (!isAddressChar(c)) {
             return false;
@@ -36,8 +34,8 @@ bool IsValidEmail(const QString& address) {
     if (address.contains(QLatin1String(".."))) {
         return false;
     }
-    const QString local = address.left(at);
-    const QString domain = address.mid(at + 1);  // any further '@' stays in the domain
+    const QStringView local = QStringView(address).left(at);
+    const QStringView domain = QStringView(address).mid(at + 1);  // any further '@' stays in it
     if (local.isEmpty() || domain.size() < 4) {
         return false;
     }

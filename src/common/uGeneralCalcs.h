@@ -10,7 +10,7 @@ class Query;
 // Plausibility test of an e-mail address.
 bool IsValidEmail(const QString& address);
 // True when every character of `text` may stand in an address.
-bool HasOnlyAddressChars(const QString& text);
+bool HasOnlyAddressChars(QStringView text);
 // `text` cut at every occurrence of `delimiter`.
 QStringList SplitText(const QString& text, const QString& delimiter);
 

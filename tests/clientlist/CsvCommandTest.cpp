@@ -103,4 +103,49 @@ TEST_F(CsvCommand, ExportIsWhatSpreadsheetsReadAndImportsBackUnchanged) {
               "3,Zo\xC3\xAB,'-zoe@example.com\r\n");
 }
 
+// A list long enough to fill many data and index pages, with texts stored both one byte per
+// character and as UTF-16, one address repeated and one refused: what mdb-json reads back is
+// every taken row in order, the file passes the engine's own check, and the export gives
+// the rows back as the list had them.
+TEST_F(CsvCommand, LongListReadsBackRowByRowAndExportsTheSame) {
+    constexpr int kRows = 20000;
+    constexpr int kRepeated = 10000;  // repeats row 5's address in other case
+    constexpr int kRefused = 15000;
+    QByteArray list = "Full Name,Email\r\n";
+    QList<Client> taken;
+    std::string exported = "\xEF\xBB\xBFID,FullName,Email\r\n";
+    for (int i = 1; i <= kRows; ++i) {
+        const QString name = i % 7 == 0 ? QString::fromUtf8("Zoë Ünal %1").arg(i)
+                                        : QStringLiteral("Client %1, Jr").arg(i);
+        QString email = QStringLiteral("client%1@example.com").arg(i);
+        if (i == kRepeated) email = QStringLiteral("CLIENT5@example.com");
+        if (i == kRefused) email = QStringLiteral("client-without-domain");
+        list += ("\"" + name + "\"," + email + "\r\n").toUtf8();
+        if (i == kRepeated || i == kRefused) continue;
+        taken.append({name, email});
+        const QString quotedName = name.contains(u',') ? "\"" + name + "\"" : name;
+        exported +=
+            QStringLiteral("%1,%2,%3\r\n").arg(taken.size()).arg(quotedName, email).toStdString();
+    }
+    const ToolRun run = import(list);
+    EXPECT_EQ(run.exitCode, 1) << run.errors.toStdString();
+    EXPECT_EQ(run.output.toStdString(),
+              "encoding: UTF-8\n"
+              "new: 19998\n"
+              "already present: 1\n"
+              "refused: 1\n"
+              "row 10001: already present: the same address as row 6\n"
+              "row 15001: refused: The email address is not valid, please try again\n");
+
+    const QList<Client> read = clients_.clientsFromMdbJson();
+    ASSERT_EQ(read.size(), taken.size());
+    for (qsizetype i = 0; i < taken.size(); ++i) ASSERT_EQ(read[i], taken[i]) << "row " << i;
+    const ToolRun check = runDbTool({"check", clients_.path()});
+    EXPECT_EQ(check.exitCode, 0) << check.output.toStdString() << check.errors.toStdString();
+    const ToolRun exportRun = runDbTool({"export-csv", clients_.path(), "tblClients"});
+    ASSERT_EQ(exportRun.exitCode, 0) << exportRun.errors.toStdString();
+    EXPECT_TRUE(exportRun.output.toStdString() == exported)
+        << "the export differs from the list it came from";
+}
+
 }  // namespace

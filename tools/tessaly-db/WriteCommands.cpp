@@ -140,7 +140,7 @@ int runPopulate(const std::vector<std::string>& args) {
             jet::Value(std::string("client") + number + "@example.com");
         rows.push_back(std::move(values));
     }
-    jet::TableWriter(args[0]).insertMany(table.name, rows);
+    jet::TableWriter(args[0]).appendMany(table.name, rows);
     return 0;
 }
 

@@ -113,6 +113,20 @@ RowId TableEditor::place(const Bytes& row, std::uint16_t flags) {
 }
 
 InsertedRow TableEditor::insert(const RowValues& input) {
+    Bytes row;
+    const RowId id = add(input, row);
+    // What a reader will decode (texts as stored, Booleans normalised).
+    RowValues stored;
+    RowDecoder(tx_.file(), table_, &longValues_).decode(ByteView(row.data(), row.size()), stored);
+    return InsertedRow{id, std::move(stored)};
+}
+
+RowId TableEditor::append(const RowValues& values) {
+    Bytes row;
+    return add(values, row);
+}
+
+RowId TableEditor::add(const RowValues& input, Bytes& row) {
     RowValues values = input;
     for (std::size_t i = 0; i < table_.columns.size(); ++i) {
         const Column& c = table_.columns[i];
@@ -122,17 +136,14 @@ InsertedRow TableEditor::insert(const RowValues& input) {
             values[i] = Value(static_cast<std::int64_t>(autoNumber_ + 1));
         }
     }
-    const Bytes row = encoder_.encode(values, nullptr, nullptr);
+    row = encoder_.encode(values, nullptr, nullptr);
     indexes_->checkInsert(values);
     const RowId id = place(row, 0);
     indexes_->add(values, id);
     for (const Column& c : table_.columns)
         if (c.typeCode == 0x04 && (c.flags & kColumnAutoNumber)) ++autoNumber_;
     ++rowCount_;
-    // What a reader will decode (texts as stored, Booleans normalised).
-    RowValues stored;
-    RowDecoder(tx_.file(), table_, &longValues_).decode(ByteView(row.data(), row.size()), stored);
-    return InsertedRow{id, std::move(stored)};
+    return id;
 }
 
 RowId TableEditor::update(RowId id, const RowValues& seen, const RowValues& input) {

@@ -35,6 +35,8 @@ public:
     const TableDefinition& table() const { return table_; }
 
     InsertedRow insert(const RowValues& values);
+    // The same without reading the row back.
+    RowId append(const RowValues& values);
     RowId update(RowId id, const RowValues& seen, const RowValues& values);
     void remove(RowId id, const RowValues& seen);
 
@@ -49,6 +51,7 @@ private:
         RowId storedAt;  // where the bytes are (the moved copy for a moved row)
         bool moved = false;
     };
+    RowId add(const RowValues& input, Bytes& row);
     std::optional<Stored> readStored(RowId id);
     Stored requireUnchanged(RowId id, const RowValues& seen);
     RowId place(const Bytes& row, std::uint16_t flags);

@@ -55,6 +55,12 @@ std::vector<InsertedRow> TableWriter::insertMany(const std::string& table,
     return inserted;
 }
 
+void TableWriter::appendMany(const std::string& table, const std::vector<RowValues>& rows) {
+    editTable(*session_, table, [&](TableEditor& editor) {
+        for (const RowValues& values : rows) editor.append(values);
+    });
+}
+
 RowId TableWriter::update(const std::string& table, RowId id, const RowValues& seen,
                           const RowValues& values) {
     RowId result;

@@ -72,6 +72,8 @@ public:
     // Appends many rows in one commit (all or none).
     std::vector<InsertedRow> insertMany(const std::string& table,
                                         const std::vector<RowValues>& rows);
+    // The same for loads that need nothing back: the rows are not read again.
+    void appendMany(const std::string& table, const std::vector<RowValues>& rows);
 
     // Replaces the row at id. `seen` is the row as the caller's snapshot read it; `values`
     // the new values (the AutoNumber column cannot change). Returns the row's RowId after
