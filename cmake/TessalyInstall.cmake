@@ -22,6 +22,14 @@ endfunction()
 
 set(programs tessaly tessaly-send tessaly-db)
 install(TARGETS ${programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The compiler's version notes (.comment, .note) are of no use in an installed program;
+# Debian's packaging tools remove them too.
+foreach(program IN LISTS programs)
+  install(CODE "execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+                  --remove-section=.note
+                  \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${program}\"
+                  COMMAND_ERROR_IS_FATAL ANY)")
+endforeach()
 
 set(compressed_files "")
 foreach(program IN LISTS programs)
@@ -37,6 +45,8 @@ list(APPEND compressed_files ${changelog})
 install(FILES ${packaging_dir}/copyright ${changelog}
   DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tessaly)
 
+install(FILES ${packaging_dir}/lintian-overrides
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME tessaly)
 install(FILES ${packaging_dir}/${TESSALY_APP_ID}.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${packaging_dir}/${TESSALY_APP_ID}.metainfo.xml

@@ -166,10 +166,27 @@ void TDBLoginFRM::Button1Click() {
             missing);
         return;
     }
-    // A store that cannot be written (no right to the machine-wide file) is no reason to
-    // stop: the path is still tried for this run.
-    os::MachineSettings::setDbPath(edDBPath->text());
+    // A store that cannot be written is no reason to stop: the path is still tried for this
+    // run. Where the choice is kept other than for the whole machine, the operator is told
+    // once, when it happens.
+    tellWhereKept(os::MachineSettings::keepDbPath(edDBPath->text()));
     accept();
+}
+
+void TDBLoginFRM::tellWhereKept(os::MachineSettings::Kept kept) {
+    using Kept = os::MachineSettings::Kept;
+    const QString machine = os::MachineSettings::fileName();
+    const QString own = os::MachineSettings::userFileName();
+    if (kept == Kept::ForUserInstead) {
+        ui::showInformation(
+            QStringLiteral("This computer's settings file %1 cannot be written, so the database "
+                           "is kept for you alone, in %2. Tessaly opens it at your next starts.")
+                .arg(machine, own));
+    } else if (kept == Kept::Nowhere) {
+        ui::showInformation(QStringLiteral("The database could not be kept: neither %1 nor %2 "
+                                           "can be written. Tessaly asks again at the next start.")
+                                .arg(machine, own));
+    }
 }
 
 void TDBLoginFRM::Button2Click() { reject(); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/os/MachineSettings.h"
+
 #include <QDialog>
 
 class QGroupBox;
@@ -8,7 +10,9 @@ class QLineEdit;
 class QPushButton;
 
 // The database location dialog: asks for the database file when the stored path is missing
-// or does not open. "Activate" stores the path and closes; "Exit" closes without storing.
+// or does not open. "Activate" stores the path (for the machine, or for the user alone when
+// the machine's settings cannot be written, and then says so) and closes; "Exit" closes
+// without storing.
 // Whichever way it closes, the caller reads edDBPath afterwards.
 class TDBLoginFRM : public QDialog {
     Q_OBJECT
@@ -40,4 +44,5 @@ private:
     void FormCreate();
     void FormShow();
     void createControls();
+    void tellWhereKept(os::MachineSettings::Kept kept);
 };

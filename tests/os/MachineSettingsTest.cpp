@@ -4,35 +4,131 @@
 #include <unistd.h>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 namespace {
 
-// Points the machine-wide settings at a folder of the test's own.
+using Kept = os::MachineSettings::Kept;
+
+QByteArray contentOf(const QString& path) {
+    QFile in(path);
+    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray("(none)");
+}
+
+void writeTo(const QString& path, const QByteArray& content) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    out.write(content);
+}
+
+// Makes `folder` impossible to create, even for root: a plain file stands in its place.
+void block(const QString& folder) {
+    QFile blocker(folder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+}
+
+// Points the machine's settings and the user's own at folders of the test's own.
 class MachineSettingsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(folder.isValid());
         qputenv("XDG_CONFIG_DIRS", (folder.path() + QStringLiteral("/xdg:/etc/xdg")).toUtf8());
+        qputenv("XDG_CONFIG_HOME", userFolder().toUtf8());
     }
-    void TearDown() override { qunsetenv("XDG_CONFIG_DIRS"); }
-
-    QString file() const { return folder.path() + QStringLiteral("/xdg/ORVESSA.ini"); }
-
-    void writeFile(const QByteArray& content) {
-        QDir().mkpath(folder.path() + QStringLiteral("/xdg"));
-        QFile out(file());
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        out.write(content);
+    void TearDown() override {
+        qunsetenv("XDG_CONFIG_DIRS");
+        qunsetenv("XDG_CONFIG_HOME");
     }
+
+    QString machineFolder() const { return folder.path() + QStringLiteral("/xdg"); }
+    QString file() const { return machineFolder() + QStringLiteral("/ORVESSA.ini"); }
+    QString userFolder() const { return folder.path() + QStringLiteral("/home/.config"); }
+    QString userFile() const { return userFolder() + QStringLiteral("/ORVESSA.ini"); }
+
+    void writeFile(const QByteArray& content) { writeTo(file(), content); }
 
     QTemporaryDir folder;
 };
 
-TEST_F(MachineSettingsTest, LivesInTheFirstConfigurationFolder) {
+TEST_F(MachineSettingsTest, LivesInTheFirstConfigurationFolderAndTheUsersOwn) {
     EXPECT_EQ(os::MachineSettings::fileName(), file());
     qputenv("XDG_CONFIG_DIRS", "");
     EXPECT_EQ(os::MachineSettings::fileName(), QStringLiteral("/etc/xdg/ORVESSA.ini"));
+
+    EXPECT_EQ(os::MachineSettings::userFileName(), userFile());
+    for (const char* notAbsolute : {"", "relative/config"}) {
+        qputenv("XDG_CONFIG_HOME", notAbsolute);
+        EXPECT_EQ(os::MachineSettings::userFileName(),
+                  QDir::homePath() + QStringLiteral("/.config/ORVESSA.ini"))
+            << notAbsolute;
+    }
+}
+
+struct OrderCase {
+    const char* user;     // the user's own file, nullptr: none
+    const char* machine;  // the machine's
+    const char* dbPath;
+    const char* echoHost;
+    const char* why;
+};
+
+TEST_F(MachineSettingsTest, TheUsersOwnValueIsReadBeforeTheMachines) {
+    const char* machine = "[General]\nDBPath=/srv/all.mdb\nEchoHost=192.0.2.1\n";
+    const OrderCase cases[] = {
+        {nullptr, machine, "/srv/all.mdb", "192.0.2.1", "no file of the user's own"},
+        {"[General]\nDBPath=/home/u/own.mdb\n", machine, "/home/u/own.mdb", "192.0.2.1",
+         "the user's value wins; what the user's file lacks comes from the machine's"},
+        {"[General]\nDBPath=/home/u/own.mdb\n", "", "/home/u/own.mdb", "", "no machine's value"},
+        {"[General]\nDBPath=a, b\n", machine, "/srv/all.mdb", "192.0.2.1",
+         "a user's value that is no string counts as none"},
+        {"rubbish \x01\x02", machine, "/srv/all.mdb", "192.0.2.1", "a damaged file of the user's"},
+    };
+    for (const OrderCase& c : cases) {
+        QFile::remove(userFile());
+        if (c.user != nullptr) {
+            writeTo(userFile(), c.user);
+        }
+        writeFile(c.machine);
+        EXPECT_EQ(os::MachineSettings::dbPath(), QString::fromUtf8(c.dbPath)) << c.why;
+        EXPECT_EQ(os::MachineSettings::echoHost(), QString::fromUtf8(c.echoHost)) << c.why;
+    }
+}
+
+TEST_F(MachineSettingsTest, AChoiceIsKeptWhereItIsReadBack) {
+    const QByteArray machine = "[General]\nEchoHost=192.0.2.1\n";
+
+    // The machine's file can be written: kept there, nothing of the user's is made.
+    writeFile(machine);
+    EXPECT_EQ(os::MachineSettings::keepDbPath(QStringLiteral("/srv/a.mdb")), Kept::ForMachine);
+    EXPECT_EQ(os::MachineSettings::dbPath(), QStringLiteral("/srv/a.mdb"));
+    EXPECT_FALSE(QFile::exists(userFile()));
+    EXPECT_EQ(os::MachineSettings::echoHost(), QStringLiteral("192.0.2.1")) << "other values kept";
+
+    // Once the user has a value of their own, a new choice goes there: it is read first.
+    writeTo(userFile(), "[General]\nDBPath=/home/u/old.mdb\nOther=kept\n");
+    const QByteArray machineBefore = contentOf(file());
+    EXPECT_EQ(os::MachineSettings::keepDbPath(QStringLiteral("/home/u/new.mdb")), Kept::ForUser);
+    EXPECT_EQ(os::MachineSettings::dbPath(), QStringLiteral("/home/u/new.mdb"));
+    EXPECT_EQ(contentOf(file()), machineBefore);
+    EXPECT_TRUE(contentOf(userFile()).contains("Other=kept"));
+}
+
+TEST_F(MachineSettingsTest, AMachineThatCannotBeWrittenKeepsTheChoiceForTheUserInstead) {
+    block(machineFolder());
+    EXPECT_EQ(os::MachineSettings::keepDbPath(QStringLiteral("/home/u/a.mdb")),
+              Kept::ForUserInstead);
+    EXPECT_EQ(os::MachineSettings::dbPath(), QStringLiteral("/home/u/a.mdb"));
+    EXPECT_TRUE(QFile::exists(userFile())) << "the user's folder is made when needed";
+
+    // Kept nowhere: what is read stays as it was.
+    QFile::remove(userFile());
+    QDir(userFolder()).removeRecursively();
+    block(userFolder());
+    EXPECT_EQ(os::MachineSettings::keepDbPath(QStringLiteral("/home/u/b.mdb")), Kept::Nowhere);
+    EXPECT_FALSE(os::MachineSettings::setDbPath(QStringLiteral("/home/u/b.mdb")));
+    EXPECT_EQ(os::MachineSettings::dbPath(), QString());
 }
 
 TEST_F(MachineSettingsTest, WrittenPathReadsBackExactly) {
@@ -80,27 +176,54 @@ TEST_F(MachineSettingsTest, MissingFileGivesEmptyValues) {
     EXPECT_FALSE(QFile::exists(file())) << "reading must not create the file";
 }
 
-TEST_F(MachineSettingsTest, UnreadableOrUnwritableStoreIsReportedNotThrown) {
+TEST_F(MachineSettingsTest, UnreadableOrUnwritableFilesAreReportedNotThrown) {
     if (geteuid() == 0) {
-        GTEST_SKIP() << "file permissions do not bind root";
+        GTEST_SKIP() << "file permissions do not bind root (CI runs this label as a user)";
     }
     writeFile("[General]\nDBPath=/data/a.mdb\n");
     QFile::setPermissions(file(), QFileDevice::WriteOwner);
     EXPECT_EQ(os::MachineSettings::dbPath(), QString());
-    QFile::setPermissions(file(), QFileDevice::ReadOwner);
-    QFile::setPermissions(folder.path() + QStringLiteral("/xdg"),
-                          QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    EXPECT_FALSE(os::MachineSettings::setDbPath(QStringLiteral("/data/b.mdb")));
-    EXPECT_EQ(os::MachineSettings::dbPath(), QStringLiteral("/data/a.mdb"));
-    QFile::setPermissions(folder.path() + QStringLiteral("/xdg"),
+    EXPECT_EQ(os::MachineSettings::keepDbPath(QStringLiteral("/data/b.mdb")), Kept::ForUserInstead)
+        << "a machine's file that cannot be read is never rewritten";
+    QFile::setPermissions(file(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_EQ(contentOf(file()), QByteArray("[General]\nDBPath=/data/a.mdb\n"));
+}
+
+TEST_F(MachineSettingsTest, AFailedWriteNeverChangesWhatIsRead) {
+    if (geteuid() == 0) {
+        GTEST_SKIP() << "file permissions do not bind root (CI runs this label as a user)";
+    }
+    const QByteArray machine = "[General]\nDBPath=/data/a.mdb\nEchoHost=192.0.2.1\n";
+    writeFile(machine);
+    QFile::setPermissions(file(), QFileDevice::ReadOwner | QFileDevice::ReadOther);
+    QFile::setPermissions(machineFolder(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    block(userFolder().section(QLatin1Char('/'), 0, -2));  // no home folder to write in
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        EXPECT_EQ(os::MachineSettings::keepDbPath(QStringLiteral("/data/b.mdb")), Kept::Nowhere);
+        EXPECT_EQ(os::MachineSettings::dbPath(), QStringLiteral("/data/a.mdb"));
+        EXPECT_EQ(os::MachineSettings::echoHost(), QStringLiteral("192.0.2.1"));
+    }
+    QFile::setPermissions(machineFolder(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(contentOf(file()), machine);
+}
+
+TEST_F(MachineSettingsTest, AFileTheAdministratorMadeWritableIsWrittenInItsClosedFolder) {
+    if (geteuid() == 0) {
+        GTEST_SKIP() << "file permissions do not bind root (CI runs this label as a user)";
+    }
+    writeFile("[General]\nEchoHost=192.0.2.1\n");
+    QFile::setPermissions(machineFolder(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(os::MachineSettings::keepDbPath(QStringLiteral("/srv/a.mdb")), Kept::ForMachine);
+    EXPECT_EQ(os::MachineSettings::dbPath(), QStringLiteral("/srv/a.mdb"));
+    EXPECT_EQ(os::MachineSettings::echoHost(), QStringLiteral("192.0.2.1"));
+    QFile::setPermissions(machineFolder(),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
-TEST_F(MachineSettingsTest, WriteIntoFolderThatCannotExistFails) {
-    // A plain file where the folder should be: neither the folder nor the file can be made.
-    QFile blocker(folder.path() + QStringLiteral("/xdg"));
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
+TEST_F(MachineSettingsTest, WriteIntoFoldersThatCannotExistFails) {
+    block(machineFolder());
+    block(folder.path() + QStringLiteral("/home"));
     EXPECT_FALSE(os::MachineSettings::setDbPath(QStringLiteral("/data/b.mdb")));
     EXPECT_EQ(os::MachineSettings::dbPath(), QString());
 }

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Builds the Debian package from a build folder with CPack and checks it with the tools a
-distribution uses: dpkg-deb, desktop-file-validate, appstreamcli, lintian and man; then runs
-the programs as unpacked from the package.
+distribution uses: dpkg-deb, desktop-file-validate, appstreamcli, lintian, hardening-check
+and man; compares the installed manual pages with the programs' --help; then runs the
+programs as unpacked from the package.
 
-Usage: check_package.py BUILD_DIR VERSION
+Usage: check_package.py BUILD_DIR VERSION MANPAGE_CHECK_DIR
 """
 import configparser
 import gzip
@@ -16,7 +17,7 @@ import tempfile
 import time
 import unittest
 
-BUILD_DIR, VERSION = sys.argv[1:3]
+BUILD_DIR, VERSION, MANPAGE_CHECK_DIR = sys.argv[1:4]
 APP_ID = "org.tessaly.Tessaly"
 PROGRAMS = ["tessaly", "tessaly-send", "tessaly-db"]
 COMMAND_TIMEOUT = 300
@@ -32,7 +33,12 @@ EXPECTED_FILES = {
     *(f"usr/share/man/man1/{p}.1.gz" for p in PROGRAMS),
     "usr/share/doc/tessaly/copyright",
     "usr/share/doc/tessaly/changelog.gz",
+    "usr/share/lintian/overrides/tessaly",
 }
+# Lintian's notes on a program built below Debian's norm, or on a text it thinks misspelt
+# that is the program's own (overridden, with the reason, in the package).
+UNWANTED_TAGS = {"hardening-no-bindnow", "hardening-no-fortify-functions", "hardening-no-relro",
+                 "hardening-no-pie", "binary-has-unneeded-section", "spelling-error-in-binary"}
 
 
 def run(args, env=None, check=True, stdin=subprocess.DEVNULL):
@@ -120,7 +126,7 @@ class Package(unittest.TestCase):
     def test_control_fields_and_no_maintainer_scripts(self):
         fields = {}
         for name in ("Package", "Version", "Architecture", "Section", "Maintainer", "Depends",
-                     "Description"):
+                     "Suggests", "Description"):
             fields[name] = run(["dpkg-deb", "--field", self.deb, name]).stdout.strip()
         self.assertEqual(fields["Package"], "tessaly")
         self.assertEqual(fields["Version"], VERSION)
@@ -128,8 +134,10 @@ class Package(unittest.TestCase):
         self.assertEqual(fields["Section"], "mail")
         self.assertRegex(fields["Maintainer"], r"^.+ <[^@ ]+@[^@ ]+>$")
         # Found by dpkg-shlibdeps from the programs themselves.
-        for library in ("libqt6widgets6", "libssl3", "libgmime-3.0-0", "libc6"):
+        # hicolor-icon-theme: the folders the icons go into, also without recommends.
+        for library in ("libqt6widgets6", "libssl3", "libgmime-3.0-0", "libc6", "hicolor-icon-theme"):
             self.assertRegex(fields["Depends"], rf"(^|, ){re.escape(library)}[ ,(]|{re.escape(library)}$")
+        self.assertEqual(fields["Suggests"], "gnome-keyring | keepassxc | kwalletmanager")
         self.assertTrue(fields["Description"].splitlines()[0].strip())
         listing = subprocess.run(["tar", "-t"], input=run_bytes(["dpkg-deb", "--ctrl-tarfile", self.deb]),
                                  capture_output=True, timeout=COMMAND_TIMEOUT).stdout.decode().split()
@@ -154,9 +162,45 @@ class Package(unittest.TestCase):
              self.installed(f"usr/share/metainfo/{APP_ID}.metainfo.xml")])
 
     def test_lintian_finds_no_errors_or_warnings(self):
-        result = run(["lintian", "--no-cfg", "--tag-display-limit", "0", self.deb], check=False)
+        result = run(["lintian", "--no-cfg", "--info", "--tag-display-limit", "0", self.deb],
+                     check=False)
         problems = [line for line in result.stdout.splitlines() if re.match(r"^[EW]: ", line)]
         self.assertEqual(problems, [], result.stdout + result.stderr)
+        notes = [line for line in result.stdout.splitlines()
+                 if re.match(r"^[EWI]: ", line) and line.split()[2] in UNWANTED_TAGS]
+        self.assertEqual(notes, [], result.stdout + result.stderr)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+
+    def test_lintian_override_names_its_reason(self):
+        with open(self.installed("usr/share/lintian/overrides/tessaly"), encoding="utf-8") as overrides:
+            lines = overrides.read().splitlines()
+        self.assertTrue(lines[0].startswith("# "), "the reason comes first")
+        for line in lines:
+            self.assertTrue(line.startswith("#") or "occured" in line, line)
+
+    def test_programs_are_hardened_and_hold_no_compiler_notes(self):
+        for program in PROGRAMS:
+            with self.subTest(program=program):
+                path = self.installed("usr/bin/" + program)
+                result = run(["hardening-check", path], check=False)
+                self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+                for feature in ("Position Independent Executable", "Stack protected",
+                                "Fortify Source functions", "Read-only relocations",
+                                "Immediate binding"):
+                    self.assertRegex(result.stdout, rf"{feature}: yes", result.stdout)
+                sections = run(["readelf", "--section-headers", "--wide", path]).stdout
+                self.assertNotRegex(sections, r"\s\.comment\s")
+                self.assertNotRegex(sections, r"\s\.note\s")
+
+    def test_installed_manual_pages_match_the_installed_programs(self):
+        pages = os.path.join(self.work, "man")
+        os.makedirs(pages, exist_ok=True)
+        for program in PROGRAMS:
+            with gzip.open(self.installed(f"usr/share/man/man1/{program}.1.gz"), "rb") as packed, \
+                    open(os.path.join(pages, program + ".1"), "wb") as page:
+                page.write(packed.read())
+        result = run([sys.executable, os.path.join(MANPAGE_CHECK_DIR, "check_manpages.py"), pages,
+                      *(f"{p}={self.installed('usr/bin/' + p)}" for p in PROGRAMS)], check=False)
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
 
     def test_manual_pages_render_without_warnings(self):

@@ -10,11 +10,17 @@
 #include "startup/uStartUp.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QProcess>
+#include <cstring>
+#include <future>
 
 namespace {
 
@@ -82,6 +88,45 @@ TEST(SecondStart, RefusedStartBringsTheFirstForward) {
     ReleaseInstance();
 }
 
+// The file of the socket through which later starts reach the instance with `token`.
+QString socketFileOf(qint32 token) {
+    return QDir::temp().filePath(os::ActivationEndpoint::nameFor(token));
+}
+
+// Leaves a socket file at `path` with nobody listening, as a process killed outright does.
+void leaveDeadSocket(const QString& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(path);
+    ASSERT_LT(static_cast<size_t>(name.size()), sizeof(address.sun_path));
+    std::memcpy(address.sun_path, name.constData(), name.size());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ::close(fd);
+}
+
+TEST(SingleInstanceEndpoint, ASocketLeftByAKilledInstanceIsReplaced) {
+    // A token no live process has: process ids stay below it.
+    const qint32 token = 0x7ffffff0 - static_cast<qint32>(getpid() % 1000);
+    const QString path = socketFileOf(token);
+    QFile::remove(path);
+    leaveDeadSocket(path);
+    ASSERT_TRUE(QFileInfo::exists(path));
+
+    int requests = 0;
+    os::ActivationEndpoint endpoint(token, [&] { ++requests; });
+    ASSERT_TRUE(endpoint.listening());
+    // Asked from another thread while this one serves the endpoint.
+    std::future<bool> answered = std::async(
+        std::launch::async, [token] { return os::ActivationEndpoint::request(token, 2000); });
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return answered.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+        std::chrono::seconds(20)));
+    EXPECT_TRUE(answered.get());
+    EXPECT_EQ(requests, 1);
+}
+
 // The real program, on the offscreen platform, with a machine of the test's own.
 class RealProgram : public ::testing::Test {
 protected:
@@ -141,6 +186,21 @@ TEST_F(RealProgram, RunsItsEventLoopAndRefusesASecondStart) {
 
     first.terminate();
     ASSERT_TRUE(first.waitForFinished(10000));
+}
+
+TEST_F(RealProgram, EndingSignalsRemoveTheSingleInstanceSocket) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        first.start(program, {});
+        ASSERT_TRUE(first.waitForStarted(10000));
+        ASSERT_TRUE(servingEvents(first)) << first.readAllStandardError().toStdString();
+        const QString socket = socketFileOf(static_cast<qint32>(first.processId()));
+        ASSERT_TRUE(QFileInfo::exists(socket)) << socket.toStdString();
+
+        ::kill(static_cast<pid_t>(first.processId()), signal);
+        ASSERT_TRUE(first.waitForFinished(10000)) << strsignal(signal);
+        EXPECT_EQ(first.exitStatus(), QProcess::CrashExit) << "the signal still ends it";
+        EXPECT_FALSE(QFileInfo::exists(socket)) << strsignal(signal);
+    }
 }
 
 }  // namespace

@@ -150,13 +150,39 @@ TEST_F(StartUpTest, ActivateWithEmptyEditWarnsAndStaysOpen) {
     EXPECT_FALSE(QFile::exists(machine.settingsFile()));
 }
 
-TEST_F(StartUpTest, UnwritableSettingsStillTryThePath) {
+TEST_F(StartUpTest, UnwritableMachineSettingsKeepTheChoiceForTheUserAndSaySoOnce) {
     machine.blockSettings();
     const QString path = machine.createDatabase(QStringLiteral("db/clients.mdb"));
     DialogDriver driver(DialogDriver::typeAndPress(path, true));
     EXPECT_TRUE(ConnectDatabase(con));
     EXPECT_TRUE(con.connected());
-    EXPECT_TRUE(boxes().isEmpty()) << "the failed write is not reported";
+    ASSERT_EQ(boxes().size(), 1) << "where the choice was kept is said once";
+    EXPECT_EQ(boxes()[0].kind, ui::BoxKind::Information);
+    EXPECT_TRUE(boxes()[0].text.contains(machine.userSettingsFile()))
+        << boxes()[0].text.toStdString();
+    EXPECT_TRUE(boxes()[0].text.contains(machine.settingsFile())) << boxes()[0].text.toStdString();
+    EXPECT_EQ(os::MachineSettings::dbPath(), path);
+    EXPECT_TRUE(QFile::exists(machine.userSettingsFile()));
+
+    // The next start opens the same file without asking, and says nothing.
+    MessageBoxes::clearShown();
+    db::Connection next;
+    DialogDriver noDialog(DialogDriver::pressExit);
+    EXPECT_TRUE(ConnectDatabase(next));
+    EXPECT_EQ(noDialog.shown(), 0);
+    EXPECT_TRUE(boxes().isEmpty());
+}
+
+TEST_F(StartUpTest, ChoiceKeptNowhereIsStillTriedAndSaysSo) {
+    machine.blockSettings();
+    machine.blockUserSettings();
+    const QString path = machine.createDatabase(QStringLiteral("db/clients.mdb"));
+    DialogDriver driver(DialogDriver::typeAndPress(path, true));
+    EXPECT_TRUE(ConnectDatabase(con));
+    EXPECT_TRUE(con.connected());
+    ASSERT_EQ(boxes().size(), 1);
+    EXPECT_EQ(boxes()[0].kind, ui::BoxKind::Information);
+    EXPECT_TRUE(boxes()[0].text.contains(QStringLiteral("asks again")));
     EXPECT_EQ(os::MachineSettings::dbPath(), QString());
 }
 

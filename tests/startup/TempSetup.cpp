@@ -7,9 +7,15 @@
 #include <QDir>
 #include <QFile>
 
-TempSetup::TempSetup() { qputenv("XDG_CONFIG_DIRS", settingsFolder().toUtf8()); }
+TempSetup::TempSetup() : previousConfigHome_(qgetenv("XDG_CONFIG_HOME")) {
+    qputenv("XDG_CONFIG_DIRS", settingsFolder().toUtf8());
+    qputenv("XDG_CONFIG_HOME", userSettingsFolder().toUtf8());
+}
 
-TempSetup::~TempSetup() { qunsetenv("XDG_CONFIG_DIRS"); }
+TempSetup::~TempSetup() {
+    qunsetenv("XDG_CONFIG_DIRS");
+    qputenv("XDG_CONFIG_HOME", previousConfigHome_);
+}
 
 QString TempSetup::createDatabase(const QString& name) {
     const QString path = dir_.filePath(name);
@@ -33,5 +39,10 @@ void TempSetup::writeSettingsFile(const QByteArray& content) {
 
 void TempSetup::blockSettings() {
     QFile blocker(settingsFolder());
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+}
+
+void TempSetup::blockUserSettings() {
+    QFile blocker(userSettingsFolder());
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
 }

@@ -24,7 +24,7 @@ ui::Answer failUnansweredQuestion(const ui::ShownBox& box) {
 // was queued for fails the test.
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    testsupport::usePrivateStateFolder();
+    testsupport::usePrivateUserFolders();
     ui::Application app(argc, argv);
     ui::MessageBoxes::setScripted(true);
     ui::MessageBoxes::setUnansweredHandler(testsupport::failUnansweredQuestion);

@@ -21,12 +21,13 @@ void removeStateFolder() {
 
 }  // namespace
 
-void usePrivateStateFolder() {
+void usePrivateUserFolders() {
     std::string pattern =
         (std::filesystem::temp_directory_path() / "tessaly-test-state-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) std::abort();  // no test can run without one
     stateFolder() = pattern;
     qputenv("XDG_STATE_HOME", QByteArray::fromStdString(pattern));
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(pattern + "/config"));
     std::atexit(removeStateFolder);
 }
 

@@ -13,7 +13,8 @@
 namespace {
 
 void printHelp(std::ostream& out) {
-    out << "usage: tessaly-db COMMAND ARGS...\n       tessaly-db --help | --version\ncommands:\n";
+    out << "usage: tessaly-db COMMAND ARGS...\n       tessaly-db help | -h | --help | "
+           "--version\ncommands:\n";
     for (const auto& c : tessaly_db::CommandRegistry::all())
         out << "  " << c.name << " " << c.usage << "\n      " << c.summary << "\n";
 }

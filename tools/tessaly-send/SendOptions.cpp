@@ -28,7 +28,7 @@ QString SendUsage() {
         "                    [--dry-run] [--skip-sent | --resend]\n"
         "       tessaly-send --history [N] [--json]\n"
         "       tessaly-send --history-of ID [--json]\n"
-        "       tessaly-send --help | --version\n"
+        "       tessaly-send -h | --help | --version\n"
         "       tessaly-send [--db FILE] --sign-in\n"
         "Sends one message to each chosen client of the database, with [FULLNAME], [DATE]\n"
         "and [TIME] filled in the body. Status lines go to stdout, oldest first, then one line\n"

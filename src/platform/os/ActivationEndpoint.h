@@ -14,6 +14,11 @@ namespace os {
 // for the acknowledgement. Only processes of the same user can connect.
 //
 // Wire format: the client sends "activate\n"; the server runs its handler and answers "ok\n".
+//
+// The socket is a file in the temporary folder. It is removed when the endpoint is
+// destroyed, and also when SIGTERM, SIGINT or SIGHUP ends the process (where no other handler
+// was set for them): the signal still ends the process, as it would have. A socket left by a
+// process that was killed otherwise is replaced by the next endpoint of the same name.
 class ActivationEndpoint : public QObject {
     Q_OBJECT
 public:
@@ -35,6 +40,7 @@ private:
 
     QLocalServer* server_;
     std::function<void()> onRequest_;
+    QByteArray socketPath_;  // empty while not listening
 };
 
 }  // namespace os

@@ -1,0 +1,90 @@
+#!/usr/bin/env python3
+"""Installs the Debian package into a clean Debian 12 root made by mmdebstrap from Debian's
+registry, with only what the package depends on, and runs a new user's first two starts
+there (first-start.sh) as the ordinary user `office`, on a virtual display: the database is
+chosen once, and the second start shows the main window without asking again.
+
+Needs root (mmdebstrap's root mode). Exits 77 (skipped), saying why, when it cannot run here:
+not root, no mmdebstrap, or Debian's registry out of reach.
+
+Usage: check_clean_root.py BUILD_DIR VERSION
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import urllib.request
+
+BUILD_DIR, VERSION = sys.argv[1:3]
+HERE = os.path.dirname(os.path.abspath(__file__))
+SKIPPED = 77
+SOURCES = "/etc/apt/sources.list.d/debian.sources"
+# Tools the test itself uses inside the root; the program's own needs come from its Depends.
+TEST_TOOLS = ["xvfb", "xauth", "xdotool", "x11-utils"]
+LIMIT_SECONDS = 1200
+
+
+def skip(why):
+    print(f"package_clean_root: skipped: {why}", flush=True)
+    sys.exit(SKIPPED)
+
+
+def registry():
+    """The first archive address of the machine's Debian sources."""
+    with open(SOURCES, encoding="utf-8") as sources:
+        found = re.search(r"^URIs:\s*(\S+)", sources.read(), re.M)
+    return found.group(1) if found else None
+
+
+def reachable(address):
+    try:
+        with urllib.request.urlopen(address.rstrip("/") + "/dists/bookworm/Release", timeout=15):
+            return True
+    except OSError:
+        return False
+
+
+def main():
+    if os.geteuid() != 0:
+        skip("making a root with mmdebstrap needs root")
+    if shutil.which("mmdebstrap") is None:
+        skip("mmdebstrap is not installed (scripts/install-deps test installs it)")
+    if not os.path.exists(SOURCES):
+        skip(f"no Debian sources at {SOURCES}")
+    address = registry()
+    if address is None or not reachable(address):
+        skip(f"Debian's registry ({address}) cannot be reached from here")
+
+    work = tempfile.mkdtemp(prefix="tessaly-clean-root-")
+    try:
+        subprocess.run(["cpack", "-G", "DEB", "--config",
+                        os.path.join(BUILD_DIR, "CPackConfig.cmake"), "-B", work],
+                       check=True, stdout=subprocess.DEVNULL, timeout=600)
+        deb = os.path.join(work, f"tessaly_{VERSION}_amd64.deb")
+        started = time.monotonic()
+        result = subprocess.run(
+            ["mmdebstrap", "--variant=apt", "--mode=root",
+             "--aptopt=Acquire::Check-Valid-Until \"false\"",
+             "--include=" + ",".join([deb, *TEST_TOOLS]),
+             "--customize-hook=chroot \"$1\" useradd --create-home --shell /bin/sh office",
+             f"--customize-hook=copy-in {os.path.join(HERE, 'first-start.sh')} /usr/local/bin",
+             "--customize-hook=chroot \"$1\" runuser -l office -c 'sh /usr/local/bin/first-start.sh'",
+             "bookworm", "/dev/null", SOURCES],
+            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+            text=True, timeout=LIMIT_SECONDS)
+        print(result.stdout, flush=True)
+        print(f"package_clean_root: {time.monotonic() - started:.0f} s", flush=True)
+        if result.returncode != 0 or "first-start: passed" not in result.stdout:
+            print("package_clean_root: FAILED", flush=True)
+            return 1
+        print("package_clean_root: passed", flush=True)
+        return 0
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,75 @@
+#!/bin/sh
+# A new user's first two starts of the installed program, run inside a clean Debian root as
+# an ordinary user (no desktop session, no keyring, the machine's settings not writable):
+# the user makes a database, starts Tessaly on a virtual display, chooses the database in the
+# login window with the keyboard, quits through File > Exit, starts again and must see the
+# main window without the login window. Every wait is bounded. Exits 0 when all held.
+set -eu
+log() { echo "first-start: $*" >&2; }
+fail() { log "FAILED: $*"; exit 1; }
+
+database=$HOME/clients.mdb
+tessaly-db create "$database"
+
+Xvfb :71 -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+app=
+trap 'kill $app $xvfb 2>/dev/null || true' EXIT
+export DISPLAY=:71
+i=0
+until xdpyinfo >/dev/null 2>&1; do
+  i=$((i + 1)); [ $i -lt 100 ] || fail "the virtual display did not start"; sleep 0.1
+done
+
+# Waits (at most 30 s) for a visible window of the program whose title matches PATTERN and,
+# given a width, is at least that wide; prints its id.
+window() {
+  pattern=$1 min_width=${2:-0} i=0
+  while [ $i -lt 150 ]; do
+    for id in $(xdotool search --onlyvisible --pid "$app" --name "$pattern" 2>/dev/null); do
+      width=$(xdotool getwindowgeometry --shell "$id" | sed -n 's/^WIDTH=//p')
+      if [ "${width:-0}" -ge "$min_width" ]; then echo "$id"; return 0; fi
+    done
+    i=$((i + 1)); sleep 0.2
+  done
+  return 1
+}
+
+# No window manager runs here: each key goes to the window given the focus directly.
+keys() {
+  target=$1; shift
+  xdotool windowfocus --sync "$target"
+  for key in "$@"; do xdotool key --clearmodifiers "$key"; sleep 0.3; done
+}
+
+log "first start: the login window asks for the database"
+tessaly >/dev/null 2>&1 &
+app=$!
+login=$(window 'Database Login$') || fail "no login window at the first start"
+xdotool windowfocus --sync "$login"
+xdotool type --delay 20 "$database"
+# From the path: Tab to "...", Tab to Activate, Space presses it.
+keys "$login" Tab Tab space
+# Where the choice was kept is said once; Enter closes that box.
+box=$(window '^Tessaly v 1.0$') || fail "nothing was said after Activate"
+keys "$box" Return
+main=$(window '^Tessaly v 1.0$' 800) || fail "no main window after Activate"
+grep -q "^DBPath=" "$HOME/.config/ORVESSA.ini" || fail "the choice was not kept for the user"
+keys "$main" alt+f x
+i=0
+while kill -0 "$app" 2>/dev/null; do
+  i=$((i + 1)); [ $i -lt 100 ] || fail "File > Exit did not end the program"; sleep 0.1
+done
+wait "$app" || true
+
+log "second start: the main window, and no login window"
+tessaly >/dev/null 2>&1 &
+app=$!
+window '^Tessaly v 1.0$' 800 >/dev/null || fail "no main window at the second start"
+if xdotool search --onlyvisible --pid "$app" --name 'Database Login$' >/dev/null 2>&1; then
+  fail "the login window came again"
+fi
+kill -TERM "$app"
+wait "$app" 2>/dev/null || true
+ls /tmp/tessaly-instance-* >/dev/null 2>&1 && fail "SIGTERM left the single-instance socket"
+log "passed"
