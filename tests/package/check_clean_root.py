@@ -25,6 +25,10 @@ SOURCES = "/etc/apt/sources.list.d/debian.sources"
 # Tools the test itself uses inside the root; the program's own needs come from its Depends.
 TEST_TOOLS = ["xvfb", "xauth", "xdotool", "x11-utils"]
 LIMIT_SECONDS = 1200
+# Debian's packages downloaded by earlier runs, kept so that the next run fetches only what
+# changed (the root itself is made anew each time).
+ARCHIVES = os.path.join(os.environ.get("XDG_CACHE_HOME") or os.path.expanduser("~/.cache"),
+                        "tessaly", "clean-root-archives")
 
 
 def skip(why):
@@ -64,11 +68,16 @@ def main():
                         os.path.join(BUILD_DIR, "CPackConfig.cmake"), "-B", work],
                        check=True, stdout=subprocess.DEVNULL, timeout=600)
         deb = os.path.join(work, f"tessaly_{VERSION}_amd64.deb")
+        os.makedirs(ARCHIVES, exist_ok=True)
         started = time.monotonic()
         result = subprocess.run(
             ["mmdebstrap", "--variant=apt", "--mode=root",
              "--aptopt=Acquire::Check-Valid-Until \"false\"",
              "--include=" + ",".join([deb, *TEST_TOOLS]),
+             "--skip=download/empty", "--skip=essential/unlink",
+             "--setup-hook=mkdir -p \"$1\"/var/cache/apt/archives/",
+             f"--setup-hook=sync-in {ARCHIVES} /var/cache/apt/archives/",
+             f"--customize-hook=sync-out /var/cache/apt/archives {ARCHIVES}",
              "--customize-hook=chroot \"$1\" useradd --create-home --shell /bin/sh office",
              f"--customize-hook=copy-in {os.path.join(HERE, 'first-start.sh')} /usr/local/bin",
              "--customize-hook=chroot \"$1\" runuser -l office -c 'sh /usr/local/bin/first-start.sh'",
@@ -76,6 +85,10 @@ def main():
             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
             text=True, timeout=LIMIT_SECONDS)
         print(result.stdout, flush=True)
+        # The package under test is never taken from the cache.
+        for name in os.listdir(ARCHIVES):
+            if name.startswith("tessaly_"):
+                os.remove(os.path.join(ARCHIVES, name))
         print(f"package_clean_root: {time.monotonic() - started:.0f} s", flush=True)
         if result.returncode != 0 or "first-start: passed" not in result.stdout:
             print("package_clean_root: FAILED", flush=True)

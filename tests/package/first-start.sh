@@ -51,7 +51,7 @@ xdotool type --delay 20 "$database"
 # From the path: Tab to "...", Tab to Activate, Space presses it.
 keys "$login" Tab Tab space
 # Where the choice was kept is said once; Enter closes that box.
-box=$(window '^Tessaly v 1.0$') || fail "nothing was said after Activate"
+box=$(window '^Information$') || fail "nothing was said after Activate"
 keys "$box" Return
 main=$(window '^Tessaly v 1.0$' 800) || fail "no main window after Activate"
 grep -q "^DBPath=" "$HOME/.config/ORVESSA.ini" || fail "the choice was not kept for the user"
