@@ -182,7 +182,9 @@ class Package(unittest.TestCase):
         for program in PROGRAMS:
             with self.subTest(program=program):
                 path = self.installed("usr/bin/" + program)
-                result = run(["hardening-check", path], check=False)
+                # Debian 12's hardening (dpkg-buildflags hardening=+all) has no control-flow
+                # protection; every check it has must pass.
+                result = run(["hardening-check", "--nocfprotection", path], check=False)
                 self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
                 for feature in ("Position Independent Executable", "Stack protected",
                                 "Fortify Source functions", "Read-only relocations",
