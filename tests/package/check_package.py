@@ -261,6 +261,7 @@ class Package(unittest.TestCase):
         with VirtualDisplay() as display:
             env = without_display()
             env.update(DISPLAY=display.name, XDG_CONFIG_DIRS=settings,
+                       XDG_CONFIG_HOME=os.path.join(self.work, "home-config"),
                        PATH=self.installed("usr/bin") + os.pathsep + env["PATH"])
             program = subprocess.Popen(desktop["Exec"].split(), env=env,
                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)

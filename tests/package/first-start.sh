@@ -11,25 +11,25 @@ fail() { log "FAILED: $*"; exit 1; }
 database=$HOME/clients.mdb
 tessaly-db create "$database"
 
-Xvfb :71 -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+# A display of its own, numbered by the server (the root shares the machine's network, and
+# so its abstract X sockets).
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$HOME/display" >/dev/null 2>&1 &
 xvfb=$!
 app=
 trap 'kill $app $xvfb 2>/dev/null || true' EXIT
-export DISPLAY=:71
 i=0
-until xdpyinfo >/dev/null 2>&1; do
-  i=$((i + 1)); [ $i -lt 100 ] || fail "the virtual display did not start"; sleep 0.1
+until [ -s "$HOME/display" ]; do
+  i=$((i + 1)); [ $i -lt 300 ] || fail "the virtual display did not start"; sleep 0.1
 done
+export DISPLAY=":$(head -n 1 "$HOME/display")"
 
-# Waits (at most 30 s) for a visible window of the program whose title matches PATTERN and,
-# given a width, is at least that wide; prints its id.
+# Waits (at most 30 s) for a visible window of the program whose title matches PATTERN;
+# prints its id. The titles tell the windows apart: "Tessaly v 1.0" is the main window's.
 window() {
-  pattern=$1 min_width=${2:-0} i=0
+  i=0
   while [ $i -lt 150 ]; do
-    for id in $(xdotool search --onlyvisible --pid "$app" --name "$pattern" 2>/dev/null); do
-      width=$(xdotool getwindowgeometry --shell "$id" | sed -n 's/^WIDTH=//p')
-      if [ "${width:-0}" -ge "$min_width" ]; then echo "$id"; return 0; fi
-    done
+    id=$(xdotool search --onlyvisible --pid "$app" --name "$1" 2>/dev/null | head -n 1)
+    if [ -n "$id" ]; then echo "$id"; return 0; fi
     i=$((i + 1)); sleep 0.2
   done
   return 1
@@ -53,7 +53,7 @@ keys "$login" Tab Tab space
 # Where the choice was kept is said once; Enter closes that box.
 box=$(window '^Information$') || fail "nothing was said after Activate"
 keys "$box" Return
-main=$(window '^Tessaly v 1.0$' 800) || fail "no main window after Activate"
+main=$(window '^Tessaly v 1.0$') || fail "no main window after Activate"
 grep -q "^DBPath=" "$HOME/.config/ORVESSA.ini" || fail "the choice was not kept for the user"
 keys "$main" alt+f x
 i=0
@@ -65,7 +65,7 @@ wait "$app" || true
 log "second start: the main window, and no login window"
 tessaly >/dev/null 2>&1 &
 app=$!
-window '^Tessaly v 1.0$' 800 >/dev/null || fail "no main window at the second start"
+window '^Tessaly v 1.0$' >/dev/null || fail "no main window at the second start"
 if xdotool search --onlyvisible --pid "$app" --name 'Database Login$' >/dev/null 2>&1; then
   fail "the login window came again"
 fi
