@@ -189,6 +189,13 @@ TEST_F(RealProgram, RunsItsEventLoopAndRefusesASecondStart) {
 }
 
 TEST_F(RealProgram, EndingSignalsRemoveTheSingleInstanceSocket) {
+    // Started as from a terminal: a shell's background job would inherit SIGINT ignored, and
+    // a program leaves an ignored signal ignored.
+    first.setChildProcessModifier([] {
+        for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+            ::signal(signal, SIG_DFL);
+        }
+    });
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         first.start(program, {});
         ASSERT_TRUE(first.waitForStarted(10000));
