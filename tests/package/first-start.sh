@@ -23,37 +23,47 @@ until [ -s "$HOME/display" ]; do
 done
 export DISPLAY=":$(head -n 1 "$HOME/display")"
 
-# Waits (at most 30 s) for a visible window of the program whose title matches PATTERN;
-# prints its id. The titles tell the windows apart: "Tessaly v 1.0" is the main window's.
+# Waits (at most 30 s) for a visible window of the program titled exactly TITLE; prints its
+# id. The titles tell the windows apart: "Tessaly v 1.0" is the main window's.
 window() {
   i=0
   while [ $i -lt 150 ]; do
-    id=$(xdotool search --onlyvisible --pid "$app" --name "$1" 2>/dev/null | head -n 1)
-    if [ -n "$id" ]; then echo "$id"; return 0; fi
+    for id in $(xdotool search --onlyvisible --pid "$app" --name . 2>/dev/null); do
+      if [ "$(xdotool getwindowname "$id")" = "$1" ]; then echo "$id"; return 0; fi
+    done
     i=$((i + 1)); sleep 0.2
   done
   return 1
 }
 
-# No window manager runs here: each key goes to the window given the focus directly.
+# Whether a window titled exactly TITLE is visible now.
+window_now() {
+  for id in $(xdotool search --onlyvisible --pid "$app" --name . 2>/dev/null); do
+    [ "$(xdotool getwindowname "$id")" != "$1" ] || return 0
+  done
+  return 1
+}
+
+# A window just shown is given a moment to finish painting first.
 keys() {
   target=$1; shift
+  sleep 1
   xdotool windowfocus --sync "$target"
-  for key in "$@"; do xdotool key --clearmodifiers "$key"; sleep 0.3; done
+  for key in "$@"; do xdotool key --clearmodifiers "$key"; sleep 0.5; done
 }
 
 log "first start: the login window asks for the database"
 tessaly >/dev/null 2>&1 &
 app=$!
-login=$(window 'Database Login$') || fail "no login window at the first start"
+login=$(window 'Kestova © Database Login') || fail "no login window at the first start"
 xdotool windowfocus --sync "$login"
 xdotool type --delay 20 "$database"
 # From the path: Tab to "...", Tab to Activate, Space presses it.
 keys "$login" Tab Tab space
 # Where the choice was kept is said once; Enter closes that box.
-box=$(window '^Information$') || fail "nothing was said after Activate"
+box=$(window 'Information') || fail "nothing was said after Activate"
 keys "$box" Return
-main=$(window '^Tessaly v 1.0$') || fail "no main window after Activate"
+main=$(window 'Tessaly v 1.0') || fail "no main window after Activate"
 grep -q "^DBPath=" "$HOME/.config/ORVESSA.ini" || fail "the choice was not kept for the user"
 keys "$main" alt+f x
 i=0
@@ -65,11 +75,13 @@ wait "$app" || true
 log "second start: the main window, and no login window"
 tessaly >/dev/null 2>&1 &
 app=$!
-window '^Tessaly v 1.0$' >/dev/null || fail "no main window at the second start"
-if xdotool search --onlyvisible --pid "$app" --name 'Database Login$' >/dev/null 2>&1; then
+window 'Tessaly v 1.0' >/dev/null || fail "no main window at the second start"
+if window_now 'Kestova © Database Login'; then
   fail "the login window came again"
 fi
+socket=/tmp/tessaly-instance-$(id -u)-$app
+[ -S "$socket" ] || fail "no single-instance socket at $socket"
 kill -TERM "$app"
 wait "$app" 2>/dev/null || true
-ls /tmp/tessaly-instance-* >/dev/null 2>&1 && fail "SIGTERM left the single-instance socket"
+[ ! -e "$socket" ] || fail "SIGTERM left the single-instance socket behind"
 log "passed"
