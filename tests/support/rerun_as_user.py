@@ -94,7 +94,8 @@ def main():
         command, properties = known[name]
         home = tempfile.mkdtemp(prefix="tessaly-test-home-")
         os.chown(home, user.pw_uid, user.pw_gid)
-        env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": home,
+        # The system's own PATH: root's may name folders the user cannot enter.
+        env = {"PATH": "/usr/local/bin:/usr/bin:/bin", "HOME": home,
                "LANG": os.environ.get("LANG", "C.UTF-8"), "QT_QPA_PLATFORM": "offscreen",
                "USER": ACCOUNT, "LOGNAME": ACCOUNT}
         for setting in os.environ:
@@ -103,6 +104,10 @@ def main():
         for setting in properties.get("ENVIRONMENT", []):
             key, _, value = setting.partition("=")
             env[key] = value
+        if not reachable_by(user, command[0]):
+            # A program found on root's PATH (root's own Python, say): the system's instead.
+            command = [shutil.which(os.path.basename(command[0]), path=env["PATH"]) or command[0],
+                       *command[1:]]
         try:
             result = subprocess.run(
                 ["setpriv", f"--reuid={user.pw_uid}", f"--regid={user.pw_gid}", "--init-groups",
