@@ -56,5 +56,7 @@ function(tessaly_test name)
   if(DEFINED ARG_PREFIX)
     list(APPEND discover_args TEST_PREFIX ${ARG_PREFIX})
   endif()
-  gtest_discover_tests(${name} ${discover_args} DISCOVERY_MODE PRE_TEST PROPERTIES ${properties})
+  # Listing the cases may start a wrapper (a private keyring) on a loaded machine: give it time.
+  gtest_discover_tests(${name} ${discover_args} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                       PROPERTIES ${properties})
 endfunction()
