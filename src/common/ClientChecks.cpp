@@ -35,13 +35,15 @@ QString firstForeignCharacter(QStringView text) {
 QString addressFault(const QString& address) {
     const qsizetype at = address.indexOf(u'@');
     if (at < 0) return QStringLiteral("it has no @");
-    if (address.contains(QStringLiteral(".."))) return QStringLiteral("it has two full stops in a row");
+    if (address.contains(QStringLiteral("..")))
+        return QStringLiteral("it has two full stops in a row");
     const QStringView local = QStringView(address).left(at);
     const QStringView domain = QStringView(address).mid(at + 1);
     if (local.isEmpty()) return QStringLiteral("nothing stands before the @");
     if (domain.size() < 4) return QStringLiteral("the part after the @ is too short");
     const qsizetype dot = domain.indexOf(u'.') + 1;  // counted from 1, 0 for none
-    if (dot < 2) return QStringLiteral("the part after the @ has no full stop after its first character");
+    if (dot < 2)
+        return QStringLiteral("the part after the @ has no full stop after its first character");
     if (dot > domain.size() - 2)
         return QStringLiteral("fewer than two characters follow the first full stop after the @");
     if (const QString foreign = firstForeignCharacter(local); !foreign.isEmpty())

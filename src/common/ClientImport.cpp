@@ -51,8 +51,7 @@ const QHash<QString, Caption>& knownCaptions() {
             {"fullname", "clientname", "contactname", "displayname", "anzeigename",
              "vollstandigername", "vollername", "nomcomplet", "nomaafficher", "nombrecompleto",
              "nombreparamostrar", "nombremostrado", "nomecompleto", "nomeecognome",
-             "nomevisualizzato", "volledigenaam", "weergavenaam", "nomedeexibicao",
-             "nomeexibido"});
+             "nomevisualizzato", "volledigenaam", "weergavenaam", "nomedeexibicao", "nomeexibido"});
         // "Name", "Nom", "Nombre", "Nome", "Naam": the whole name, or one part of it beside the
         // other part (French "Prénom; Nom", Spanish "Nombre; Apellidos", German "Vorname; Name").
         add(Role::NamePart, 0, {"name", "nom", "nombre", "nome", "naam"});
@@ -68,19 +67,45 @@ const QHash<QString, Caption>& knownCaptions() {
              "nomdefamille", "apellido", "apellidos", "primerapellido", "cognome", "achternaam",
              "familienaam", "sobrenome", "apelido", "ultimonome"});
         add(Role::Organisation, 0,
-            {"organization", "organisation", "company", "companyname", "organizationname",
-             "organization1name", "firma", "firmenname", "unternehmen", "societe", "entreprise",
-             "empresa", "compania", "organizacion", "azienda", "societa", "ditta", "bedrijf",
-             "organisatie", "organizacao"});
+            {"organization",      "organisation", "company",    "companyname",  "organizationname",
+             "organization1name", "firma",        "firmenname", "unternehmen",  "societe",
+             "entreprise",        "empresa",      "compania",   "organizacion", "azienda",
+             "societa",           "ditta",        "bedrijf",    "organisatie",  "organizacao"});
         add(Role::Email, 0,
-            {"email", "emailaddress", "mail", "mailaddress", "email1value", "email1",
-             "emailaddress1", "primaryemail", "primaryemailaddress", "emailadresse", "emailadress",
-             "primareemailadresse", "courriel", "adressecourriel", "adresseemail",
-             "adressemail", "adresseelectronique", "adresseelectroniqueprincipale", "correo",
-             "correoelectronico", "direcciondecorreo", "direcciondecorreoelectronico",
-             "direccionemail", "correoelectronicoprincipal", "posta", "postaelettronica",
-             "indirizzoemail", "indirizzopostaelettronica", "emailadres", "mailadres",
-             "emailprincipale", "emailprincipal", "enderecodeemail", "enderecoeletronico",
+            {"email",
+             "emailaddress",
+             "mail",
+             "mailaddress",
+             "email1value",
+             "email1",
+             "emailaddress1",
+             "primaryemail",
+             "primaryemailaddress",
+             "emailadresse",
+             "emailadress",
+             "primareemailadresse",
+             "courriel",
+             "adressecourriel",
+             "adresseemail",
+             "adressemail",
+             "adresseelectronique",
+             "adresseelectroniqueprincipale",
+             "correo",
+             "correoelectronico",
+             "direcciondecorreo",
+             "direcciondecorreoelectronico",
+             "direccionemail",
+             "correoelectronicoprincipal",
+             "posta",
+             "postaelettronica",
+             "indirizzoemail",
+             "indirizzopostaelettronica",
+             "emailadres",
+             "mailadres",
+             "emailprincipale",
+             "emailprincipal",
+             "enderecodeemail",
+             "enderecoeletronico",
              "correioeletronico"});
         add(Role::Email, 1, {"emailhome", "emailwork", "emailother", "emailpersonal"});
         add(Role::Email, 2,
@@ -122,9 +147,9 @@ QString joinedName(const QStringList& parts) {
 
 QString fullNameOf(const CsvRecord& record, const ImportMapping& mapping) {
     if (QString name = fieldText(record, mapping.fullName); !name.isEmpty()) return name;
-    if (QString name = joinedName({fieldText(record, mapping.firstName),
-                                   fieldText(record, mapping.middleName),
-                                   fieldText(record, mapping.lastName)});
+    if (QString name =
+            joinedName({fieldText(record, mapping.firstName), fieldText(record, mapping.middleName),
+                        fieldText(record, mapping.lastName)});
         !name.isEmpty())
         return name;
     return fieldText(record, mapping.organisation);
@@ -203,8 +228,7 @@ QString refusalOf(const ImportRow& row, int maxLength) {
 }
 
 QString damageText() {
-    return QStringLiteral(
-        "holds bytes that are not text in the chosen encoding (shown as \uFFFD)");
+    return QStringLiteral("holds bytes that are not text in the chosen encoding (shown as \uFFFD)");
 }
 
 // Judges one record with everything but the addresses present.
@@ -221,16 +245,16 @@ ImportRow judgeRecord(const CsvRecord& record, const ImportSettings& settings,
     row.fullName = fullNameOf(record, settings.mapping);
     const auto [email, addresses] = firstAddress(fieldText(record, settings.mapping.email));
     row.email = email;
-    const auto extra = std::find_if(record.fields.begin() + static_cast<std::ptrdiff_t>(
-                                                                std::min(headerSize, record.fields.size())),
-                                    record.fields.end(),
-                                    [](const std::string& f) { return !f.empty(); });
+    const auto extra =
+        std::find_if(record.fields.begin() +
+                         static_cast<std::ptrdiff_t>(std::min(headerSize, record.fields.size())),
+                     record.fields.end(), [](const std::string& f) { return !f.empty(); });
     if (extra != record.fields.end())
-        row.reason =
-            QStringLiteral("the row has %1 fields and the header %2: a delimiter in an unquoted "
-                           "field?")
-                .arg(record.fields.size())
-                .arg(headerSize);
+        row.reason = QStringLiteral(
+                         "the row has %1 fields and the header %2: a delimiter in an unquoted "
+                         "field?")
+                         .arg(record.fields.size())
+                         .arg(headerSize);
     else
         row.reason = refusalOf(row, settings.maxLength);
     damaged = row.fullName.contains(kReplacement) || row.email.contains(kReplacement);
@@ -258,8 +282,9 @@ public:
         return static_cast<std::size_t>(n);
     }
     CsvReader reader(CsvEncoding encoding, char delimiter) {
-        return CsvReader([this](char* buffer, std::size_t capacity) { return read(buffer, capacity); },
-                         encoding, delimiter);
+        return CsvReader(
+            [this](char* buffer, std::size_t capacity) { return read(buffer, capacity); }, encoding,
+            delimiter);
     }
     QFile& file() { return file_; }
 
@@ -322,7 +347,21 @@ ImportMapping guessImportMapping(const QStringList& header) {
 }
 
 std::string_view AddressIndex::text(const Entry& entry) const {
-    return std::string_view(text_).substr(entry.offset, entry.length);
+    return std::string_view(blocks_[entry.offset / kBlockSize])
+        .substr(entry.offset % kBlockSize, entry.length);
+}
+
+// Appends `key` to the last block, or to a new one when it does not fit: a text never spans
+// two blocks, and a block never grows past the size it was reserved at, so it never moves.
+std::uint64_t AddressIndex::store(std::string_view key) {
+    if (blocks_.empty() || blocks_.back().size() + key.size() > kBlockSize) {
+        blocks_.emplace_back();
+        blocks_.back().reserve(std::max(kBlockSize, key.size()));
+    }
+    std::string& block = blocks_.back();
+    const std::uint64_t offset = (blocks_.size() - 1) * kBlockSize + block.size();
+    block.append(key);
+    return offset;
 }
 
 void AddressIndex::grow() {
@@ -359,15 +398,14 @@ std::optional<std::uint64_t> AddressIndex::findOrAdd(const QString& address, std
     if ((entries_.size() + 1) * 2 > slots_.size()) grow();
     const std::size_t slot = slotOf(keyText);
     if (slots_[slot] != 0) return entries_[slots_[slot] - 1].line;
-    entries_.push_back({text_.size(), static_cast<std::uint32_t>(keyText.size()),
+    entries_.push_back({store(keyText), static_cast<std::uint32_t>(keyText.size()),
                         static_cast<std::uint32_t>(std::min<std::uint64_t>(line, UINT32_MAX))});
-    text_.append(keyText);
     slots_[slot] = static_cast<std::uint32_t>(entries_.size());
     return std::nullopt;
 }
 
 void AddressIndex::clear() {
-    std::string().swap(text_);
+    std::vector<std::string>().swap(blocks_);
     std::vector<Entry>().swap(entries_);
     std::vector<std::uint32_t>().swap(slots_);
 }
@@ -524,24 +562,24 @@ int importMaxLength(const jet::TableDefinition& table) {
 
 // The plan is made again inside the commit, because only under the commit lock are the
 // addresses present known for sure; the engine's TableWriter runs it there for us.
-ImportPlan commitImport(jet::TableWriter& writer, const std::string& table,
-                        const ClientList& list, const ImportSettings& settings) {
+ImportPlan commitImport(jet::TableWriter& writer, const std::string& table, const ClientList& list,
+                        const ImportSettings& settings) {
     ImportPlan plan;
-    writer.appendChosen(table, [&](const jet::TableDefinition& definition,
-                                   jet::TableReader& current,
-                                   const std::function<void(const jet::RowValues&)>& append) {
-        const auto name = static_cast<std::size_t>(requiredColumn(definition, kFullName));
-        const auto email = static_cast<std::size_t>(requiredColumn(definition, kEmail));
-        const AddressIndex present = existingAddresses(current, definition);
-        ImportSettings checked = settings;
-        checked.maxLength = importMaxLength(definition);
-        jet::RowValues values(definition.columns.size());
-        plan = planImport(list, checked, present, [&](const ImportRow& row) {
-            values[name] = jet::Value(row.fullName.toStdString());
-            values[email] = jet::Value(row.email.toStdString());
-            append(values);
+    writer.appendChosen(
+        table, [&](const jet::TableDefinition& definition, jet::TableReader& current,
+                   const std::function<void(const jet::RowValues&)>& append) {
+            const auto name = static_cast<std::size_t>(requiredColumn(definition, kFullName));
+            const auto email = static_cast<std::size_t>(requiredColumn(definition, kEmail));
+            const AddressIndex present = existingAddresses(current, definition);
+            ImportSettings checked = settings;
+            checked.maxLength = importMaxLength(definition);
+            jet::RowValues values(definition.columns.size());
+            plan = planImport(list, checked, present, [&](const ImportRow& row) {
+                values[name] = jet::Value(row.fullName.toStdString());
+                values[email] = jet::Value(row.email.toStdString());
+                append(values);
+            });
         });
-    });
     return plan;
 }
 

@@ -61,8 +61,8 @@ struct ImportRow {
 };
 
 // Case-folded addresses, each with the line of the list it was first seen on (0: already in
-// the table). Held as one block of text and a table of numbers, so that a million addresses
-// take tens of megabytes.
+// the table). Held as blocks of text and two tables of numbers, so that a million addresses
+// take about 40 MB and growing never copies the text.
 class AddressIndex {
 public:
     // The line `address` was first seen on, when it was; otherwise records it on `line`.
@@ -74,16 +74,18 @@ public:
 
 private:
     struct Entry {
-        std::uint64_t offset;
+        std::uint64_t offset;  // where the text starts: block * kBlockSize + position
         std::uint32_t length;
         std::uint32_t line;
     };
+    static constexpr std::size_t kBlockSize = 1u << 20;
     std::string_view text(const Entry& entry) const;
+    std::uint64_t store(std::string_view key);
     // The slot that holds `key`, or the free slot where it belongs.
     std::size_t slotOf(std::string_view key) const;
     void grow();
 
-    std::string text_;
+    std::vector<std::string> blocks_;   // each reserved once at kBlockSize, never moved
     std::vector<Entry> entries_;
     std::vector<std::uint32_t> slots_;  // open addressing: entry index + 1, 0 when free
 };
@@ -97,8 +99,8 @@ struct ImportSettings {
     CsvEncoding encoding = CsvEncoding::Utf8;
     char delimiter = ',';
     ImportMapping mapping;
-    int maxLength = 255;         // what the text columns hold
-    bool takeDamaged = false;    // take rows whose name or address holds a replacement mark
+    int maxLength = 255;       // what the text columns hold
+    bool takeDamaged = false;  // take rows whose name or address holds a replacement mark
 };
 
 // A list file as first looked at: its encoding (by all its bytes), its delimiter and header
@@ -125,7 +127,7 @@ struct ImportPlan {
     int newCount = 0;
     int presentCount = 0;
     int refusedCount = 0;
-    int emptyCount = 0;  // rows with no text at all, skipped
+    int emptyCount = 0;    // rows with no text at all, skipped
     int damagedCount = 0;  // rows whose name or address holds bytes not in the encoding
     bool cancelled = false;
 
@@ -140,8 +142,7 @@ using ImportProgress = std::function<bool(std::uint64_t bytesRead)>;
 class ImportPlanner {
 public:
     ImportPlanner(const ClientList& list, const ImportSettings& settings,
-                  const AddressIndex& present,
-                  std::function<void(const ImportRow&)> takeNew = {});
+                  const AddressIndex& present, std::function<void(const ImportRow&)> takeNew = {});
     ~ImportPlanner();
 
     // Judges up to `rows` more rows; false once the list is read to its end.
@@ -171,8 +172,8 @@ int importMaxLength(const jet::TableDefinition& table);
 // present are read under the same commit lock, so that two imports at once, or an import
 // beside someone adding clients, never store an address twice. All of them or, when the
 // engine refuses any, none. Returns the plan as it was carried out.
-ImportPlan commitImport(jet::TableWriter& writer, const std::string& table,
-                        const ClientList& list, const ImportSettings& settings);
+ImportPlan commitImport(jet::TableWriter& writer, const std::string& table, const ClientList& list,
+                        const ImportSettings& settings);
 
 // The rows that were not taken, as CSV for spreadsheets: a header, then line, full name,
 // address, outcome and reason of each.

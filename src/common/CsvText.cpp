@@ -165,10 +165,10 @@ void CsvDecoder::decodeUtf8(std::string_view bytes, std::string& out) {
         }
         if (byte < 0x80) {
             // ASCII runs are most of a list: copied in one go.
-            const std::size_t end = std::find_if(bytes.begin() + static_cast<std::ptrdiff_t>(i),
-                                                 bytes.end(),
-                                                 [](char c) { return (c & 0x80) != 0; }) -
-                                    bytes.begin();
+            const std::size_t end =
+                std::find_if(bytes.begin() + static_cast<std::ptrdiff_t>(i), bytes.end(),
+                             [](char c) { return (c & 0x80) != 0; }) -
+                bytes.begin();
             out.append(bytes.substr(i, end - i));
             i = end;
             continue;
@@ -193,10 +193,10 @@ void CsvDecoder::decodeUtf16(std::string_view bytes, std::string& out) {
         const bool high = unit >= 0xD800 && unit <= 0xDBFF;
         const bool low = unit >= 0xDC00 && unit <= 0xDFFF;
         if (highSurrogate_ != 0) {
-            const char16_t first = highSurrogate_;
+            const char16_t lead = highSurrogate_;
             highSurrogate_ = 0;
             if (low) {
-                appendUtf8(out, 0x10000 + ((char32_t(first) - 0xD800) << 10) + (unit - 0xDC00));
+                appendUtf8(out, 0x10000 + ((char32_t(lead) - 0xD800) << 10) + (unit - 0xDC00));
                 continue;
             }
             out += kReplacementMark;

@@ -22,8 +22,8 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QTabWidget>
-#include <QTimer>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <stdexcept>
@@ -65,7 +65,7 @@ QTableView* newRowsView(QWidget* parent, const char* name) {
 
 // A text longer than this is shown cut short in a grid, whole in its tool tip, so that one
 // long name does not push the other columns out of sight.
-constexpr int kShownCharacters = 60;
+constexpr int kShownCharacters = 40;
 
 QString elided(const QString& text) {
     if (text.size() <= kShownCharacters) return text;
@@ -92,7 +92,8 @@ public:
     }
     QVariant data(const QModelIndex& index, int role) const override {
         if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole)) return {};
-        const QString text = cellText((*rows_)[static_cast<std::size_t>(index.row())], index.column());
+        const QString text =
+            cellText((*rows_)[static_cast<std::size_t>(index.row())], index.column());
         if (role == Qt::ToolTipRole) return text.size() > kShownCharacters ? text : QVariant();
         return elided(text);
     }
@@ -166,7 +167,8 @@ void TfrmImportClients::buildControls() {
     addCombo(cbOrganisation, "cbOrganisation", QStringLiteral("Organisation:"));
     addCombo(cbEmail, "cbEmail", QStringLiteral("Email:"));
     chkTakeDamaged = new QCheckBox(
-        QStringLiteral("Take rows with characters the encoding cannot read (shown as \uFFFD)"), this);
+        QStringLiteral("Take rows with characters the encoding cannot read (shown as \uFFFD)"),
+        this);
     chkTakeDamaged->setObjectName(QStringLiteral("chkTakeDamaged"));
     form->addRow(QString(), chkTakeDamaged);
 
@@ -218,7 +220,10 @@ void TfrmImportClients::buildControls() {
     connect(btnStopReading, &QPushButton::clicked, this, [this] { stopReading(); });
     readTimer_ = new QTimer(this);
     readTimer_->setInterval(0);
-    connect(readTimer_, &QTimer::timeout, this, [this] { ui::runAsEvent([this] { readSome(); }); });
+    // A list that can no longer be read is said once, and the reading ends.
+    connect(readTimer_, &QTimer::timeout, this, [this] {
+        if (!ui::runAsEvent([this] { readSome(); })) stopReading();
+    });
     for (QComboBox* combo : {cbEncoding, cbDelimiter})
         connect(combo, &QComboBox::currentIndexChanged, this, [this] {
             if (!updating_) ui::runAsEvent([this] { readList(); });
@@ -233,9 +238,9 @@ void TfrmImportClients::buildControls() {
 }
 
 void TfrmImportClients::readList() {
-    source_.list = inspectClientList(source_.list.path,
-                                     CsvEncoding(cbEncoding->currentData().toInt()),
-                                     char(cbDelimiter->currentData().toInt()));
+    source_.list =
+        inspectClientList(source_.list.path, CsvEncoding(cbEncoding->currentData().toInt()),
+                          char(cbDelimiter->currentData().toInt()));
     showMapping();
     planFromControls();
 }
@@ -250,8 +255,8 @@ void TfrmImportClients::showMapping() {
     const struct {
         QComboBox* combo;
         int column;
-    } columns[] = {{cbFullName, guess.fullName},     {cbFirstName, guess.firstName},
-                   {cbMiddleName, guess.middleName}, {cbLastName, guess.lastName},
+    } columns[] = {{cbFullName, guess.fullName},         {cbFirstName, guess.firstName},
+                   {cbMiddleName, guess.middleName},     {cbLastName, guess.lastName},
                    {cbOrganisation, guess.organisation}, {cbEmail, guess.email}};
     for (const auto& c : columns) {
         c.combo->clear();
@@ -303,8 +308,7 @@ void TfrmImportClients::planFromControls() {
     }
     planner_ = std::make_unique<ImportPlanner>(source_.list, settings, source_.existing);
     if (source_.list.size <= kReadAtOnce) {
-        while (planner_->step(kRowsPerTurn)) {
-        }
+        while (planner_->step(kRowsPerTurn)) {}
         finishReading();
         return;
     }
@@ -350,8 +354,9 @@ void TfrmImportClients::showPlan() {
     if (!chosenSettings().mapping.complete()) {
         counts = QStringLiteral("Choose the columns that hold the name and the email address");
     } else if (plan_.cancelled) {
-        counts = QStringLiteral("Reading stopped: nothing is imported. Change a choice to read "
-                                "the list again");
+        counts = QStringLiteral(
+            "Reading stopped: nothing is imported. Change a choice to read "
+            "the list again");
     } else {
         counts = QStringLiteral("New: %1    Already present: %2    Refused: %3")
                      .arg(plan_.newCount)
@@ -360,8 +365,8 @@ void TfrmImportClients::showPlan() {
         if (plan_.emptyCount > 0)
             counts += QStringLiteral("    Empty rows skipped: %1").arg(plan_.emptyCount);
         if (plan_.damagedCount > 0)
-            counts += QStringLiteral("    Rows with unreadable characters: %1")
-                          .arg(plan_.damagedCount);
+            counts +=
+                QStringLiteral("    Rows with unreadable characters: %1").arg(plan_.damagedCount);
     }
     lblCounts->setText(counts);
     btnImport->setEnabled(!imported_ && !plan_.cancelled && plan_.newCount > 0);

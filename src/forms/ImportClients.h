@@ -83,7 +83,7 @@ private:
     ImportSource source_;
     ImportPlan plan_;
     bool imported_ = false;
-    bool updating_ = false;  // controls are being set from a new reading
+    bool updating_ = false;                   // controls are being set from a new reading
     std::unique_ptr<ImportPlanner> planner_;  // while the list is read
     QTimer* readTimer_ = nullptr;
     ImportRowsModel* previewRows_ = nullptr;

@@ -28,8 +28,8 @@ struct AddressBookExport {
     // The caption of each column that a contact fills, and what it holds.
     QList<std::pair<QString, QString Contact::*>> filled;
     char delimiter = ',';
-    bool quoteAll = false;   // every field in quotes, as Outlook writes them
-    bool latin1 = false;     // a Western code page rather than UTF-8
+    bool quoteAll = false;  // every field in quotes, as Outlook writes them
+    bool latin1 = false;    // a Western code page rather than UTF-8
     bool byteOrderMark = false;
     QByteArray lineEnd = "\r\n";
 
@@ -60,9 +60,7 @@ private:
     }
 };
 
-inline QStringList captions(const char* list) {
-    return QString::fromUtf8(list).split(u',');
-}
+inline QStringList captions(const char* list) { return QString::fromUtf8(list).split(u','); }
 
 // Google Contacts, "Google CSV" as written since 2023.
 inline AddressBookExport googleContacts() {
@@ -72,12 +70,10 @@ inline AddressBookExport googleContacts() {
         "Name,Name Prefix,Name Suffix,Nickname,File As,Organization Name,Organization "
         "Title,Organization Department,Birthday,Notes,Photo,Labels,E-mail 1 - Label,E-mail 1 - "
         "Value,E-mail 2 - Label,E-mail 2 - Value,Phone 1 - Label,Phone 1 - Value");
-    e.filled = {{"First Name", &Contact::firstName},
-                {"Middle Name", &Contact::middleName},
-                {"Last Name", &Contact::lastName},
-                {"Organization Name", &Contact::organisation},
-                {"E-mail 1 - Value", &Contact::email},
-                {"E-mail 2 - Value", &Contact::secondEmail}};
+    e.filled = {
+        {"First Name", &Contact::firstName},   {"Middle Name", &Contact::middleName},
+        {"Last Name", &Contact::lastName},     {"Organization Name", &Contact::organisation},
+        {"E-mail 1 - Value", &Contact::email}, {"E-mail 2 - Value", &Contact::secondEmail}};
     e.lineEnd = "\n";
     return e;
 }
@@ -123,13 +119,11 @@ inline AddressBookExport outlook() {
         "Name,Mileage,Notes,Office Location,Organizational ID Number,Other Address PO "
         "Box,Priority,Private,Profession,Referred By,Sensitivity,Spouse,User 1,User 2,User "
         "3,User 4,Web Page");
-    e.filled = {{"First Name", &Contact::firstName},
-                {"Middle Name", &Contact::middleName},
-                {"Last Name", &Contact::lastName},
-                {"Company", &Contact::organisation},
-                {"E-mail Address", &Contact::email},
-                {"E-mail Display Name", &Contact::displayName},
-                {"E-mail 2 Address", &Contact::secondEmail}};
+    e.filled = {
+        {"First Name", &Contact::firstName},        {"Middle Name", &Contact::middleName},
+        {"Last Name", &Contact::lastName},          {"Company", &Contact::organisation},
+        {"E-mail Address", &Contact::email},        {"E-mail Display Name", &Contact::displayName},
+        {"E-mail 2 Address", &Contact::secondEmail}};
     e.quoteAll = true;
     e.latin1 = true;
     return e;
@@ -149,21 +143,18 @@ inline AddressBookExport outlookCom() {
         "City,Home State,Home Postal Code,Home Country/Region,Other Street,Other City,Other "
         "State,Other Postal Code,Other Country/Region,Personal Web Page,Spouse,Schools,Hobby,"
         "Location,Web Page,Birthday,Anniversary,Notes");
-    e.filled = {{"First Name", &Contact::firstName},
-                {"Middle Name", &Contact::middleName},
-                {"Last Name", &Contact::lastName},
-                {"Company", &Contact::organisation},
-                {"E-mail Address", &Contact::email},
-                {"E-mail 2 Address", &Contact::secondEmail}};
+    e.filled = {{"First Name", &Contact::firstName}, {"Middle Name", &Contact::middleName},
+                {"Last Name", &Contact::lastName},   {"Company", &Contact::organisation},
+                {"E-mail Address", &Contact::email}, {"E-mail 2 Address", &Contact::secondEmail}};
     e.byteOrderMark = true;
     return e;
 }
 
 inline void thunderbirdColumns(AddressBookExport& e) {
     const QStringList& h = e.header;
-    e.filled = {{h[0], &Contact::firstName},    {h[1], &Contact::lastName},
-                {h[2], &Contact::displayName},  {h[4], &Contact::email},
-                {h[5], &Contact::secondEmail},  {h[26], &Contact::organisation}};
+    e.filled = {{h[0], &Contact::firstName},   {h[1], &Contact::lastName},
+                {h[2], &Contact::displayName}, {h[4], &Contact::email},
+                {h[5], &Contact::secondEmail}, {h[26], &Contact::organisation}};
 }
 
 // Thunderbird, Tools > Export, "Comma Separated" (the address book's columns, UTF-8).
@@ -200,12 +191,9 @@ inline AddressBookExport appleContacts() {
     AddressBookExport e;
     e.header = captions(
         "First name,Last name,Middle name,Company,Email (work),Email (home),Phone (mobile),Note");
-    e.filled = {{"First name", &Contact::firstName},
-                {"Last name", &Contact::lastName},
-                {"Middle name", &Contact::middleName},
-                {"Company", &Contact::organisation},
-                {"Email (work)", &Contact::email},
-                {"Email (home)", &Contact::secondEmail}};
+    e.filled = {{"First name", &Contact::firstName},   {"Last name", &Contact::lastName},
+                {"Middle name", &Contact::middleName}, {"Company", &Contact::organisation},
+                {"Email (work)", &Contact::email},     {"Email (home)", &Contact::secondEmail}};
     e.lineEnd = "\n";
     return e;
 }
@@ -216,12 +204,9 @@ inline AddressBookExport libreOffice() {
     e.header = captions(
         "FIRSTNAME,LASTNAME,DISPLAYNAME,NICKNAME,PRIMARYEMAIL,SECONDEMAIL,COMPANY,DEPARTMENT,"
         "JOBTITLE,WORKPHONE,HOMEPHONE,CELLULARNUMBER,NOTES");
-    e.filled = {{"FIRSTNAME", &Contact::firstName},
-                {"LASTNAME", &Contact::lastName},
-                {"DISPLAYNAME", &Contact::displayName},
-                {"PRIMARYEMAIL", &Contact::email},
-                {"SECONDEMAIL", &Contact::secondEmail},
-                {"COMPANY", &Contact::organisation}};
+    e.filled = {{"FIRSTNAME", &Contact::firstName},     {"LASTNAME", &Contact::lastName},
+                {"DISPLAYNAME", &Contact::displayName}, {"PRIMARYEMAIL", &Contact::email},
+                {"SECONDEMAIL", &Contact::secondEmail}, {"COMPANY", &Contact::organisation}};
     e.lineEnd = "\n";
     return e;
 }

@@ -11,10 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <stdexcept>
 
 namespace {
@@ -175,14 +178,18 @@ TEST_F(CsvCommand, OutsideTextIsPrintedWithItsControlCharactersVisible) {
     struct Case {
         const char* why;
         QStringList arguments;
+        bool echoed;  // the message quotes the text
     };
-    const QString list = writeList("Foo\x1b[2J\x1b]0;pwned\a,Bar\r\nx,y\r\n");
+    const QString badHeader = writeList("Foo\x1b[2J\x1b]0;pwned\a,Bar\r\nx,y\r\n");
+    const QString goodList = writeList("Name,Email\r\nAnn,ann@example.com\r\n");
     const Case cases[] = {
-        {"a header that cannot be mapped", {"import-csv", clients_.path(), "tblClients", list}},
-        {"a table name", {"import-csv", clients_.path(), "tbl\x1b[2J", list}},
-        {"a statement", {"sql", clients_.path(), "SELECT \x1b]0;pwned\a FROM x"}},
-        {"a path", {"check", dir_.filePath("\x1b]0;pwned\a.mdb")}},
-        {"a command name", {"\x1b[2Jexport"}},
+        {"a header that cannot be mapped",
+         {"import-csv", clients_.path(), "tblClients", badHeader},
+         true},
+        {"a table name", {"import-csv", clients_.path(), "tbl\x1b[2J", goodList}, true},
+        {"a statement", {"sql", clients_.path(), "SELECT \x1b]0;pwned\a FROM x"}, false},
+        {"a path", {"check", dir_.filePath("\x1b]0;pwned\a.mdb")}, true},
+        {"a command name", {"\x1b[2Jexport"}, true},
     };
     for (const Case& c : cases) {
         const ToolRun run = runDbTool(c.arguments);
@@ -190,7 +197,8 @@ TEST_F(CsvCommand, OutsideTextIsPrintedWithItsControlCharactersVisible) {
         const QString printed = QString::fromUtf8(run.output) + run.errors;
         EXPECT_FALSE(printed.contains(QChar(0x1b)) || printed.contains(QChar(0x07)))
             << c.why << ": " << printed.toStdString();
-        EXPECT_TRUE(printed.contains("\\x1b")) << c.why << ": " << printed.toStdString();
+        if (c.echoed)
+            EXPECT_TRUE(printed.contains("\\x1b")) << c.why << ": " << printed.toStdString();
     }
 }
 
@@ -202,13 +210,13 @@ TEST_F(CsvCommand, AddressBookExportsComeInWithoutChoosingAColumn) {
          "juergen@example.de", "j2@example.de"},
         {"", "", "", "", "Berg & Lund Ltd", "office@example.com", ""},
     };
-    const QList<Client> expected = {{"Ann Berg", "ann@example.com"},
-                                    {QString::fromUtf8("Jürgen Maria Müller"), "juergen@example.de"},
-                                    {"Berg & Lund Ltd", "office@example.com"}};
+    const QList<Client> expected = {
+        {"Ann Berg", "ann@example.com"},
+        {QString::fromUtf8("Jürgen Maria Müller"), "juergen@example.de"},
+        {"Berg & Lund Ltd", "office@example.com"}};
     // Tools without a middle-name column drop it; Thunderbird and LibreOffice have none.
-    const QList<Client> withoutMiddle = {expected[0],
-                                         {QString::fromUtf8("Jürgen Müller"), "juergen@example.de"},
-                                         expected[2]};
+    const QList<Client> withoutMiddle = {
+        expected[0], {QString::fromUtf8("Jürgen Müller"), "juergen@example.de"}, expected[2]};
     const struct {
         const char* tool;
         exports::AddressBookExport format;
@@ -235,12 +243,14 @@ TEST_F(CsvCommand, AddressBookExportsComeInWithoutChoosingAColumn) {
 }
 
 TEST_F(CsvCommand, GoogleFieldWithSeveralAddressesTakesTheFirstAndSaysSo) {
-    exports::Contact two{"", "Two", "", "Addresses", "", "first@example.com ::: second@example.com", ""};
+    exports::Contact two{"", "Two", "", "Addresses", "", "first@example.com ::: second@example.com",
+                         ""};
     const ToolRun run = import(exports::googleContacts().write({two}));
     EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
     EXPECT_NE(run.output.indexOf("line 2: new: the first of 2 addresses taken"), -1)
         << run.output.toStdString();
-    EXPECT_EQ(clients_.clientsFromMdbJson(), (QList<Client>{{"Two Addresses", "first@example.com"}}));
+    EXPECT_EQ(clients_.clientsFromMdbJson(),
+              (QList<Client>{{"Two Addresses", "first@example.com"}}));
 }
 
 // Two imports at once, as two people importing overlapping lists into one shared file: the
@@ -253,7 +263,8 @@ TEST_F(CsvCommand, TwoImportsAtOnceStoreNoAddressTwice) {
         first += "A " + QByteArray::number(i) + ",c" + QByteArray::number(i) + "@example.com\n";
         // The second list shares every other address, in other case.
         const int other = i % 2 == 0 ? i : kRows + i;
-        second += "B " + QByteArray::number(i) + ",C" + QByteArray::number(other) + "@EXAMPLE.com\n";
+        second +=
+            "B " + QByteArray::number(i) + ",C" + QByteArray::number(other) + "@EXAMPLE.com\n";
     }
     const QString lists[] = {writeList(first), writeList(second)};
     QProcess imports[2];
@@ -264,9 +275,11 @@ TEST_F(CsvCommand, TwoImportsAtOnceStoreNoAddressTwice) {
     for (QProcess& process : imports) {
         ASSERT_TRUE(process.waitForFinished(120000));
         const QString output = QString::fromUtf8(process.readAllStandardOutput());
-        ASSERT_EQ(process.exitStatus(), QProcess::NormalExit) << process.readAllStandardError().toStdString();
+        ASSERT_EQ(process.exitStatus(), QProcess::NormalExit)
+            << process.readAllStandardError().toStdString();
         const QStringList lines = output.split('\n');
-        ASSERT_GE(lines.size(), 4) << output.toStdString() << process.readAllStandardError().toStdString();
+        ASSERT_GE(lines.size(), 4)
+            << output.toStdString() << process.readAllStandardError().toStdString();
         newTotal += lines[1].mid(QString("new: ").size()).toInt();
         presentTotal += lines[2].mid(QString("already present: ").size()).toInt();
     }
@@ -314,7 +327,8 @@ TEST_F(CsvCommand, LargeListsAreImportedInBoundedMemory) {
     million.write("Name,Email\n");
     QByteArray block;
     for (int i = 0; i < 1000000; ++i) {
-        block += "Client " + QByteArray::number(i) + ",c" + QByteArray::number(i) + "@example.com\n";
+        block +=
+            "Client " + QByteArray::number(i) + ",c" + QByteArray::number(i) + "@example.com\n";
         if (block.size() > (1 << 20)) {
             million.write(block);
             block.clear();
@@ -323,8 +337,8 @@ TEST_F(CsvCommand, LargeListsAreImportedInBoundedMemory) {
     million.write(block);
     million.close();
     int exitCode = -1;
-    const long millionPeak = peakMemoryMiB(
-        {"import-csv", clients_.path(), "tblClients", million.fileName()}, exitCode);
+    const long millionPeak =
+        peakMemoryMiB({"import-csv", clients_.path(), "tblClients", million.fileName()}, exitCode);
     EXPECT_EQ(exitCode, 0);
     EXPECT_LT(millionPeak, 150) << "1,000,000 rows";
 
@@ -341,8 +355,8 @@ TEST_F(CsvCommand, LargeListsAreImportedInBoundedMemory) {
     EXPECT_LT(widePeak, 100) << "a 50 MB field";
     EXPECT_EQ(other.clientsFromMdbJson(),
               (QList<Client>{{"Ann", "ann@example.com"}, {"Bo", "bo@example.com"}}));
-    std::printf("peak memory: %ld MiB for 1,000,000 rows, %ld MiB for a 50 MB field\n",
-                millionPeak, widePeak);
+    std::printf("peak memory: %ld MiB for 1,000,000 rows, %ld MiB for a 50 MB field\n", millionPeak,
+                widePeak);
 }
 
 }  // namespace

@@ -29,10 +29,22 @@ TEST(GuessImportMapping, ReadsTheHeadersOfCommonExportsAndLanguages) {
     };
     const MappingCase cases[] = {
         {"plain", {"Name", "Email"}, "Name", nullptr, nullptr, nullptr, nullptr, "Email"},
-        {"any case", {"E-MAIL ADDRESS", "full name"}, "full name", nullptr, nullptr, nullptr,
-         nullptr, "E-MAIL ADDRESS"},
-        {"the first that fits", {"Email", "Email Address", "Name", "Full Name"}, "Name", nullptr,
-         nullptr, nullptr, nullptr, "Email"},
+        {"any case",
+         {"E-MAIL ADDRESS", "full name"},
+         "full name",
+         nullptr,
+         nullptr,
+         nullptr,
+         nullptr,
+         "E-MAIL ADDRESS"},
+        {"the first that fits",
+         {"Email", "Email Address", "Name", "Full Name"},
+         "Name",
+         nullptr,
+         nullptr,
+         nullptr,
+         nullptr,
+         "Email"},
         {"nothing known", {"Phone", "Fax"}, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
         {"empty", {}, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
         {"Google Contacts", exports::googleContacts().header, nullptr, "First Name", "Middle Name",
@@ -166,8 +178,9 @@ TEST_F(PlanImport, ReasonsNameWhatIsWrongWithTheRow) {
         {"\"Two\nlines\",two@example.com", ImportOutcome::Refused, "Two\nlines", "two@example.com",
          "the full name holds a line break"},
         {"Short row", ImportOutcome::Refused, "Short row", "", "no email address"},
-        {QByteArray("N\0L,nul@example.com", 19), ImportOutcome::Refused, QString::fromUtf8("N\0L", 3),
-         "nul@example.com", "the full name holds the control character U+0000"},
+        {QByteArray("N\0L,nul@example.com", 19), ImportOutcome::Refused,
+         QString::fromUtf8("N\0L", 3), "nul@example.com",
+         "the full name holds the control character U+0000"},
         {"Berg, Ann,extra@example.com", ImportOutcome::Refused, "Berg", " Ann",
          "the row has 3 fields and the header 2: a delimiter in an unquoted field?"},
         // What export guarded comes back as it was.
@@ -192,8 +205,8 @@ TEST_F(PlanImport, TakesTheNameFromWhicheverColumnHoldsItAndTheFirstOfSeveralAdd
          "no name: the name columns of this row are empty"},
         {"Two,,,,,two@example.com ::: second@example.com", ImportOutcome::New, "Two",
          "two@example.com", "the first of 2 addresses taken"},
-        {"Three,,,,,\"a@example.com; b@example.com, c@example.com\"", ImportOutcome::New,
-         "Three", "a@example.com", "the first of 3 addresses taken"},
+        {"Three,,,,,\"a@example.com; b@example.com, c@example.com\"", ImportOutcome::New, "Three",
+         "a@example.com", "the first of 3 addresses taken"},
     };
     const ImportPlan result =
         plan(listOf("Display Name,First Name,Middle Name,Last Name,Organization,Email", rows));
@@ -211,7 +224,8 @@ TEST_F(PlanImport, AddressesAlreadyPresentAreSkippedWhateverTheirCase) {
          "the same address as line 3"},
         {",cy@example.com", ImportOutcome::Refused, "", "cy@example.com",
          "no name: the name columns of this row are empty"},
-        {"Cy,cy@example.com", ImportOutcome::New, "Cy", "cy@example.com", ""},  // a refused row takes no address
+        {"Cy,cy@example.com", ImportOutcome::New, "Cy", "cy@example.com",
+         ""},  // a refused row takes no address
     };
     expectRows(plan(listOf("Name,Email", rows), {"ann@example.com"}), rows);
 }
@@ -240,18 +254,20 @@ TEST_F(PlanImport, EveryRowOfAHostileListIsCountedOnceWithItsLine) {
 }
 
 TEST_F(PlanImport, RowsWithBytesNotInTheEncodingAreListedToTakeOrLeave) {
-    const QByteArray list = "Name,Email\n"
-                            "Caf\xC3\xA9 Ann,ann@example.com\n"
-                            "Zo\xC3\xAB,zoe@example.com\n"
-                            "Bad\xE9 Byte,bad@example.com\n"
-                            "M\xC3\xBCller,mueller@example.com\n";
+    const QByteArray list =
+        "Name,Email\n"
+        "Caf\xC3\xA9 Ann,ann@example.com\n"
+        "Zo\xC3\xAB,zoe@example.com\n"
+        "Bad\xE9 Byte,bad@example.com\n"
+        "M\xC3\xBCller,mueller@example.com\n";
     const ImportPlan left = plan(list);
     EXPECT_EQ(left.newCount, 3);
     EXPECT_EQ(left.damagedCount, 1);
     ASSERT_EQ(left.notTaken.size(), 1u);
     EXPECT_EQ(left.notTaken[0].fullName, QString::fromUtf8("Bad\uFFFD Byte"));
     EXPECT_EQ(left.notTaken[0].reason,
-              QString::fromUtf8("holds bytes that are not text in the chosen encoding (shown as \uFFFD)"));
+              QString::fromUtf8(
+                  "holds bytes that are not text in the chosen encoding (shown as \uFFFD)"));
     EXPECT_EQ(left.firstRows[0].fullName, QString::fromUtf8("Café Ann"));  // read as UTF-8
 
     const ImportPlan taken = plan(list, {}, true);
@@ -262,8 +278,8 @@ TEST_F(PlanImport, RowsWithBytesNotInTheEncodingAreListedToTakeOrLeave) {
 }
 
 TEST_F(PlanImport, ReportListsTheRowsNotTakenAsCsv) {
-    const std::string report = importReportCsv(
-        plan("Name,Email\nAnn,ann@example.com\n=cmd,x\nAnn,ANN@example.com\n"));
+    const std::string report =
+        importReportCsv(plan("Name,Email\nAnn,ann@example.com\n=cmd,x\nAnn,ANN@example.com\n"));
     EXPECT_EQ(report,
               "\xEF\xBB\xBFLine,Full Name,Email,Outcome,Reason\r\n"
               "3,'=cmd,x,refused,the email address is not valid: it has no @\r\n"

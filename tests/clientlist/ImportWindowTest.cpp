@@ -12,17 +12,18 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
-#include <QTimer>
 #include <QPushButton>
 #include <QStringEncoder>
 #include <QTableView>
+#include <QTimer>
 
 namespace {
 
 const QString kChooseColumns = "Choose the columns that hold the name and the email address";
 const QString kNameMissing = "no name: the name columns of this row are empty";
-const QString kNoDomain = "the email address is not valid: the part after the @ has no full "
-                          "stop after its first character";
+const QString kNoDomain =
+    "the email address is not valid: the part after the @ has no full "
+    "stop after its first character";
 const QString kInTable = "the address is already in the client list";
 
 // As a Western spreadsheet saves "CSV (semicolon)": Windows-1252, CR LF, quoted fields, one
@@ -322,7 +323,7 @@ TEST_F(ImportWindow, LongValuesAreCutShortWithTheWholeTextInATip) {
     EXPECT_TRUE(importThroughWindow(list, [&](TfrmImportClients& window) {
         const QModelIndex name = window.grdNotTaken->model()->index(0, 1);
         const QString shown = name.data(Qt::DisplayRole).toString();
-        EXPECT_LT(shown.size(), 80);
+        EXPECT_LT(shown.size(), 50);
         EXPECT_TRUE(shown.endsWith(QChar(0x2026)));
         EXPECT_EQ(name.data(Qt::ToolTipRole).toString(), longName);
         // Every column stays inside the window.
@@ -336,20 +337,23 @@ TEST_F(ImportWindow, LongValuesAreCutShortWithTheWholeTextInATip) {
 // its mark, and ticking the box takes it as shown.
 TEST_F(ImportWindow, RowsWithUnreadableCharactersAreTakenOnlyWhenTheBoxIsTicked) {
     connectTo();
-    const QString list = writeFile("damaged.csv", "Name,Email\n"
-                                                  "Caf\xC3\xA9 Ann,ann@example.com\n"
-                                                  "Bad\xE9 Byte,bad@example.com\n"
-                                                  "M\xC3\xBCller,mueller@example.com\n");
+    const QString list = writeFile("damaged.csv",
+                                   "Name,Email\n"
+                                   "Caf\xC3\xA9 Ann,ann@example.com\n"
+                                   "Bad\xE9 Byte,bad@example.com\n"
+                                   "M\xC3\xBCller,mueller@example.com\n");
     const bool opened = importThroughWindow(list, [&](TfrmImportClients& window) {
         EXPECT_EQ(window.cbEncoding->currentText(), "UTF-8");
-        EXPECT_EQ(window.lblCounts->text(), "New: 2    Already present: 0    Refused: 1    "
-                                            "Rows with unreadable characters: 1");
+        EXPECT_EQ(window.lblCounts->text(),
+                  "New: 2    Already present: 0    Refused: 1    "
+                  "Rows with unreadable characters: 1");
         const QList<QStringList> notTaken = shownRows(window.grdNotTaken);
         ASSERT_EQ(notTaken.size(), 1);
         EXPECT_EQ(notTaken[0][1], QString::fromUtf8("Bad\uFFFD Byte"));
         QTest::mouseClick(window.chkTakeDamaged, Qt::LeftButton);
-        EXPECT_EQ(window.lblCounts->text(), "New: 3    Already present: 0    Refused: 0    "
-                                            "Rows with unreadable characters: 1");
+        EXPECT_EQ(window.lblCounts->text(),
+                  "New: 3    Already present: 0    Refused: 0    "
+                  "Rows with unreadable characters: 1");
         EXPECT_EQ(window.grdNotTaken->model()->rowCount(), 0);
         QTest::mouseClick(window.btnImport, Qt::LeftButton);
         QTest::mouseClick(window.btnClose, Qt::LeftButton);
@@ -367,7 +371,8 @@ TEST_F(ImportWindow, ReadingALargeListShowsProgressAndCanBeStopped) {
     connectTo();
     QByteArray bytes = "Name,Email\n";
     for (int i = 0; i < 200000; ++i)
-        bytes += "Client " + QByteArray::number(i) + ",c" + QByteArray::number(i) + "@example.com\n";
+        bytes +=
+            "Client " + QByteArray::number(i) + ",c" + QByteArray::number(i) + "@example.com\n";
     const QString list = writeFile("large.csv", bytes);
     const QByteArray before = fileBytes(file.path());
     const bool opened = importThroughWindow(list, [&](TfrmImportClients& window) {

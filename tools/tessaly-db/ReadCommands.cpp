@@ -18,7 +18,8 @@ int runTables(const std::vector<std::string>& args) {
     auto db = jet::Database::open(args[0], jet::OpenMode::ReadOnly);
     std::string out;
     // A name is outside text: a file may name a table with control characters.
-    for (const std::string& name : db->tableNames()) out += VisibleText(std::string_view(name)) + "\n";
+    for (const std::string& name : db->tableNames())
+        out += VisibleText(std::string_view(name)) + "\n";
     writeOut(out);
     return 0;
 }

@@ -6,7 +6,6 @@
 #include <QString>
 #include <cstdio>
 
-
 namespace net {
 class IcmpEcho;
 }

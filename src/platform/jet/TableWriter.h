@@ -80,10 +80,10 @@ public:
 
     // Appends, in one commit, rows that depend on what the table holds: `choose` runs under
     // the commit lock, after the pages are read anew, with the table's definition and a
-    // reader of the table as it is now, and passes each row to append to `append`. No other writer can commit between the
-    // reading and the writing, so a rule such as "no address twice" holds across processes.
-    // `choose` reads through the reader before its first append (the reader sees the file,
-    // not the rows appended); a throw from it leaves the file unchanged.
+    // reader of the table as it is now, and passes each row to append to `append`. No other writer
+    // can commit between the reading and the writing, so a rule such as "no address twice" holds
+    // across processes. `choose` reads through the reader before its first append (the reader sees
+    // the file, not the rows appended); a throw from it leaves the file unchanged.
     using AppendChooser =
         std::function<void(const TableDefinition& definition, TableReader& current,
                            const std::function<void(const RowValues&)>& append)>;

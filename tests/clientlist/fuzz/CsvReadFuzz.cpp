@@ -44,8 +44,8 @@ std::vector<CsvRecord> readAll(std::string_view bytes, CsvEncoding encoding, cha
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1) return 0;
-    const CsvEncoding encodings[] = {CsvEncoding::Utf8, CsvEncoding::Utf16LE,
-                                     CsvEncoding::Utf16BE, CsvEncoding::Windows1252};
+    const CsvEncoding encodings[] = {CsvEncoding::Utf8, CsvEncoding::Utf16LE, CsvEncoding::Utf16BE,
+                                     CsvEncoding::Windows1252};
     const char delimiters[] = {',', ';', '\t'};
     const CsvEncoding encoding = encodings[data[0] % 4];
     const char delimiter = delimiters[(data[0] / 4) % 3];
