@@ -197,8 +197,9 @@ TEST_F(CsvCommand, OutsideTextIsPrintedWithItsControlCharactersVisible) {
         const QString printed = QString::fromUtf8(run.output) + run.errors;
         EXPECT_FALSE(printed.contains(QChar(0x1b)) || printed.contains(QChar(0x07)))
             << c.why << ": " << printed.toStdString();
-        if (c.echoed)
+        if (c.echoed) {
             EXPECT_TRUE(printed.contains("\\x1b")) << c.why << ": " << printed.toStdString();
+        }
     }
 }
 

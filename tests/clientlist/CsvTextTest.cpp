@@ -7,6 +7,13 @@
 #include <string>
 #include <vector>
 
+// Found by GoogleTest through the record's namespace.
+void PrintTo(const CsvRecord& r, std::ostream* os) {
+    *os << "line " << r.line << " problem " << int(r.problem) << " [";
+    for (const std::string& f : r.fields) *os << '"' << f << "\" ";
+    *os << ']';
+}
+
 namespace {
 
 using Fields = std::vector<std::string>;
@@ -22,11 +29,6 @@ bool operator==(const CsvRecord& a, const Expected& b) {
     return a.line == b.line && a.fields == b.fields && a.problem == b.problem;
 }
 
-void PrintTo(const CsvRecord& r, std::ostream* os) {
-    *os << "line " << r.line << " problem " << int(r.problem) << " [";
-    for (const std::string& f : r.fields) *os << '"' << f << "\" ";
-    *os << ']';
-}
 void PrintTo(const Expected& r, std::ostream* os) {
     *os << "line " << r.line << " problem " << int(r.problem) << " [";
     for (const std::string& f : r.fields) *os << '"' << f << "\" ";

@@ -3,6 +3,9 @@
 // holds it, the checks with reasons that name the fault, and addresses already present.
 #include "common/ClientImport.h"
 
+#include "common/ClientChecks.h"
+#include "common/uGeneralCalcs.h"
+
 #include "AddressBookExports.h"
 
 #include <QFile>
@@ -284,6 +287,36 @@ TEST_F(PlanImport, ReportListsTheRowsNotTakenAsCsv) {
               "\xEF\xBB\xBFLine,Full Name,Email,Outcome,Reason\r\n"
               "3,'=cmd,x,refused,the email address is not valid: it has no @\r\n"
               "4,Ann,ANN@example.com,already present,the same address as line 2\r\n");
+}
+
+// The import names the first of the address rules that an address fails, so it must
+// refuse exactly the addresses that the client window's check refuses.
+TEST(AddressFault, IsNamedExactlyForTheAddressesTheClientCheckRefuses) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"ann@example.com", ""},
+        {"", "it has no @"},
+        {"ann.example.com", "it has no @"},
+        {"@example.com", "nothing stands before the @"},
+        {"a..b@example.com", "it has two full stops in a row"},
+        {"ann@x.yz", ""},
+        {"ann@x.y", "the part after the @ is too short"},
+        {"ann@.xyz", "the part after the @ has no full stop after its first character"},
+        {"ann@xyzw", "the part after the @ has no full stop after its first character"},
+        {"ann@xyz.w", "fewer than two characters follow the first full stop after the @"},
+        {".ann.@ex.am.", ""},
+        {"ann@ex@am.ple", "it holds a second @"},
+        {"ann lee@example.com", "it holds a blank"},
+        {"ann+x@example.com", "it holds \u201C+\u201D"},
+        {"o'neil@example.com", "it holds \u201C'\u201D"},
+        {"ann@exämple.com", "it holds \u201C\u00E4\u201D"},
+        {"ann\x01@example.com", "it holds the control character U+0001"},
+        {"-_9Z@A-_.9z", ""},
+    };
+    for (const auto& [address, fault] : cases) {
+        const QString text = QString::fromUtf8(address);
+        EXPECT_EQ(addressFault(text), QString::fromUtf8(fault)) << address;
+        EXPECT_EQ(addressFault(text).isEmpty(), IsValidEmail(text)) << address;
+    }
 }
 
 TEST(AddressIndex, FindsEveryAddressInAnyCaseAcrossGrowth) {
