@@ -3,11 +3,31 @@
 #include <QString>
 #include <functional>
 #include <stdexcept>
+#include <string>
 
 // An operation that was still waiting on the server when the run was stopped and was
 // given up: whatever it was sending may or may not have arrived.
 struct TransportAbandoned : std::runtime_error {
     TransportAbandoned() : std::runtime_error("The operation was given up after Stop.") {}
+};
+
+// How far a message got when its Send failed.
+enum class SendFailureKind {
+    Refused,         // the server's reply refused it: it was not taken
+    NotSent,         // the attempt ended before the end of the message (the final "." or
+                     // BDAT LAST) was written: the server cannot have taken it
+    MaybeDelivered,  // the end of the message was written and no reply was read (connection
+                     // lost, time-out): the server may hold the whole message
+};
+
+// A Send that ended without the server taking the message, with how far it got. A refusal
+// may instead arrive as a net::SmtpError of kind Reply (which carries the code); every
+// other failure of Send that is not a SendFailure is a fault of the message itself, found
+// before anything was written.
+struct SendFailure : std::runtime_error {
+    SendFailure(SendFailureKind kind, const std::string& what)
+        : std::runtime_error(what), kind(kind) {}
+    SendFailureKind kind;
 };
 
 // What the send run needs of a window's SMTP client and its one message object, by the
