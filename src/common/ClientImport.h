@@ -85,7 +85,7 @@ private:
     std::size_t slotOf(std::string_view key) const;
     void grow();
 
-    std::vector<std::string> blocks_;   // each reserved once at kBlockSize, never moved
+    std::vector<std::string> blocks_;  // each reserved once at kBlockSize, never moved
     std::vector<Entry> entries_;
     std::vector<std::uint32_t> slots_;  // open addressing: entry index + 1, 0 when free
 };
