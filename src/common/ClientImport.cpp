@@ -347,32 +347,30 @@ ImportMapping guessImportMapping(const QStringList& header) {
 }
 
 std::string_view AddressIndex::text(const Entry& entry) const {
-    return std::string_view(blocks_[entry.offset / kBlockSize])
-        .substr(entry.offset % kBlockSize, entry.length);
+    const std::string& block = blocks_[entry.offset / kBlockSize];
+    const std::size_t at = entry.offset % kBlockSize;
+    const auto length = static_cast<std::size_t>(static_cast<unsigned char>(block[at - 2])) |
+                        static_cast<std::size_t>(static_cast<unsigned char>(block[at - 1])) << 8;
+    return std::string_view(block).substr(at, length);
 }
 
-// Appends `key` to the last block, or to a new one when it does not fit: a text never spans
-// two blocks, and a block never grows past the size it was reserved at, so it never moves.
-std::uint64_t AddressIndex::store(std::string_view key) {
-    if (blocks_.empty() || blocks_.back().size() + key.size() > kBlockSize) {
+// Appends `key` after its length (two bytes: an address in the table or a taken one is at most
+// 255 characters) to the last block, or to a new one when it does not fit: a text never
+// spans two blocks, and a block never grows past the size it was reserved at, so it never
+// moves. Texts are at most 64 KiB, and all of them at most 4 GiB.
+std::uint32_t AddressIndex::store(std::string_view key) {
+    key = key.substr(0, 0xFFFF);
+    if (blocks_.empty() || blocks_.back().size() + 2 + key.size() > kBlockSize) {
         blocks_.emplace_back();
-        blocks_.back().reserve(std::max(kBlockSize, key.size()));
+        blocks_.back().reserve(kBlockSize);
     }
     std::string& block = blocks_.back();
-    const std::uint64_t offset = (blocks_.size() - 1) * kBlockSize + block.size();
+    block += static_cast<char>(key.size() & 0xFF);
+    block += static_cast<char>(key.size() >> 8);
+    const std::size_t offset = (blocks_.size() - 1) * kBlockSize + block.size();
+    if (offset > UINT32_MAX) throw std::runtime_error("too many addresses in one list");
     block.append(key);
-    return offset;
-}
-
-void AddressIndex::grow() {
-    std::vector<std::uint32_t> grown(std::max<std::size_t>(1024, slots_.size() * 2), 0);
-    const std::size_t mask = grown.size() - 1;
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
-        std::size_t slot = fnv1a(text(entries_[i])) & mask;
-        while (grown[slot] != 0) slot = (slot + 1) & mask;
-        grown[slot] = static_cast<std::uint32_t>(i + 1);
-    }
-    slots_ = std::move(grown);
+    return static_cast<std::uint32_t>(offset);
 }
 
 std::size_t AddressIndex::slotOf(std::string_view key) const {
@@ -398,15 +396,15 @@ std::optional<std::uint64_t> AddressIndex::findOrAdd(const QString& address, std
     if ((entries_.size() + 1) * 2 > slots_.size()) grow();
     const std::size_t slot = slotOf(keyText);
     if (slots_[slot] != 0) return entries_[slots_[slot] - 1].line;
-    entries_.push_back({store(keyText), static_cast<std::uint32_t>(keyText.size()),
-                        static_cast<std::uint32_t>(std::min<std::uint64_t>(line, UINT32_MAX))});
+    entries_.push_back(
+        {store(keyText), static_cast<std::uint32_t>(std::min<std::uint64_t>(line, UINT32_MAX))});
     slots_[slot] = static_cast<std::uint32_t>(entries_.size());
     return std::nullopt;
 }
 
 void AddressIndex::clear() {
     std::vector<std::string>().swap(blocks_);
-    std::vector<Entry>().swap(entries_);
+    std::deque<Entry>().swap(entries_);
     std::vector<std::uint32_t>().swap(slots_);
 }
 

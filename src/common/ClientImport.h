@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -74,19 +75,19 @@ public:
 
 private:
     struct Entry {
-        std::uint64_t offset;  // where the text starts: block * kBlockSize + position
-        std::uint32_t length;
+        std::uint32_t offset;  // where the text starts (after its length): block * kBlockSize +
+                               // position
         std::uint32_t line;
     };
     static constexpr std::size_t kBlockSize = 1u << 20;
     std::string_view text(const Entry& entry) const;
-    std::uint64_t store(std::string_view key);
+    std::uint32_t store(std::string_view key);
     // The slot that holds `key`, or the free slot where it belongs.
     std::size_t slotOf(std::string_view key) const;
     void grow();
 
-    std::vector<std::string> blocks_;  // each reserved once at kBlockSize, never moved
-    std::vector<Entry> entries_;
+    std::vector<std::string> blocks_;   // each reserved once at kBlockSize, never moved
+    std::deque<Entry> entries_;         // grows in small pieces, never copied as a whole
     std::vector<std::uint32_t> slots_;  // open addressing: entry index + 1, 0 when free
 };
 

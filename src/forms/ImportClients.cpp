@@ -94,8 +94,12 @@ public:
         if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole)) return {};
         const QString text =
             cellText((*rows_)[static_cast<std::size_t>(index.row())], index.column());
-        if (role == Qt::ToolTipRole) return text.size() > kShownCharacters ? text : QVariant();
-        return elided(text);
+        // Names and addresses come from the list and may be of any length; the reason,
+        // ours, is the last column and takes the rest of the width.
+        const bool fromList = index.column() == 1 || index.column() == 2;
+        if (role == Qt::ToolTipRole)
+            return fromList && text.size() > kShownCharacters ? text : QVariant();
+        return fromList ? elided(text) : text;
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
         static const char* const captions[] = {"Line", "Full Name", "Email", "Outcome", "Reason"};

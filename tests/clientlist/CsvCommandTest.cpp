@@ -319,7 +319,7 @@ long peakMemoryMiB(const QStringList& arguments, int& exitCode) {
 
 // Lists far larger than their largest row are read, judged and written in bounded memory:
 // the reader holds one row, the plan the addresses, the commit the pages it writes.
-TEST_F(CsvCommand, LargeListsAreImportedInBoundedMemory) {
+TEST_F(CsvCommand, AMillionRowsAreImportedInBoundedMemory) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer keeps freed memory aside, so the peak measures it";
 #endif
@@ -338,26 +338,31 @@ TEST_F(CsvCommand, LargeListsAreImportedInBoundedMemory) {
     million.write(block);
     million.close();
     int exitCode = -1;
-    const long millionPeak =
+    const long peak =
         peakMemoryMiB({"import-csv", clients_.path(), "tblClients", million.fileName()}, exitCode);
     EXPECT_EQ(exitCode, 0);
-    EXPECT_LT(millionPeak, 150) << "1,000,000 rows";
+    std::printf("peak memory: %ld MiB for 1,000,000 rows\n", peak);
+    EXPECT_LT(peak, 150);
+}
 
-    ClientFile other;
+TEST_F(CsvCommand, AFiftyMegabyteFieldIsRefusedInBoundedMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer keeps freed memory aside, so the peak measures it";
+#endif
     QFile wide(dir_.filePath("wide.csv"));
     ASSERT_TRUE(wide.open(QIODevice::WriteOnly));
     wide.write("Name,Email\nAnn,ann@example.com\n\"");
     wide.write(QByteArray(50 << 20, 'x'));
     wide.write("\",wide@example.com\nBo,bo@example.com\n");
     wide.close();
-    const long widePeak =
-        peakMemoryMiB({"import-csv", other.path(), "tblClients", wide.fileName()}, exitCode);
+    int exitCode = -1;
+    const long peak =
+        peakMemoryMiB({"import-csv", clients_.path(), "tblClients", wide.fileName()}, exitCode);
     EXPECT_EQ(exitCode, 1);  // the long row is refused
-    EXPECT_LT(widePeak, 100) << "a 50 MB field";
-    EXPECT_EQ(other.clientsFromMdbJson(),
+    std::printf("peak memory: %ld MiB for a 50 MB field\n", peak);
+    EXPECT_LT(peak, 100);
+    EXPECT_EQ(clients_.clientsFromMdbJson(),
               (QList<Client>{{"Ann", "ann@example.com"}, {"Bo", "bo@example.com"}}));
-    std::printf("peak memory: %ld MiB for 1,000,000 rows, %ld MiB for a 50 MB field\n", millionPeak,
-                widePeak);
 }
 
 }  // namespace

@@ -321,15 +321,18 @@ TEST_F(ImportWindow, LongValuesAreCutShortWithTheWholeTextInATip) {
     const QString list = writeFile("long.csv", "Name,Email\n" + longName.toUtf8() +
                                                    ",long@example.com\nAnn,ann@example.com\n");
     EXPECT_TRUE(importThroughWindow(list, [&](TfrmImportClients& window) {
-        const QModelIndex name = window.grdNotTaken->model()->index(0, 1);
+        const QModelIndex name = window.grdPreview->model()->index(0, 1);
         const QString shown = name.data(Qt::DisplayRole).toString();
         EXPECT_LT(shown.size(), 50);
         EXPECT_TRUE(shown.endsWith(QChar(0x2026)));
         EXPECT_EQ(name.data(Qt::ToolTipRole).toString(), longName);
-        // Every column stays inside the window.
-        const int reason = window.grdNotTaken->horizontalHeader()->sectionViewportPosition(4);
-        EXPECT_LT(reason, window.grdNotTaken->viewport()->width());
-        EXPECT_FALSE(window.grdNotTaken->model()->index(0, 4).data(Qt::ToolTipRole).isValid());
+        EXPECT_EQ(window.grdNotTaken->model()->index(0, 1).data(Qt::ToolTipRole).toString(),
+                  longName);
+        // Every column stays inside the window, the reason whole.
+        const int reason = window.grdPreview->horizontalHeader()->sectionViewportPosition(4);
+        EXPECT_LT(reason, window.grdPreview->viewport()->width());
+        EXPECT_EQ(window.grdPreview->model()->index(0, 4).data().toString(),
+                  "the full name has 300 characters, more than the 255 the client list holds");
     }));
 }
 
