@@ -373,6 +373,17 @@ std::uint32_t AddressIndex::store(std::string_view key) {
     return static_cast<std::uint32_t>(offset);
 }
 
+void AddressIndex::grow() {
+    std::vector<std::uint32_t> grown(std::max<std::size_t>(1024, slots_.size() * 2), 0);
+    const std::size_t mask = grown.size() - 1;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        std::size_t slot = fnv1a(text(entries_[i])) & mask;
+        while (grown[slot] != 0) slot = (slot + 1) & mask;
+        grown[slot] = static_cast<std::uint32_t>(i + 1);
+    }
+    slots_ = std::move(grown);
+}
+
 std::size_t AddressIndex::slotOf(std::string_view key) const {
     const std::size_t mask = slots_.size() - 1;
     std::size_t slot = fnv1a(key) & mask;
