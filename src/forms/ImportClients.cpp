@@ -97,8 +97,11 @@ public:
         // Names and addresses come from the list and may be of any length; the reason,
         // ours, is the last column and takes the rest of the width.
         const bool fromList = index.column() == 1 || index.column() == 2;
-        if (role == Qt::ToolTipRole)
+        if (role == Qt::ToolTipRole) {
+            // The reason whole, wherever the column's width cuts it.
+            if (index.column() == 4) return text.isEmpty() ? QVariant() : text;
             return fromList && text.size() > kShownCharacters ? text : QVariant();
+        }
         return fromList ? elided(text) : text;
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {

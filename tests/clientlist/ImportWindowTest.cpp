@@ -331,8 +331,12 @@ TEST_F(ImportWindow, LongValuesAreCutShortWithTheWholeTextInATip) {
         // Every column stays inside the window, the reason whole.
         const int reason = window.grdPreview->horizontalHeader()->sectionViewportPosition(4);
         EXPECT_LT(reason, window.grdPreview->viewport()->width());
-        EXPECT_EQ(window.grdPreview->model()->index(0, 4).data().toString(),
-                  "the full name has 300 characters, more than the 255 the client list holds");
+        const QString reasonText =
+            "the full name has 300 characters, more than the 255 the client list holds";
+        EXPECT_EQ(window.grdPreview->model()->index(0, 4).data().toString(), reasonText);
+        EXPECT_EQ(window.grdPreview->model()->index(0, 4).data(Qt::ToolTipRole).toString(),
+                  reasonText);
+        EXPECT_FALSE(window.grdPreview->model()->index(1, 4).data(Qt::ToolTipRole).isValid());
     }));
 }
 
