@@ -1,6 +1,6 @@
 # tessaly_test(NAME
 #              SOURCES file...
-#              [LIBS target...] [GUI] [PREFIX text] [TIMEOUT seconds]
+#              [LIBS target...] [GUI] [PREFIX text] [TIMEOUT seconds] [WRAPPER command]
 #              [DEFINITIONS NAME=value...] [DEPENDS target...] [PROPERTIES name value...])
 #
 # One GoogleTest executable and its CTest tests, one test per case, discovered when the
@@ -14,9 +14,10 @@
 #
 # PREFIX goes before each case's name; TIMEOUT is per case (default: ctest's --timeout);
 # DEPENDS names targets the tests start, such as the command-line tools; PROPERTIES are
-# further CTest properties of every case.
+# further CTest properties of every case. WRAPPER is a command that runs the executable, both
+# to list its cases and for each case (e.g. a script that gives it a private keyring).
 function(tessaly_test name)
-  cmake_parse_arguments(ARG "GUI" "PREFIX;TIMEOUT" "SOURCES;LIBS;DEFINITIONS;DEPENDS;PROPERTIES"
+  cmake_parse_arguments(ARG "GUI" "PREFIX;TIMEOUT;WRAPPER" "SOURCES;LIBS;DEFINITIONS;DEPENDS;PROPERTIES"
                         ${ARGN})
   if(NOT ARG_SOURCES)
     message(FATAL_ERROR "tessaly_test(${name}): no SOURCES")
@@ -32,6 +33,10 @@ function(tessaly_test name)
   endif()
   if(ARG_DEPENDS)
     add_dependencies(${name} ${ARG_DEPENDS})
+  endif()
+  if(ARG_WRAPPER)
+    # Test discovery runs the executable through the target's emulator, listing and cases alike.
+    set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR ${ARG_WRAPPER})
   endif()
 
   get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
@@ -51,5 +56,7 @@ function(tessaly_test name)
   if(DEFINED ARG_PREFIX)
     list(APPEND discover_args TEST_PREFIX ${ARG_PREFIX})
   endif()
-  gtest_discover_tests(${name} ${discover_args} DISCOVERY_MODE PRE_TEST PROPERTIES ${properties})
+  # Listing the cases may start a wrapper (a private keyring) on a loaded machine: give it time.
+  gtest_discover_tests(${name} ${discover_args} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                       PROPERTIES ${properties})
 endfunction()

@@ -5,9 +5,9 @@
 
 #include "BenchSupport.h"
 
-#include "data/MailSettings.h"
 #include "forms/EmailClients.h"
 #include "forms/Main.h"
+#include "mail/MailSettings.h"
 #include "mail/MessageAssembly.h"
 #include "mail/SendRun.h"
 #include "platform/db/ConnectionText.h"

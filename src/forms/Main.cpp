@@ -1,6 +1,5 @@
 #include "forms/Main.h"
 
-#include "data/MailSettings.h"
 #include "forms/ClientAdd.h"
 #include "forms/EmailClients.h"
 #include "forms/FormPictures.h"
@@ -8,6 +7,7 @@
 #include "forms/ImportClients.h"
 #include "forms/SetUp.h"
 #include "mail/InternetCheck.h"
+#include "mail/MailSettings.h"
 
 #include "platform/net/IcmpEcho.h"
 #include "platform/os/MachineSettings.h"

@@ -1,10 +1,10 @@
 #include "forms/SetUp.h"
 
 #include "common/uGeneralCalcs.h"
-#include "data/MailSettings.h"
-#include "data/RecordEditing.h"
 #include "forms/GetText.h"
 #include "forms/Main.h"
+#include "forms/RecordEditing.h"
+#include "mail/MailSettings.h"
 #include "mail/OAuthAccounts.h"
 #include "platform/dbui/DbCheckBox.h"
 #include "platform/dbui/DbComboBox.h"

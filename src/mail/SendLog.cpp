@@ -1,7 +1,5 @@
 #include "mail/SendLog.h"
 
-#include "mail/SendRun.h"
-
 #include <sqlite3.h>
 #include <QCryptographicHash>
 #include <QDir>
@@ -158,18 +156,6 @@ QString FileDigest(const QString& path) {
     QCryptographicHash hash(QCryptographicHash::Sha256);
     hash.addData(&file);
     return QString::fromLatin1(hash.result().toHex());
-}
-
-MailingKey KeyOf(const SendRunFields& fields, const QString& databaseFile) {
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    const QByteArray body = fields.body.toUtf8();
-    hash.addData(QByteArray::number(body.size()) + ':' + body);
-    for (const QString& path : fields.attachments)
-        hash.addData(QByteArray(":") + FileDigest(path).toLatin1());
-    const QFileInfo info(databaseFile);
-    const QString canonical = info.canonicalFilePath();
-    return {canonical.isEmpty() ? info.absoluteFilePath() : canonical, fields.from, fields.subject,
-            QString::fromLatin1(hash.result().toHex())};
 }
 
 class SendLog::Impl {

@@ -8,8 +8,6 @@
 #include <memory>
 #include <stdexcept>
 
-struct SendRunFields;
-
 namespace mail {
 
 // The log cannot be opened or written; what() names the file and the reason.
@@ -38,10 +36,6 @@ struct MailingKey {
     QString subject;
     QString digest;  // SHA-256 (hex) of the body template and of each attachment's content
 };
-
-// The key of a mailing with these fields, to the clients of `databaseFile`. Attachments are
-// read here; one that cannot be read counts as empty.
-MailingKey KeyOf(const SendRunFields& fields, const QString& databaseFile);
 
 // SHA-256 (hex) of a file's content; empty when it cannot be read.
 QString FileDigest(const QString& path);

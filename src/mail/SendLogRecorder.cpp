@@ -1,5 +1,8 @@
 #include "mail/SendLogRecorder.h"
 
+#include <QCryptographicHash>
+#include <QFileInfo>
+
 namespace {
 
 QString dayOf(const QDateTime& utc) {
@@ -25,6 +28,22 @@ QList<mail::LoggedClient> loggedClients(const QList<RunClient>& clients) {
 }
 
 }  // namespace
+
+namespace mail {
+
+MailingKey KeyOf(const SendRunFields& fields, const QString& databaseFile) {
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    const QByteArray body = fields.body.toUtf8();
+    hash.addData(QByteArray::number(body.size()) + ':' + body);
+    for (const QString& path : fields.attachments)
+        hash.addData(QByteArray(":") + FileDigest(path).toLatin1());
+    const QFileInfo info(databaseFile);
+    const QString canonical = info.canonicalFilePath();
+    return {canonical.isEmpty() ? info.absoluteFilePath() : canonical, fields.from, fields.subject,
+            QString::fromLatin1(hash.result().toHex())};
+}
+
+}  // namespace mail
 
 SendLogRecorder::SendLogRecorder(mail::SendLog& log, const mail::MailingKey& key,
                                  const SendRunFields& fields, const QList<RunClient>& chosen)

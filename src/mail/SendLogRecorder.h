@@ -6,6 +6,12 @@
 #include <QHash>
 #include <QList>
 
+namespace mail {
+// The key of a mailing with these fields, to the clients of `databaseFile`. Attachments are
+// read here; one that cannot be read counts as empty.
+MailingKey KeyOf(const SendRunFields& fields, const QString& databaseFile);
+}  // namespace mail
+
 // Writes a run's per-client events into the send log, as one run of a mailing. A log that
 // cannot be written ends the run (RecordFailure) before another message goes out.
 class SendLogRecorder : public SendRunObserver {

@@ -1,3 +1,4 @@
+#include "Oracles.h"
 #include "TestDatabase.h"
 
 #include "platform/db/DbError.h"
@@ -8,7 +9,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QStandardPaths>
 
 #include <algorithm>
 #include <string>
@@ -134,8 +134,7 @@ QStringList readByMdbTools(const QString& path) {
 }
 
 TEST(ClientTable, NewClientHasItsIdRightAfterPost) {
-    if (QStandardPaths::findExecutable(QStringLiteral("mdb-json")).isEmpty())
-        GTEST_SKIP() << "mdb-json (mdbtools) is not installed";
+    ASSERT_TRUE(testsupport::oracleReady(testsupport::Oracle::MdbJson));
     TestDatabase database{TestDatabase::New{}};
     addClients(database, {{"First", "first@x"}});
     db::Query query(&database.connection());

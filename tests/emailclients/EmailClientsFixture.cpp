@@ -1,7 +1,7 @@
 #include "EmailClientsFixture.h"
 
-#include "data/MailSettings.h"
 #include "mail/InternetCheck.h"
+#include "mail/MailSettings.h"
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/MessageBoxes.h"
 

@@ -6,8 +6,9 @@
 
 #include "EmailClientsFixture.h"
 
-#include "data/MailSettings.h"
 #include "forms/History.h"
+#include "mail/MailSettings.h"
+#include "mail/SendLogRecorder.h"
 
 #include "UnansweredQuestion.h"
 #include "mail/MailingClaim.h"
@@ -270,8 +271,10 @@ TEST_F(MailingQuestions, KilledWindowsLeaveEveryChosenClientInTheHistory) {
                wait.elapsed() < 30000)
             child.waitForFinished(10);
         QThread::msleep(afterFirstMessageMs(random));
-        child.kill();
-        ASSERT_TRUE(child.waitForFinished(10000));
+        if (child.state() == QProcess::Running) {
+            child.kill();
+            ASSERT_TRUE(child.waitForFinished(10000));
+        }
 
         mail::SendLog log(logPath());
         const QList<mail::MailingEntry> mailings = log.mailings(0);

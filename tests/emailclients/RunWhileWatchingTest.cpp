@@ -324,9 +324,7 @@ TEST_F(RunWhileWatching, AConnectionThatCannotBeRemadeIsReportedAfterItsWarning)
     // got: it may have arrived, never a failure; c was at hand when the connection could not
     // be remade: it got nothing and is not tried, like d.
     EXPECT_TRUE(report.failed.isEmpty());
-    ASSERT_EQ(report.unknown.size(), 1);
-    EXPECT_TRUE(report.unknown[0].email.startsWith("b@example.com ("))
-        << report.unknown[0].email.toStdString();
+    EXPECT_EQ(emailsOf(report.unknown), QStringList{"b@example.com"});
     EXPECT_EQ(emailsOf(report.notTried), (QStringList{"c@example.com", "d@example.com"}));
     QTest::mouseClick(window->btnTickNotMailed, Qt::LeftButton);
     EXPECT_EQ(tickedEmails(), emailsOf(report.notTried));

@@ -3,8 +3,8 @@
 #include "EmailClientsFixture.h"
 #include "ModalHelper.h"
 
-#include "data/MailSettings.h"
 #include "forms/Main.h"
+#include "mail/MailSettings.h"
 #include "platform/ui/MessageBoxes.h"
 
 #include <QAction>

@@ -3,7 +3,8 @@
 package mdb-reader (tests/oracles/dump-table.mjs), and compares every value of every column:
 text, numbers, Booleans, dates (to the second), Currency and Numeric (as decimals), binary
 and OLE (byte for byte), GUIDs. Rows are compared in order. Exit status 0 when all agree,
-77 when mdb-reader is not installed, otherwise 1 with one line per difference.
+otherwise 1 with one line per difference, or with what is missing when node or mdb-reader is
+not installed (scripts/install-deps installs both).
 
 usage: compare_with_mdb_reader.py TESSALY_DB FIXTURE_DIR ORACLE_DIR
 """
@@ -13,6 +14,7 @@ import decimal
 import json
 import math
 import os
+import shutil
 import subprocess
 import sys
 
@@ -74,9 +76,9 @@ def compare_rows(name, ours, theirs):
 
 def main():
     tool, folder, oracle = sys.argv[1], sys.argv[2], sys.argv[3]
-    if not os.path.isdir(os.path.join(oracle, "node_modules", "mdb-reader")):
-        print("mdb-reader is not installed (npm ci in tests/oracles); skipped")
-        return 77
+    if not shutil.which("node") or not os.path.isdir(os.path.join(oracle, "node_modules", "mdb-reader")):
+        print("mdb-reader is not installed (node and npm ci in tests/oracles; scripts/install-deps)")
+        return 1
     dump = os.path.join(oracle, "dump-table.mjs")
     problems = []
     tables = 0

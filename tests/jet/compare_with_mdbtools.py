@@ -11,6 +11,7 @@ import binascii
 import json
 import math
 import os
+import shutil
 import subprocess
 import sys
 
@@ -98,6 +99,9 @@ def compare_table(tool, path, table, problems):
 
 def main():
     tool, folder = sys.argv[1], sys.argv[2]
+    if not shutil.which("mdb-json"):
+        print("mdb-json is not installed (Debian's mdbtools; scripts/install-deps)")
+        return 1
     problems = []
     files = sorted(f for f in os.listdir(folder) if f.endswith(".mdb"))
     tables_seen = 0

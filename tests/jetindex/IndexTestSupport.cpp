@@ -1,5 +1,7 @@
 #include "IndexTestSupport.h"
 
+#include "Oracles.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -64,10 +66,6 @@ std::string quoted(const std::string& text) {
     return out + "'";
 }
 
-bool installed(const std::string& program) {
-    return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 }  // namespace
 
 std::vector<std::uint8_t> fileBytes(const std::string& path) {
@@ -128,16 +126,13 @@ void editTable(const std::string& path, const std::string& table,
 }
 
 std::optional<std::size_t> mdbJsonRowCount(const std::string& path, const std::string& table) {
-    if (!installed("mdb-json")) return std::nullopt;
+    if (!testsupport::oracleReady(testsupport::Oracle::MdbJson)) return std::nullopt;
     return commandLines("mdb-json " + quoted(path) + " " + quoted(table)).size();
 }
 
 std::optional<std::size_t> mdbReaderRowCount(const std::string& path, const std::string& table) {
-    const std::filesystem::path script =
-        std::filesystem::path(TESSALY_ORACLES_DIR) / "dump-table.mjs";
-    if (!installed("node") || !std::filesystem::exists(std::filesystem::path(TESSALY_ORACLES_DIR) /
-                                                       "node_modules/mdb-reader"))
-        return std::nullopt;
+    const std::filesystem::path script = testsupport::oraclesFolder() / "dump-table.mjs";
+    if (!testsupport::oracleReady(testsupport::Oracle::MdbReader)) return std::nullopt;
     return commandLines("node " + quoted(script.string()) + " " + quoted(path) + " " +
                         quoted(table))
         .size();

@@ -35,8 +35,8 @@ void editTable(const std::string& path, const std::string& table,
                const std::function<void(jet::TableEditor&)>& body);
 
 // Row counts the independent readers report for the table: mdb-json (mdbtools) and
-// mdb-reader (npm, tests/oracles). nullopt when the reader is not installed; throws when it
-// fails on the file.
+// mdb-reader (npm, tests/oracles). nullopt, with the test failed, when the reader is not
+// installed; throws when it fails on the file.
 std::optional<std::size_t> mdbJsonRowCount(const std::string& path, const std::string& table);
 std::optional<std::size_t> mdbReaderRowCount(const std::string& path, const std::string& table);
 

@@ -1,5 +1,7 @@
 #include "WriteTestSupport.h"
 
+#include "Oracles.h"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -16,6 +18,9 @@ namespace jetwrite_test {
 
 std::string rowsAsReadBy(const std::string& reader, const std::string& path,
                          const std::string& table, const std::vector<std::string>& columns) {
+    if (reader == "mdb-json" && !testsupport::oracleReady(testsupport::Oracle::MdbJson)) return {};
+    if (reader == "mdb-reader" && !testsupport::oracleReady(testsupport::Oracle::MdbReader))
+        return {};
     std::string list;
     for (const std::string& c : columns) list += (list.empty() ? "" : ",") + c;
     const std::string command = "TESSALY_DB='" JETWRITE_TOOL "' python3 '" JETWRITE_TABLE_ROWS

@@ -14,7 +14,7 @@ using testsupport::TempFolder;
 
 // The rows of table in canonical form (sorted JSON lines) as one reader sees them:
 // "ours", "mdb-json" or "mdb-reader"; only the given columns when any are given. Fails
-// the test when the reader fails.
+// the test when the reader fails or is not installed.
 std::string rowsAsReadBy(const std::string& reader, const std::string& path,
                          const std::string& table, const std::vector<std::string>& columns = {});
 

@@ -143,6 +143,16 @@ protected:
         return mailings;
     }
 
+    // Each client's last word in the log (not "not tried"), over every run.
+    static QHash<QString, mail::AttemptEntry> lastWords(const mail::SendLog& log) {
+        QHash<QString, mail::AttemptEntry> lastWord;
+        for (const mail::MailingEntry& m : log.mailings(0))  // newest first
+            for (const mail::AttemptEntry& a : log.attempts(m.id))
+                if (a.outcome != mail::Outcome::NotTried && !lastWord.contains(a.address))
+                    lastWord.insert(a.address, a);
+        return lastWord;
+    }
+
     int idOf(const QString& email) const {
         for (int i = 0; i < kClients.size(); ++i)
             if (kClients[i].email == email) return ids[i];
@@ -597,13 +607,8 @@ TEST_F(SendHistory, KilledRunsResumedWithSkippingMailEveryClientOnce) {
     const Outcome last = send();
     ASSERT_EQ(last.exitCode, 0) << last.err.toStdString();
 
-    // Each client's last word in the log, over every run.
     mail::SendLog log(logPath);
-    QHash<QString, mail::AttemptEntry> lastWord;
-    for (const mail::MailingEntry& m : log.mailings(0))  // newest first
-        for (const mail::AttemptEntry& a : log.attempts(m.id))
-            if (a.outcome != mail::Outcome::NotTried && !lastWord.contains(a.address))
-                lastWord.insert(a.address, a);
+    const QHash<QString, mail::AttemptEntry> lastWord = lastWords(log);
     const QHash<QString, QStringList> got = received();
     int unknown = 0;
     for (const Client& c : clients) {
@@ -685,11 +690,7 @@ TEST_F(SendHistory, KilledAnywhereTheHistoryAccountsForEveryChosenClient) {
     ASSERT_EQ(last.exitCode, 0) << last.err.toStdString();
     const QHash<QString, QStringList> got = received();
     mail::SendLog log(logPath);
-    QHash<QString, mail::AttemptEntry> lastWord;
-    for (const mail::MailingEntry& m : log.mailings(0))  // newest first
-        for (const mail::AttemptEntry& a : log.attempts(m.id))
-            if (a.outcome != mail::Outcome::NotTried && !lastWord.contains(a.address))
-                lastWord.insert(a.address, a);
+    const QHash<QString, mail::AttemptEntry> lastWord = lastWords(log);
     for (const Client& c : clients) {
         SCOPED_TRACE(c.email.toStdString());
         ASSERT_TRUE(lastWord.contains(c.email));

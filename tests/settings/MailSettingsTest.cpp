@@ -1,7 +1,7 @@
 // The mail settings cache: loading from a real database file and the refresh after a save.
 #include "ScratchDatabase.h"
 
-#include "data/MailSettings.h"
+#include "mail/MailSettings.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 

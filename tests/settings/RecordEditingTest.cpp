@@ -2,7 +2,7 @@
 #include "BoxLog.h"
 #include "ScratchDatabase.h"
 
-#include "data/RecordEditing.h"
+#include "forms/RecordEditing.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/ui/SilentAbort.h"

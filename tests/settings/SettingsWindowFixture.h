@@ -3,10 +3,10 @@
 #include "BoxLog.h"
 #include "ScratchDatabase.h"
 
-#include "data/MailSettings.h"
 #include "forms/GetText.h"
 #include "forms/Main.h"
 #include "forms/SetUp.h"
+#include "mail/MailSettings.h"
 #include "platform/os/MachineSettings.h"
 
 #include <gtest/gtest.h>

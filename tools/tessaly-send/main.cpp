@@ -6,8 +6,8 @@
 #include "SendOptions.h"
 
 #include "common/uGeneralCalcs.h"
-#include "data/MailSettings.h"
 #include "mail/BackgroundTransport.h"
+#include "mail/MailSettings.h"
 #include "mail/Mailing.h"
 #include "mail/MessageAssembly.h"
 #include "mail/OAuthAccounts.h"

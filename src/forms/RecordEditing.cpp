@@ -1,4 +1,4 @@
-#include "data/RecordEditing.h"
+#include "forms/RecordEditing.h"
 
 #include "common/uGeneralCalcs.h"
 #include "platform/db/Query.h"

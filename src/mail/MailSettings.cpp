@@ -1,4 +1,4 @@
-#include "data/MailSettings.h"
+#include "mail/MailSettings.h"
 
 #include "common/uGeneralCalcs.h"
 #include "platform/db/Query.h"

@@ -1,0 +1,171 @@
+#!/usr/bin/env python3
+"""Keeps docs/ARCHITECTURE.md and the tree in step, and the include graph pointing down.
+
+Usage: check_layout.py REPOSITORY
+
+Reads the two tables of docs/ARCHITECTURE.md: "The repository" (every top-level folder) and
+"Folders of the code" (every folder of src/, src/platform/ and tools/, with its floor and the
+folders it may include). Fails, with one line per finding, when
+  - a folder named in either table is missing;
+  - a top-level folder, or a folder of src/, src/platform/ or tools/, is in neither table;
+  - a folder of tests/ is not named in tests/README.md;
+  - a file of src/ or tools/ includes a header of a folder its row does not list;
+  - a row lists a folder on a higher floor (1 platform, 2 mail and common, 3 windows, start-up
+    and tools), or the listed folders go round in a circle;
+  - a file of src/platform/jet includes a Qt header.
+"""
+import os
+import re
+import subprocess
+import sys
+
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
+ROW = re.compile(r"^\|\s*`([^`]+)`\s*\|(.*)\|\s*$")
+NAMED = re.compile(r"`([^`]+)`")
+
+
+def tracked_files(top):
+    """The files of the checkout as git lists them (tracked, or new and not ignored)."""
+    try:
+        out = subprocess.run(
+            ["git", "-C", top, "ls-files", "--cached", "--others", "--exclude-standard"],
+            check=True, capture_output=True, text=True).stdout
+        return [line for line in out.splitlines() if os.path.exists(os.path.join(top, line))]
+    except (OSError, subprocess.CalledProcessError):
+        files = []
+        for folder, dirs, names in os.walk(top):
+            dirs[:] = [d for d in dirs if d not in (".git", "build")]
+            files += [os.path.relpath(os.path.join(folder, n), top) for n in names]
+        return files
+
+
+def section(text, title):
+    """The lines of the section headed `## title`, up to the next heading of that level."""
+    match = re.search(r"^## " + re.escape(title) + r"\s*$(.*?)(?=^## |\Z)", text, re.M | re.S)
+    if not match:
+        raise SystemExit(f"docs/ARCHITECTURE.md: no section \"## {title}\"")
+    return match.group(1).splitlines()
+
+
+def table_rows(lines):
+    """(first column's name, the other cells) of each table row whose first cell is `code`."""
+    rows = []
+    for line in lines:
+        match = ROW.match(line)
+        if match:
+            rows.append((match.group(1).rstrip("/"), [c.strip() for c in match.group(2).split("|")]))
+    return rows
+
+
+def code_folders(files):
+    """The folders whose contents the table of the code must name."""
+    folders = set()
+    for path in files:
+        parts = path.split("/")
+        if parts[0] == "src" and len(parts) > 2:
+            depth = 3 if parts[1] == "platform" else 2
+            if len(parts) > depth:
+                folders.add("/".join(parts[:depth]))
+        elif parts[0] == "tools" and len(parts) > 2:
+            folders.add("/".join(parts[:2]))
+    return folders
+
+
+def owner(path, folders):
+    """The longest folder of the table that holds `path`."""
+    best = None
+    for folder in folders:
+        if path.startswith(folder + "/") and (best is None or len(folder) > len(best)):
+            best = folder
+    return best
+
+
+def circle(graph):
+    """One folder on a circle of the graph, or None."""
+    state = {}
+
+    def visit(node):
+        state[node] = "open"
+        for nxt in graph.get(node, ()):
+            if state.get(nxt) == "open" or (nxt not in state and visit(nxt)):
+                return True
+        state[node] = "done"
+        return False
+
+    for node in graph:
+        if node not in state and visit(node):
+            return node
+    return None
+
+
+def main():
+    if len(sys.argv) != 2:
+        raise SystemExit(__doc__)
+    top = sys.argv[1]
+    problems = []
+    doc = open(os.path.join(top, "docs", "ARCHITECTURE.md"), encoding="utf-8").read()
+    files = tracked_files(top)
+
+    top_rows = table_rows(section(doc, "The repository"))
+    code_rows = table_rows(section(doc, "Folders of the code"))
+    named_top = {name for name, _ in top_rows}
+    floors, allowed = {}, {}
+    for name, cells in code_rows:
+        if len(cells) != 3 or not cells[0].isdigit():
+            problems.append(f"ARCHITECTURE.md: the row of {name} wants | floor | job | may include |")
+            continue
+        floors[name] = int(cells[0])
+        allowed[name] = set(NAMED.findall(cells[2]))
+
+    for name in sorted(named_top | set(floors)):
+        if not os.path.isdir(os.path.join(top, name)):
+            problems.append(f"ARCHITECTURE.md names {name}, which does not exist")
+    present_top = {p.split("/")[0] for p in files if "/" in p}
+    for name in sorted(present_top - named_top):
+        problems.append(f"top-level folder {name} is not in ARCHITECTURE.md (The repository)")
+    for name in sorted(code_folders(files) - set(floors)):
+        problems.append(f"{name} is not in ARCHITECTURE.md (Folders of the code)")
+
+    for name, targets in sorted(allowed.items()):
+        for target in sorted(targets):
+            if target not in floors:
+                problems.append(f"{name} may include {target}, which is not a folder of the table")
+            elif floors[target] > floors[name]:
+                problems.append(f"{name} (floor {floors[name]}) may include {target}, "
+                                f"a higher floor ({floors[target]})")
+    ring = circle(allowed)
+    if ring:
+        problems.append(f"the folders that may include each other go round in a circle at {ring}")
+
+    for path in files:
+        if not path.endswith((".h", ".cpp")):
+            continue
+        folder = owner(path, floors)
+        if folder is None:
+            continue
+        text = open(os.path.join(top, path), encoding="utf-8", errors="replace").read()
+        for kind, header in INCLUDE.findall(text):
+            if folder == "src/platform/jet" and kind == "<" and re.match(r"Q[A-Za-z]", header):
+                problems.append(f"{path}: the engine includes Qt ({header})")
+            if kind != '"' or "/" not in header:
+                continue
+            target = owner("src/" + header, floors)
+            if target and target != folder and target not in allowed.get(folder, set()):
+                problems.append(f"{path}: includes {header}, but {folder} may not include {target}")
+
+    tests_readme = os.path.join(top, "tests", "README.md")
+    readme = open(tests_readme, encoding="utf-8").read() if os.path.exists(tests_readme) else ""
+    test_folders = {p.split("/")[1] for p in files if p.startswith("tests/") and p.count("/") > 1}
+    for name in sorted(test_folders):
+        if f"`{name}`" not in readme and f"`{name}/`" not in readme:
+            problems.append(f"tests/{name} is not named in tests/README.md")
+
+    for problem in problems:
+        print(problem)
+    print(f"{len(floors)} code folders, {len(named_top)} top-level folders checked; "
+          f"{len(problems)} problem(s)")
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
