@@ -14,3 +14,8 @@ struct ClientRefusal {
 // fails is the answer. Empty means no characters at all: nothing is trimmed, so a name of
 // blanks is a name, and an address with a blank is no address.
 std::optional<ClientRefusal> checkClient(const QString& fullName, const QString& email);
+
+// What makes `address` implausible, in the words of the list import (e.g. "it holds a
+// blank"); empty exactly when IsValidEmail accepts it. Its rules are IsValidEmail's, in the
+// same order, so the first rule an address fails is the one named.
+QString addressFault(const QString& address);

@@ -1,13 +1,7 @@
 #include "common/CsvText.h"
 
-#include <QStringDecoder>
-
-#include <csv.h>
-
 #include <algorithm>
 #include <array>
-#include <memory>
-#include <stdexcept>
 
 namespace {
 
@@ -19,85 +13,73 @@ constexpr std::array<char16_t, 32> kWindows1252High = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
-bool startsWith(const QByteArray& bytes, std::string_view prefix) {
-    return bytes.startsWith(QByteArrayView(prefix.data(), static_cast<qsizetype>(prefix.size())));
-}
-
 constexpr std::string_view kUtf16LEMark = "\xFF\xFE";
 constexpr std::string_view kUtf16BEMark = "\xFE\xFF";
+constexpr std::size_t kPieceSize = 1u << 16;
 
-QString decodeWindows1252(const QByteArray& bytes) {
-    QString text(bytes.size(), Qt::Uninitialized);
-    QChar* out = text.data();
-    for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        *out++ =
-            QChar(byte >= 0x80 && byte < 0xA0 ? kWindows1252High[byte - 0x80] : char16_t{byte});
+void appendUtf8(std::string& out, char32_t code) {
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (code >> 18));
+        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
     }
-    return text;
 }
 
-QString decodeUtf(const QByteArray& bytes, QStringConverter::Encoding encoding) {
-    // Stateful decoding strips a leading byte-order mark and turns bad sequences into U+FFFD.
-    QStringDecoder decoder(encoding);
-    return decoder.decode(bytes);
+// What a UTF-8 lead byte starts: how many continuation bytes follow and the range the first
+// of them must be in (which excludes overlong forms, surrogates and codes past U+10FFFF).
+// False for a byte that cannot start a sequence of more than one byte.
+bool utf8Lead(unsigned char byte, int& expected, unsigned& lowest, unsigned& highest) {
+    lowest = 0x80;
+    highest = 0xBF;
+    if (byte >= 0xC2 && byte <= 0xDF) {
+        expected = 1;
+    } else if (byte >= 0xE0 && byte <= 0xEF) {
+        expected = 2;
+        if (byte == 0xE0) lowest = 0xA0;
+        if (byte == 0xED) highest = 0x9F;
+    } else if (byte >= 0xF0 && byte <= 0xF4) {
+        expected = 3;
+        if (byte == 0xF0) lowest = 0x90;
+        if (byte == 0xF4) highest = 0x8F;
+    } else {
+        return false;
+    }
+    return true;
 }
 
-// Receives libcsv's fields and record ends.
-struct CsvCollector {
-    std::vector<QStringList> records;
-    QStringList current;
+bool isLineBreak(char c) { return c == '\n' || c == '\r'; }
 
-    static void onField(void* field, std::size_t length, void* self) {
-        static_cast<CsvCollector*>(self)->current.append(
-            QString::fromUtf8(static_cast<const char*>(field), static_cast<qsizetype>(length)));
-    }
-    static void onRecordEnd(int, void* self) {
-        auto* collector = static_cast<CsvCollector*>(self);
-        const qsizetype fields = collector->current.size();
-        collector->records.push_back(std::move(collector->current));
-        // Records of a list mostly have the same number of fields.
-        collector->current = QStringList();
-        collector->current.reserve(fields);
-    }
-};
-
-// Blanks are data here: libcsv would otherwise drop them around unquoted fields.
-int noBlanks(unsigned char) { return 0; }
-
-struct ParserDeleter {
-    void operator()(csv_parser* parser) const {
-        csv_free(parser);
-        delete parser;
-    }
-};
-
-std::unique_ptr<csv_parser, ParserDeleter> makeParser(char delimiter) {
-    std::unique_ptr<csv_parser, ParserDeleter> parser(new csv_parser);
-    if (csv_init(parser.get(), 0) != 0) {
-        delete parser.release();
-        throw std::bad_alloc();
-    }
-    csv_set_delim(parser.get(), static_cast<unsigned char>(delimiter));
-    csv_set_space_func(parser.get(), &noBlanks);
-    return parser;
+bool isFormulaSign(char c) {
+    return c == '=' || c == '+' || c == '-' || c == '@' || c == '\t' || c == '\r';
 }
 
-bool looksLikeFormula(std::string_view field) {
-    return !field.empty() &&
-           (field[0] == '=' || field[0] == '+' || field[0] == '-' || field[0] == '@');
+// True for a field that appendCsvRecord writes with one apostrophe more: a formula sign
+// after none or any number of apostrophes.
+bool needsGuard(std::string_view field) {
+    const std::size_t sign = field.find_first_not_of('\'');
+    return sign != std::string_view::npos && isFormulaSign(field[sign]);
 }
 
-// One pass over the bytes: find_first_of would search the four characters for every byte.
 bool needsQuotes(std::string_view field) {
-    return std::any_of(field.begin(), field.end(),
-                       [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; });
+    return std::any_of(field.begin(), field.end(), [](char c) {
+        return c == ',' || c == ';' || c == '\t' || c == '"' || c == '\r' || c == '\n';
+    });
 }
 
 void appendField(std::string& out, std::string_view field) {
     const bool quoted = needsQuotes(field);
     if (quoted) out += '"';
-    if (looksLikeFormula(field)) out += '\'';
+    if (needsGuard(field)) out += '\'';
     if (!quoted) {
         out += field;
         return;
@@ -111,54 +93,163 @@ void appendField(std::string& out, std::string_view field) {
 
 }  // namespace
 
-QString csvEncodingName(CsvEncoding encoding) {
+const char* csvEncodingName(CsvEncoding encoding) {
     switch (encoding) {
-    case CsvEncoding::Utf8: return QStringLiteral("UTF-8");
-    case CsvEncoding::Utf16LE: return QStringLiteral("UTF-16LE");
-    case CsvEncoding::Utf16BE: return QStringLiteral("UTF-16BE");
-    case CsvEncoding::Windows1252: return QStringLiteral("Windows-1252");
+    case CsvEncoding::Utf8: return "UTF-8";
+    case CsvEncoding::Utf16LE: return "UTF-16LE";
+    case CsvEncoding::Utf16BE: return "UTF-16BE";
+    case CsvEncoding::Windows1252: return "Windows-1252";
     }
-    return {};
+    return "";
 }
 
-CsvEncoding detectCsvEncoding(const QByteArray& bytes) {
-    if (startsWith(bytes, kUtf16LEMark)) return CsvEncoding::Utf16LE;
-    if (startsWith(bytes, kUtf16BEMark)) return CsvEncoding::Utf16BE;
-    if (startsWith(bytes, kUtf8ByteOrderMark) || bytes.isValidUtf8()) return CsvEncoding::Utf8;
-    return CsvEncoding::Windows1252;
-}
-
-QString decodeCsvBytes(const QByteArray& bytes, CsvEncoding encoding) {
-    switch (encoding) {
-    case CsvEncoding::Utf8: return decodeUtf(bytes, QStringConverter::Utf8);
-    case CsvEncoding::Utf16LE: return decodeUtf(bytes, QStringConverter::Utf16LE);
-    case CsvEncoding::Utf16BE: return decodeUtf(bytes, QStringConverter::Utf16BE);
-    case CsvEncoding::Windows1252: return decodeWindows1252(bytes);
+void CsvEncodingDetector::countUtf8(unsigned char byte) {
+    if (expected_ > 0) {
+        if (byte >= lowest_ && byte <= highest_) {
+            lowest_ = 0x80;
+            highest_ = 0xBF;
+            if (--expected_ == 0) ++validMultiByte_;
+            return;
+        }
+        ++invalid_;  // the sequence ends early; the byte starts whatever comes next
+        expected_ = 0;
     }
-    return {};
+    if (byte < 0x80) return;
+    if (!utf8Lead(byte, expected_, lowest_, highest_)) ++invalid_;
 }
 
-namespace {
+void CsvEncodingDetector::feed(std::string_view bytes) {
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (start_.size() < 3) start_ += c;
+        if (byte == 0) ++(offset_ % 2 == 0 ? zeroEven_ : zeroOdd_);
+        ++offset_;
+        countUtf8(byte);
+    }
+}
 
-char16_t codeOf(QChar c) { return c.unicode(); }
-char16_t codeOf(char c) { return static_cast<unsigned char>(c); }
+CsvEncoding CsvEncodingDetector::encoding() const {
+    const std::string_view start(start_);
+    if (start.substr(0, 2) == kUtf16LEMark) return CsvEncoding::Utf16LE;
+    if (start.substr(0, 2) == kUtf16BEMark) return CsvEncoding::Utf16BE;
+    if (start == kUtf8ByteOrderMark) return CsvEncoding::Utf8;
+    // Latin text in UTF-16 has a zero in nearly every second byte, text in any other of
+    // these encodings (almost) never.
+    const std::uint64_t pairs = offset_ / 2;
+    if (pairs > 0 && zeroOdd_ * 2 > pairs && zeroEven_ * 8 < zeroOdd_) return CsvEncoding::Utf16LE;
+    if (pairs > 0 && zeroEven_ * 2 > pairs && zeroOdd_ * 8 < zeroEven_) return CsvEncoding::Utf16BE;
+    const std::uint64_t invalid = invalid_ + (expected_ > 0 ? 1 : 0);
+    return invalid > validMultiByte_ ? CsvEncoding::Windows1252 : CsvEncoding::Utf8;
+}
 
-// The delimiter the first record of `text` (a QString or UTF-8 bytes) uses most: every
-// character looked for is ASCII, which UTF-8 never uses inside a longer sequence.
-template <typename Text>
-char delimiterOf(const Text& text) {
+void CsvDecoder::decodeUtf8(std::string_view bytes, std::string& out) {
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        if (expected_ > 0) {
+            if (byte >= lowest_ && byte <= highest_) {
+                pending_ += bytes[i++];
+                lowest_ = 0x80;
+                highest_ = 0xBF;
+                if (--expected_ == 0) {
+                    out += pending_;
+                    pending_.clear();
+                }
+                continue;
+            }
+            // The sequence ends early: it is replaced, and the byte read again as a start.
+            out += kReplacementMark;
+            pending_.clear();
+            expected_ = 0;
+            continue;
+        }
+        if (byte < 0x80) {
+            // ASCII runs are most of a list: copied in one go.
+            const std::size_t end =
+                std::find_if(bytes.begin() + static_cast<std::ptrdiff_t>(i), bytes.end(),
+                             [](char c) { return (c & 0x80) != 0; }) -
+                bytes.begin();
+            out.append(bytes.substr(i, end - i));
+            i = end;
+            continue;
+        }
+        if (utf8Lead(byte, expected_, lowest_, highest_))
+            pending_ = bytes[i];
+        else
+            out += kReplacementMark;
+        ++i;
+    }
+}
+
+void CsvDecoder::decodeUtf16(std::string_view bytes, std::string& out) {
+    const bool little = encoding_ == CsvEncoding::Utf16LE;
+    for (const char c : bytes) {
+        pending_ += c;
+        if (pending_.size() < 2) continue;
+        const auto first = static_cast<unsigned char>(pending_[0]);
+        const auto second = static_cast<unsigned char>(pending_[1]);
+        pending_.clear();
+        const auto unit = static_cast<char16_t>(little ? first | second << 8 : first << 8 | second);
+        const bool high = unit >= 0xD800 && unit <= 0xDBFF;
+        const bool low = unit >= 0xDC00 && unit <= 0xDFFF;
+        if (highSurrogate_ != 0) {
+            const char16_t lead = highSurrogate_;
+            highSurrogate_ = 0;
+            if (low) {
+                appendUtf8(out, 0x10000 + ((char32_t(lead) - 0xD800) << 10) + (unit - 0xDC00));
+                continue;
+            }
+            out += kReplacementMark;
+        }
+        if (high)
+            highSurrogate_ = unit;
+        else if (low)
+            out += kReplacementMark;
+        else
+            appendUtf8(out, unit);
+    }
+}
+
+void CsvDecoder::decodeWindows1252(std::string_view bytes, std::string& out) {
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        appendUtf8(out, byte >= 0x80 && byte < 0xA0 ? kWindows1252High[byte - 0x80] : byte);
+    }
+}
+
+void CsvDecoder::decode(std::string_view bytes, std::string& out) {
+    const std::size_t before = out.size();
+    switch (encoding_) {
+    case CsvEncoding::Utf8: decodeUtf8(bytes, out); break;
+    case CsvEncoding::Utf16LE:
+    case CsvEncoding::Utf16BE: decodeUtf16(bytes, out); break;
+    case CsvEncoding::Windows1252: decodeWindows1252(bytes, out); break;
+    }
+    // A byte-order mark (U+FEFF first) tells the encoding; it is not text.
+    if (!started_ && out.size() > before) {
+        started_ = true;
+        if (std::string_view(out).substr(before, 3) == kUtf8ByteOrderMark) out.erase(before, 3);
+    }
+}
+
+void CsvDecoder::finish(std::string& out) {
+    if (!pending_.empty() || highSurrogate_ != 0) out += kReplacementMark;
+    pending_.clear();
+    expected_ = 0;
+    highSurrogate_ = 0;
+}
+
+char detectCsvDelimiter(std::string_view utf8) {
     constexpr std::array<char, 3> candidates = {',', ';', '\t'};
     std::array<int, 3> counts{};
     bool quoted = false;
-    for (const auto c : text) {
-        const char16_t code = codeOf(c);
-        if (code == u'"')
+    for (const char c : utf8) {
+        if (c == '"')
             quoted = !quoted;
-        else if (!quoted && (code == u'\n' || code == u'\r'))
+        else if (!quoted && isLineBreak(c))
             break;
         else if (!quoted)
-            for (std::size_t i = 0; i < candidates.size(); ++i)
-                counts[i] += code == static_cast<char16_t>(candidates[i]);
+            for (std::size_t i = 0; i < candidates.size(); ++i) counts[i] += c == candidates[i];
     }
     std::size_t best = 0;
     for (std::size_t i = 1; i < candidates.size(); ++i)
@@ -166,44 +257,160 @@ char delimiterOf(const Text& text) {
     return candidates[best];
 }
 
-std::vector<QStringList> parseCsvUtf8(QByteArrayView utf8, char delimiter) {
-    auto parser = makeParser(delimiter);
-    CsvCollector collector;
-    if (csv_parse(parser.get(), utf8.data(), static_cast<std::size_t>(utf8.size()),
-                  &CsvCollector::onField, &CsvCollector::onRecordEnd,
-                  &collector) != static_cast<std::size_t>(utf8.size()))
-        throw std::runtime_error(csv_strerror(csv_error(parser.get())));
-    csv_fini(parser.get(), &CsvCollector::onField, &CsvCollector::onRecordEnd, &collector);
-    return std::move(collector.records);
-}
+CsvReader::CsvReader(Source source, CsvEncoding encoding, char delimiter,
+                     std::size_t maxRecordBytes)
+    : source_(std::move(source)),
+      decoder_(encoding),
+      delimiter_(delimiter),
+      maxRecordBytes_(maxRecordBytes),
+      raw_(kPieceSize, '\0') {}
 
-}  // namespace
-
-char detectCsvDelimiter(const QString& text) { return delimiterOf(text); }
-
-std::vector<QStringList> parseCsv(const QString& text, char delimiter) {
-    return parseCsvUtf8(text.toUtf8(), delimiter);
-}
-
-CsvTable readCsv(const QByteArray& bytes, std::optional<CsvEncoding> encoding,
-                 std::optional<char> delimiter) {
-    CsvTable table;
-    table.encoding = encoding ? *encoding : detectCsvEncoding(bytes);
-    if (table.encoding == CsvEncoding::Utf8 && bytes.isValidUtf8()) {
-        // Valid UTF-8 is parsed as it is: decoding it would only give the same bytes back.
-        QByteArrayView utf8(bytes);
-        if (startsWith(bytes, kUtf8ByteOrderMark)) utf8 = utf8.sliced(kUtf8ByteOrderMark.size());
-        table.delimiter = delimiter ? *delimiter : delimiterOf(utf8);
-        table.records = parseCsvUtf8(utf8, table.delimiter);
-        return table;
+bool CsvReader::refill() {
+    if (sourceEnded_) return false;
+    // Only the current record is kept: memory stays at one record and one piece.
+    text_.erase(0, recordStart_);
+    pos_ -= recordStart_;
+    recordStart_ = 0;
+    const std::size_t read = source_(raw_.data(), raw_.size());
+    bytesRead_ += read;
+    if (read == 0) {
+        sourceEnded_ = true;
+        decoder_.finish(text_);
+    } else {
+        decoder_.decode(std::string_view(raw_.data(), read), text_);
     }
-    const QString text = decodeCsvBytes(bytes, table.encoding);
-    table.delimiter = delimiter ? *delimiter : detectCsvDelimiter(text);
-    table.records = parseCsv(text, table.delimiter);
-    return table;
+    return true;
+}
+
+bool CsvReader::available() {
+    while (pos_ >= text_.size())
+        if (!refill()) return false;
+    return true;
+}
+
+void CsvReader::skipLineBreak() {
+    const char c = text_[pos_++];
+    if (c == '\r' && available() && text_[pos_] == '\n') ++pos_;
+    ++line_;
+}
+
+void CsvReader::checkLength() {
+    if (pos_ - recordStart_ > maxRecordBytes_) tooLong_ = true;
+}
+
+// The quoted field after its opening quote, up to and including the closing quote.
+bool CsvReader::scanQuoted(std::string& field, CsvProblem& problem) {
+    for (;;) {
+        if (!available()) {
+            problem = CsvProblem::UnclosedQuote;
+            return false;
+        }
+        const char c = text_[pos_++];
+        if (c == '"') {
+            if (!available()) return true;
+            const char after = text_[pos_];
+            if (after == '"') {
+                field += '"';
+                ++pos_;
+                continue;
+            }
+            if (after == delimiter_ || isLineBreak(after)) return true;
+            problem = CsvProblem::TextAfterQuote;
+            return false;
+        }
+        // CR LF inside a field is one line break: the LF counts it.
+        if (c == '\n' || (c == '\r' && !(available() && text_[pos_] == '\n'))) ++line_;
+        field += c;
+        checkLength();
+        if (tooLong_) {
+            problem = CsvProblem::TooLong;
+            return false;
+        }
+    }
+}
+
+CsvReader::Scan CsvReader::scanRecord(CsvRecord& record) {
+    while (available() && isLineBreak(text_[pos_])) skipLineBreak();
+    if (!available()) return Scan::End;
+    recordStart_ = pos_;
+    record.line = line_;
+    tooLong_ = false;
+    std::size_t count = 0;
+    for (;;) {
+        if (record.fields.size() <= count) record.fields.emplace_back();
+        std::string& field = record.fields[count++];
+        field.clear();
+        if (available() && text_[pos_] == '"') {
+            ++pos_;
+            if (!scanQuoted(field, record.problem)) return Scan::Problem;
+        } else {
+            while (available() && text_[pos_] != delimiter_ && !isLineBreak(text_[pos_])) {
+                field += text_[pos_++];
+                checkLength();
+                if (tooLong_) {
+                    record.problem = CsvProblem::TooLong;
+                    return Scan::Problem;
+                }
+            }
+        }
+        if (!available()) break;
+        if (text_[pos_] == delimiter_) {
+            ++pos_;
+            continue;
+        }
+        skipLineBreak();
+        break;
+    }
+    record.fields.resize(count);
+    return Scan::Record;
+}
+
+// Goes on at the line after the one the record started on, dropping what it skips.
+void CsvReader::resumeAfterFirstLine(std::uint64_t startLine) {
+    pos_ = recordStart_;
+    line_ = startLine;
+    while (available() && !isLineBreak(text_[pos_])) {
+        ++pos_;
+        recordStart_ = pos_;
+    }
+    if (available()) skipLineBreak();
+    recordStart_ = pos_;
+}
+
+bool CsvReader::next(CsvRecord& record) {
+    record.problem = CsvProblem::None;
+    switch (scanRecord(record)) {
+    case Scan::End: record.fields.clear(); return false;
+    case Scan::Record: return true;
+    case Scan::Problem:
+        record.fields.clear();
+        resumeAfterFirstLine(record.line);
+        return true;
+    }
+    return false;
+}
+
+std::vector<CsvRecord> readCsvText(std::string_view bytes, CsvEncoding encoding, char delimiter) {
+    CsvReader reader(
+        [&bytes](char* buffer, std::size_t capacity) {
+            const std::size_t n = std::min(capacity, bytes.size());
+            std::copy_n(bytes.data(), n, buffer);
+            bytes.remove_prefix(n);
+            return n;
+        },
+        encoding, delimiter);
+    std::vector<CsvRecord> records;
+    CsvRecord record;
+    while (reader.next(record)) records.push_back(record);
+    return records;
 }
 
 void appendCsvRecord(std::string& out, const std::vector<std::string_view>& fields) {
+    // One empty field alone would be an empty line, which is no record.
+    if (fields.size() == 1 && fields[0].empty()) {
+        out += "\"\"\r\n";
+        return;
+    }
     for (std::size_t i = 0; i < fields.size(); ++i) {
         if (i > 0) out += ',';
         appendField(out, fields[i]);
@@ -211,9 +418,11 @@ void appendCsvRecord(std::string& out, const std::vector<std::string_view>& fiel
     out += "\r\n";
 }
 
-void appendCsvRecord(std::string& out, const QStringList& fields) {
-    std::vector<std::string> utf8;
-    utf8.reserve(static_cast<std::size_t>(fields.size()));
-    for (const QString& field : fields) utf8.push_back(field.toStdString());
-    appendCsvRecord(out, std::vector<std::string_view>(utf8.begin(), utf8.end()));
+void appendCsvRecord(std::string& out, const std::vector<std::string>& fields) {
+    appendCsvRecord(out, std::vector<std::string_view>(fields.begin(), fields.end()));
+}
+
+std::string_view unguardCsvField(std::string_view field) {
+    if (!field.empty() && field[0] == '\'' && needsGuard(field)) field.remove_prefix(1);
+    return field;
 }

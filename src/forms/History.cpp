@@ -1,6 +1,6 @@
 #include "forms/History.h"
 
-#include "common/CsvText.h"
+#include "common/CsvQt.h"
 
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/MessageBoxes.h"

@@ -10,16 +10,20 @@
 #include "platform/ui/ModalWindow.h"
 
 #include <QAbstractTableModel>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <stdexcept>
@@ -29,7 +33,8 @@ namespace {
 const char* const kClientTable = "tblClients";
 const char* const kFailedPrefix = "An exception has occured: ";
 const char* const kCsvFilter = "CSV files (*.csv *.txt);;All files (*)";
-constexpr int kPreviewRows = 20;
+constexpr std::uint64_t kReadAtOnce = 1u << 20;  // bytes: about 30,000 rows
+constexpr int kRowsPerTurn = 2000;
 
 const struct {
     const char* caption;
@@ -38,13 +43,6 @@ const struct {
 
 const CsvEncoding kEncodings[] = {CsvEncoding::Utf8, CsvEncoding::Utf16LE, CsvEncoding::Utf16BE,
                                   CsvEncoding::Windows1252};
-
-QByteArray readWholeFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error((path + ": " + file.errorString()).toStdString());
-    return file.readAll();
-}
 
 void writeWholeFile(const QString& path, const std::function<void(QSaveFile&)>& write) {
     QSaveFile file(path);
@@ -65,54 +63,73 @@ QTableView* newRowsView(QWidget* parent, const char* name) {
     return view;
 }
 
+// A text longer than this is shown cut short in a grid, whole in its tool tip, so that one
+// long name does not push the other columns out of sight.
+constexpr int kShownCharacters = 40;
+
+QString elided(const QString& text) {
+    if (text.size() <= kShownCharacters) return text;
+    return text.left(kShownCharacters - 1) + QChar(0x2026);
+}
+
 }  // namespace
 
-// Rows of an import plan as a table: row number, full name, address, outcome and reason.
+// Rows of an import plan as a table: line, full name, address, outcome and reason.
 class ImportRowsModel : public QAbstractTableModel {
 public:
     using QAbstractTableModel::QAbstractTableModel;
 
-    void setRows(const ImportPlan* plan, QVector<int> rows) {
+    void setRows(const std::vector<ImportRow>* rows) {
         beginResetModel();
-        plan_ = plan;
-        rows_ = std::move(rows);
+        rows_ = rows;
         endResetModel();
     }
     int rowCount(const QModelIndex& parent = {}) const override {
-        return parent.isValid() ? 0 : int(rows_.size());
+        return parent.isValid() || !rows_ ? 0 : int(rows_->size());
     }
     int columnCount(const QModelIndex& parent = {}) const override {
         return parent.isValid() ? 0 : 5;
     }
     QVariant data(const QModelIndex& index, int role) const override {
-        if (role != Qt::DisplayRole || !index.isValid()) return {};
-        const ImportRow& row = plan_->rows[static_cast<std::size_t>(rows_[index.row()])];
-        switch (index.column()) {
-        case 0: return row.row;
-        case 1: return row.fullName;
-        case 2: return row.email;
-        case 3: return importOutcomeText(row.outcome);
-        default: return row.reason;
+        if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole)) return {};
+        const QString text =
+            cellText((*rows_)[static_cast<std::size_t>(index.row())], index.column());
+        // Names and addresses come from the list and may be of any length; the reason,
+        // ours, is the last column and takes the rest of the width.
+        const bool fromList = index.column() == 1 || index.column() == 2;
+        if (role == Qt::ToolTipRole) {
+            // The reason whole, wherever the column's width cuts it.
+            if (index.column() == 4) return text.isEmpty() ? QVariant() : text;
+            return fromList && text.size() > kShownCharacters ? text : QVariant();
         }
+        return fromList ? elided(text) : text;
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-        static const char* const captions[] = {"Row", "Full Name", "Email", "Outcome", "Reason"};
+        static const char* const captions[] = {"Line", "Full Name", "Email", "Outcome", "Reason"};
         if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section > 4)
             return {};
         return QString::fromLatin1(captions[section]);
     }
 
 private:
-    const ImportPlan* plan_ = nullptr;
-    QVector<int> rows_;
+    static QString cellText(const ImportRow& row, int column) {
+        switch (column) {
+        case 0: return QString::number(row.line);
+        case 1: return row.fullName;
+        case 2: return row.email;
+        case 3: return importOutcomeText(row.outcome);
+        default: return row.reason;
+        }
+    }
+
+    const std::vector<ImportRow>* rows_ = nullptr;
 };
 
 TfrmImportClients* frmImportClients = nullptr;
 
 ImportSource ImportSource::read(db::Connection& connection, const QString& listPath) {
     ImportSource source;
-    source.listPath = listPath;
-    source.bytes = readWholeFile(listPath);
+    source.list = inspectClientList(listPath);
     source.table = connection.database().table(kClientTable);
     source.existing = existingAddresses(connection.database(), source.table);
     return source;
@@ -124,10 +141,9 @@ TfrmImportClients::TfrmImportClients(db::Connection& connection, ImportSource so
     setObjectName(QStringLiteral("frmImportClients"));
     setWindowTitle(QStringLiteral("Import Clients"));
     buildControls();
-    list_ = readCsv(source_.bytes);
+    resize(760, 600);
     showMapping();
     planFromControls();
-    resize(720, 520);
 }
 
 TfrmImportClients::~TfrmImportClients() = default;
@@ -136,7 +152,9 @@ void TfrmImportClients::buildControls() {
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
     layout->addLayout(form);
-    form->addRow(QStringLiteral("File:"), new QLabel(source_.listPath, this));
+    auto* file = new QLabel(source_.list.path, this);
+    file->setTextFormat(Qt::PlainText);
+    form->addRow(QStringLiteral("File:"), file);
 
     const auto addCombo = [&](QComboBox*& combo, const char* name, const QString& caption) {
         combo = new QComboBox(this);
@@ -145,18 +163,37 @@ void TfrmImportClients::buildControls() {
     };
     addCombo(cbEncoding, "cbEncoding", QStringLiteral("Encoding:"));
     for (const CsvEncoding encoding : kEncodings)
-        cbEncoding->addItem(csvEncodingName(encoding), int(encoding));
+        cbEncoding->addItem(QString::fromLatin1(csvEncodingName(encoding)), int(encoding));
     addCombo(cbDelimiter, "cbDelimiter", QStringLiteral("Delimiter:"));
     for (const auto& d : kDelimiters)
         cbDelimiter->addItem(QString::fromLatin1(d.caption), int(d.delimiter));
     addCombo(cbFullName, "cbFullName", QStringLiteral("Full Name:"));
     addCombo(cbFirstName, "cbFirstName", QStringLiteral("First name:"));
+    addCombo(cbMiddleName, "cbMiddleName", QStringLiteral("Middle name:"));
     addCombo(cbLastName, "cbLastName", QStringLiteral("Last name:"));
+    addCombo(cbOrganisation, "cbOrganisation", QStringLiteral("Organisation:"));
     addCombo(cbEmail, "cbEmail", QStringLiteral("Email:"));
+    chkTakeDamaged = new QCheckBox(
+        QStringLiteral("Take rows with characters the encoding cannot read (shown as \uFFFD)"),
+        this);
+    chkTakeDamaged->setObjectName(QStringLiteral("chkTakeDamaged"));
+    form->addRow(QString(), chkTakeDamaged);
 
+    auto* status = new QHBoxLayout;
     lblCounts = new QLabel(this);
     lblCounts->setObjectName(QStringLiteral("lblCounts"));
-    layout->addWidget(lblCounts);
+    status->addWidget(lblCounts, 1);
+    prgReading = new QProgressBar(this);
+    prgReading->setObjectName(QStringLiteral("prgReading"));
+    prgReading->setRange(0, 1000);
+    prgReading->hide();
+    status->addWidget(prgReading);
+    btnStopReading = new QPushButton(QStringLiteral("Stop reading"), this);
+    btnStopReading->setObjectName(QStringLiteral("btnStopReading"));
+    btnStopReading->setAutoDefault(false);
+    btnStopReading->hide();
+    status->addWidget(btnStopReading);
+    layout->addLayout(status);
 
     auto* tabs = new QTabWidget(this);
     grdPreview = newRowsView(tabs, "grdPreview");
@@ -187,19 +224,30 @@ void TfrmImportClients::buildControls() {
     connect(btnSaveReport, &QPushButton::clicked, this,
             [this] { ui::runAsEvent([this] { btnSaveReportClick(); }); });
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btnStopReading, &QPushButton::clicked, this, [this] { stopReading(); });
+    readTimer_ = new QTimer(this);
+    readTimer_->setInterval(0);
+    // A list that can no longer be read is said once, and the reading ends.
+    connect(readTimer_, &QTimer::timeout, this, [this] {
+        if (!ui::runAsEvent([this] { readSome(); })) stopReading();
+    });
     for (QComboBox* combo : {cbEncoding, cbDelimiter})
         connect(combo, &QComboBox::currentIndexChanged, this, [this] {
             if (!updating_) ui::runAsEvent([this] { readList(); });
         });
-    for (QComboBox* combo : {cbFullName, cbFirstName, cbLastName, cbEmail})
+    for (QComboBox* combo :
+         {cbFullName, cbFirstName, cbMiddleName, cbLastName, cbOrganisation, cbEmail})
         connect(combo, &QComboBox::currentIndexChanged, this, [this] {
-            if (!updating_) planFromControls();
+            if (!updating_) ui::runAsEvent([this] { planFromControls(); });
         });
+    connect(chkTakeDamaged, &QCheckBox::toggled, this,
+            [this] { ui::runAsEvent([this] { planFromControls(); }); });
 }
 
 void TfrmImportClients::readList() {
-    list_ = readCsv(source_.bytes, CsvEncoding(cbEncoding->currentData().toInt()),
-                    char(cbDelimiter->currentData().toInt()));
+    source_.list =
+        inspectClientList(source_.list.path, CsvEncoding(cbEncoding->currentData().toInt()),
+                          char(cbDelimiter->currentData().toInt()));
     showMapping();
     planFromControls();
 }
@@ -207,74 +255,144 @@ void TfrmImportClients::readList() {
 // Sets every control from the list as read: its encoding, delimiter and header.
 void TfrmImportClients::showMapping() {
     updating_ = true;
-    cbEncoding->setCurrentIndex(cbEncoding->findData(int(list_.encoding)));
-    cbDelimiter->setCurrentIndex(cbDelimiter->findData(int(list_.delimiter)));
-    const QStringList header = list_.records.empty() ? QStringList() : list_.records.front();
-    const ImportMapping guess = guessImportMapping(header);
+    const ClientList& list = source_.list;
+    cbEncoding->setCurrentIndex(cbEncoding->findData(int(list.encoding)));
+    cbDelimiter->setCurrentIndex(cbDelimiter->findData(int(list.delimiter)));
+    const ImportMapping guess = guessImportMapping(list.header);
     const struct {
         QComboBox* combo;
         int column;
-    } columns[] = {{cbFullName, guess.fullName},
-                   {cbFirstName, guess.firstName},
-                   {cbLastName, guess.lastName},
-                   {cbEmail, guess.email}};
+    } columns[] = {{cbFullName, guess.fullName},         {cbFirstName, guess.firstName},
+                   {cbMiddleName, guess.middleName},     {cbLastName, guess.lastName},
+                   {cbOrganisation, guess.organisation}, {cbEmail, guess.email}};
     for (const auto& c : columns) {
         c.combo->clear();
         c.combo->addItem(QStringLiteral("(none)"), -1);
-        for (int i = 0; i < header.size(); ++i) c.combo->addItem(header[i], i);
+        for (int i = 0; i < list.header.size(); ++i) c.combo->addItem(list.header[i], i);
         c.combo->setCurrentIndex(c.column + 1);
     }
     updating_ = false;
 }
 
-ImportMapping TfrmImportClients::chosenMapping() const {
-    ImportMapping mapping;
-    mapping.fullName = cbFullName->currentData().toInt();
-    mapping.firstName = cbFirstName->currentData().toInt();
-    mapping.lastName = cbLastName->currentData().toInt();
-    mapping.email = cbEmail->currentData().toInt();
-    return mapping;
+ImportSettings TfrmImportClients::chosenSettings() const {
+    ImportSettings settings;
+    settings.encoding = source_.list.encoding;
+    settings.delimiter = source_.list.delimiter;
+    settings.mapping.fullName = cbFullName->currentData().toInt();
+    settings.mapping.firstName = cbFirstName->currentData().toInt();
+    settings.mapping.middleName = cbMiddleName->currentData().toInt();
+    settings.mapping.lastName = cbLastName->currentData().toInt();
+    settings.mapping.organisation = cbOrganisation->currentData().toInt();
+    settings.mapping.email = cbEmail->currentData().toInt();
+    settings.maxLength = importMaxLength(source_.table);
+    settings.takeDamaged = chkTakeDamaged->isChecked();
+    return settings;
 }
 
-void TfrmImportClients::planFromControls() {
-    const ImportMapping mapping = chosenMapping();
-    plan_ = mapping.complete() ? planImport(list_.records, mapping, source_.existing,
-                                            importMaxLength(source_.table))
-                               : ImportPlan();
-    QVector<int> preview;
-    QVector<int> notTaken;
-    for (int i = 0; i < int(plan_.rows.size()); ++i) {
-        if (i < kPreviewRows) preview.append(i);
-        if (plan_.rows[static_cast<std::size_t>(i)].outcome != ImportOutcome::New)
-            notTaken.append(i);
+// While the list is read, only Stop reading and Close answer; the window stays alive.
+void TfrmImportClients::setReading(bool reading) {
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             cbEncoding, cbDelimiter, cbFullName, cbFirstName, cbMiddleName, cbLastName,
+             cbOrganisation, cbEmail, chkTakeDamaged, btnSaveReport, btnImport})
+        control->setEnabled(!reading);
+    prgReading->setVisible(reading);
+    btnStopReading->setVisible(reading);
+    if (reading) {
+        prgReading->setValue(0);
+        lblCounts->setText(QStringLiteral("Reading the list..."));
     }
-    previewRows_->setRows(&plan_, std::move(preview));
-    notTakenRows_->setRows(&plan_, std::move(notTaken));
-    // Names and addresses shown whole; the reason takes the rest of the width.
+}
+
+// A small list is read at once (before the window shows, when it opens). A larger one is
+// read a few thousand rows per turn of the event loop, with its progress and Stop reading in
+// view, so that the window stays alive; nothing can be imported until it is read whole.
+void TfrmImportClients::planFromControls() {
+    stopReading();
+    const ImportSettings settings = chosenSettings();
+    if (!settings.mapping.complete()) {
+        showPlan();
+        return;
+    }
+    planner_ = std::make_unique<ImportPlanner>(source_.list, settings, source_.existing);
+    if (source_.list.size <= kReadAtOnce) {
+        while (planner_->step(kRowsPerTurn)) {}
+        finishReading();
+        return;
+    }
+    setReading(true);
+    readTimer_->start();
+}
+
+void TfrmImportClients::readSome() {
+    if (!planner_) return;
+    if (!planner_->step(kRowsPerTurn)) {
+        finishReading();
+        return;
+    }
+    const std::uint64_t size = std::max<std::uint64_t>(source_.list.size, 1);
+    prgReading->setValue(int(std::min<std::uint64_t>(planner_->bytesRead() * 1000 / size, 1000)));
+}
+
+void TfrmImportClients::finishReading() {
+    readTimer_->stop();
+    plan_ = std::move(planner_->plan());
+    planner_.reset();
+    setReading(false);
+    showPlan();
+}
+
+void TfrmImportClients::stopReading() {
+    readTimer_->stop();
+    const bool wasReading = planner_ != nullptr;
+    planner_.reset();
+    plan_ = ImportPlan();
+    plan_.cancelled = wasReading;
+    setReading(false);
+    if (wasReading) showPlan();
+}
+
+void TfrmImportClients::showPlan() {
+    previewRows_->setRows(&plan_.firstRows);
+    notTakenRows_->setRows(&plan_.notTaken);
+    // Texts are cut short in the grid, so the columns fit them; the reason takes the rest.
     grdPreview->resizeColumnsToContents();
     grdNotTaken->resizeColumnsToContents();
-    lblCounts->setText(
-        mapping.complete()
-            ? QStringLiteral("New: %1    Already present: %2    Refused: %3")
-                  .arg(plan_.newCount)
-                  .arg(plan_.presentCount)
-                  .arg(plan_.refusedCount)
-            : QStringLiteral("Choose the columns that hold the name and the email address"));
-    btnImport->setEnabled(!imported_ && plan_.newCount > 0);
+    QString counts;
+    if (!chosenSettings().mapping.complete()) {
+        counts = QStringLiteral("Choose the columns that hold the name and the email address");
+    } else if (plan_.cancelled) {
+        counts = QStringLiteral(
+            "Reading stopped: nothing is imported. Change a choice to read "
+            "the list again");
+    } else {
+        counts = QStringLiteral("New: %1    Already present: %2    Refused: %3")
+                     .arg(plan_.newCount)
+                     .arg(plan_.presentCount)
+                     .arg(plan_.refusedCount);
+        if (plan_.emptyCount > 0)
+            counts += QStringLiteral("    Empty rows skipped: %1").arg(plan_.emptyCount);
+        if (plan_.damagedCount > 0)
+            counts +=
+                QStringLiteral("    Rows with unreadable characters: %1").arg(plan_.damagedCount);
+    }
+    lblCounts->setText(counts);
+    btnImport->setEnabled(!imported_ && !plan_.cancelled && plan_.newCount > 0);
 }
 
 void TfrmImportClients::btnImportClick() {
-    int written = 0;
     try {
         ui::HourglassCursor hourglass;
-        written = commitImport(connection_.writer(), source_.table, plan_);
+        // The commit reads the addresses present anew, under its lock.
+        source_.existing.clear();
+        plan_ = commitImport(connection_.writer(), kClientTable, source_.list, chosenSettings());
     } catch (const std::exception& e) {
+        source_.existing = existingAddresses(connection_.database(), source_.table);
         ui::showWarning(kFailedPrefix + QString::fromUtf8(e.what()));
         return;
     }
     imported_ = true;
-    btnImport->setEnabled(false);
-    ui::showInformation(QStringLiteral("%1 clients imported").arg(written));
+    showPlan();
+    ui::showInformation(QStringLiteral("%1 clients imported").arg(plan_.newCount));
 }
 
 void TfrmImportClients::btnSaveReportClick() {

@@ -9,22 +9,24 @@
 
 #include <memory>
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
+class QProgressBar;
 class QPushButton;
 class QTableView;
+class QTimer;
 class ImportRowsModel;
 namespace db {
 class Connection;
 }
 
-// What the import window works on, read before it opens: the list's bytes, the client
-// table's definition and the addresses already in it.
+// What the import window works on, read before it opens: the list as first looked at, the
+// client table's definition and the addresses already in it.
 struct ImportSource {
-    QString listPath;
-    QByteArray bytes;
+    ClientList list;
     jet::TableDefinition table;
-    QSet<QString> existing;
+    AddressIndex existing;
 
     // Throws when the list or the table cannot be read.
     static ImportSource read(db::Connection& connection, const QString& listPath);
@@ -33,8 +35,9 @@ struct ImportSource {
 // Brings the clients of a CSV list into tblClients. The window reads the list, guesses the
 // encoding, the delimiter and which columns hold the name and the address, and shows the
 // first rows and what would become of every row before anything is written; each guess can
-// be changed. "Import" writes every new client in one commit; the rows not taken can be
-// saved as a CSV report.
+// be changed. Reading shows its progress and can be stopped. "Import" reads the list once
+// more and writes every new client in one commit, checking the addresses present under the
+// commit lock; the rows not taken can be saved as a CSV report.
 class TfrmImportClients : public QDialog {
     Q_OBJECT
 public:
@@ -45,9 +48,14 @@ public:
     QComboBox* cbDelimiter = nullptr;
     QComboBox* cbFullName = nullptr;
     QComboBox* cbFirstName = nullptr;
+    QComboBox* cbMiddleName = nullptr;
     QComboBox* cbLastName = nullptr;
+    QComboBox* cbOrganisation = nullptr;
     QComboBox* cbEmail = nullptr;
+    QCheckBox* chkTakeDamaged = nullptr;  // take rows with bytes not in the encoding
     QLabel* lblCounts = nullptr;
+    QProgressBar* prgReading = nullptr;
+    QPushButton* btnStopReading = nullptr;
     QTableView* grdPreview = nullptr;   // the list's first rows and their outcome
     QTableView* grdNotTaken = nullptr;  // every row that would not become a client
     QPushButton* btnSaveReport = nullptr;
@@ -64,14 +72,20 @@ private:
     void readList();  // with the chosen encoding and delimiter; guesses the columns
     void showMapping();
     void planFromControls();  // the plan for the columns chosen
-    ImportMapping chosenMapping() const;
+    void showPlan();
+    void setReading(bool reading);
+    void readSome();
+    void finishReading();
+    void stopReading();  // drops a reading under way
+    ImportSettings chosenSettings() const;
 
     db::Connection& connection_;
     ImportSource source_;
-    CsvTable list_;
     ImportPlan plan_;
     bool imported_ = false;
-    bool updating_ = false;  // controls are being set from a new reading
+    bool updating_ = false;                   // controls are being set from a new reading
+    std::unique_ptr<ImportPlanner> planner_;  // while the list is read
+    QTimer* readTimer_ = nullptr;
     ImportRowsModel* previewRows_ = nullptr;
     ImportRowsModel* notTakenRows_ = nullptr;
 };

@@ -7,17 +7,23 @@
 
 #include "forms/ImportClients.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStringEncoder>
 #include <QTableView>
+#include <QTimer>
 
 namespace {
 
 const QString kChooseColumns = "Choose the columns that hold the name and the email address";
-const QString kNameMissing = "There must be a full name entered before saving";
-const QString kEmailInvalid = "The email address is not valid, please try again";
+const QString kNameMissing = "no name: the name columns of this row are empty";
+const QString kNoDomain =
+    "the email address is not valid: the part after the @ has no full "
+    "stop after its first character";
 const QString kInTable = "the address is already in the client list";
 
 // As a Western spreadsheet saves "CSV (semicolon)": Windows-1252, CR LF, quoted fields, one
@@ -38,19 +44,20 @@ const Client kInTableAlready = {"Existing Person", "taken@example.com"};
 
 const QList<QStringList> kNotTaken = {
     {"3", "", "nobody@example.de", "refused", kNameMissing},
-    {"4", "Nils Berg", "nils@example", "refused", kEmailInvalid},
+    {"4", "Nils Berg", "nils@example", "refused", kNoDomain},
     {"5", QString::fromUtf8("Zoë\r\nLine"), "zoe@example.fr", "refused",
-     "Full Name holds a line break"},
-    {"6", "Tom Taken", "TAKEN@example.com", "already present", kInTable},
-    {"8", QString::fromUtf8("Jo Müller"), "JUERGEN@example.de", "already present",
-     "the same address as row 2"},
-    {"9", "=HYPERLINK(\"http://x.test\")", "not an address", "refused", kEmailInvalid},
+     "the full name holds a line break"},
+    {"7", "Tom Taken", "TAKEN@example.com", "already present", kInTable},
+    {"9", QString::fromUtf8("Jo Müller"), "JUERGEN@example.de", "already present",
+     "the same address as line 2"},
+    {"10", "=HYPERLINK(\"http://x.test\")", "not an address", "refused",
+     "the email address is not valid: it has no @"},
 };
 
 QList<QStringList> westernPreview() {
     QList<QStringList> rows = kNotTaken;
     rows.insert(0, {"2", QString::fromUtf8("Jürgen Müller"), "juergen@example.de", "new", ""});
-    rows.insert(5, {"7", QString::fromUtf8("François Dupont"), "francois@example.fr", "new", ""});
+    rows.insert(5, {"8", QString::fromUtf8("François Dupont"), "francois@example.fr", "new", ""});
     return rows;
 }
 
@@ -130,7 +137,7 @@ TEST_F(ImportWindow, ShowsItsReadingAndTheFateOfEveryRowBeforeWritingAndImportsT
 
     // In the report, the formula-like name is text for a spreadsheet.
     QList<QStringList> reportRows = kNotTaken;
-    reportRows.prepend({"Row", "Full Name", "Email", "Outcome", "Reason"});
+    reportRows.prepend({"Line", "Full Name", "Email", "Outcome", "Reason"});
     reportRows.last()[1].prepend('\'');
     EXPECT_EQ(readCsvWithPython(report), reportRows);
     EXPECT_TRUE(fileBytes(report).startsWith("\xEF\xBB\xBF")) << "a spreadsheet reads it as UTF-8";
@@ -218,7 +225,7 @@ TEST_F(ImportWindow, ColumnsChosenByHandDecideWhatIsImported) {
                                    "Bo,Ek,Bo E.,bo@example.com\r\n");
     const bool opened = importThroughWindow(list, [&](TfrmImportClients& window) {
         EXPECT_EQ(choices(window),
-                  (QStringList{"UTF-8", "Comma", "(none)", "(none)", "(none)", "(none)"}));
+                  (QStringList{"UTF-8", "Comma", "(none)", "(none)", "(none)", "Mail address"}));
         const struct {
             QComboBox* combo;
             const char* column;
@@ -304,6 +311,106 @@ TEST_F(ImportWindow, LeavingWithoutImportOrWithoutAListWritesNothing) {
     EXPECT_EQ(boxes[0].text, gone + ": No such file or directory.");
     EXPECT_EQ(fileBytes(file.path()), before);
     EXPECT_EQ(file.clientsFromMdbJson(), QList<Client>{kInTableAlready});
+}
+
+// A long name is cut short in the grid, so that Outcome and Reason stay in view, and shown
+// whole in its tool tip.
+TEST_F(ImportWindow, LongValuesAreCutShortWithTheWholeTextInATip) {
+    connectTo();
+    const QString longName = QString(300, u'n');
+    const QString list = writeFile("long.csv", "Name,Email\n" + longName.toUtf8() +
+                                                   ",long@example.com\nAnn,ann@example.com\n");
+    EXPECT_TRUE(importThroughWindow(list, [&](TfrmImportClients& window) {
+        const QModelIndex name = window.grdPreview->model()->index(0, 1);
+        const QString shown = name.data(Qt::DisplayRole).toString();
+        EXPECT_LT(shown.size(), 50);
+        EXPECT_TRUE(shown.endsWith(QChar(0x2026)));
+        EXPECT_EQ(name.data(Qt::ToolTipRole).toString(), longName);
+        EXPECT_EQ(window.grdNotTaken->model()->index(0, 1).data(Qt::ToolTipRole).toString(),
+                  longName);
+        // Every column stays inside the window, the reason whole.
+        const int reason = window.grdPreview->horizontalHeader()->sectionViewportPosition(4);
+        EXPECT_LT(reason, window.grdPreview->viewport()->width());
+        const QString reasonText =
+            "the full name has 300 characters, more than the 255 the client list holds";
+        EXPECT_EQ(window.grdPreview->model()->index(0, 4).data().toString(), reasonText);
+        EXPECT_EQ(window.grdPreview->model()->index(0, 4).data(Qt::ToolTipRole).toString(),
+                  reasonText);
+        EXPECT_FALSE(window.grdPreview->model()->index(1, 4).data(Qt::ToolTipRole).isValid());
+    }));
+}
+
+// A UTF-8 list with one damaged byte is read as UTF-8; the row holding it is listed with
+// its mark, and ticking the box takes it as shown.
+TEST_F(ImportWindow, RowsWithUnreadableCharactersAreTakenOnlyWhenTheBoxIsTicked) {
+    connectTo();
+    const QString list = writeFile("damaged.csv",
+                                   "Name,Email\n"
+                                   "Caf\xC3\xA9 Ann,ann@example.com\n"
+                                   "Bad\xE9 Byte,bad@example.com\n"
+                                   "M\xC3\xBCller,mueller@example.com\n");
+    const bool opened = importThroughWindow(list, [&](TfrmImportClients& window) {
+        EXPECT_EQ(window.cbEncoding->currentText(), "UTF-8");
+        EXPECT_EQ(window.lblCounts->text(),
+                  "New: 2    Already present: 0    Refused: 1    "
+                  "Rows with unreadable characters: 1");
+        const QList<QStringList> notTaken = shownRows(window.grdNotTaken);
+        ASSERT_EQ(notTaken.size(), 1);
+        EXPECT_EQ(notTaken[0][1], QString::fromUtf8("Bad\uFFFD Byte"));
+        QTest::mouseClick(window.chkTakeDamaged, Qt::LeftButton);
+        EXPECT_EQ(window.lblCounts->text(),
+                  "New: 3    Already present: 0    Refused: 0    "
+                  "Rows with unreadable characters: 1");
+        EXPECT_EQ(window.grdNotTaken->model()->rowCount(), 0);
+        QTest::mouseClick(window.btnImport, Qt::LeftButton);
+        QTest::mouseClick(window.btnClose, Qt::LeftButton);
+    });
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(file.clientsFromMdbJson(),
+              (QList<Client>{{QString::fromUtf8("Café Ann"), "ann@example.com"},
+                             {QString::fromUtf8("Bad\uFFFD Byte"), "bad@example.com"},
+                             {QString::fromUtf8("Müller"), "mueller@example.com"}}));
+}
+
+// A large list is read with its progress in view, and Stop reading ends the reading before
+// anything can be written.
+TEST_F(ImportWindow, ReadingALargeListShowsProgressAndCanBeStopped) {
+    connectTo();
+    QByteArray bytes = "Name,Email\n";
+    for (int i = 0; i < 200000; ++i)
+        bytes +=
+            "Client " + QByteArray::number(i) + ",c" + QByteArray::number(i) + "@example.com\n";
+    const QString list = writeFile("large.csv", bytes);
+    const QByteArray before = fileBytes(file.path());
+    const bool opened = importThroughWindow(list, [&](TfrmImportClients& window) {
+        int progressSeen = 0;
+        QTimer stopper;
+        QObject::connect(&stopper, &QTimer::timeout, [&] {
+            if (!window.btnStopReading->isVisible()) return;
+            progressSeen = std::max(progressSeen, window.prgReading->value());
+            if (progressSeen > 0) QTest::mouseClick(window.btnStopReading, Qt::LeftButton);
+        });
+        stopper.start(1);
+        QTRY_VERIFY_WITH_TIMEOUT(window.lblCounts->text().startsWith("Reading stopped"), 30000);
+        stopper.stop();
+        EXPECT_GT(progressSeen, 0);
+        EXPECT_FALSE(window.btnImport->isEnabled());
+        EXPECT_FALSE(window.btnStopReading->isVisible());
+
+        // Any change of choice reads the list again, to its end.
+        choose(window.cbDelimiter, "Semicolon");
+        EXPECT_EQ(window.lblCounts->text(), kChooseColumns);
+        choose(window.cbDelimiter, "Comma");
+        EXPECT_TRUE(window.btnStopReading->isVisible());
+        EXPECT_FALSE(window.btnImport->isEnabled()) << "nothing is imported before the end";
+        QTRY_COMPARE_WITH_TIMEOUT(window.lblCounts->text(),
+                                  QString("New: 200000    Already present: 0    Refused: 0"),
+                                  60000);
+        EXPECT_TRUE(window.btnImport->isEnabled());
+        QTest::mouseClick(window.btnClose, Qt::LeftButton);
+    });
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(fileBytes(file.path()), before);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "Command.h"
+#include "common/VisibleText.h"
 #include "platform/jet/CheckDatabase.h"
 #include "platform/jet/Database.h"
 
@@ -15,7 +16,8 @@ int runCheck(const std::vector<std::string>& args) {
     if (args.size() != 1) throw UsageError{"expects one argument"};
     auto db = jet::Database::open(args[0], jet::OpenMode::ReadOnly);
     const std::vector<std::string> problems = jet::checkDatabase(*db);
-    for (const std::string& p : problems) std::printf("%s\n", p.c_str());
+    for (const std::string& p : problems)
+        std::printf("%s\n", VisibleText(std::string_view(p)).c_str());
     if (problems.empty()) std::printf("ok\n");
     return problems.empty() ? 0 : 1;
 }

@@ -1,6 +1,5 @@
 // Commands that bring clients in from a CSV list and take a table out as CSV.
 
-#include <QFile>
 #include <QString>
 
 #include <cstdio>
@@ -13,6 +12,7 @@
 #include "common/ClientImport.h"
 #include "common/CsvText.h"
 #include "common/TableCsvExport.h"
+#include "common/VisibleText.h"
 #include "platform/jet/Database.h"
 #include "platform/jet/TableWriter.h"
 
@@ -20,49 +20,49 @@ namespace tessaly_db {
 
 namespace {
 
-QByteArray readWholeFile(const std::string& path) {
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(path + ": " + file.errorString().toStdString());
-    return file.readAll();
-}
-
-ImportMapping mappingFromHeader(const CsvTable& list) {
-    const QStringList header = list.records.empty() ? QStringList() : list.records.front();
-    const ImportMapping mapping = guessImportMapping(header);
+ImportMapping mappingFromHeader(const ClientList& list) {
+    const ImportMapping mapping = guessImportMapping(list.header);
     if (!mapping.complete())
         throw std::runtime_error(
             "cannot tell from the header which columns hold the name and the e-mail address "
             "(header: " +
-            header.join(QChar(list.delimiter)).toStdString() + ")");
+            list.header.join(QChar(list.delimiter)).toStdString() + ")");
     return mapping;
 }
 
-std::string summary(const ImportPlan& plan, const CsvTable& list) {
-    std::string out = "encoding: " + csvEncodingName(list.encoding).toStdString() + "\n";
+// The counts, then every row not taken and every new client with a note, one per line. The
+// list's text is outside text: it is printed with its control characters made visible.
+std::string summary(const ImportPlan& plan, const ClientList& list) {
+    std::string out = "encoding: " + std::string(csvEncodingName(list.encoding)) + "\n";
     out += "new: " + std::to_string(plan.newCount) + "\n";
     out += "already present: " + std::to_string(plan.presentCount) + "\n";
     out += "refused: " + std::to_string(plan.refusedCount) + "\n";
-    for (const ImportRow& row : plan.rows)
-        if (row.outcome != ImportOutcome::New)
-            out += "row " + std::to_string(row.row) + ": " +
-                   importOutcomeText(row.outcome).toStdString() + ": " + row.reason.toStdString() +
-                   "\n";
+    if (plan.emptyCount > 0) out += "empty rows skipped: " + std::to_string(plan.emptyCount) + "\n";
+    const auto print = [&](const ImportRow& row) {
+        out += "line " + std::to_string(row.line) + ": " +
+               importOutcomeText(row.outcome).toStdString() + ": " +
+               VisibleText(row.reason).toStdString() + "\n";
+    };
+    std::size_t noted = 0;
+    for (const ImportRow& row : plan.notTaken) {
+        while (noted < plan.noted.size() && plan.noted[noted].line < row.line)
+            print(plan.noted[noted++]);
+        print(row);
+    }
+    while (noted < plan.noted.size()) print(plan.noted[noted++]);
     return out;
 }
 
 // Exit 0 when every row of the list became a client, 1 when some were skipped or refused.
 int runImportCsv(const std::vector<std::string>& args) {
     if (args.size() != 3) throw UsageError{"expects three arguments"};
-    const CsvTable list = readCsv(readWholeFile(args[2]));
-    const ImportMapping mapping = mappingFromHeader(list);
-    auto db = jet::Database::open(args[0], jet::OpenMode::ReadOnly);
-    const jet::TableDefinition table = db->table(args[1]);
-    const ImportPlan plan =
-        planImport(list.records, mapping, existingAddresses(*db, table), importMaxLength(table));
-    db->close();
+    const ClientList list = inspectClientList(QString::fromStdString(args[2]));
+    ImportSettings settings;
+    settings.encoding = list.encoding;
+    settings.delimiter = list.delimiter;
+    settings.mapping = mappingFromHeader(list);
     jet::TableWriter writer(args[0]);
-    commitImport(writer, table, plan);
+    const ImportPlan plan = commitImport(writer, args[1], list, settings);
     writeOut(summary(plan, list));
     return plan.presentCount + plan.refusedCount == 0 ? 0 : 1;
 }

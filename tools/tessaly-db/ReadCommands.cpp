@@ -6,6 +6,7 @@
 
 #include "Command.h"
 #include "JsonRowWriter.h"
+#include "common/VisibleText.h"
 #include "platform/jet/Database.h"
 
 namespace tessaly_db {
@@ -16,7 +17,9 @@ int runTables(const std::vector<std::string>& args) {
     if (args.size() != 1) throw UsageError{"expects one argument"};
     auto db = jet::Database::open(args[0], jet::OpenMode::ReadOnly);
     std::string out;
-    for (const std::string& name : db->tableNames()) out += name + "\n";
+    // A name is outside text: a file may name a table with control characters.
+    for (const std::string& name : db->tableNames())
+        out += VisibleText(std::string_view(name)) + "\n";
     writeOut(out);
     return 0;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Command.h"
+#include "common/VisibleText.h"
 
 namespace {
 
@@ -18,12 +19,9 @@ void printHelp(std::ostream& out) {
         out << "  " << c.name << " " << c.usage << "\n      " << c.summary << "\n";
 }
 
-// One line: newlines in a message would break "one line on stderr".
-std::string oneLine(std::string text) {
-    for (char& c : text)
-        if (c == '\n' || c == '\r') c = ' ';
-    return text;
-}
+// One line with every control character shown as \xNN: a message may quote a path, a table
+// name or a statement from outside, and a line break would break "one line on stderr".
+std::string oneLine(const std::string& text) { return VisibleText(std::string_view(text)); }
 
 }  // namespace
 

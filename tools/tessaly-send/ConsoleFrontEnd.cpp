@@ -12,24 +12,6 @@ bool ConsoleFrontEnd::CheckInternetConnection() {
     return reachable;
 }
 
-QString VisibleText(const QString& text, bool keepLineBreaks) {
-    QString lines = text;
-    if (keepLineBreaks)
-        lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
-            .replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QString out;
-    out.reserve(lines.size());
-    for (const QChar c : lines) {
-        const char16_t u = c.unicode();
-        const bool control = u < 0x20 || (u >= 0x7f && u <= 0x9f);
-        if (control && !(keepLineBreaks && u == '\n'))
-            out += QStringLiteral("\\x%1").arg(int(u), 2, 16, QLatin1Char('0'));
-        else
-            out += c;
-    }
-    return out;
-}
-
 void ConsoleFrontEnd::AddStatusLine(const QString& line) { toStdout(line); }
 
 void ConsoleFrontEnd::toStdout(const QString& line) {

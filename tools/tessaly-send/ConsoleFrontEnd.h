@@ -1,14 +1,10 @@
 #pragma once
 
+#include "common/VisibleText.h"
 #include "mail/Mailing.h"
 
 #include <QString>
 #include <cstdio>
-
-// `text` with every control character (C0, DEL, C1) written as \xNN, so that nothing a
-// server or a database holds can move the cursor, retitle the terminal or hide a line.
-// With `keepLineBreaks`, CR LF, CR and LF become line feeds instead.
-QString VisibleText(const QString& text, bool keepLineBreaks = false);
 
 namespace net {
 class IcmpEcho;

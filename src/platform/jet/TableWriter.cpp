@@ -4,6 +4,7 @@
 #include "platform/jet/Error.h"
 #include "platform/jet/PageAllocator.h"
 #include "platform/jet/TableEditor.h"
+#include "platform/jet/TableReader.h"
 #include "platform/jet/WriteSession.h"
 
 namespace jet {
@@ -58,6 +59,13 @@ std::vector<InsertedRow> TableWriter::insertMany(const std::string& table,
 void TableWriter::appendMany(const std::string& table, const std::vector<RowValues>& rows) {
     editTable(*session_, table, [&](TableEditor& editor) {
         for (const RowValues& values : rows) editor.append(values);
+    });
+}
+
+void TableWriter::appendChosen(const std::string& table, const AppendChooser& choose) {
+    editTable(*session_, table, [&](TableEditor& editor) {
+        TableReader current(session_->file(), editor.table());
+        choose(editor.table(), current, [&](const RowValues& values) { editor.append(values); });
     });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,7 +11,9 @@
 
 namespace jet {
 
+class TableReader;
 class WriteSession;
+struct TableDefinition;
 
 // Values of one row, one per column of the table, in the order in which the reader lists
 // the table's columns (Database.h). A column the caller does not know keeps its stored
@@ -74,6 +77,17 @@ public:
                                         const std::vector<RowValues>& rows);
     // The same for loads that need nothing back: the rows are not read again.
     void appendMany(const std::string& table, const std::vector<RowValues>& rows);
+
+    // Appends, in one commit, rows that depend on what the table holds: `choose` runs under
+    // the commit lock, after the pages are read anew, with the table's definition and a
+    // reader of the table as it is now, and passes each row to append to `append`. No other writer
+    // can commit between the reading and the writing, so a rule such as "no address twice" holds
+    // across processes. `choose` reads through the reader before its first append (the reader sees
+    // the file, not the rows appended); a throw from it leaves the file unchanged.
+    using AppendChooser =
+        std::function<void(const TableDefinition& definition, TableReader& current,
+                           const std::function<void(const RowValues&)>& append)>;
+    void appendChosen(const std::string& table, const AppendChooser& choose);
 
     // Replaces the row at id. `seen` is the row as the caller's snapshot read it; `values`
     // the new values (the AutoNumber column cannot change). Returns the row's RowId after

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "common/CsvText.h"
+
+#include <QStringList>
+
+#include <string>
+
+// appendCsvRecord for fields held as QString.
+void appendCsvRecord(std::string& out, const QStringList& fields);
