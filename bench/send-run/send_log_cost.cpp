@@ -24,10 +24,13 @@ double microsecondsPerMessage(const QString& path, int count) {
     const mail::MailingKey key{QStringLiteral("/srv/clients.mdb"),
                                QStringLiteral("bench@example.com"), QStringLiteral("Benchmark"),
                                QString(64, QLatin1Char('0'))};
+    QList<mail::LoggedClient> chosen;
+    for (qint32 id = 1; id <= count; ++id)
+        chosen.append({id, QStringLiteral("client%1@example.com").arg(id)});
     QElapsedTimer timer;
     timer.start();
-    const qint64 mailing =
-        log.beginMailing(key, QStringLiteral("127.0.0.1"), QStringLiteral("Dear [FULLNAME],"), {});
+    const qint64 mailing = log.beginMailing(key, QStringLiteral("127.0.0.1"),
+                                            QStringLiteral("Dear [FULLNAME],"), {}, chosen);
     for (qint32 id = 1; id <= count; ++id) {
         const QString address = QStringLiteral("client%1@example.com").arg(id);
         const QString messageId = QStringLiteral("<%1.bench@example.com>").arg(id);

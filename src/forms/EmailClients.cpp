@@ -8,6 +8,7 @@
 #include "forms/SelectMailPar.h"
 #include "mail/BackgroundTransport.h"
 #include "mail/MailSettings.h"
+#include "mail/Mailing.h"
 #include "mail/MessageAssembly.h"
 #include "mail/RecipientSelection.h"
 #include "mail/SendRun.h"
@@ -44,6 +45,8 @@
 #include <QTextCursor>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <atomic>
+#include <csignal>
 #include <memory>
 
 TfrmEmailClients* frmEmailClients = nullptr;
@@ -401,88 +404,107 @@ private:
     TfrmEmailClients& w_;
 };
 
-// The send log, opened before the run: a mailing never goes out without a record.
-std::unique_ptr<mail::SendLog> TfrmEmailClients::openSendLog() {
-    try {
-        auto log = std::make_unique<mail::SendLog>(mail::SendLog::DefaultPath());
-        if (!log->damageNote().isEmpty()) ui::showWarning(log->damageNote());
-        return log;
-    } catch (const mail::SendLogError& e) {
-        ui::showWarning(QStringLiteral("Nothing was sent: ") + QString::fromUtf8(e.what()));
-        return nullptr;
+namespace {
+
+// Set while a run goes on, for the signal handler: a logout's SIGTERM or a closed
+// terminal's SIGHUP ends the run as Stop does, after the message in flight.
+std::atomic<SendRunControl*> signalledRun{nullptr};
+
+extern "C" void stopRunOnSignal(int signal) {
+    if (SendRunControl* control = signalledRun.load()) {
+        control->stopRequested = true;
+        return;
+    }
+    // No run: the signal ends the program as it would have without this handler.
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+// SIGTERM and SIGHUP stop the window's run for as long as it goes on.
+class StopOnSignals {
+public:
+    explicit StopOnSignals(SendRunControl& control) {
+        signalledRun = &control;
+        struct sigaction action {};
+        action.sa_handler = stopRunOnSignal;
+        sigemptyset(&action.sa_mask);
+        for (int signal : {SIGTERM, SIGHUP}) sigaction(signal, &action, &before_[index(signal)]);
+    }
+    ~StopOnSignals() {
+        for (int signal : {SIGTERM, SIGHUP}) sigaction(signal, &before_[index(signal)], nullptr);
+        signalledRun = nullptr;
+    }
+    StopOnSignals(const StopOnSignals&) = delete;
+    StopOnSignals& operator=(const StopOnSignals&) = delete;
+
+private:
+    static int index(int signal) { return signal == SIGTERM ? 0 : 1; }
+    struct sigaction before_[2]{};
+};
+
+MailingAnswer answerOf(ui::Answer answer) {
+    switch (answer) {
+    case ui::Answer::Yes: return MailingAnswer::Yes;
+    case ui::Answer::No: return MailingAnswer::No;
+    default: return MailingAnswer::Cancel;
     }
 }
 
-// Asks once when ticked clients already received this mailing (or may have): Yes unticks
-// them, No leaves them ticked. False on Cancel: no run.
-bool TfrmEmailClients::skipEarlierDeliveries(const mail::SendLog& log,
-                                             const mail::MailingKey& key) {
-    QList<RunClient> ticked;
-    for (const RecipientRow& row : recipients.rows())
-        if (row.ticked) ticked.append({row.id, row.email, row.fullName});
-    const RepeatedClients repeated = FindRepeatedClients(log, key, ticked);
-    if (!repeated.any()) return true;
-    const ui::Answer answer =
-        ui::MessageBoxes::show(ui::BoxKind::Confirmation, RepeatQuestion(repeated, ticked), this);
-    if (answer == ui::Answer::Yes) {
-        for (int row = 0; row < recipients.RowCount(); ++row) {
-            const qint32 id = recipients.KeyOf(row);
-            if (repeated.sent.contains(id) || repeated.unknown.contains(id))
-                recipients.setTicked(row, false);
-        }
-    }
-    return answer != ui::Answer::Cancel;
-}
+}  // namespace
 
 void TfrmEmailClients::Sendemail1Click() {
     if (running_) return;  // a second run never starts inside the first
-    const SendRunFields fields = {dbeServer->text(), dbeFrom->text(), dbeSubject->text(),
-                                  Memo1->toPlainText(), AttachmentList};
-    const std::unique_ptr<mail::SendLog> log = openSendLog();
-    if (!log) return;
-    const QString databaseFile =
-        db::parseConnectionText(qrClients.connection()->connectionString()).dataSource;
-    const mail::MailingKey key = mail::KeyOf(fields, databaseFile);
-    if (!skipEarlierDeliveries(*log, key)) return;
-    std::optional<SendLogRecorder> recorder;
-    try {
-        recorder.emplace(*log, key, fields);
-    } catch (const mail::SendLogError& e) {
-        ui::showWarning(QStringLiteral("Nothing was sent: ") + QString::fromUtf8(e.what()));
-        return;
-    }
-
     SendRunControl control;
     control.pacePerMinute = spnPace->value();
     const auto stopRequested = [&control] { return control.stopRequested.load(); };
     BackgroundTransport background(SMTP, stopRequested, [this] { keepAlive(); });
     background.onStatus = [this](const QString& text) { SMTPStatus(text); };
     SteadyRunClock clock([this] { keepAlive(); });
-    RunScope scope(*this, control);
 
-    SendRunContext run;
-    run.control = &control;
-    run.runClock = runClock ? runClock : &clock;
-    run.observer = &*recorder;
-    run.fields = fields;
-    run.settings = {MailSettings.Type, MailSettings.Port, MailSettings.Username,
-                    MailSettings.Password, MailSettings.SSL};
-    run.mail = &background;
-    run.clients = &qrClients;
-    run.ticks = &recipients;
-    run.selectedIds = &SelectedIds;
-    run.frontEnd = this;
-    try {
-        RunSend(run);
-    } catch (...) {
-        recorder->finish();  // a run refused while the session was set up leaves no entry
-        throw;
-    }
-    try {
-        recorder->finish();
-    } catch (const mail::SendLogError& e) {
-        ui::showWarning(QString::fromUtf8(e.what()));
-    }
+    Mailing mailing;
+    mailing.run.fields = {dbeServer->text(), dbeFrom->text(), dbeSubject->text(),
+                          Memo1->toPlainText(), AttachmentList};
+    mailing.run.settings = {MailSettings.Type, MailSettings.Port, MailSettings.Username,
+                            MailSettings.Password, MailSettings.SSL};
+    mailing.run.control = &control;
+    mailing.run.runClock = runClock ? runClock : &clock;
+    mailing.run.mail = &background;
+    mailing.run.clients = &qrClients;
+    mailing.run.selectedIds = &SelectedIds;
+    mailing.run.window = this;
+    mailing.list = &recipients;
+    mailing.databaseFile =
+        db::parseConnectionText(qrClients.connection()->connectionString()).dataSource;
+
+    RunScope scope(*this, control);
+    StopOnSignals stopOnSignals(control);
+    if (RunMailing(mailing, *this).outcome == SendRunResult::Outcome::NothingLeft)
+        Information(QString::fromLatin1(kNothingLeftMessage));
+}
+
+bool TfrmEmailClients::ConfirmSend(const QString& question) {
+    return ui::MessageBoxes::show(ui::BoxKind::Confirmation, question, this) == ui::Answer::Yes;
+}
+
+bool TfrmEmailClients::StartNewLog(const QString& problem) {
+    const QString question =
+        problem + QStringLiteral(
+                      ".\rStart a new, empty send log? The damaged one is kept aside, and the "
+                      "earlier deliveries can then no longer be checked: clients who already "
+                      "received a mailing may get it again.");
+    return ui::MessageBoxes::show(ui::BoxKind::Confirmation, question, this) == ui::Answer::Yes;
+}
+
+MailingAnswer TfrmEmailClients::SkipEarlierDeliveries(const QString& question) {
+    return answerOf(ui::MessageBoxes::show(ui::BoxKind::Confirmation, question, this));
+}
+
+MailingAnswer TfrmEmailClients::SkipPossibleDeliveries(const QString& question) {
+    return answerOf(ui::MessageBoxes::show(ui::BoxKind::Confirmation, question, this));
+}
+
+MailingAnswer TfrmEmailClients::OneMessagePerAddress(const QString& question) {
+    return answerOf(ui::MessageBoxes::show(ui::BoxKind::Confirmation, question, this));
 }
 
 // Called between and during the calls that wait on the server, at least every 50 ms: what
@@ -654,11 +676,22 @@ void TfrmEmailClients::SMTPStatus(const QString& text) {
 
 bool TfrmEmailClients::CheckInternetConnection() { return checkInternet_(); }
 
-void TfrmEmailClients::Information(const QString& text) { ui::showInformation(text); }
+// Every box of a run shows the counters as they stand.
+void TfrmEmailClients::Information(const QString& text) {
+    applyProgress();
+    ui::showInformation(text);
+}
 
-void TfrmEmailClients::Warning(const QString& text) { ui::showWarning(text); }
+void TfrmEmailClients::Warning(const QString& text) {
+    applyProgress();
+    ui::showWarning(text);
+}
 
-bool TfrmEmailClients::Confirm(const QString& text) { return ui::confirm(text); }
+void TfrmEmailClients::ReportFailures(const QStringList& addresses, const QStringList& reasons) {
+    applyProgress();
+    if (ui::confirm(QString::fromLatin1(kSomeFailedQuestion)))
+        ::ShowFailedEmails(addresses, reasons);
+}
 
 void TfrmEmailClients::ShowDetails() { PageControl1->setCurrentWidget(TabSheet1); }
 
@@ -678,10 +711,6 @@ void TfrmEmailClients::AddStatusLine(const QString& line) {
     QTextCursor top(dbeStatus->document());
     top.movePosition(QTextCursor::Start);
     top.insertText(dbeStatus->document()->isEmpty() ? line : line + QLatin1Char('\n'));
-}
-
-void TfrmEmailClients::ShowFailedEmails(const QStringList& addresses, const QStringList& reasons) {
-    ::ShowFailedEmails(addresses, reasons);
 }
 
 void TfrmEmailClients::Progress(const SendRunProgress& progress) {
@@ -704,6 +733,7 @@ void TfrmEmailClients::applyProgress() {
 }
 
 void TfrmEmailClients::ShowRunReport(const SendRunReport& report) {
+    applyProgress();
     lastEarlyEnd_ = report;
     btnTickNotMailed->setEnabled(true);
     chkAlsoFailed->setEnabled(true);

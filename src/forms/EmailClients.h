@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mail/Mailing.h"
 #include "mail/RecipientListModel.h"
 #include "mail/SendLogRecorder.h"
 #include "mail/SendRun.h"
@@ -45,7 +46,7 @@ class TfrmRunReport;
 // while the run itself, the database and every box stay on this thread, which handles its
 // events between and during those calls. Input other than Stop and Escape is held back,
 // so the fields, the list and the commands stay as they were when the run started.
-class TfrmEmailClients : public QDialog, private SendRunFrontEnd {
+class TfrmEmailClients : public QDialog, private MailingFrontEnd, private SendRunWindow {
     Q_OBJECT
 public:
     // The window's query runs on `con`; its tool bar takes its pictures from `pictures`
@@ -147,22 +148,25 @@ private:
     void updatePreview();
     bool inputAllowedDuringRun(QObject* receiver) const;
     void takeDraft();
-    std::unique_ptr<mail::SendLog> openSendLog();
-    bool skipEarlierDeliveries(const mail::SendLog& log, const mail::MailingKey& key);
     class RunScope;
 
-    // SendRunFrontEnd
+    // MailingFrontEnd
     bool CheckInternetConnection() override;
     void Information(const QString& text) override;
     void Warning(const QString& text) override;
-    bool Confirm(const QString& text) override;
+    void AddStatusLine(const QString& line) override;
+    void ReportFailures(const QStringList& addresses, const QStringList& reasons) override;
+    void ShowRunReport(const SendRunReport& report) override;
+    bool ConfirmSend(const QString& question) override;
+    bool StartNewLog(const QString& problem) override;
+    MailingAnswer SkipEarlierDeliveries(const QString& question) override;
+    MailingAnswer SkipPossibleDeliveries(const QString& question) override;
+    MailingAnswer OneMessagePerAddress(const QString& question) override;
+    // SendRunWindow
     void ShowDetails() override;
     void SetSendCommand(const QString& caption, bool enabled) override;
     void SetBusy(bool busy) override;
-    void AddStatusLine(const QString& line) override;
-    void ShowFailedEmails(const QStringList& addresses, const QStringList& reasons) override;
     void Progress(const SendRunProgress& progress) override;
-    void ShowRunReport(const SendRunReport& report) override;
 
     std::function<bool()> checkInternet_;
     std::optional<ui::HourglassCursor> hourglass_;

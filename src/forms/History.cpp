@@ -5,6 +5,7 @@
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/MessageBoxes.h"
 
+#include <QCheckBox>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -13,6 +14,7 @@
 #include <QSaveFile>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <memory>
 
 TfrmHistory* frmHistory = nullptr;
@@ -74,8 +76,10 @@ TfrmHistory::TfrmHistory(const mail::SendLog& log, QWidget* parent) : QDialog(pa
     btnTickThese = new QPushButton(QStringLiteral("Tick these in a new mailing"), this);
     btnTickThese->setObjectName(QStringLiteral("btnTickThese"));
     btnTickThese->setToolTip(
-        QStringLiteral("Opens the mailing again with its failed, unknown and not-tried "
-                       "clients ticked"));
+        QStringLiteral("Opens the mailing again with its not-tried clients ticked (and its "
+                       "failed and unknown ones, when chosen)"));
+    chkAlsoFailed = new QCheckBox(QStringLiteral("Also the failed and unknown"), this);
+    chkAlsoFailed->setObjectName(QStringLiteral("chkAlsoFailed"));
     btnExport = new QPushButton(QStringLiteral("Export CSV..."), this);
     btnExport->setObjectName(QStringLiteral("btnExport"));
     btnClose = new QPushButton(QStringLiteral("Close"), this);
@@ -84,6 +88,7 @@ TfrmHistory::TfrmHistory(const mail::SendLog& log, QWidget* parent) : QDialog(pa
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(btnTickThese);
+    buttons->addWidget(chkAlsoFailed);
     buttons->addWidget(btnExport);
     buttons->addStretch();
     buttons->addWidget(btnClose);
@@ -95,6 +100,7 @@ TfrmHistory::TfrmHistory(const mail::SendLog& log, QWidget* parent) : QDialog(pa
     layout->addLayout(buttons);
 
     connect(btnTickThese, &QPushButton::clicked, this, [this] { TickTheseClick(); });
+    connect(chkAlsoFailed, &QCheckBox::toggled, this, [this] { enableTickThese(); });
     connect(btnExport, &QPushButton::clicked, this, [this] { ExportClick(); });
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
     connect(grdMailings, &QTableWidget::currentCellChanged, this,
@@ -126,24 +132,32 @@ void TfrmHistory::showClientsOf(int mailingRow) {
                     ? log_.attempts(mailings_[mailingRow].id)
                     : QList<mail::AttemptEntry>{};
     grdClients->setRowCount(int(attempts_.size()));
-    bool anyToFinish = false;
     for (int row = 0; row < attempts_.size(); ++row) {
         const mail::AttemptEntry& a = attempts_[row];
         setRow(grdClients, row,
                {QString::number(a.clientId), a.address, mail::OutcomeText(a.outcome), a.reply,
                 localTime(a.when)});
-        anyToFinish = anyToFinish || a.outcome != mail::Outcome::Sent;
     }
     // Addresses and replies shown whole; Qt measures a bounded number of rows, so a long
     // list stays quick.
     grdClients->resizeColumnsToContents();
-    btnTickThese->setEnabled(anyToFinish);
+    enableTickThese();
     btnExport->setEnabled(!attempts_.isEmpty());
+}
+
+// Enabled when the mailing has clients to tick as chosen: not tried, or also failed and
+// unknown.
+void TfrmHistory::enableTickThese() {
+    const bool alsoFailed = chkAlsoFailed->isChecked();
+    btnTickThese->setEnabled(std::any_of(attempts_.begin(), attempts_.end(), [&](const auto& a) {
+        return a.outcome == mail::Outcome::NotTried ||
+               (alsoFailed && a.outcome != mail::Outcome::Sent);
+    }));
 }
 
 void TfrmHistory::TickTheseClick() {
     if (currentMailing() == 0) return;
-    draft = DraftToFinish(log_, currentMailing());
+    draft = DraftToFinish(log_, currentMailing(), chkAlsoFailed->isChecked());
     accept();
 }
 
@@ -162,7 +176,6 @@ std::optional<MailingDraft> ShowHistory() {
     std::optional<MailingDraft> draft;
     try {
         const mail::SendLog log(mail::SendLog::DefaultPath());
-        if (!log.damageNote().isEmpty()) ui::showWarning(log.damageNote());
         auto window = std::make_unique<TfrmHistory>(log);
         frmHistory = window.get();
         if (window->exec() == QDialog::Accepted) draft = window->draft;

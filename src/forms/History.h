@@ -6,13 +6,14 @@
 #include <QDialog>
 #include <optional>
 
+class QCheckBox;
 class QPushButton;
 class QTableWidget;
 
 // The send history: the mailings of the send log, newest first, with how many clients got
 // each; below, the clients of the chosen mailing with their outcome, the server's reply and
-// the time. The failed, unknown and not-tried clients of a mailing can be ticked in a new
-// mailing, and a mailing's clients exported as CSV.
+// the time. The not-tried clients of a mailing (and, when chosen, its failed and unknown
+// ones) can be ticked in a new mailing, and a mailing's clients exported as CSV.
 class TfrmHistory : public QDialog {
     Q_OBJECT
 public:
@@ -21,6 +22,7 @@ public:
     QTableWidget* grdMailings = nullptr;  // Date, Subject, Sent, Failed, Unknown, Not tried
     QTableWidget* grdClients = nullptr;   // Client ID, Address, Outcome, Reply, Time
     QPushButton* btnTickThese = nullptr;
+    QCheckBox* chkAlsoFailed = nullptr;  // Tick these: also the failed and unknown clients
     QPushButton* btnExport = nullptr;
     QPushButton* btnClose = nullptr;
 
@@ -32,6 +34,7 @@ public:
 
 private:
     void showClientsOf(int mailingRow);
+    void enableTickThese();
     qint64 currentMailing() const;
 
     const mail::SendLog& log_;

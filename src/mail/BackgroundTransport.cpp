@@ -9,6 +9,19 @@ qint64 steadyMs() {
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
+// After an interrupted Send: false only when the transport said the message was refused or
+// cut off before its end was written.
+bool mayHaveArrived(const std::exception_ptr& error) {
+    if (!error) return true;
+    try {
+        std::rethrow_exception(error);
+    } catch (const SendFailure& e) {
+        return e.kind == SendFailureKind::MaybeDelivered;
+    } catch (...) {
+        return true;
+    }
+}
+
 }  // namespace
 
 BackgroundTransport::BackgroundTransport(MailTransport& inner, std::function<bool()> stopRequested,
@@ -94,7 +107,7 @@ void BackgroundTransport::runOnWorker(std::function<void()> operation) {
     lock.unlock();
     handOnStatus();
     idleWhenDue();
-    if (interrupted) throw TransportAbandoned();
+    if (interrupted) throw TransportAbandoned(mayHaveArrived(error));
     if (error) std::rethrow_exception(error);
 }
 

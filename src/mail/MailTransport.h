@@ -6,9 +6,13 @@
 #include <string>
 
 // An operation that was still waiting on the server when the run was stopped and was
-// given up: whatever it was sending may or may not have arrived.
+// given up: whatever it was sending may or may not have arrived, unless the transport said
+// that the end of the message had not been written.
 struct TransportAbandoned : std::runtime_error {
-    TransportAbandoned() : std::runtime_error("The operation was given up after Stop.") {}
+    explicit TransportAbandoned(bool mayHaveArrived = true)
+        : std::runtime_error("The operation was given up after Stop."),
+          mayHaveArrived(mayHaveArrived) {}
+    bool mayHaveArrived;
 };
 
 // How far a message got when its Send failed.

@@ -6,8 +6,13 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <vector>
 
@@ -156,7 +161,7 @@ QString FileDigest(const QString& path) {
 class SendLog::Impl {
 public:
     QString path;
-    QString damageNote;
+    QString setAsideNote;
     sqlite3* db = nullptr;
     std::unique_ptr<Statement> insertAttempt;
     std::unique_ptr<Statement> updateAttempt;
@@ -192,27 +197,37 @@ public:
         throw SqliteFailure(sqlite3_extended_errcode(db) & 0xff, text);
     }
 
+    qint64 schemaVersion() {
+        Statement version(db, "pragma user_version");
+        return version.step() ? version.integer(0) : 0;
+    }
+
+    // Opening writes nothing to a log that already has its tables, so that any number of
+    // processes can open and read it while one of them writes.
     void openAndCheck() {
-        const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db,
-                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        const int rc = sqlite3_open_v2(
+            path.toUtf8().constData(), &db,
+            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);
         if (rc != SQLITE_OK) throw SqliteFailure(rc, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
         sqlite3_busy_timeout(db, kBusyTimeoutMs);
-        Statement check(db, "pragma quick_check");
-        while (check.step())
-            if (check.text(0) != QLatin1String("ok"))
-                throw SqliteFailure(SQLITE_CORRUPT, check.text(0).toStdString());
+        {
+            Statement check(db, "pragma quick_check");
+            while (check.step())
+                if (check.text(0) != QLatin1String("ok"))
+                    throw SqliteFailure(SQLITE_CORRUPT, check.text(0).toStdString());
+        }
         exec("pragma journal_mode=wal");
         exec("pragma synchronous=normal");
         exec("pragma foreign_keys=on");
-        Statement version(db, "pragma user_version");
-        version.step();
-        if (version.integer(0) > kSchemaVersion)
+        if (schemaVersion() > kSchemaVersion)
             throw SendLogError("the send log " + path.toStdString() +
                                " was written by a newer Tessaly; it is left as it is");
-        exec("begin immediate");
-        exec(kSchema);
-        exec(("pragma user_version=" + std::to_string(kSchemaVersion)).c_str());
-        exec("commit");
+        if (schemaVersion() < kSchemaVersion) {
+            exec("begin immediate");
+            exec(kSchema);
+            exec(("pragma user_version=" + std::to_string(kSchemaVersion)).c_str());
+            exec("commit");
+        }
         insertAttempt = std::make_unique<Statement>(
             db,
             "insert into attempt(mailing_id, client_id, address, outcome, reply, message_id, at) "
@@ -238,28 +253,69 @@ public:
         return aside;
     }
 
-    void open() {
+    std::string cannotBeWritten(const std::string& why) const {
+        return "the send log " + path.toStdString() + " cannot be written: " + why;
+    }
+
+    // The log's folder, made private when this user makes it.
+    void makeFolder() {
         const QString folder = QFileInfo(path).absolutePath();
-        if (!QDir().mkpath(folder))
-            throw SendLogError("the send log cannot be written: the folder " +
-                               folder.toStdString() + " cannot be made");
+        if (!QFileInfo(folder).isDir()) {
+            const QString parent = QFileInfo(folder).absolutePath();
+            if (!QDir().mkpath(parent) ||
+                (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0 && errno != EEXIST))
+                throw SendLogError("the send log cannot be written: the folder " +
+                                   folder.toStdString() + " cannot be made");
+        }
+        struct stat st {};
+        if (::stat(QFile::encodeName(folder).constData(), &st) == 0 && st.st_uid == ::geteuid() &&
+            (st.st_mode & 077) != 0)
+            ::chmod(QFile::encodeName(folder).constData(), 0700);
+    }
+
+    // The log file is this user's own and private: a symbolic link or a file of another
+    // user at its path is refused, and a new file is created readable by its owner only.
+    void makePrivateFile() {
+        const QByteArray name = QFile::encodeName(path);
+        struct stat st {};
+        if (::lstat(name.constData(), &st) == 0) {
+            if (S_ISLNK(st.st_mode))
+                throw SendLogError("the send log " + path.toStdString() +
+                                   " is a symbolic link; it is not followed. Remove the link.");
+            if (st.st_uid != ::geteuid())
+                throw SendLogError("the send log " + path.toStdString() +
+                                   " belongs to another user (uid " + std::to_string(st.st_uid) +
+                                   "); it is neither read nor written.");
+            if ((st.st_mode & 077) != 0) ::chmod(name.constData(), 0600);
+            return;
+        }
+        const int fd =
+            ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST) throw SendLogError(cannotBeWritten(std::strerror(errno)));
+        if (fd >= 0) ::close(fd);
+    }
+
+    void open(bool startAfresh) {
+        makeFolder();
+        if (startAfresh) {
+            struct stat st {};
+            if (::lstat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISLNK(st.st_mode)) {
+                const QString aside = keepAside();
+                setAsideNote = QStringLiteral("The earlier send log was kept as %1.").arg(aside);
+            }
+        }
+        makePrivateFile();
         try {
             openAndCheck();
         } catch (const SqliteFailure& e) {
-            if (!isDamage(e.code))
-                throw SendLogError("the send log " + path.toStdString() +
-                                   " cannot be written: " + e.what());
-            const QString aside = keepAside();
-            damageNote = QStringLiteral(
-                             "The send log %1 was damaged (%2). It was kept as %3 and a new "
-                             "log was started.")
-                             .arg(path, QString::fromUtf8(e.what()), aside);
-            try {
-                openAndCheck();
-            } catch (const SqliteFailure& again) {
-                throw SendLogError("the send log " + path.toStdString() +
-                                   " cannot be written: " + again.what());
-            }
+            close();
+            if (isDamage(e.code))
+                throw SendLogDamaged("the send log " + path.toStdString() + " is damaged (" +
+                                     e.what() + ")");
+            throw SendLogError(cannotBeWritten(e.what()));
+        } catch (...) {
+            close();
+            throw;
         }
     }
 
@@ -290,9 +346,7 @@ public:
     }
 
     void write(const Pending& p) {
-        const qint64 row = p.outcome == Outcome::Sending || p.outcome == Outcome::NotTried
-                               ? 0
-                               : attemptOf(p.mailingId, p.clientId);
+        const qint64 row = attemptOf(p.mailingId, p.clientId);
         if (row != 0) {
             updateAttempt->bind(1, QString::fromLatin1(storedName(p.outcome)))
                 .bind(2, p.reply)
@@ -349,9 +403,9 @@ static const char* const kMailingSelect =
     "0) "
     "from mailing m left join attempt a on a.mailing_id = m.id ";
 
-SendLog::SendLog(const QString& path) : d(std::make_unique<Impl>()) {
+SendLog::SendLog(const QString& path, Opening opening) : d(std::make_unique<Impl>()) {
     d->path = path;
-    d->open();
+    d->open(opening == Opening::StartAfresh);
 }
 
 SendLog::~SendLog() {
@@ -370,10 +424,10 @@ QString SendLog::DefaultPath() {
 }
 
 QString SendLog::path() const { return d->path; }
-QString SendLog::damageNote() const { return d->damageNote; }
+QString SendLog::setAsideNote() const { return d->setAsideNote; }
 
 qint64 SendLog::beginMailing(const MailingKey& key, const QString& server, const QString& body,
-                             const QStringList& attachments) {
+                             const QStringList& attachments, const QList<LoggedClient>& chosen) {
     qint64 id = 0;
     d->transaction([&] {
         d->writePending();
@@ -397,17 +451,26 @@ qint64 SendLog::beginMailing(const MailingKey& key, const QString& server, const
         Statement b(d->db, "insert or ignore into body(digest, text) values(?, ?)");
         b.bind(1, key.digest).bind(2, body);
         b.run();
+        const QString at = nowText();
+        for (const LoggedClient& client : chosen) {
+            d->insertAttempt->bind(1, id)
+                .bind(2, qint64(client.id))
+                .bind(3, client.address)
+                .bind(4, QString::fromLatin1(storedName(Outcome::NotTried)))
+                .bind(5, QString())
+                .bind(6, QString())
+                .bind(7, at);
+            d->insertAttempt->run();
+        }
     });
     return id;
 }
 
-void SendLog::discardIfEmpty(qint64 mailingId) {
+void SendLog::discardMailing(qint64 mailingId) {
     d->transaction([&] {
-        d->writePending();
-        Statement s(d->db,
-                    "delete from mailing where id = ? and not exists "
-                    "(select 1 from attempt where mailing_id = ?)");
-        s.bind(1, mailingId).bind(2, mailingId);
+        d->pending.clear();
+        Statement s(d->db, "delete from mailing where id = ?");
+        s.bind(1, mailingId);
         s.run();
     });
 }

@@ -15,6 +15,12 @@ struct SendLogError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// The log is not a sound SQLite database: it is left as it is, and a new one is started only
+// when the operator asks for it (SendLog::Opening::StartAfresh).
+struct SendLogDamaged : SendLogError {
+    using SendLogError::SendLogError;
+};
+
 // What became of one client in one run. `Sending` is an attempt whose end was never
 // recorded (the process ended while the message was on its way): it reads as unknown.
 enum class Outcome { Sending, Sent, Failed, Unknown, NotTried };
@@ -63,6 +69,12 @@ struct AttemptEntry {
     QDateTime when;  // UTC
 };
 
+// A chosen client as the log names it.
+struct LoggedClient {
+    qint32 id = 0;
+    QString address;
+};
+
 // The clients an earlier run of the same mailing reached.
 struct EarlierDeliveries {
     // Client ID -> when it was sent (the first time).
@@ -71,19 +83,26 @@ struct EarlierDeliveries {
     QHash<qint32, QDateTime> unknown;
 };
 
-// The user's own record of what was sent: an SQLite database in WAL mode. Each attempt's
-// "about to send" is committed before the message goes out; a process that ends at any
-// moment after that commit leaves the entry behind, and it reads as unknown. Commits are
+// The user's own record of what was sent: an SQLite database in WAL mode, private to the
+// user (file 0600, folder 0700). A run's chosen clients are committed as "not tried"
+// together with the mailing, before its first message; each attempt's "about to send" is
+// committed before the message goes out; a process that ends at any moment after that
+// commit leaves the entry behind, and it reads as unknown. Commits are
 // not flushed to the disk one by one (synchronous=NORMAL): they survive the end of the
 // process, however it ends; a power cut may lose the last moments of a run, never the
 // log as a whole. It holds no password and no filled message: the body is kept once per
 // mailing as written, with its placeholders, so that the mailing can be reopened.
 class SendLog {
 public:
-    // Opens (or creates) the log at `path`, making its folder. A file that is not a sound
-    // log is renamed aside and a new log started; damageNote() then says so. Throws
-    // SendLogError when the log can be neither opened nor created and written.
-    explicit SendLog(const QString& path);
+    enum class Opening {
+        Existing,     // open the log there is, or create it when there is none
+        StartAfresh,  // rename whatever file is there aside and start a new, empty log
+    };
+    // Opens (or creates) the log at `path`, making its folder; opening writes nothing to an
+    // existing log. Throws SendLogDamaged for a file that is not a sound log (left as it
+    // is), and SendLogError when the log cannot be opened or created: a symbolic link or a
+    // file of another user at `path` is refused.
+    explicit SendLog(const QString& path, Opening opening = Opening::Existing);
     ~SendLog();
     SendLog(const SendLog&) = delete;
     SendLog& operator=(const SendLog&) = delete;
@@ -92,14 +111,15 @@ public:
     static QString DefaultPath();
 
     QString path() const;
-    // Empty, or a sentence for the operator about the damaged log kept aside.
-    QString damageNote() const;
+    // After StartAfresh: empty, or a sentence naming where the earlier file was kept.
+    QString setAsideNote() const;
 
-    // A new run of the mailing; answers its ID. `body` is the body as written.
+    // A new run of the mailing, with every chosen client "not tried", in one commit;
+    // answers its ID. `body` is the body as written.
     qint64 beginMailing(const MailingKey& key, const QString& server, const QString& body,
-                        const QStringList& attachments);
-    // Removes a run that recorded no client (it never got as far as the clients).
-    void discardIfEmpty(qint64 mailingId);
+                        const QStringList& attachments, const QList<LoggedClient>& chosen);
+    // Removes a run that never started (a check refused it before anything was connected).
+    void discardMailing(qint64 mailingId);
 
     // Committed at once: the attempt of `clientId` is about to go out.
     void aboutToSend(qint64 mailingId, qint32 clientId, const QString& address,

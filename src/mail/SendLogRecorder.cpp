@@ -18,6 +18,17 @@ QString addressesOf(const QList<qint32>& ids, const QList<RunClient>& ticked) {
 
 }  // namespace
 
+namespace {
+
+QList<mail::LoggedClient> loggedClients(const QList<RunClient>& clients) {
+    QList<mail::LoggedClient> logged;
+    logged.reserve(clients.size());
+    for (const RunClient& c : clients) logged.append({c.id, c.email});
+    return logged;
+}
+
+}  // namespace
+
 namespace mail {
 
 MailingKey KeyOf(const SendRunFields& fields, const QString& databaseFile) {
@@ -35,9 +46,10 @@ MailingKey KeyOf(const SendRunFields& fields, const QString& databaseFile) {
 }  // namespace mail
 
 SendLogRecorder::SendLogRecorder(mail::SendLog& log, const mail::MailingKey& key,
-                                 const SendRunFields& fields)
+                                 const SendRunFields& fields, const QList<RunClient>& chosen)
     : log_(log),
-      mailingId_(log.beginMailing(key, fields.server, fields.body, fields.attachments)) {}
+      mailingId_(log.beginMailing(key, fields.server, fields.body, fields.attachments,
+                                  loggedClients(chosen))) {}
 
 template <typename Write>
 void SendLogRecorder::record(Write&& write) {
@@ -80,10 +92,20 @@ void SendLogRecorder::notTried(const RunClient& client) {
         [&] { log_.ended(mailingId_, client.id, client.email, mail::Outcome::NotTried, {}, {}); });
 }
 
-void SendLogRecorder::finish() {
-    log_.flush();
-    log_.discardIfEmpty(mailingId_);
+void SendLogRecorder::notSent(const RunClient& client, const QString& reason) {
+    record([&] {
+        log_.ended(mailingId_, client.id, client.email, mail::Outcome::NotTried,
+                   QString::fromLatin1(kNotSentLinePrefix) + reason, {});
+    });
 }
+
+void SendLogRecorder::settle() {
+    record([&] { log_.flush(); });
+}
+
+void SendLogRecorder::finish() { log_.flush(); }
+
+void SendLogRecorder::discard() { log_.discardMailing(mailingId_); }
 
 RepeatedClients FindRepeatedClients(const mail::SendLog& log, const mail::MailingKey& key,
                                     const QList<RunClient>& ticked) {
@@ -105,28 +127,23 @@ RepeatedClients FindRepeatedClients(const mail::SendLog& log, const mail::Mailin
     return repeated;
 }
 
-QString RepeatQuestion(const RepeatedClients& repeated, const QList<RunClient>& ticked) {
-    const QString unknownList = addressesOf(repeated.unknown, ticked);
-    if (repeated.sent.isEmpty())
-        return QStringLiteral(
-                   "%1 of the ticked clients may have received this mailing on %2 (a run ended "
-                   "while their message was on its way): %3. Skip them?")
-            .arg(repeated.unknown.size())
-            .arg(dayOf(repeated.firstUnknown), unknownList);
-    QString text =
-        QStringLiteral("%1 of the ticked clients already received this mailing on %2. Skip them?")
-            .arg(repeated.sent.size())
-            .arg(dayOf(repeated.firstSent));
-    if (!repeated.unknown.isEmpty())
-        text += QStringLiteral(
-                    "\r%1 more may have received it (a run ended while their message was on its "
-                    "way): %2. Yes skips them too.")
-                    .arg(repeated.unknown.size())
-                    .arg(unknownList);
-    return text;
+QString RepeatQuestion(const RepeatedClients& repeated) {
+    return QStringLiteral(
+               "%1 of the ticked clients already received this mailing on %2. Skip them?")
+        .arg(repeated.sent.size())
+        .arg(dayOf(repeated.firstSent));
 }
 
-MailingDraft DraftToFinish(const mail::SendLog& log, qint64 mailingId) {
+QString UnknownRepeatQuestion(const RepeatedClients& repeated, const QList<RunClient>& ticked) {
+    return QStringLiteral(
+               "%1 of the ticked clients may have received this mailing on %2 (the connection "
+               "ended after their whole message had gone out, before the server answered): "
+               "%3. Skip them (Yes) or send to them again (No)?")
+        .arg(repeated.unknown.size())
+        .arg(dayOf(repeated.firstUnknown), addressesOf(repeated.unknown, ticked));
+}
+
+MailingDraft DraftToFinish(const mail::SendLog& log, qint64 mailingId, bool alsoFailedAndUnknown) {
     const mail::MailingEntry mailing = log.mailing(mailingId);
     MailingDraft draft;
     draft.subject = mailing.key.subject;
@@ -135,7 +152,10 @@ MailingDraft DraftToFinish(const mail::SendLog& log, qint64 mailingId) {
         const bool unchanged = mail::FileDigest(a.path) == a.digest && !a.digest.isEmpty();
         (unchanged ? draft.attachments : draft.changedAttachments).append(a.path);
     }
-    for (const mail::AttemptEntry& a : log.attempts(mailingId))
-        if (a.outcome != mail::Outcome::Sent) draft.clientIds.append(a.clientId);
+    for (const mail::AttemptEntry& a : log.attempts(mailingId)) {
+        const bool wanted = a.outcome == mail::Outcome::NotTried ||
+                            (alsoFailedAndUnknown && a.outcome != mail::Outcome::Sent);
+        if (wanted) draft.clientIds.append(a.clientId);
+    }
     return draft;
 }

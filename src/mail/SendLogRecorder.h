@@ -16,19 +16,25 @@ MailingKey KeyOf(const SendRunFields& fields, const QString& databaseFile);
 // cannot be written ends the run (RecordFailure) before another message goes out.
 class SendLogRecorder : public SendRunObserver {
 public:
-    // Starts the mailing's entry; throws mail::SendLogError when the log cannot be written,
-    // so that nothing is sent without a record.
-    SendLogRecorder(mail::SendLog& log, const mail::MailingKey& key, const SendRunFields& fields);
+    // Starts the mailing's entry with every chosen client "not tried"; throws
+    // mail::SendLogError when the log cannot be written, so that nothing is sent without a
+    // record.
+    SendLogRecorder(mail::SendLog& log, const mail::MailingKey& key, const SendRunFields& fields,
+                    const QList<RunClient>& chosen);
 
     void aboutToSend(const RunClient& client, const QString& messageId) override;
     void sent(const RunClient& client, const QString& reply, const QString& messageId) override;
     void failed(const RunClient& client, const QString& reason) override;
     void unknown(const RunClient& client) override;
     void notTried(const RunClient& client) override;
+    void notSent(const RunClient& client, const QString& reason) override;
+    void settle() override;
 
-    // After the run: writes what is still held back, and forgets a run that reached no
-    // client. Throws mail::SendLogError when the log cannot be written.
+    // After the run: writes what is still held back. Throws mail::SendLogError when the log
+    // cannot be written.
     void finish();
+    // Instead of finish(), after a run that never started: its entry is removed.
+    void discard();
 
     qint64 mailingId() const { return mailingId_; }
 
@@ -52,8 +58,10 @@ struct RepeatedClients {
 RepeatedClients FindRepeatedClients(const mail::SendLog& log, const mail::MailingKey& key,
                                     const QList<RunClient>& ticked);
 
-// The question asked once before a repeated mailing: Yes skips them, No sends again.
-QString RepeatQuestion(const RepeatedClients& repeated, const QList<RunClient>& ticked);
+// The questions asked before a repeated mailing, each answered Yes (skip them) or No (send
+// again): one for the clients who surely received it, one naming those who may have.
+QString RepeatQuestion(const RepeatedClients& repeated);
+QString UnknownRepeatQuestion(const RepeatedClients& repeated, const QList<RunClient>& ticked);
 
 // A new mailing that finishes an earlier one: its subject and body, the attachments whose
 // files are still as they were sent, and the clients who did not surely get it.
@@ -62,7 +70,7 @@ struct MailingDraft {
     QString body;
     QStringList attachments;
     QStringList changedAttachments;  // left out: changed or gone since
-    QList<qint32> clientIds;         // failed, unknown or not tried
+    QList<qint32> clientIds;         // not tried, and when asked for failed and unknown
 };
 // Throws mail::SendLogError when the log holds no such mailing.
-MailingDraft DraftToFinish(const mail::SendLog& log, qint64 mailingId);
+MailingDraft DraftToFinish(const mail::SendLog& log, qint64 mailingId, bool alsoFailedAndUnknown);

@@ -93,7 +93,7 @@ private:
 
     // Errors here pass to the caller: nothing is connected yet.
     void prepare() {
-        fe_.ShowDetails();
+        window([](SendRunWindow& w) { w.ShowDetails(); });
         const SessionSettings& s = c_.settings;
         mail_.SetUpSmtpSession(c_.fields.server, s.type, s.ssl == 1, s.port, s.username,
                                s.password);
@@ -101,11 +101,11 @@ private:
     }
 
     void send() {
-        fe_.SetSendCommand(QStringLiteral("Wait..."), false);
+        window([](SendRunWindow& w) { w.SetSendCommand(QStringLiteral("Wait..."), false); });
         result_.outcome = SendRunResult::Outcome::EndedEarly;
         startedMs_ = clock_.nowMs();
         try {
-            fe_.SetBusy(true);
+            window([](SendRunWindow& w) { w.SetBusy(true); });
             connectFirst();
             FilterCheckedRecipients(q_, *c_.ticks, *c_.selectedIds);
             q_.first();
@@ -127,13 +127,14 @@ private:
                 endOnRequest();
                 return;
             }
-            fe_.SetBusy(false);
+            window([](SendRunWindow& w) { w.SetBusy(false); });
             summarise();
             result_.outcome = SendRunResult::Outcome::Finished;
         } catch (const ReconnectFailure&) {
             endAfterReconnectFailure();
         } catch (const std::exception& e) {
             const QString message = messageOf(e);
+            if (!dynamic_cast<const RecordFailure*>(&e)) settle();
             fe_.Warning(mail::IsSmtpTimeout(message)
                             ? QString::fromLatin1(mail::kSmtpTimeoutWarning)
                             : QString::fromLatin1(kExceptionPrefix) + message);
@@ -181,13 +182,25 @@ private:
                 throw;
             } catch (const RecordFailure&) {
                 throw;
-            } catch (const TransportAbandoned&) {
+            } catch (const TransportAbandoned& e) {
                 report().end = End::Stopped;
-                if (dataGoingOut) recordUnknown(client);
+                if (dataGoingOut && e.mayHaveArrived)
+                    recordUnknown(client, messageOf(e));
+                else if (dataGoingOut)
+                    recordNotSent(client, messageOf(e));
+                return;
+            } catch (const SendFailure& e) {
+                recordFailure(client, e.kind, messageOf(e));
                 return;
             } catch (const net::SmtpError& e) {
-                if (e.kind() != net::SmtpError::Kind::Reply) {
+                if (e.kind() == net::SmtpError::Kind::Message) {
                     recordFailed(client, messageOf(e));
+                    return;
+                }
+                // A lost connection that does not say how far the message got: it may have
+                // arrived, and is never mailed again by default.
+                if (e.kind() != net::SmtpError::Kind::Reply) {
+                    recordUnknown(client, messageOf(e));
                     return;
                 }
                 if (!retryAfterRefusal(e, client, retries)) return;
@@ -260,19 +273,43 @@ private:
         showProgress();
     }
 
+    void recordFailure(const RunClient& client, SendFailureKind kind, const QString& reason) {
+        switch (kind) {
+        case SendFailureKind::Refused: recordFailed(client, reason); return;
+        case SendFailureKind::NotSent: recordNotSent(client, reason); return;
+        case SendFailureKind::MaybeDelivered: recordUnknown(client, reason); return;
+        }
+    }
+
+    // The client is named with its reason in the status box and, for the summary of a
+    // run that tries every client, in the failure lists, each kind of end with its prefix.
+    void listFailure(const RunClient& client, const char* prefix, const QString& reason) {
+        result_.failedAddresses.append(client.email);
+        result_.failedReasons.append(
+            prefix == kFailedLinePrefix ? reason : QString::fromLatin1(prefix) + reason);
+        fe_.AddStatusLine(QString::fromLatin1(prefix) + client.email + QStringLiteral(": ") +
+                          reason);
+        currentDone_ = true;
+    }
+
     void recordFailed(const RunClient& client, const QString& reason) {
         report().failed.append({client, reason});
-        result_.failedAddresses.append(client.email);
-        result_.failedReasons.append(reason);
-        currentDone_ = true;
+        listFailure(client, kFailedLinePrefix, reason);
         observe([&](SendRunObserver& o) { o.failed(client, reason); });
         showProgress();
     }
 
-    void recordUnknown(const RunClient& client) {
+    void recordUnknown(const RunClient& client, const QString& reason) {
         report().unknown.append(client);
-        currentDone_ = true;
+        listFailure(client, kUnknownLinePrefix, reason);
         observe([&](SendRunObserver& o) { o.unknown(client); });
+        showProgress();
+    }
+
+    void recordNotSent(const RunClient& client, const QString& reason) {
+        report().notTried.append(client);
+        listFailure(client, kNotSentLinePrefix, reason);
+        observe([&](SendRunObserver& o) { o.notSent(client, reason); });
         showProgress();
     }
 
@@ -280,11 +317,11 @@ private:
         SendRunProgress p;
         p.sent = int(report().sent.size());
         p.failed = int(report().failed.size());
-        p.done = p.sent + p.failed + int(report().unknown.size());
+        p.done = p.sent + p.failed + int(report().unknown.size()) + int(report().notTried.size());
         p.total = total_;
         p.elapsedMs = clock_.nowMs() - startedMs_;
         if (p.done > 0) p.estimatedLeftMs = p.elapsedMs * (p.total - p.done) / p.done;
-        fe_.Progress(p);
+        window([&](SendRunWindow& w) { w.Progress(p); });
     }
 
     // The clients from the record at hand to the end, unless the one at hand has its end.
@@ -309,7 +346,8 @@ private:
 
     // The operator's stop, or a server's sending quota.
     void endOnRequest() {
-        fe_.SetBusy(false);
+        settle();
+        window([](SendRunWindow& w) { w.SetBusy(false); });
         fe_.Warning(report().end == End::QuotaReached
                         ? QString::fromLatin1(kQuotaMessage) + quotaWords_
                         : QString::fromLatin1(kStoppedMessage));
@@ -319,28 +357,31 @@ private:
     }
 
     void summarise() {
-        if (result_.failedAddresses.isEmpty()) {
+        settle();
+        if (result_.failedAddresses.isEmpty())
             fe_.Information(QString::fromLatin1(kEmailSuccessfulMessage));
-        } else if (fe_.Confirm(QString::fromLatin1(kSomeFailedQuestion))) {
-            fe_.ShowFailedEmails(result_.failedAddresses, result_.failedReasons);
-        }
+        else
+            fe_.ReportFailures(result_.failedAddresses, result_.failedReasons);
     }
 
     void endAfterReconnectFailure() {
+        settle();
         fe_.Warning(QString::fromLatin1(kReconnectFailedMessage));
         report().end = End::ReconnectFailed;
         showReportOfEarlyEnd();
-        fe_.SetBusy(false);
+        window([](SendRunWindow& w) { w.SetBusy(false); });
         CloseQuery(q_);
-        fe_.SetSendCommand(QStringLiteral("Send"), true);
+        window([](SendRunWindow& w) { w.SetSendCommand(QStringLiteral("Send"), true); });
         disconnectWhenReachable();
         dropFailures();
     }
 
     void closingSteps() {
         disconnectWhenReachable();
-        fe_.SetBusy(false);
-        fe_.SetSendCommand(QStringLiteral("Send"), true);
+        window([](SendRunWindow& w) {
+            w.SetBusy(false);
+            w.SetSendCommand(QStringLiteral("Send"), true);
+        });
     }
 
     // When the check fails its warning has been shown and the connection stays open.
@@ -357,6 +398,21 @@ private:
     template <typename Event>
     void observe(Event&& event) {
         if (c_.observer) event(*c_.observer);
+    }
+
+    template <typename Show>
+    void window(Show&& show) {
+        if (c_.window) show(*c_.window);
+    }
+
+    // Before any box that ends the run: a log failure here is the run's to report, and
+    // the box shows what the log holds.
+    void settle() {
+        try {
+            observe([](SendRunObserver& o) { o.settle(); });
+        } catch (const RecordFailure& e) {
+            fe_.Warning(messageOf(e));
+        }
     }
 
     SendRunReport& report() { return result_.report; }

@@ -16,6 +16,7 @@ class Query;
 class MailTransport;
 class RecipientTicks;
 class SendRunFrontEnd;
+class SendRunWindow;
 
 // What the operator wrote, as the run starts.
 struct SendRunFields {
@@ -61,19 +62,21 @@ struct SendRunReport {
     End end = End::Finished;
     QList<RunClient> sent;
     QList<FailedClient> failed;
-    // The message was on its way when the run gave up waiting for the server: the server
-    // may or may not have taken it.
+    // The end of the message was on its way when the connection ended or the run gave up
+    // waiting for the server: the server may or may not have taken it.
     QList<RunClient> unknown;
+    // Never tried, or cut off before the end of their message was written.
     QList<RunClient> notTried;
 };
 
 // How a run ended, for front ends that report it (the command-line sender's exit status).
 struct SendRunResult {
     enum class Outcome {
-        NotStarted,  // a check refused the run; nothing was connected
-        Finished,    // every ticked client was tried
-        EndedEarly,  // the run's error handling or the reconnect failure ended it
-        Stopped,     // stopped by the operator, or by a server's sending quota
+        NotStarted,   // a check or a question refused the run; nothing was connected
+        NothingLeft,  // every chosen client was left out as having the mailing already
+        Finished,     // every ticked client was tried
+        EndedEarly,   // the run's error handling or the reconnect failure ended it
+        Stopped,      // stopped by the operator, or by a server's sending quota
     };
     Outcome outcome = Outcome::NotStarted;
     // The failures of a finished run, for the failed-address report; empty after an early
@@ -85,7 +88,8 @@ struct SendRunResult {
 
 // Per-client events of a run, in the order they happen, for a log of what was sent.
 // "About to send" comes before each attempt's data goes out; each client then ends with
-// exactly one of sent, failed or unknown, or is reported not tried when the run ends early.
+// exactly one of sent, failed, unknown or not sent, or is reported not tried when the run
+// ends early.
 class SendRunObserver {
 public:
     virtual ~SendRunObserver() = default;
@@ -96,6 +100,11 @@ public:
     virtual void failed(const RunClient& client, const QString& reason) = 0;
     virtual void unknown(const RunClient& client) = 0;
     virtual void notTried(const RunClient& client) = 0;
+    // The attempt ended before the end of the message was written: it was not delivered.
+    virtual void notSent(const RunClient& client, const QString& reason) = 0;
+    // The run is about to show how it ended: what is held back is written now, so that a
+    // process ended while a box waits leaves a complete record.
+    virtual void settle() = 0;
 };
 
 // Thrown by an observer that could not record an event: the run ends through its general
@@ -157,6 +166,7 @@ struct SendRunContext {
     const RecipientTicks* ticks = nullptr;
     QVector<qint32>* selectedIds = nullptr;
     SendRunFrontEnd* frontEnd = nullptr;
+    SendRunWindow* window = nullptr;  // none: a front end without a window
     Clock clock = [] { return QDateTime::currentDateTime(); };
     DateTimeSeparators separators = SeparatorsOf(QLocale::system());
     // Optional: pace and stop (none: no pace, never stopped), the run's timing, and a log.
@@ -186,5 +196,8 @@ inline constexpr const char* kStoppedMessage =
     "Sending was stopped. The clients not tried have not been sent anything.";
 inline constexpr const char* kQuotaMessage =
     "The server will take no more messages for now (a sending quota): ";
+inline constexpr const char* kFailedLinePrefix = "Failed: ";
+inline constexpr const char* kNotSentLinePrefix = "Not sent: ";
+inline constexpr const char* kUnknownLinePrefix = "May have arrived: ";
 inline constexpr const char* kLineBreakInAddress =
     "The address holds a line break; nothing was sent to it";

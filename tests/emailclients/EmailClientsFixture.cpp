@@ -6,6 +6,7 @@
 #include "platform/ui/MessageBoxes.h"
 
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QSettings>
 
 void EmailClientsFixture::SetUp() {
@@ -76,7 +77,16 @@ void EmailClientsFixture::untick(int row) {
     ASSERT_TRUE(window->recipients.setData(cell, Qt::Unchecked, Qt::CheckStateRole));
 }
 
-void EmailClientsFixture::send() { window->btnNew->trigger(); }
+void EmailClientsFixture::send() {
+    ui::MessageBoxes::queueAnswerFirst(ui::Answer::Yes);  // "Send "SUBJECT" to N clients?"
+    window->btnNew->trigger();
+}
+
+bool EmailClientsFixture::isSendQuestion(const QString& text) {
+    static const QRegularExpression question(QStringLiteral("^Send \".*\" to \\d+ clients\\?$"),
+                                             QRegularExpression::DotMatchesEverythingOption);
+    return question.match(text).hasMatch();
+}
 
 QStringList EmailClientsFixture::statusLines() const {
     const QString text = window->dbeStatus->toPlainText();
@@ -85,7 +95,8 @@ QStringList EmailClientsFixture::statusLines() const {
 
 QStringList EmailClientsFixture::boxTexts() const {
     QStringList texts;
-    for (const ui::ShownBox& box : ui::MessageBoxes::shown()) texts.append(box.text);
+    for (const ui::ShownBox& box : ui::MessageBoxes::shown())
+        if (!isSendQuestion(box.text)) texts.append(box.text);
     return texts;
 }
 

@@ -34,9 +34,12 @@ protected:
     // Sets the machine settings' echo host; the next reachability check reads it.
     void setEchoHost(const QString& host);
     void untick(int row);
-    void send();  // the "Send Email" tool button
+    // The "Send Email" tool button, and Yes to the question it asks first.
+    void send();
+    static bool isSendQuestion(const QString& text);
 
     QStringList statusLines() const;
+    // The texts of the boxes shown, but for the question before Send.
     QStringList boxTexts() const;
     // The envelope recipients of every message the peer accepted, in order.
     QStringList delivered() const;

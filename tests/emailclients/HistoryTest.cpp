@@ -10,6 +10,7 @@
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/MessageBoxes.h"
 
+#include <QCheckBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -159,6 +160,7 @@ TEST_F(HistoryInWindows, TheHistoryListsMailingsAndReopensOneWithItsUnfinishedCl
     EXPECT_EQ(rowOf(history.grdClients, 0)[1], "b@example.com");
 
     history.grdMailings->setCurrentCell(0, 0);
+    history.chkAlsoFailed->setChecked(true);
     history.btnTickThese->click();
     EXPECT_EQ(history.result(), QDialog::Accepted);
     ASSERT_TRUE(history.draft.has_value());
@@ -194,18 +196,20 @@ TEST(HistoryCsv, FieldsAreQuotedWhereNeededAndNoCellRunsAsAFormula) {
               "10,d@example.com,failed,\"'=HYPERLINK(\"\"x\"\")\",,2026-12-14T10:00:00.000Z\r\n");
 }
 
-// A client whose message was on its way when a run ended is counted apart and named.
+// A client whose message was on its way when a run ended is counted apart and named, in a
+// question of its own.
 TEST(RepeatQuestion, UnknownClientsAreCountedApartAndListed) {
     QTemporaryDir dir;
     mail::SendLog log(dir.filePath("log.sqlite"));
     const mail::MailingKey key{"/srv/clients.mdb", "desk@example.com", "News", "d1"};
-    const qint64 first = log.beginMailing(key, "mail.example.com", "body", {});
+    const qint64 first = log.beginMailing(key, "mail.example.com", "body", {},
+                                          {{1, "a@example.com"}, {2, "b@example.com"}});
     log.aboutToSend(first, 1, "a@example.com", "m1@h");
     log.ended(first, 1, "a@example.com", mail::Outcome::Sent, "250 ok", "m1@h");
     log.aboutToSend(first, 2, "b@example.com", "m2@h");  // the process ended here
     log.flush();
-    const qint64 other =
-        log.beginMailing({key.databaseFile, key.from, key.subject, "d2"}, "", "other", {});
+    const qint64 other = log.beginMailing({key.databaseFile, key.from, key.subject, "d2"}, "",
+                                          "other", {}, {{3, "c@example.com"}});
     log.aboutToSend(other, 3, "c@example.com", "m3@h");
     log.ended(other, 3, "c@example.com", mail::Outcome::Sent, "250 ok", "m3@h");
     log.flush();
@@ -218,10 +222,12 @@ TEST(RepeatQuestion, UnknownClientsAreCountedApartAndListed) {
     EXPECT_EQ(repeated.sent, QList<qint32>{1});
     EXPECT_EQ(repeated.unknown, QList<qint32>{2});
     EXPECT_EQ(
-        RepeatQuestion(repeated, ticked),
-        "1 of the ticked clients already received this mailing on " + today() +
-            ". Skip them?\r1 more may have received it (a run ended while their message was on its "
-            "way): b@example.com. Yes skips them too.");
+        RepeatQuestion(repeated),
+        "1 of the ticked clients already received this mailing on " + today() + ". Skip them?");
+    EXPECT_EQ(UnknownRepeatQuestion(repeated, ticked),
+              "1 of the ticked clients may have received this mailing on " + today() +
+                  " (the connection ended after their whole message had gone out, before the "
+                  "server answered): b@example.com. Skip them (Yes) or send to them again (No)?");
     // A client whose address changed since is not the one who was mailed.
     const QList<RunClient> moved = {{1, "new-a@example.com", "A"}};
     EXPECT_FALSE(FindRepeatedClients(log, key, moved).any());

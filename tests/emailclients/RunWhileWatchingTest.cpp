@@ -320,11 +320,11 @@ TEST_F(RunWhileWatching, AConnectionThatCannotBeRemadeIsReportedAfterItsWarning)
     EXPECT_EQ(window->runReport->findChild<QLabel*>("lblEnd")->text().left(40),
               RunEndText(SendRunReport::End::ReconnectFailed).left(40));
     EXPECT_EQ(emailsOf(report.sent), QStringList{"a@example.com"});
-    // b's transaction met the dropped connection and failed; c was at hand when the
-    // connection could not be remade: it got nothing and is not tried, like d.
-    ASSERT_EQ(report.failed.size(), 1);
-    EXPECT_TRUE(report.failed[0].client.email.startsWith("b@example.com ("))
-        << report.failed[0].client.email.toStdString();
+    // b's transaction met the dropped connection, which did not say how far the message
+    // got: it may have arrived, never a failure; c was at hand when the connection could not
+    // be remade: it got nothing and is not tried, like d.
+    EXPECT_TRUE(report.failed.isEmpty());
+    EXPECT_EQ(emailsOf(report.unknown), QStringList{"b@example.com"});
     EXPECT_EQ(emailsOf(report.notTried), (QStringList{"c@example.com", "d@example.com"}));
     QTest::mouseClick(window->btnTickNotMailed, Qt::LeftButton);
     EXPECT_EQ(tickedEmails(), emailsOf(report.notTried));

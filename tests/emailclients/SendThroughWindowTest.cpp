@@ -224,7 +224,7 @@ TEST_F(SendThroughWindow, WhenNoConnectionCanBeRemadeTheRunEndsWithoutSummary) {
     openWindow(kFourClients);
     send();
     EXPECT_EQ(boxTexts(), QStringList{kReconnectFailedMessage});
-    EXPECT_EQ(ui::MessageBoxes::shown().value(0).kind, ui::BoxKind::Warning);
+    EXPECT_EQ(ui::MessageBoxes::shown().value(1).kind, ui::BoxKind::Warning);
     EXPECT_EQ(peer->messageCount(), 1);
     EXPECT_FALSE(window->qrClients.isOpen());
     EXPECT_EQ(window->Sendemail1->text(), "Send");
@@ -347,8 +347,9 @@ TEST_F(SendThroughWindow, APortThatIsNotANumberEndsTheCommandBeforeConnecting) {
     setup.port = "2 5";
     openWindow({{"A", "a@example.com"}});
     send();
-    const auto shown = ui::MessageBoxes::shown();
-    ASSERT_EQ(shown.size(), 1);
+    auto shown = ui::MessageBoxes::shown();
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_TRUE(isSendQuestion(shown.takeFirst().text));
     EXPECT_EQ(shown[0].kind, ui::BoxKind::Error);
     EXPECT_EQ(shown[0].text, "'2 5' is not a valid integer value for the Port setting.");
     EXPECT_EQ(window->Sendemail1->text(), "&Send email");

@@ -9,6 +9,12 @@ void ScriptedTransport::Send() {
         throw net::SmtpError(net::SmtpError::Kind::ConnectionClosed,
                              "The server closed the connection.");
     }
+    if (reply == QLatin1String("cut") || reply == QLatin1String("lost")) {
+        open = false;
+        throw SendFailure(reply == QLatin1String("cut") ? SendFailureKind::NotSent
+                                                        : SendFailureKind::MaybeDelivered,
+                          "The connection was lost.");
+    }
     const int code = reply.left(3).toInt();
     if (code != 250)
         throw net::SmtpError(net::SmtpError::Kind::Reply, reply.mid(4).toStdString(), code);

@@ -14,8 +14,10 @@
 #include <QStringList>
 #include <functional>
 
-// The transport: Send answers from a per-recipient queue of replies ("250" when empty);
-// a reply "drop" fails as a closed connection and leaves the transport disconnected.
+// The transport: Send answers from a per-recipient queue of replies ("250" when empty).
+// These replies leave the transport disconnected: "drop" fails as a closed connection that
+// does not say how far the message got, "cut" as one lost before the end of the message
+// was written, "lost" as one lost after it.
 class ScriptedTransport : public MailTransport {
 public:
     QMap<QString, QStringList> replies;  // recipient -> replies, in order
@@ -70,26 +72,23 @@ public:
     }
 };
 
-class RecordingFrontEnd : public SendRunFrontEnd {
+class RecordingFrontEnd : public SendRunFrontEnd, public SendRunWindow {
 public:
     QStringList statusLines;  // oldest first
     QStringList boxes;
     QList<SendRunProgress> progress;
     QList<SendRunReport> reports;
-    bool confirmAnswer = false;
 
     bool CheckInternetConnection() override { return true; }
     void Information(const QString& text) override { boxes.append(text); }
     void Warning(const QString& text) override { boxes.append(text); }
-    bool Confirm(const QString& text) override {
-        boxes.append(text);
-        return confirmAnswer;
+    void ReportFailures(const QStringList& addresses, const QStringList&) override {
+        boxes.append("Failures: " + addresses.join(','));
     }
     void ShowDetails() override {}
     void SetSendCommand(const QString&, bool) override {}
     void SetBusy(bool) override {}
     void AddStatusLine(const QString& line) override { statusLines.append(line); }
-    void ShowFailedEmails(const QStringList&, const QStringList&) override {}
     void Progress(const SendRunProgress& p) override { progress.append(p); }
     void ShowRunReport(const SendRunReport& report) override { reports.append(report); }
 };
@@ -112,6 +111,10 @@ public:
     }
     void unknown(const RunClient& c) override { events.append("unknown " + c.email); }
     void notTried(const RunClient& c) override { events.append("not-tried " + c.email); }
+    void notSent(const RunClient& c, const QString& reason) override {
+        events.append("not-sent " + c.email + " " + reason);
+    }
+    void settle() override { events.append("settle"); }
 };
 
 QStringList emailsOf(const QList<RunClient>& clients);

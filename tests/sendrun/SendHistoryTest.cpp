@@ -5,9 +5,14 @@
 #include "BulkTestKit.h"
 
 #include "mail/SendLog.h"
+#include "mail/SendLogRecorder.h"
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -17,8 +22,12 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QSet>
 #include <QThread>
+
+#include <csignal>
 #include <cstdio>
+#include <memory>
 #include <random>
 
 using bulktest::Client;
@@ -100,6 +109,48 @@ protected:
             byRecipient[to.match(text).captured(1)].append(messageId.match(text).captured(1));
         }
         return byRecipient;
+    }
+
+    static QList<Client> numberedClients(int count) {
+        QList<Client> clients;
+        for (int i = 0; i < count; ++i)
+            clients.append({QString("Client %1").arg(i, 3, 10, QChar('0')),
+                            QString("c%1@example.com").arg(i)});
+        return clients;
+    }
+
+    // Starts a run and waits until its first message has been sent.
+    void startAndWaitForTheFirstMessage(QProcess& process, const QStringList& extra = {}) {
+        prepare(process, QStringList{"--subject", "News", "--body-file", body} + extra);
+        process.start();
+        ASSERT_TRUE(process.waitForStarted(10000));
+        QElapsedTimer wait;
+        wait.start();
+        while (peer->messageCount() == 0 && process.state() == QProcess::Running &&
+               wait.elapsed() < 20000)
+            process.waitForFinished(20);
+        ASSERT_EQ(process.state(), QProcess::Running);
+    }
+
+    // Outcome name -> clients of every mailing, and every mailing's counts add up to its
+    // clients.
+    QList<mail::MailingEntry> mailingsAddingUp() const {
+        mail::SendLog log(logPath);
+        const QList<mail::MailingEntry> mailings = log.mailings(0);
+        for (const mail::MailingEntry& m : mailings)
+            EXPECT_EQ(m.sent + m.failed + m.unknown + m.notTried, log.attempts(m.id).size())
+                << "mailing " << m.id;
+        return mailings;
+    }
+
+    // Each client's last word in the log (not "not tried"), over every run.
+    static QHash<QString, mail::AttemptEntry> lastWords(const mail::SendLog& log) {
+        QHash<QString, mail::AttemptEntry> lastWord;
+        for (const mail::MailingEntry& m : log.mailings(0))  // newest first
+            for (const mail::AttemptEntry& a : log.attempts(m.id))
+                if (a.outcome != mail::Outcome::NotTried && !lastWord.contains(a.address))
+                    lastWord.insert(a.address, a);
+        return lastWord;
     }
 
     int idOf(const QString& email) const {
@@ -231,8 +282,10 @@ TEST_F(SendHistory, AnEarlyEndRecordsTheClientsNotTried) {
     ASSERT_EQ(mailings.size(), 1);
     EXPECT_EQ(outcomesOf(log.attempts(mailings[0].id)),
               (QStringList{"ann@example.com sent", "bob@example.com sent",
-                           // The connection dropped at cid's MAIL: a failure, as any dropped send.
-                           "cid@example.com failed", "dan@example.com not tried"}));
+                           // The connection dropped at cid's MAIL, and the transport does
+                           // not say how far the message got: it may have arrived, and is
+                           // never mailed again by default; never a failure.
+                           "cid@example.com unknown", "dan@example.com not tried"}));
 }
 
 TEST_F(SendHistory, HistoryListsMailingsNewestFirstAndOneMailingsClients) {
@@ -278,26 +331,229 @@ TEST_F(SendHistory, HistoryListsMailingsNewestFirstAndOneMailingsClients) {
     EXPECT_TRUE(missing.err.contains("no mailing 9")) << missing.err.toStdString();
 }
 
-TEST_F(SendHistory, ADamagedLogIsKeptAsideAndReplaced) {
+// A damaged log stops the run before the first message and stays as it is; only --new-log
+// keeps it aside and starts a new one.
+TEST_F(SendHistory, ADamagedLogStopsTheRunUntilANewLogIsAskedFor) {
     startPeer();
     makeDatabase(kClients);
     QDir().mkpath(QFileInfo(logPath).path());
     const QByteArray garbage = QByteArray("SQLite format 3") + QByteArray(4096, '\x5a');
     writeFile("state/tessaly/send-log.sqlite", garbage);
+    const auto asideFiles = [this] {
+        return QDir(QFileInfo(logPath).path()).entryList({"send-log.sqlite.damaged-*"});
+    };
 
-    const Outcome o = send();
-    EXPECT_EQ(o.exitCode, 0) << o.err.toStdString();
-    EXPECT_TRUE(o.err.contains("was damaged")) << o.err.toStdString();
-    const QStringList aside =
-        QDir(QFileInfo(logPath).path()).entryList({"send-log.sqlite.damaged-*"});
-    ASSERT_EQ(aside.size(), 1);
-    QFile kept(QFileInfo(logPath).path() + "/" + aside[0]);
+    for (const QStringList& reading :
+         {QStringList{"--history"}, QStringList{"--history-of", "1"}}) {
+        const Outcome history = run(reading);
+        EXPECT_EQ(history.exitCode, 2);
+        EXPECT_TRUE(history.err.contains("is damaged")) << history.err.toStdString();
+    }
+    const Outcome refused = send();
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_TRUE(refused.err.contains("Nothing was sent: the send log " + logPath + " is damaged"))
+        << refused.err.toStdString();
+    EXPECT_TRUE(refused.err.contains("--new-log")) << refused.err.toStdString();
+    EXPECT_EQ(peer->messageCount(), 0);
+    EXPECT_TRUE(asideFiles().isEmpty());
+    QFile same(logPath);
+    ASSERT_TRUE(same.open(QIODevice::ReadOnly));
+    EXPECT_EQ(same.readAll(), garbage);
+
+    const Outcome afresh = send({"--new-log"});
+    EXPECT_EQ(afresh.exitCode, 0) << afresh.err.toStdString();
+    EXPECT_EQ(peer->messageCount(), 4);
+    ASSERT_EQ(asideFiles().size(), 1);
+    QFile kept(QFileInfo(logPath).path() + "/" + asideFiles()[0]);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), garbage);
     mail::SendLog log(logPath);
-    EXPECT_TRUE(log.damageNote().isEmpty());
     ASSERT_EQ(log.mailings(0).size(), 1);
     EXPECT_EQ(log.mailings(0)[0].sent, 4);
+}
+
+// The log is private whatever the umask, and nothing but the user's own file is used.
+TEST_F(SendHistory, TheLogIsPrivateAndALinkOrAnotherUsersFileIsRefused) {
+    startPeer();
+    makeDatabase(kClients);
+    const auto modeOf = [](const QString& path) {
+        struct stat st {};
+        EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
+        return st.st_mode & 0777;
+    };
+    {
+        QProcess process;
+        prepare(process, {});
+        process.setProgram("/bin/sh");
+        process.setArguments({"-c", "umask 000; exec \"$0\" \"$@\"", TESSALY_SEND_TOOL, "--subject",
+                              "News", "--body-file", body, "--ids", QString::number(ids[0])});
+        process.start();
+        ASSERT_TRUE(process.waitForFinished(60000));
+        ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    }
+    EXPECT_EQ(modeOf(QFileInfo(logPath).path()), 0700u);
+    EXPECT_EQ(modeOf(logPath), 0600u);
+    for (const QString& name : QDir(QFileInfo(logPath).path()).entryList(QDir::Files)) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(modeOf(QFileInfo(logPath).path() + "/" + name) & 077, 0u);
+    }
+
+    // A planted link to a file that does not exist yet, and a log of another user.
+    const QString stateHome = dir.filePath("other-state");
+    const QString planted = stateHome + "/tessaly/send-log.sqlite";
+    QDir().mkpath(QFileInfo(planted).path());
+    const QString target = dir.filePath("stolen.sqlite");
+    ASSERT_TRUE(QFile::link(target, planted));
+    const Outcome linked = run({"--subject", "News", "--body-file", body}, stateHome);
+    EXPECT_EQ(linked.exitCode, 2);
+    EXPECT_TRUE(linked.err.contains("is a symbolic link")) << linked.err.toStdString();
+    EXPECT_FALSE(QFile::exists(target));
+
+    if (::geteuid() == 0) {  // only root can give a file away
+        QFile::remove(planted);
+        QFile::copy(logPath, planted);
+        ASSERT_EQ(::chown(QFile::encodeName(planted).constData(), 65534, 65534), 0);
+        const Outcome foreign = run({"--subject", "News", "--body-file", body}, stateHome);
+        EXPECT_EQ(foreign.exitCode, 2);
+        EXPECT_TRUE(foreign.err.contains("belongs to another user")) << foreign.err.toStdString();
+        const Outcome history = run({"--history"}, stateHome);
+        EXPECT_EQ(history.exitCode, 2);
+    }
+    EXPECT_EQ(peer->messageCount(), 1);
+}
+
+// One address on three rows (in any case): one message to the first of them, unless each
+// client is to get one.
+TEST_F(SendHistory, AnAddressHeldByThreeClientsGetsOneMessageUnlessPerClient) {
+    startPeer();
+    makeDatabase({{"Ann One", "ann@example.com"},
+                  {"Ann Three", "ANN@example.com"},
+                  {"Ann Two", "Ann@Example.com"},
+                  {"Bob", "bob@example.com"}});
+    const Outcome once = send();
+    EXPECT_EQ(once.exitCode, 0) << once.err.toStdString();
+    ASSERT_EQ(peer->messageCount(), 2);
+    EXPECT_EQ(peer->messages()[0].rcptTos, QStringList{"ann@example.com"});
+    EXPECT_TRUE(once.out.contains(QString("Skipped: ANN@example.com (client %1: the same address "
+                                          "as client %2)")
+                                      .arg(ids[1])
+                                      .arg(ids[0])))
+        << once.out.join('\n').toStdString();
+    mail::SendLog log(logPath);
+    EXPECT_EQ(log.mailings(0)[0].sent, 2);
+    EXPECT_EQ(log.mailings(0)[0].notTried, 0);  // the others were not chosen
+
+    const Outcome each = send({"--per-client", "--subject", "Each"});
+    EXPECT_EQ(each.exitCode, 0) << each.err.toStdString();
+    EXPECT_EQ(peer->messageCount(), 2 + 4);
+}
+
+// Two runs of the same mailing started together: one sends, the other is refused naming the
+// first; nobody gets two messages. Meanwhile ten readers of the history all succeed.
+TEST_F(SendHistory, TwoRunsOfOneMailingNeverMailTwiceAndTheHistoryReadsMeanwhile) {
+    startPeer({"--delay-data", "0.01"});
+    makeDatabase(numberedClients(120));
+    QProcess first, second;
+    prepare(first, {"--subject", "News", "--body-file", body});
+    prepare(second, {"--subject", "News", "--body-file", body});
+    first.start();
+    second.start();
+    ASSERT_TRUE(first.waitForStarted(10000));
+    ASSERT_TRUE(second.waitForStarted(10000));
+    const qint64 pids[] = {first.processId(), second.processId()};
+
+    QElapsedTimer wait;
+    wait.start();
+    while (peer->messageCount() < 5 && wait.elapsed() < 20000) QThread::msleep(10);
+    std::vector<std::unique_ptr<QProcess>> readers;
+    for (int i = 0; i < 10; ++i) {
+        readers.push_back(std::make_unique<QProcess>());
+        prepare(*readers.back(), {"--history"});
+        readers.back()->start();
+    }
+    for (auto& reader : readers) {
+        ASSERT_TRUE(reader->waitForFinished(30000));
+        EXPECT_EQ(reader->exitCode(), 0) << reader->readAllStandardError().toStdString();
+        EXPECT_EQ(QString::fromUtf8(reader->readAllStandardOutput()).count('\n'), 1);
+    }
+
+    ASSERT_TRUE(first.waitForFinished(60000));
+    ASSERT_TRUE(second.waitForFinished(60000));
+    QList<int> codes = {first.exitCode(), second.exitCode()};
+    std::sort(codes.begin(), codes.end());
+    EXPECT_EQ(codes, (QList<int>{0, 2}));
+    const QString refusal =
+        QString::fromUtf8((first.exitCode() == 2 ? first : second).readAllStandardError());
+    const qint64 winner = pids[first.exitCode() == 0 ? 0 : 1];
+    EXPECT_TRUE(refusal.contains(
+        QString("This mailing is already being sent by process %1, started ").arg(winner)))
+        << refusal.toStdString();
+    EXPECT_EQ(peer->messageCount(), 120);
+    EXPECT_EQ(received().size(), 120);
+    EXPECT_EQ(mailingsAddingUp().size(), 1);
+}
+
+// A log that can no longer be written stops the run before the next message: a lock held by
+// another process past the wait, and a file that cannot grow (the file-size limit standing
+// in for a full disk). Every message the server got has its record.
+TEST_F(SendHistory, ALogThatFailsMidRunStopsTheRunBeforeTheNextMessage) {
+    startPeer({"--delay-data", "0.02"});
+    makeDatabase(numberedClients(300));
+    const auto everyMessageRecorded = [this](const QString& subject) {
+        mail::SendLog log(logPath);
+        int recorded = 0;
+        for (const mail::MailingEntry& m : log.mailings(0)) {
+            if (m.key.subject != subject) continue;
+            EXPECT_EQ(m.sent + m.failed + m.unknown + m.notTried, 300);
+            recorded += m.sent + m.unknown;
+        }
+        return recorded;
+    };
+    {
+        SCOPED_TRACE("lock held");
+        QProcess process;
+        startAndWaitForTheFirstMessage(process);
+        sqlite3* holder = nullptr;
+        ASSERT_EQ(sqlite3_open(logPath.toUtf8().constData(), &holder), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(holder, "begin immediate", nullptr, nullptr, nullptr), SQLITE_OK);
+        const int atLock = peer->messageCount();
+        ASSERT_TRUE(process.waitForFinished(30000));
+        const int atEnd = peer->messageCount();
+        sqlite3_exec(holder, "rollback", nullptr, nullptr, nullptr);
+        sqlite3_close(holder);
+        EXPECT_EQ(process.exitCode(), 2);
+        EXPECT_TRUE(process.readAllStandardError().contains(
+            "The send log could not be written, so sending stopped"));
+        EXPECT_LE(atEnd - atLock, 1);  // at most the message in flight when the lock came
+        EXPECT_LT(atEnd, 300);
+        EXPECT_EQ(everyMessageRecorded("News"), atEnd);
+    }
+    {
+        SCOPED_TRACE("file size limit");
+        const int before = peer->messageCount();
+        QProcess process;
+        prepare(process, {"--subject", "Full", "--body-file", body});
+        const qint64 limit = QFileInfo(logPath).size() + QFileInfo(logPath + "-wal").size() + 60000;
+        process.setChildProcessModifier([limit] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit size{rlim_t(limit), rlim_t(limit)};
+            setrlimit(RLIMIT_FSIZE, &size);
+        });
+        process.start();
+        ASSERT_TRUE(process.waitForFinished(60000));
+        EXPECT_EQ(process.exitCode(), 2);
+        const QByteArray err = process.readAllStandardError();
+        EXPECT_TRUE(err.contains("send log")) << err.toStdString();
+        const int sent = peer->messageCount() - before;
+        EXPECT_LT(sent, 300);
+        // What the log holds of this run (if it got as far as recording it) covers every
+        // message that went out.
+        mail::SendLog log(logPath);
+        int recorded = 0;
+        for (const mail::MailingEntry& m : log.mailings(0))
+            if (m.key.subject == "Full") recorded += m.sent + m.unknown;
+        EXPECT_EQ(recorded, sent);
+    }
 }
 
 TEST_F(SendHistory, ALogThatCannotBeWrittenStopsTheRunBeforeTheFirstMessage) {
@@ -351,13 +607,8 @@ TEST_F(SendHistory, KilledRunsResumedWithSkippingMailEveryClientOnce) {
     const Outcome last = send();
     ASSERT_EQ(last.exitCode, 0) << last.err.toStdString();
 
-    // Each client's last word in the log, over every run.
     mail::SendLog log(logPath);
-    QHash<QString, mail::AttemptEntry> lastWord;
-    for (const mail::MailingEntry& m : log.mailings(0))  // newest first
-        for (const mail::AttemptEntry& a : log.attempts(m.id))
-            if (a.outcome != mail::Outcome::NotTried && !lastWord.contains(a.address))
-                lastWord.insert(a.address, a);
+    const QHash<QString, mail::AttemptEntry> lastWord = lastWords(log);
     const QHash<QString, QStringList> got = received();
     int unknown = 0;
     for (const Client& c : clients) {
@@ -382,4 +633,70 @@ TEST_F(SendHistory, KilledRunsResumedWithSkippingMailEveryClientOnce) {
     int messages = 0;
     for (const QStringList& ids : got) messages += int(ids.size());
     EXPECT_EQ(messages, peer->messageCount());  // every message went to one of the clients
+}
+
+// A 500-client run killed at random moments, again and again, each time resumed with the
+// defaults: after every kill the newest mailing holds every client it was meant for (the
+// counts add up to the chosen count), "Tick these" ticks exactly its clients not tried (and,
+// when asked, the failed and unknown ones too), and in the end every client has exactly one
+// message, but for the unknown ones, who have at most the one the log names.
+TEST_F(SendHistory, KilledAnywhereTheHistoryAccountsForEveryChosenClient) {
+    startPeer();
+    const QList<Client> clients = numberedClients(500);
+    makeDatabase(clients);
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> delayMs(0, 600);
+
+    QSet<qint32> reached;  // sent or unknown in an earlier run: left out by default
+    int recordedRuns = 0;
+    for (int kill = 0; kill < 8; ++kill) {
+        SCOPED_TRACE("kill " + std::to_string(kill));
+        QProcess process;
+        prepare(process, {"--subject", "News", "--body-file", body});
+        process.start();
+        ASSERT_TRUE(process.waitForStarted(10000));
+        QThread::msleep(delayMs(random));
+        process.kill();
+        ASSERT_TRUE(process.waitForFinished(10000));
+
+        const QList<mail::MailingEntry> mailings = mailingsAddingUp();
+        if (mailings.size() == recordedRuns) continue;  // killed before the run was recorded
+        recordedRuns = int(mailings.size());
+        mail::SendLog log(logPath);
+        const mail::MailingEntry& newest = mailings[0];
+        const QList<mail::AttemptEntry> attempts = log.attempts(newest.id);
+        EXPECT_EQ(attempts.size(), 500 - reached.size());
+        QList<qint32> notTried, unfinished;
+        for (const mail::AttemptEntry& a : attempts) {
+            EXPECT_FALSE(reached.contains(a.clientId)) << a.clientId;
+            if (a.outcome == mail::Outcome::NotTried) notTried.append(a.clientId);
+            if (a.outcome != mail::Outcome::Sent) unfinished.append(a.clientId);
+            if (a.outcome != mail::Outcome::NotTried && a.outcome != mail::Outcome::Failed)
+                reached.insert(a.clientId);
+        }
+        EXPECT_EQ(DraftToFinish(log, newest.id, false).clientIds, notTried);
+        EXPECT_EQ(DraftToFinish(log, newest.id, true).clientIds, unfinished);
+        const Outcome history = run({"--history", "1"});
+        EXPECT_TRUE(
+            history.out.value(0).contains(QString("sent %1, failed %2, unknown %3, not tried %4")
+                                              .arg(newest.sent)
+                                              .arg(newest.failed)
+                                              .arg(newest.unknown)
+                                              .arg(newest.notTried)));
+    }
+    const Outcome last = send();
+    ASSERT_EQ(last.exitCode, 0) << last.err.toStdString();
+    const QHash<QString, QStringList> got = received();
+    mail::SendLog log(logPath);
+    const QHash<QString, mail::AttemptEntry> lastWord = lastWords(log);
+    for (const Client& c : clients) {
+        SCOPED_TRACE(c.email.toStdString());
+        ASSERT_TRUE(lastWord.contains(c.email));
+        if (lastWord[c.email].outcome == mail::Outcome::Sent)
+            EXPECT_EQ(got.value(c.email), QStringList{lastWord[c.email].messageId});
+        else
+            EXPECT_LE(got.value(c.email).size(), 1);
+    }
 }

@@ -18,12 +18,11 @@ namespace {
 
 using testsupport::FakeMailTransport;
 
-// A front end that writes what the run shows into one log, in order, and answers the
-// reachability check and the question from its script.
-class LoggingFrontEnd : public SendRunFrontEnd {
+// A front end with a window that writes what the run shows into one log, in order, and
+// answers the reachability check from its script.
+class LoggingFrontEnd : public SendRunFrontEnd, public SendRunWindow {
 public:
     QVector<bool> reachable;  // one answer per check; the last one repeats
-    bool confirmAnswer = false;
     QStringList log;
 
     bool CheckInternetConnection() override {
@@ -33,18 +32,14 @@ public:
     }
     void Information(const QString& text) override { log.append("Information: " + text); }
     void Warning(const QString& text) override { log.append("Warning: " + text); }
-    bool Confirm(const QString& text) override {
-        log.append("Confirm: " + text);
-        return confirmAnswer;
-    }
     void ShowDetails() override { log.append("ShowDetails"); }
     void SetSendCommand(const QString& caption, bool enabled) override {
         log.append(QStringLiteral("SendCommand %1 %2").arg(caption, enabled ? "on" : "off"));
     }
     void SetBusy(bool busy) override { log.append(busy ? "Busy on" : "Busy off"); }
     void AddStatusLine(const QString& line) override { log.append("Status: " + line); }
-    void ShowFailedEmails(const QStringList& addresses, const QStringList& reasons) override {
-        log.append("FailedEmails: " + addresses.join(',') + " | " + reasons.join(','));
+    void ReportFailures(const QStringList& addresses, const QStringList& reasons) override {
+        log.append("Failures: " + addresses.join(',') + " | " + reasons.join(','));
     }
     void Progress(const SendRunProgress&) override {}
     void ShowRunReport(const SendRunReport& report) override {
@@ -131,7 +126,6 @@ struct BranchCase {
     QStringList connectFailures{};
     QSet<QString> refused{};
     int drops = 0;
-    bool confirmAnswer = false;
     // What the run does.
     Outcome outcome = Outcome::Finished;
     QStringList frontEnd{};
@@ -184,32 +178,34 @@ std::vector<BranchCase> branchCases() {
          .outcome = Outcome::Finished,
          .frontEnd = started({"Busy off", "Information: Email successful"}) + kClosing,
          .disconnected = true});
-    add({.name = "RefusedClientListedWhenAsked",
+    // Each failure has its line where it happens, among the success lines.
+    add({.name = "RefusedClientHasItsLineAndIsReported",
          .refused = {"bob@example.com"},
-         .confirmAnswer = true,
          .outcome = Outcome::Finished,
-         .frontEnd =
-             started({kSent1, kSent3, "Busy off", QString("Confirm: ") + kSomeFailedQuestion,
-                      "FailedEmails: bob@example.com | " + kRefusal}) +
-             kClosing,
+         .frontEnd = started({kSent1, "Status: Failed: bob@example.com: " + kRefusal, kSent3,
+                              "Busy off", "Failures: bob@example.com | " + kRefusal}) +
+                     kClosing,
          .sent = {"ann@example.com", "cy@example.com"},
          .disconnected = true});
-    add({.name = "RefusedClientNotListedOnNo",
+    add({.name = "TwoRefusedClientsInOrder",
          .refused = {"ann@example.com", "cy@example.com"},
-         .confirmAnswer = false,
          .outcome = Outcome::Finished,
          .frontEnd =
-             started({kSent2, "Busy off", QString("Confirm: ") + kSomeFailedQuestion}) + kClosing,
+             started({"Status: Failed: ann@example.com: " + kRefusal, kSent2,
+                      "Status: Failed: cy@example.com: " + kRefusal, "Busy off",
+                      "Failures: ann@example.com,cy@example.com | " + kRefusal + "," + kRefusal}) +
+             kClosing,
          .sent = {"bob@example.com"},
          .disconnected = true});
     add({.name = "LineBreakInAddressIsAFailureNotASend",
          .clients = {{"Ann Archer", "ann@example.com"},
                      {"Eve", "eve@example.com\r\nRCPT TO:<x@y>"}},
-         .confirmAnswer = true,
          .outcome = Outcome::Finished,
          .frontEnd = started({"Status: Email successfully sent: ann@example.com (1 of 2)",
-                              "Busy off", QString("Confirm: ") + kSomeFailedQuestion,
-                              QString("FailedEmails: eve@example.com\r\nRCPT TO:<x@y> | ") +
+                              QString("Status: Failed: eve@example.com\r\nRCPT TO:<x@y>: ") +
+                                  kLineBreakInAddress,
+                              "Busy off",
+                              QString("Failures: eve@example.com\r\nRCPT TO:<x@y> | ") +
                                   kLineBreakInAddress}) +
                      kClosing,
          .sent = {"ann@example.com"},
@@ -266,7 +262,6 @@ TEST_P(SendRunBranches, ShowsSendsAndEndsAsTheBranchSays) {
     mail.drops = c.drops;
     LoggingFrontEnd frontEnd;
     frontEnd.reachable = c.reachable;
-    frontEnd.confirmAnswer = c.confirmAnswer;
     AllTicked ticks(static_cast<int>(c.clients.size()));
     QVector<qint32> selectedIds;
 
@@ -277,6 +272,7 @@ TEST_P(SendRunBranches, ShowsSendsAndEndsAsTheBranchSays) {
     context.ticks = &ticks;
     context.selectedIds = &selectedIds;
     context.frontEnd = &frontEnd;
+    context.window = &frontEnd;
     const SendRunResult result = RunSend(context);
 
     EXPECT_EQ(result.outcome, c.outcome);
@@ -316,6 +312,7 @@ TEST(SendRunSetUp, PortErrorPassesToTheCallerBeforeAnyConnect) {
     context.ticks = &ticks;
     context.selectedIds = &selectedIds;
     context.frontEnd = &frontEnd;
+    context.window = &frontEnd;
 
     try {
         RunSend(context);

@@ -44,6 +44,7 @@ protected:
         context.ticks = &ticks;
         context.selectedIds = &selected;
         context.frontEnd = &frontEnd;
+        context.window = &frontEnd;
         context.control = &control;
         context.runClock = &clock;
         context.observer = &observer;
@@ -164,7 +165,8 @@ TEST_F(SendRunRules, TemporaryRefusalsWaitAndTryTheSameClientAgain) {
          {"c@example.com"},
          1,
          ""},
-        {"a dropped connection fails the client; the next one reconnects",
+        {"a dropped connection that says nothing more lists the client; the next one "
+         "reconnects",
          {{"b@example.com", {"drop"}}},
          kAll,
          {},
@@ -230,7 +232,45 @@ TEST_F(SendRunRules, StopEndsAfterTheMessageInFlightAndReportsEveryClient) {
               (QStringList{"about a@example.com", "failed a@example.com 5.1.1 unknown user",
                            "about b@example.com",
                            "sent b@example.com 250 Queued as b@example.com b@example.com@id",
-                           "not-tried c@example.com", "not-tried d@example.com"}));
+                           "settle", "not-tried c@example.com", "not-tried d@example.com"}));
+}
+
+// A failure is what the server refused; a message cut off before its end was never
+// delivered; one whose end went out unanswered may have arrived. Each has its own line,
+// where it happens, and the run goes on with the next client over a new connection.
+TEST_F(SendRunRules, LostConnectionsAreToldApartByHowFarTheMessageGot) {
+    struct Case {
+        const char* reply;
+        const char* event;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"550 5.1.1 no such user", "failed b@example.com 5.1.1 no such user",
+         "Failed: b@example.com: 5.1.1 no such user"},
+        {"cut", "not-sent b@example.com The connection was lost.",
+         "Not sent: b@example.com: The connection was lost."},
+        {"lost", "unknown b@example.com",
+         "May have arrived: b@example.com: The connection was lost."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reply);
+        fresh();
+        transport.replies["b@example.com"] = {c.reply};
+        const SendRunResult result = run();
+        EXPECT_EQ(result.outcome, SendRunResult::Outcome::Finished);
+        EXPECT_EQ(attempted(), kAll);
+        EXPECT_TRUE(observer.events.contains(c.event)) << observer.events.join('\n').toStdString();
+        // In order: after a's success line, before c's.
+        const int at = int(frontEnd.statusLines.indexOf(c.line));
+        ASSERT_GE(at, 0) << frontEnd.statusLines.join('\n').toStdString();
+        EXPECT_TRUE(frontEnd.statusLines.value(at - 1).contains("sent: a@example.com"));
+        EXPECT_TRUE(frontEnd.statusLines.value(at + 1).contains("sent: c@example.com"));
+        EXPECT_EQ(result.failedAddresses, QStringList{"b@example.com"});
+        EXPECT_EQ(emailsOf(result.report.unknown),
+                  QString(c.reply) == "lost" ? QStringList{"b@example.com"} : QStringList{});
+        EXPECT_EQ(result.report.failed.size(), QString(c.reply).startsWith("550") ? 1 : 0);
+        EXPECT_EQ(transport.connects, QString(c.reply).startsWith("550") ? 1 : 2);
+    }
 }
 
 TEST_F(SendRunRules, StopWhileWaitingToTryAgainLeavesThatClientUntried) {

@@ -40,3 +40,41 @@ void ConsoleFrontEnd::ShowRunReport(const SendRunReport& report) {
     section("Unknown (the server may or may not have taken it)", report.unknown);
     section("Not tried", report.notTried);
 }
+
+void ConsoleFrontEnd::ReportFailures(const QStringList& addresses, const QStringList& reasons) {
+    failedAddresses_ = addresses;
+    failedReasons_ = reasons;
+}
+
+void ConsoleFrontEnd::PrintFailures() const {
+    for (int i = 0; i < failedAddresses_.size(); ++i) {
+        const QString address =
+            failedAddresses_[i].isEmpty() ? QStringLiteral("(no address)") : failedAddresses_[i];
+        toStdout(address + QStringLiteral(" (") + failedReasons_.value(i) + QStringLiteral(")"));
+    }
+}
+
+bool ConsoleFrontEnd::StartNewLog(const QString& problem) {
+    if (answers_.newLog) return true;
+    toStderr(QString::fromLatin1(kNothingSentPrefix) + problem +
+             QStringLiteral(". It is left as it is; --new-log starts a new, empty log (the "
+                            "damaged one kept aside), after which earlier deliveries can no "
+                            "longer be checked."));
+    return false;
+}
+
+MailingAnswer ConsoleFrontEnd::SkipEarlierDeliveries(const QString&) {
+    return answers_.skipSent ? MailingAnswer::Yes : MailingAnswer::No;
+}
+
+MailingAnswer ConsoleFrontEnd::SkipPossibleDeliveries(const QString&) {
+    if (!answers_.skipUnknown) return MailingAnswer::No;
+    toStdout(
+        QStringLiteral("Clients whose message may have arrived in an earlier run are left "
+                       "out; --resend-unknown sends to them again."));
+    return MailingAnswer::Yes;
+}
+
+MailingAnswer ConsoleFrontEnd::OneMessagePerAddress(const QString&) {
+    return answers_.perAddress ? MailingAnswer::Yes : MailingAnswer::No;
+}

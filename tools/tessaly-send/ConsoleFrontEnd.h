@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/VisibleText.h"
-#include "mail/SendRunFrontEnd.h"
+#include "mail/Mailing.h"
 
 #include <QString>
 #include <cstdio>
@@ -10,24 +10,37 @@ namespace net {
 class IcmpEcho;
 }
 
-// The send run on a terminal: status lines on stdout as they come (oldest first), the
-// boxes' texts on stderr. The question after a run with failures is answered No: the
-// failures are printed after the run instead of in a report window.
-class ConsoleFrontEnd : public SendRunFrontEnd {
+// What the command line answers to a mailing's questions.
+struct ConsoleAnswers {
+    bool skipSent = true;     // leave out clients who already received the mailing
+    bool skipUnknown = true;  // leave out clients who may have received it
+    bool perAddress = true;   // one message per address shared by several clients
+    bool newLog = false;      // start a new, empty log when the log is damaged
+};
+
+// A mailing on a terminal: status lines on stdout as they come (oldest first), the boxes'
+// texts on stderr, the questions answered from the command line. The failures of a run that
+// tried everyone are printed after the run, one "address (reason)" line each.
+class ConsoleFrontEnd : public MailingFrontEnd {
 public:
-    explicit ConsoleFrontEnd(net::IcmpEcho& echo) : echo_(echo) {}
+    ConsoleFrontEnd(net::IcmpEcho& echo, const ConsoleAnswers& answers)
+        : echo_(echo), answers_(answers) {}
 
     bool CheckInternetConnection() override;
     void Information(const QString& text) override { toStderr(text); }
     void Warning(const QString& text) override { toStderr(text); }
-    bool Confirm(const QString&) override { return false; }
-    void ShowDetails() override {}
-    void SetSendCommand(const QString&, bool) override {}
-    void SetBusy(bool) override {}
     void AddStatusLine(const QString& line) override;
-    void ShowFailedEmails(const QStringList&, const QStringList&) override {}
-    void Progress(const SendRunProgress&) override {}
+    void ReportFailures(const QStringList& addresses, const QStringList& reasons) override;
     void ShowRunReport(const SendRunReport& report) override;
+    // The command line is the operator's go-ahead.
+    bool ConfirmSend(const QString&) override { return true; }
+    bool StartNewLog(const QString& problem) override;
+    MailingAnswer SkipEarlierDeliveries(const QString&) override;
+    MailingAnswer SkipPossibleDeliveries(const QString&) override;
+    MailingAnswer OneMessagePerAddress(const QString&) override;
+
+    // The failures reported at the run's end, one line each.
+    void PrintFailures() const;
 
     static void toStderr(const QString& text);
     // One line on stdout, with control characters made visible.
@@ -35,4 +48,7 @@ public:
 
 private:
     net::IcmpEcho& echo_;
+    ConsoleAnswers answers_;
+    QStringList failedAddresses_;
+    QStringList failedReasons_;
 };

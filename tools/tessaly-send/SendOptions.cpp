@@ -25,23 +25,34 @@ QString SendUsage() {
     return QStringLiteral(
         "usage: tessaly-send [--db FILE] [--server HOST] [--from ADDR] [--subject TEXT]\n"
         "                    [--body-file FILE] [--attach FILE]... [--ids 3,7,12] [--rate N]\n"
-        "                    [--dry-run] [--skip-sent | --resend]\n"
+        "                    [--dry-run] [--skip-sent | --resend] [--resend-unknown]\n"
+        "                    [--per-client] [--new-log]\n"
         "       tessaly-send --history [N] [--json]\n"
         "       tessaly-send --history-of ID [--json]\n"
         "       tessaly-send -h | --help | --version\n"
         "       tessaly-send [--db FILE] --sign-in\n"
         "Sends one message to each chosen client of the database, with [FULLNAME], [DATE]\n"
-        "and [TIME] filled in the body. Status lines go to stdout, oldest first, then one line\n"
-        "\"address (reason)\" per failed client. --rate N sends at most N messages a minute.\n"
-        "A refusal for the moment (4xx) is tried again after 30, 60 and 120 s. Ctrl-C stops\n"
-        "after the message in flight and prints who was sent, failed, unknown and not tried.\n"
-        "Every run is written to the send log ($XDG_STATE_HOME/tessaly/send-log.sqlite). By\n"
-        "default (--skip-sent) clients who already received the same mailing (same body,\n"
-        "attachments, sender, subject and database), or whose message may have arrived when\n"
-        "a run ended, are left out and listed; --resend sends to them again. --history [N]\n"
-        "lists the last N mailings (all without N), --history-of ID one mailing's clients.\n"
+        "and [TIME] filled in the body. Status lines go to stdout, oldest first (a client the\n"
+        "server refused as \"Failed: ADDRESS: REASON\", one cut off before the end of its\n"
+        "message as \"Not sent: ...\", one whose end went out unanswered as \"May have arrived:\n"
+        "...\"), then one line \"address (reason)\" per client that did not surely get it.\n"
+        "--rate N sends at most N messages a minute. A refusal for the moment (4xx) is tried\n"
+        "again after 30, 60 and 120 s. Ctrl-C or SIGTERM stops after the message in flight and\n"
+        "prints who was sent, failed, unknown and not tried.\n"
+        "Every run is written to the send log ($XDG_STATE_HOME/tessaly/send-log.sqlite, private\n"
+        "to you), every chosen client as \"not tried\" before the first message. By default\n"
+        "(--skip-sent) clients who already received the same mailing (same body, attachments,\n"
+        "sender, subject and database), or whose message may have arrived when a run ended,\n"
+        "are left out and listed; --resend sends to them all again, --resend-unknown to those\n"
+        "whose message may have arrived. Clients who share an address (in any case) get one\n"
+        "message, to the first of them; --per-client sends one to each. Only one run of a\n"
+        "mailing goes at a time: a second is refused, naming the first. A damaged send log\n"
+        "stops the run; --new-log keeps it aside and starts a new, empty one (earlier\n"
+        "deliveries can then no longer be checked).\n"
+        "--history [N] lists the last N mailings (all without N), --history-of ID one mailing's\n"
+        "clients.\n"
         "Exit status: 0 all sent, 1 some failed, 2 the run could not start or ended on an\n"
-        "error, 3 stopped (Ctrl-C, or the server's sending quota).\n"
+        "error, 3 stopped (Ctrl-C, SIGTERM, or the server's sending quota).\n"
         "With an OAuth 2.0 type in the settings, --sign-in signs the settings' account in "
         "(Microsoft\n"
         "365: with a code entered on any device; Google: in a browser on this machine) and keeps\n"
@@ -72,6 +83,18 @@ std::optional<SendOptions> ParseSendOptions(const QStringList& arguments, QStrin
         }
         if (name == QLatin1String("--json")) {
             options.json = true;
+            continue;
+        }
+        if (name == QLatin1String("--resend-unknown")) {
+            options.resendUnknown = true;
+            continue;
+        }
+        if (name == QLatin1String("--per-client")) {
+            options.perClient = true;
+            continue;
+        }
+        if (name == QLatin1String("--new-log")) {
+            options.newLog = true;
             continue;
         }
         if (name == QLatin1String("--skip-sent") || name == QLatin1String("--resend")) {

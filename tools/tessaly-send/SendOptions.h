@@ -20,6 +20,12 @@ struct SendOptions {
     bool signIn = false;    // sign the settings record's account in instead of sending
     // Clients who already received this mailing (or may have) are left out and listed.
     bool skipSent = true;
+    // With skipSent: clients whose message may have arrived are sent to again.
+    bool resendUnknown = false;
+    // Clients who share an address each get a message (otherwise the first of them only).
+    bool perClient = false;
+    // A damaged send log is set aside and a new, empty one started.
+    bool newLog = false;
     // Print the send log instead of sending: the last N mailings (0: all), or one mailing's
     // clients; as JSON lines with `json`.
     std::optional<int> history;

@@ -8,12 +8,12 @@
 #include "common/uGeneralCalcs.h"
 #include "mail/BackgroundTransport.h"
 #include "mail/MailSettings.h"
+#include "mail/Mailing.h"
 #include "mail/MessageAssembly.h"
 #include "mail/OAuthAccounts.h"
 #include "mail/RecipientListModel.h"
 #include "mail/RecipientSelection.h"
 #include "mail/SendLog.h"
-#include "mail/SendLogRecorder.h"
 #include "mail/SendRun.h"
 #include "mail/SmtpMailTransport.h"
 #include "platform/db/Connection.h"
@@ -96,15 +96,6 @@ QVector<RecipientRow> listClients(db::Query& clients, const std::optional<QVecto
     return rows;
 }
 
-void printFailures(const SendRunResult& result) {
-    for (int i = 0; i < result.failedAddresses.size(); ++i) {
-        const QString address = result.failedAddresses[i].isEmpty() ? QStringLiteral("(no address)")
-                                                                    : result.failedAddresses[i];
-        ConsoleFrontEnd::toStdout(address + QStringLiteral(" (") + result.failedReasons[i] +
-                                  QStringLiteral(")"));
-    }
-}
-
 // Prints the first chosen client's whole message as it would go out.
 int dryRun(SendRunContext& run) {
     FilterCheckedRecipients(*run.clients, *run.ticks, *run.selectedIds);
@@ -151,38 +142,6 @@ int signIn(const std::optional<mail::OAuthProvider>& provider, const QString& ac
     return kAllSent;
 }
 
-// The send log, opened before anything is sent: no run goes without a record.
-std::unique_ptr<mail::SendLog> openLog() {
-    auto log = std::make_unique<mail::SendLog>(mail::SendLog::DefaultPath());
-    if (!log->damageNote().isEmpty()) ConsoleFrontEnd::toStderr(log->damageNote());
-    return log;
-}
-
-QList<RunClient> tickedClients(const RecipientListModel& ticks) {
-    QList<RunClient> ticked;
-    for (const RecipientRow& row : ticks.rows())
-        if (row.ticked) ticked.append({row.id, row.email, row.fullName});
-    return ticked;
-}
-
-// Leaves out the chosen clients who already received this mailing, or may have, and lists
-// them. Answers false when nobody is left.
-bool skipEarlierDeliveries(const mail::SendLog& log, const mail::MailingKey& key,
-                           RecipientListModel& ticks) {
-    const RepeatedClients repeated = FindRepeatedClients(log, key, tickedClients(ticks));
-    for (int row = 0; row < ticks.RowCount(); ++row) {
-        const RecipientRow& client = ticks.rows()[row];
-        const bool sent = repeated.sent.contains(client.id);
-        if (!sent && !repeated.unknown.contains(client.id)) continue;
-        ConsoleFrontEnd::toStdout(
-            QStringLiteral("Skipped: %1 (%2)")
-                .arg(client.email, sent ? QStringLiteral("already received this mailing")
-                                        : QStringLiteral("may have received this mailing")));
-        ticks.setTicked(row, false);
-    }
-    return !tickedClients(ticks).isEmpty();
-}
-
 int run(const SendOptions& options) {
     const QString database =
         options.database.isEmpty() ? os::MachineSettings::dbPath() : options.database;
@@ -206,7 +165,8 @@ int run(const SendOptions& options) {
             "no sign-in is stored for " + MailSettings.Username.toStdString() +
             ": sign in from the Setup window (\"Sign in…\") or run tessaly-send --sign-in");
 
-    SendRunContext context;
+    Mailing mailing;
+    SendRunContext& context = mailing.run;
     context.fields = {options.server.value_or(MailSettings.SMTP),
                       options.from.value_or(MailSettings.FromEmail), options.subject,
                       readBody(options.bodyFile), options.attachments};
@@ -220,30 +180,19 @@ int run(const SendOptions& options) {
     ticks.setRows(listClients(clients, options.ids));
     QVector<qint32> selectedIds;
     SmtpMailTransport transport;
-    net::IcmpEcho echo;
-    ConsoleFrontEnd frontEnd(echo);
-    const auto showStatus = [&frontEnd](const QString& text) {
-        frontEnd.AddStatusLine(QStringLiteral("Status: ") + text);
-    };
-    transport.onStatus = showStatus;
     context.mail = &transport;
     context.clients = &clients;
     context.ticks = &ticks;
     context.selectedIds = &selectedIds;
-    context.frontEnd = &frontEnd;
-
     if (options.dryRun) return dryRun(context);
 
-    const std::unique_ptr<mail::SendLog> log = openLog();
-    const mail::MailingKey key = mail::KeyOf(context.fields, database);
-    if (options.skipSent && !skipEarlierDeliveries(*log, key, ticks)) {
-        ConsoleFrontEnd::toStdout(
-            QStringLiteral("Every chosen client already has this mailing; nothing was sent."));
-        return kAllSent;
-    }
-    SendLogRecorder recorder(*log, key, context.fields);
-    context.observer = &recorder;
-
+    net::IcmpEcho echo;
+    ConsoleFrontEnd frontEnd(echo, {options.skipSent, options.skipSent && !options.resendUnknown,
+                                    !options.perClient, options.newLog});
+    const auto showStatus = [&frontEnd](const QString& text) {
+        frontEnd.AddStatusLine(QStringLiteral("Status: ") + text);
+    };
+    transport.onStatus = showStatus;
     SendRunControl control;
     control.pacePerMinute = options.ratePerMinute;
     stopOnSignals(control);
@@ -252,20 +201,21 @@ int run(const SendOptions& options) {
     background.onStatus = showStatus;
     context.mail = &background;
     context.control = &control;
+    mailing.list = &ticks;
+    mailing.databaseFile = database;
 
-    SendRunResult result;
-    try {
-        result = RunSend(context);
-    } catch (...) {
-        recorder.finish();  // a run refused while the session was set up leaves no entry
-        throw;
-    }
-    recorder.finish();
-    printFailures(result);
+    const SendRunResult result = RunMailing(mailing, frontEnd);
+    frontEnd.PrintFailures();
     std::fflush(stdout);
-    if (result.outcome == SendRunResult::Outcome::Stopped) return kStopped;
-    if (result.outcome != SendRunResult::Outcome::Finished) return kNotRun;
-    return result.failedAddresses.isEmpty() ? kAllSent : kSomeFailed;
+    switch (result.outcome) {
+    case SendRunResult::Outcome::NothingLeft:
+        ConsoleFrontEnd::toStdout(QString::fromLatin1(kNothingLeftMessage));
+        return kAllSent;
+    case SendRunResult::Outcome::Stopped: return kStopped;
+    case SendRunResult::Outcome::Finished:
+        return result.failedAddresses.isEmpty() ? kAllSent : kSomeFailed;
+    default: return kNotRun;
+    }
 }
 
 }  // namespace
@@ -290,11 +240,11 @@ int main(int argc, char** argv) {
     }
     try {
         if (options->history || options->historyOf) {
-            const std::unique_ptr<mail::SendLog> log = openLog();
+            const mail::SendLog log(mail::SendLog::DefaultPath());
             if (options->historyOf)
-                PrintMailingClients(*log, *options->historyOf, options->json);
+                PrintMailingClients(log, *options->historyOf, options->json);
             else
-                PrintMailings(*log, *options->history, options->json);
+                PrintMailings(log, *options->history, options->json);
             return kAllSent;
         }
         return run(*options);

@@ -117,6 +117,7 @@ Answer MessageBoxes::showTitled(BoxKind kind, const QString& title, const QStrin
 void MessageBoxes::setScripted(bool scripted) { script().scripted = scripted; }
 bool MessageBoxes::scripted() { return script().scripted; }
 void MessageBoxes::queueAnswer(Answer answer) { script().answers.enqueue(answer); }
+void MessageBoxes::queueAnswerFirst(Answer answer) { script().answers.prepend(answer); }
 
 void MessageBoxes::setUnansweredHandler(std::function<Answer(const ShownBox&)> handler) {
     script().unanswered = std::move(handler);

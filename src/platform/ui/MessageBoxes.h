@@ -56,6 +56,8 @@ public:
     static void setScripted(bool scripted);
     static bool scripted();
     static void queueAnswer(Answer answer);
+    // The answer for the very next question, ahead of those queued before.
+    static void queueAnswerFirst(Answer answer);
     // Called for a question that finds no queued answer, after it is recorded; its result
     // is the question's answer. An empty handler restores the default buttons.
     static void setUnansweredHandler(std::function<Answer(const ShownBox&)> handler);

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "mail/SendRun.h"
+#include "mail/SendRunFrontEnd.h"
+
+#include <QString>
+
+class RecipientListModel;
+
+// An answer to a question asked before a mailing's run.
+enum class MailingAnswer { Yes, No, Cancel };
+
+// Where a mailing asks what it needs before its run, besides what the run shows. The window
+// asks the operator; the command-line sender answers from its options.
+class MailingFrontEnd : public SendRunFrontEnd {
+public:
+    // "Send "SUBJECT" to N clients?", before anything else; false: nothing happens.
+    virtual bool ConfirmSend(const QString& question) = 0;
+    // The send log is damaged (`problem` says how): true starts a new, empty log, the damaged
+    // file kept aside; false sends nothing (the front end has said why).
+    virtual bool StartNewLog(const QString& problem) = 0;
+    // Ticked clients surely received this mailing before: Yes skips them, No sends again.
+    virtual MailingAnswer SkipEarlierDeliveries(const QString& question) = 0;
+    // Ticked clients may have received it (named in the question): Yes skips them.
+    virtual MailingAnswer SkipPossibleDeliveries(const QString& question) = 0;
+    // Ticked clients share an address: Yes sends one message per address (to the first of
+    // its clients in the list), No one per client.
+    virtual MailingAnswer OneMessagePerAddress(const QString& question) = 0;
+};
+
+// One mailing: what the run needs, the list whose ticks choose the clients, and where the
+// log is. Cancel at any question sends nothing.
+struct Mailing {
+    SendRunContext run;  // everything but the ticks, the front end and the observer
+    RecipientListModel* list = nullptr;
+    QString databaseFile;
+    QString logPath;  // empty: the user's send log
+};
+
+// The steps of a mailing, for every front end: the question before Send; the send log,
+// opened (a damaged one replaced only when the front end agrees); the mailing claimed
+// against a second run of it anywhere; the clients who already have it, and the addresses
+// held twice, left out as the front end answers; every chosen client recorded "not tried"
+// in one commit; the run; its record finished. Errors of the run's preparation pass to the
+// caller, as in RunSend.
+SendRunResult RunMailing(Mailing& mailing, MailingFrontEnd& frontEnd);
+
+// The mailing's own texts.
+inline constexpr const char* kNothingLeftMessage =
+    "Every chosen client already has this mailing; nothing was sent.";
+inline constexpr const char* kNothingSentPrefix = "Nothing was sent: ";
+// "Send "SUBJECT" to N clients?"
+QString SendQuestion(const QString& subject, int clients);
