@@ -27,7 +27,7 @@ const bulktest::Client kChosen[] = {{"Ingrid Quist", "ingrid.quist@example.org"}
                                     {"Olaf Yarrow", "olaf@yarrow.example"},
                                     {"Petra Vance", "petra.vance@example.net"}};
 
-// What the list holds besides the chosen three and the good rows: row number, the line, and
+// What the list holds besides the chosen three and the good rows: line number, the line, and
 // what the window says of it.
 const struct {
     int row;
@@ -35,10 +35,10 @@ const struct {
     const char* outcome;
     const char* reason;
 } kBadRows[] = {
-    {100, ",nameless@example.com", "refused", "There must be a full name entered before saving"},
-    {200, "Bad Address,bad-address", "refused", "The email address is not valid, please try again"},
-    {300, "\"Two\r\nLines\",two@example.com", "refused", "Full Name holds a line break"},
-    {400, "Client Again,CLIENT00010@EXAMPLE.COM", "already present", "the same address as row 11"},
+    {100, ",nameless@example.com", "refused", "no name: the name columns of this row are empty"},
+    {200, "Bad Address,bad-address", "refused", "the email address is not valid: it has no @"},
+    {300, "\"Two\r\nLines\",two@example.com", "refused", "the full name holds a line break"},
+    {400, "Client Again,CLIENT00010@EXAMPLE.COM", "already present", "the same address as line 11"},
 };
 
 // A spreadsheet's export: a header, then kListRows rows, the chosen three and the bad rows
