@@ -27,7 +27,7 @@ const bulktest::Client kChosen[] = {{"Ingrid Quist", "ingrid.quist@example.org"}
                                     {"Olaf Yarrow", "olaf@yarrow.example"},
                                     {"Petra Vance", "petra.vance@example.net"}};
 
-// What the list holds besides the chosen three and the good rows: line number, the line, and
+// What the list holds besides the chosen three and the good rows: row number, the line, and
 // what the window says of it.
 const struct {
     int row;
@@ -61,11 +61,14 @@ QByteArray spreadsheetList() {
 
 QList<QStringList> notTakenRows() {
     QList<QStringList> rows;
+    int breaksAbove = 0;  // a quoted line break puts every later row one line further down
     for (const auto& bad : kBadRows) {
         const QByteArray line = bad.line;
         const int comma = line.lastIndexOf(',');
-        rows.append({QString::number(bad.row), QString::fromUtf8(line.left(comma)).remove('"'),
+        rows.append({QString::number(bad.row + breaksAbove),
+                     QString::fromUtf8(line.left(comma)).remove('"'),
                      QString::fromUtf8(line.mid(comma + 1)), bad.outcome, bad.reason});
+        breaksAbove += int(line.count("\r\n"));
     }
     return rows;
 }
