@@ -8,6 +8,23 @@ const QStringList kValueOptions = {
     QStringLiteral("--subject"), QStringLiteral("--body-file"), QStringLiteral("--attach"),
     QStringLiteral("--rate"),    QStringLiteral("--ids"),       QStringLiteral("--history-of")};
 
+// The switches that take no value, each with the option it turns on.
+const struct {
+    const char* name;
+    bool SendOptions::*flag;
+} kSwitches[] = {{"--dry-run", &SendOptions::dryRun},
+                 {"--sign-in", &SendOptions::signIn},
+                 {"--json", &SendOptions::json},
+                 {"--resend-unknown", &SendOptions::resendUnknown},
+                 {"--per-client", &SendOptions::perClient},
+                 {"--new-log", &SendOptions::newLog}};
+
+bool SendOptions::*switchNamed(const QString& name) {
+    for (const auto& option : kSwitches)
+        if (name == QLatin1String(option.name)) return option.flag;
+    return nullptr;
+}
+
 std::optional<QVector<qint32>> parseIds(const QString& text) {
     QVector<qint32> ids;
     for (const QString& item : text.split(QLatin1Char(','))) {
@@ -73,28 +90,8 @@ std::optional<SendOptions> ParseSendOptions(const QStringList& arguments, QStrin
             *info = SendInfo::Version;
             return std::nullopt;
         }
-        if (name == QLatin1String("--dry-run")) {
-            options.dryRun = true;
-            continue;
-        }
-        if (name == QLatin1String("--sign-in")) {
-            options.signIn = true;
-            continue;
-        }
-        if (name == QLatin1String("--json")) {
-            options.json = true;
-            continue;
-        }
-        if (name == QLatin1String("--resend-unknown")) {
-            options.resendUnknown = true;
-            continue;
-        }
-        if (name == QLatin1String("--per-client")) {
-            options.perClient = true;
-            continue;
-        }
-        if (name == QLatin1String("--new-log")) {
-            options.newLog = true;
+        if (bool SendOptions::*flag = switchNamed(name)) {
+            options.*flag = true;
             continue;
         }
         if (name == QLatin1String("--skip-sent") || name == QLatin1String("--resend")) {
