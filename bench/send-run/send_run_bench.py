@@ -31,7 +31,9 @@ def free_port():
 
 def start_sink():
     port = free_port()
-    sink = subprocess.Popen(["smtp-sink", "-u", "nobody", "127.0.0.1:%d" % port, "64"],
+    # As root smtp-sink must be told whom to become; an ordinary user cannot become anyone.
+    become = ["-u", "nobody"] if os.geteuid() == 0 else []
+    sink = subprocess.Popen(["smtp-sink", *become, "127.0.0.1:%d" % port, "64"],
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     for _ in range(200):  # at most ~10 s
         try:

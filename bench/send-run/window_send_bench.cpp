@@ -13,6 +13,7 @@
 #include "platform/db/ConnectionText.h"
 #include "platform/ui/MessageBoxes.h"
 
+#include <unistd.h>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -34,8 +35,11 @@ int freePort() {
 
 // smtp-sink on `port`; waits (at most ~10 s) until it takes connections.
 bool startSink(QProcess& sink, int port) {
-    sink.start(QStringLiteral("smtp-sink"),
-               {"-u", "nobody", QStringLiteral("127.0.0.1:%1").arg(port), "64"});
+    // As root smtp-sink must be told whom to become; an ordinary user cannot become anyone.
+    QStringList arguments;
+    if (::geteuid() == 0) arguments = {"-u", "nobody"};
+    arguments << QStringLiteral("127.0.0.1:%1").arg(port) << "64";
+    sink.start(QStringLiteral("smtp-sink"), arguments);
     for (int i = 0; i < 200; ++i) {
         QTcpSocket probe;
         probe.connectToHost(QHostAddress::LocalHost, quint16(port));

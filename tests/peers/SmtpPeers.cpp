@@ -153,7 +153,12 @@ bool SinkPeer::start(QString* error) {
         return false;
     }
     port_ = UnansweredListener::closedPort();
-    process_.start(program, {"-u", "nobody", QStringLiteral("127.0.0.1:%1").arg(port_), "64"});
+    // smtp-sink refuses to run as root unless told whom to become, and an ordinary user
+    // cannot become anyone else: it would die after binding, and every connection would close.
+    QStringList arguments;
+    if (::geteuid() == 0) arguments = {"-u", "nobody"};
+    arguments << QStringLiteral("127.0.0.1:%1").arg(port_) << "64";
+    process_.start(program, arguments);
     if (!process_.waitForStarted(5000)) {
         *error = process_.errorString();
         return false;
