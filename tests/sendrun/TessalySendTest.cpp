@@ -117,7 +117,7 @@ TEST_F(TessalySend, SendsToTheChosenClientsAndPrintsTheStatusOldestFirst) {
     const auto messages = peer->messages();
     ASSERT_EQ(messages.size(), 2);
     const auto& mime = messages[0].mime;
-    EXPECT_EQ(mime["subject"].toString(), "News for [FULLNAME]");
+    EXPECT_EQ(mime["subject"].toString(), "News for Bob Bow");
     EXPECT_EQ(mime["to"].toArray().toVariantList(), QVariantList{"bob@example.com"});
     EXPECT_EQ(mime["content_type"].toString(), "multipart/mixed");
     const QJsonArray parts = mime["parts"].toArray();
