@@ -3,6 +3,7 @@
 #include "mail/RecipientFilterModel.h"
 #include "mail/RecipientListModel.h"
 
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -32,6 +33,9 @@ RecipientBar::RecipientBar(RecipientListModel* recipients, QTableView* list, QWi
     btnTickAll = addButton("btnTickAll", QStringLiteral("Tick all"));
     btnUntickAll = addButton("btnUntickAll", QStringLiteral("Untick all"));
     btnInvert = addButton("btnInvert", QStringLiteral("Invert"));
+    chkTickedOnly = new QCheckBox(QStringLiteral("Show ticked only"), this);
+    chkTickedOnly->setObjectName(QStringLiteral("chkTickedOnly"));
+    layout->addWidget(chkTickedOnly);
     lblTicked = new QLabel(this);
     lblTicked->setObjectName(QStringLiteral("lblTicked"));
     layout->addWidget(lblTicked);
@@ -43,6 +47,7 @@ RecipientBar::RecipientBar(RecipientListModel* recipients, QTableView* list, QWi
     connect(btnUntickAll, &QPushButton::clicked, this,
             [this] { recipients_->setAllTicked(false); });
     connect(btnInvert, &QPushButton::clicked, this, [this] { recipients_->invertTicks(); });
+    connect(chkTickedOnly, &QCheckBox::toggled, shown_, &RecipientFilterModel::setTickedOnly);
     connect(shown_, &RecipientFilterModel::tickCountChanged, this, &RecipientBar::showTickCount);
     showTickCount(shown_->tickedCount(), recipients_->RowCount());
 

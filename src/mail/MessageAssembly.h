@@ -2,7 +2,9 @@
 
 #include "mail/Placeholders.h"
 
+#include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 class MailTransport;
@@ -38,3 +40,18 @@ void PrepareRunMessage(MailTransport& mail, const SendRunFields& fields);
 bool AssembleClientMessage(MailTransport& mail, const SendRunFields& fields,
                            const QString& fullName, const QString& email, const Clock& clock,
                            const DateTimeSeparators& separators);
+
+// One client's message as the client's mail program shows it: every header decoded, the
+// subject and body filled, the sender as the "From:" field names it, and the attachments by
+// name and size. What a run would send to that client now.
+struct MessagePreview {
+    QString from;             // "Office Mailer <office@example.com>"
+    QString to;               // the client's address
+    QDateTime date;           // when the message would be written
+    QString subject;          // filled
+    QString body;             // filled
+    QStringList attachments;  // "terms.pdf (52,114 bytes)"; a file that is gone says so
+};
+MessagePreview PreviewMessage(const SendRunFields& fields, const QString& fullName,
+                              const QString& email, const Clock& clock,
+                              const DateTimeSeparators& separators);
