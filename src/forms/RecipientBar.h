@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class QCheckBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -47,6 +48,7 @@ private:
 
     RecipientListModel* recipients_;
     QTableView* list_;
+    QHBoxLayout* commandRow_ = nullptr;
     QWidget* listViewport_ = nullptr;  // the list's viewport, whose clicks the bar watches
     RecipientFilterModel* shown_;
 };
