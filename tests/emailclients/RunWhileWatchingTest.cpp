@@ -140,6 +140,24 @@ TEST_F(RunWhileWatching, LinesAndProgressAppearWhileASlowServerIsMidRun) {
     EXPECT_FALSE(window->btnStop->isEnabled());
 }
 
+// A refusal has its line, and the counters count it, while the run is still going on.
+TEST_F(RunWhileWatching, AFailureShowsItsLineAndCountAsItHappens) {
+    startPeer({"--delay-data", "0.4", "--refuse", "a@example.com"});
+    openWindow({{"A", "a@example.com"}, {"B", "b@example.com"}, {"C", "c@example.com"}});
+    watch();
+    ui::MessageBoxes::queueAnswer(ui::Answer::No);  // "Some emails failed...?"
+    send();
+    const auto midRun = std::find_if(glimpses.begin(), glimpses.end(), [](const Glimpse& g) {
+        return g.running && g.status.contains("Failed: a@example.com: ") &&
+               !g.status.contains(successLine("b@example.com", 2, 3));
+    });
+    ASSERT_NE(midRun, glimpses.end());
+    EXPECT_TRUE(midRun->status.startsWith("Failed: a@example.com: ") ||
+                midRun->status.contains("\nFailed: a@example.com: "));
+    EXPECT_TRUE(midRun->counts.startsWith("Sent: 0   Failed: 1")) << midRun->counts.toStdString();
+    EXPECT_EQ(midRun->progress, "1 of 3");
+}
+
 TEST_F(RunWhileWatching, DuringARunTheFieldsTheListAndClosingTakeNoInput) {
     startPeer({"--delay-data", "0.4"});
     openWindow({{"A", "a@example.com"}, {"B", "b@example.com"}});
