@@ -337,6 +337,13 @@ void TfrmEmailClients::showEvent(QShowEvent* event) {
     ui::runAsEvent([this] { FormShow(); });
 }
 
+void TfrmEmailClients::setVisible(bool visible) {
+    QDialog::setVisible(visible);
+    // An opening dialog selects the whole text of its focused field; a subject put back from
+    // a draft is to be continued, not typed over.
+    if (visible) dbeSubject->end(false);
+}
+
 void TfrmEmailClients::FormShow() {
     AttachmentList.clear();
     dbeServer->setText(MailSettings.SMTP);
@@ -344,8 +351,12 @@ void TfrmEmailClients::FormShow() {
     // The subject is what the operator writes first; server and sender come filled in.
     dbeSubject->setFocus();
     fillRecipientList();
+    // A mailing to finish from the history is not written over the kept draft until the
+    // operator changes it; otherwise the kept draft is offered.
     const bool toFinish = draft.has_value();
+    restoringDraft_ = true;
     takeDraft();
+    restoringDraft_ = false;
     if (!toFinish) offerDraft();
 }
 
@@ -407,8 +418,6 @@ void TfrmEmailClients::restoreDraft(const mail::ComposeDraft& kept) {
     dbeAttach->setText(AttachmentList.join(QStringLiteral(", ")));
     spnPace->setValue(kept.pacePerMinute);
     restoringDraft_ = false;
-    dbeSubject->setFocus();
-    dbeSubject->end(false);
 }
 
 void TfrmEmailClients::takeDraft() {

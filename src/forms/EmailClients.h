@@ -141,6 +141,8 @@ public:
     // "Continue the unsent mailing of DATE?"
     static QString ContinueDraftQuestion(const QDateTime& savedAt);
 
+    void setVisible(bool visible) override;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

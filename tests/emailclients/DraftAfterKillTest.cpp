@@ -141,8 +141,8 @@ TEST_F(DraftAfterKill, TheDraftIsOfferedAgainAfterSigkillYesRestoresNoDiscards) 
 
     start();
     openCompositionWindow();
-    keys("Confirm", {"y"});  // "Continue the unsent mailing of ...?"
-    keys("Email Clients", {"End", "exclam"});
+    keys("Confirm", {"y"});             // "Continue the unsent mailing of ...?"
+    keys("Email Clients", {"exclam"});  // typed at the end of the subject put back
     EXPECT_TRUE(draftHolds("Neue Preise ab Januar!"));
     killProgram();
 
@@ -150,7 +150,7 @@ TEST_F(DraftAfterKill, TheDraftIsOfferedAgainAfterSigkillYesRestoresNoDiscards) 
     openCompositionWindow();
     keys("Confirm", {"n"});
     EXPECT_TRUE(testsupport::waitUntil([&] { return !QFile::exists(draftPath()); }, 20s));
-    keys("Email Clients", {"End", "x"});
+    keys("Email Clients", {"x"});
     EXPECT_TRUE(draftHolds("x"));
     killProgram();
 }

@@ -192,6 +192,7 @@ TEST_F(DraftAndPreview, AClosedWindowsDraftIsOfferedBackAndASentOneIsNot) {
     ui::MessageBoxes::queueAnswer(ui::Answer::Yes);
     closeAndOpenAgain();
     EXPECT_EQ(window->dbeSubject->text(), "Neue Preise für [FULLNAME]");
+    EXPECT_FALSE(window->dbeSubject->hasSelectedText());  // typing goes on, not over it
     EXPECT_EQ(window->Memo1->toPlainText(), "Liebe Grüße");
     EXPECT_EQ(window->AttachmentList, QStringList{attachment});
     EXPECT_EQ(window->dbeAttach->text(), attachment);
@@ -206,6 +207,25 @@ TEST_F(DraftAndPreview, AClosedWindowsDraftIsOfferedBackAndASentOneIsNot) {
     ui::MessageBoxes::clearShown();
     closeAndOpenAgain();
     EXPECT_TRUE(ui::MessageBoxes::shown().isEmpty());
+}
+
+// A mailing reopened from the history neither asks about the kept draft nor writes over it
+// until the operator changes something.
+TEST_F(DraftAndPreview, AMailingFromTheHistoryLeavesTheKeptDraftAlone) {
+    makeDatabase({{"Ann", "ann@example.com"}});
+    mail::DraftStore(draftPath()).save({"Kept", "kept body", {}, 0, {}});
+    window = std::make_unique<TfrmEmailClients>(con, QVector<QIcon>(), [] { return true; });
+    window->draft = MailingDraft{"From the history", "Dear [FULLNAME]", {}, {}, {ids[0]}};
+    window->show();
+    EXPECT_EQ(window->dbeSubject->text(), "From the history");
+    EXPECT_TRUE(ui::MessageBoxes::shown().isEmpty());
+    testsupport::waitUntil([] { return false; },
+                           std::chrono::milliseconds(TfrmEmailClients::kDraftDelayMs * 2));
+    EXPECT_EQ(mail::DraftStore(draftPath()).load()->subject, "Kept");
+    // Typing goes on from the end of the subject, never over it.
+    EXPECT_FALSE(window->dbeSubject->hasSelectedText());
+    QTest::keyClicks(window->dbeSubject, "!");
+    EXPECT_TRUE(draftHolds("From the history!"));
 }
 
 // "Show ticked only" lists exactly the clients a run would mail, as ticks change, within
