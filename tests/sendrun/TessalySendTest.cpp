@@ -139,6 +139,23 @@ TEST_F(TessalySend, ServerAndSenderOptionsOverrideTheSettingsRecord) {
     EXPECT_EQ(o.exitCode, 0) << o.err.toStdString();
     ASSERT_EQ(peer->messageCount(), 1);
     EXPECT_EQ(peer->messages()[0].mailFrom, "desk@example.org");
+
+    // A sender with a name: its address in the envelope, the name in the header.
+    const Outcome named = run({"--db", database, "--server", "127.0.0.1", "--from",
+                               "Front Desk <desk@example.org>", "--resend"});
+    EXPECT_EQ(named.exitCode, 0) << named.err.toStdString();
+    ASSERT_EQ(peer->messageCount(), 2);
+    EXPECT_EQ(peer->messages()[1].mailFrom, "desk@example.org");
+    EXPECT_EQ(peer->messages()[1].mime["from_name"].toString(), "Front Desk");
+    // Not one mailbox: nothing is sent, and stderr says why.
+    const Outcome two = run({"--db", database, "--server", "127.0.0.1", "--from",
+                             "desk@example.org, boss@example.org"});
+    EXPECT_EQ(two.exitCode, 2);
+    EXPECT_TRUE(
+        two.err.contains("The sender \"desk@example.org, boss@example.org\" cannot be "
+                         "used: it names 2 mailboxes"))
+        << two.err.toStdString();
+    EXPECT_EQ(peer->messageCount(), 2);
 }
 
 TEST_F(TessalySend, FailuresArePrintedAfterTheRunAndExitWithOne) {
