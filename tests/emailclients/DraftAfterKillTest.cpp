@@ -25,8 +25,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         const QString database = dir.filePath("clients.mdb");
-        const bulktest::SetupRecord setup;
-        bulktest::makeDatabase(database, {{"Anna", "anna@example.com"}}, &setup);
+        testsupport::ScratchDatabase::at(database, {{"Anna", "anna@example.com"}})
+            .addSetupRow(bulktest::loopbackSetup());
         QDir().mkpath(dir.filePath("xdg"));
         bulktest::useMachineSettings(dir.filePath("xdg"), "127.0.0.1");
         ASSERT_TRUE(os::MachineSettings::setDbPath(database));

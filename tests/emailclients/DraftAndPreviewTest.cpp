@@ -30,7 +30,7 @@
 #include <QTableView>
 #include <QTest>
 
-using bulktest::Client;
+using testsupport::Client;
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <QTemporaryDir>
 #include <csignal>
 
-using bulktest::Client;
+using testsupport::Client;
 
 namespace {
 
@@ -29,20 +29,22 @@ class TessalySend : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
-        setup.port = "1";
+        setup.Port = "1";
     }
 
     void startPeer(const QStringList& options = {}) {
         peer = std::make_unique<bulktest::BulkPeer>(options);
         QString error;
         ASSERT_TRUE(peer->start(&error)) << error.toStdString();
-        setup.port = QString::number(peer->port());
+        setup.Port = QString::number(peer->port());
     }
 
     // The database, registered as DBPath, and the echo host in the machine settings.
     void makeDatabase(const QList<Client>& clients, const QString& echoHost = "127.0.0.1") {
         database = dir.filePath("clients.mdb");
-        ids = bulktest::makeDatabase(database, clients, &setup);
+        const auto scratch = testsupport::ScratchDatabase::at(database, clients);
+        scratch.addSetupRow(setup);
+        ids = scratch.ids();
         QFile ini(dir.filePath("ORVESSA.ini"));
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
         ini.write("[General]\nDBPath=" + database.toUtf8() + "\nEchoHost=" + echoHost.toUtf8() +
@@ -80,7 +82,7 @@ protected:
 
     QTemporaryDir dir;
     std::unique_ptr<bulktest::BulkPeer> peer;
-    bulktest::SetupRecord setup;
+    testsupport::SetupRow setup = bulktest::loopbackSetup();
     QString database;
     QList<int> ids;
 };
@@ -132,7 +134,7 @@ TEST_F(TessalySend, SendsToTheChosenClientsAndPrintsTheStatusOldestFirst) {
 
 TEST_F(TessalySend, ServerAndSenderOptionsOverrideTheSettingsRecord) {
     startPeer();
-    setup.smtp = "no-such-host.invalid";
+    setup.SMTP = "no-such-host.invalid";
     makeDatabase({{"Ann Ash", "ann@example.com"}});
     const Outcome o =
         run({"--db", database, "--server", "127.0.0.1", "--from", "desk@example.org"});
