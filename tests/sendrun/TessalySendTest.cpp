@@ -119,7 +119,7 @@ TEST_F(TessalySend, SendsToTheChosenClientsAndPrintsTheStatusOldestFirst) {
     const auto messages = peer->messages();
     ASSERT_EQ(messages.size(), 2);
     const auto& mime = messages[0].mime;
-    EXPECT_EQ(mime["subject"].toString(), "News for [FULLNAME]");
+    EXPECT_EQ(mime["subject"].toString(), "News for Bob Bow");
     EXPECT_EQ(mime["to"].toArray().toVariantList(), QVariantList{"bob@example.com"});
     EXPECT_EQ(mime["content_type"].toString(), "multipart/mixed");
     const QJsonArray parts = mime["parts"].toArray();
@@ -141,6 +141,23 @@ TEST_F(TessalySend, ServerAndSenderOptionsOverrideTheSettingsRecord) {
     EXPECT_EQ(o.exitCode, 0) << o.err.toStdString();
     ASSERT_EQ(peer->messageCount(), 1);
     EXPECT_EQ(peer->messages()[0].mailFrom, "desk@example.org");
+
+    // A sender with a name: its address in the envelope, the name in the header.
+    const Outcome named = run({"--db", database, "--server", "127.0.0.1", "--from",
+                               "Front Desk <desk@example.org>", "--resend"});
+    EXPECT_EQ(named.exitCode, 0) << named.err.toStdString();
+    ASSERT_EQ(peer->messageCount(), 2);
+    EXPECT_EQ(peer->messages()[1].mailFrom, "desk@example.org");
+    EXPECT_EQ(peer->messages()[1].mime["from_name"].toString(), "Front Desk");
+    // Not one mailbox: nothing is sent, and stderr says why.
+    const Outcome two = run({"--db", database, "--server", "127.0.0.1", "--from",
+                             "desk@example.org, boss@example.org"});
+    EXPECT_EQ(two.exitCode, 2);
+    EXPECT_TRUE(
+        two.err.contains("The sender \"desk@example.org, boss@example.org\" cannot be "
+                         "used: it names 2 mailboxes"))
+        << two.err.toStdString();
+    EXPECT_EQ(peer->messageCount(), 2);
 }
 
 TEST_F(TessalySend, FailuresArePrintedAfterTheRunAndExitWithOne) {
