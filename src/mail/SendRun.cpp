@@ -1,8 +1,10 @@
 #include "mail/SendRun.h"
 
 #include "common/uGeneralCalcs.h"
+#include "mail/LoginRefusal.h"
 #include "mail/MailTransport.h"
 #include "mail/MessageAssembly.h"
+#include "mail/OAuthAccounts.h"
 #include "mail/RecipientSelection.h"
 #include "mail/SendRunFrontEnd.h"
 #include "mail/SmtpSession.h"
@@ -192,6 +194,14 @@ private:
             } catch (const SendFailure& e) {
                 recordFailure(client, e.kind, messageOf(e));
                 return;
+            } catch (const net::AuthenticationRefused& e) {
+                endOnRefusedLogin(QString::number(e.replyCode()) + QLatin1Char(' ') + messageOf(e) +
+                                  QLatin1Char('\r') +
+                                  LoginRefusalCause(e.replyCode(), messageOf(e), oauth()));
+                return;
+            } catch (const mail::SignInNeeded& e) {
+                endOnRefusedLogin(messageOf(e));
+                return;
             } catch (const net::SmtpError& e) {
                 if (e.kind() == net::SmtpError::Kind::Message) {
                     recordFailed(client, messageOf(e));
@@ -210,6 +220,15 @@ private:
             }
         }
     }
+
+    // No message can go out on this account: the client at hand and the rest stay "not
+    // tried", and the run ends with one message saying why.
+    void endOnRefusedLogin(const QString& why) {
+        report().end = End::LoginRefused;
+        endWords_ = why;
+    }
+
+    bool oauth() const { return mail::oauthProviderOf(c_.settings.type).has_value(); }
 
     void reconnectIfClosed() {
         if (mail_.Connected()) return;
@@ -230,7 +249,7 @@ private:
         const QString words = QString::number(e.replyCode()) + QLatin1Char(' ') + text;
         if (kind == RefusalKind::Quota) {
             report().end = End::QuotaReached;
-            quotaWords_ = words;
+            endWords_ = words;
             return false;
         }
         if (kind == RefusalKind::Permanent || retries >= int(std::size(kRetryWaitsSeconds))) {
@@ -344,16 +363,23 @@ private:
         if (reachedClients_) fe_.ShowRunReport(report());
     }
 
-    // The operator's stop, or a server's sending quota.
+    // The operator's stop, a server's sending quota, or a refused sign-in.
     void endOnRequest() {
         settle();
         window([](SendRunWindow& w) { w.SetBusy(false); });
-        fe_.Warning(report().end == End::QuotaReached
-                        ? QString::fromLatin1(kQuotaMessage) + quotaWords_
-                        : QString::fromLatin1(kStoppedMessage));
+        fe_.Warning(endMessage());
         showReportOfEarlyEnd();
-        result_.outcome = SendRunResult::Outcome::Stopped;
+        result_.outcome = report().end == End::LoginRefused ? SendRunResult::Outcome::EndedEarly
+                                                            : SendRunResult::Outcome::Stopped;
         dropFailures();
+    }
+
+    QString endMessage() const {
+        switch (result_.report.end) {
+        case End::QuotaReached: return QString::fromLatin1(kQuotaMessage) + endWords_;
+        case End::LoginRefused: return QString::fromLatin1(kLoginRefusedMessage) + endWords_;
+        default: return QString::fromLatin1(kStoppedMessage);
+        }
     }
 
     void summarise() {
@@ -431,7 +457,7 @@ private:
     int total_ = 0;
     bool reachedClients_ = false;
     bool currentDone_ = false;  // the client at hand has been sent, failed or left unknown
-    QString quotaWords_;
+    QString endWords_;          // the server's words on a quota, or why the sign-in was refused
 };
 
 bool holdsAny(const QString& text, std::initializer_list<const char*> words) {

@@ -37,6 +37,8 @@ QList<int> makeDatabase(const QString& path, const QList<Client>& clients,
         QJsonObject row{{QStringLiteral("SMTP"), setup->smtp},
                         {QStringLiteral("Port"), setup->port},
                         {QStringLiteral("Type"), setup->type},
+                        {QStringLiteral("Username"), setup->username},
+                        {QStringLiteral("Password"), setup->password},
                         {QStringLiteral("FromEmail"), setup->fromEmail},
                         {QStringLiteral("SSL"), setup->ssl}};
         runTessalyDb({QStringLiteral("insert"), path, QStringLiteral("tblSetup")},
@@ -67,6 +69,12 @@ int BulkPeer::port() const { return process_->port(); }
 
 int BulkPeer::messageCount() const {
     return int(QDir(out_.path()).entryList({QStringLiteral("*.eml")}, QDir::Files).size());
+}
+
+int BulkPeer::authAttempts() const {
+    QFile file(out_.path() + QStringLiteral("/auth.jsonl"));
+    if (!file.open(QIODevice::ReadOnly)) return 0;
+    return int(file.readAll().count('\n'));
 }
 
 QStringList BulkPeer::messageFiles() const {

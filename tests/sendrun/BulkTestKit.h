@@ -31,6 +31,8 @@ struct SetupRecord {
     QString smtp = QStringLiteral("127.0.0.1");
     QString port;
     QString type = QStringLiteral("None");
+    QString username;
+    QString password;
     QString fromEmail = QStringLiteral("sender@example.com");
     int ssl = 0;
 };
@@ -69,6 +71,8 @@ public:
     int messageCount() const;
     // The files of the accepted messages (the bytes received), oldest first; unparsed.
     QStringList messageFiles() const;
+    // The AUTH attempts a peer started with --refuse-auth refused.
+    int authAttempts() const;
 
 private:
     QTemporaryDir out_;
