@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""A real SMTP server (aiosmtpd) on 127.0.0.1 for transport tests.
+"""A real SMTP server (aiosmtpd) on 127.0.0.1 (or --bind ADDRESS --port N) for transport tests.
 
 Prints "READY <port>" once it listens, then serves until it is terminated. Every message is
 written to OUT/NNNN.eml (the exact bytes received, after the server removed dot-stuffing) and
@@ -29,6 +29,8 @@ def parse_args():
     p.add_argument("--user", default="")
     p.add_argument("--password", default="")
     p.add_argument("--exclude-auth", action="append", default=[], metavar="MECHANISM")
+    p.add_argument("--bind", default="127.0.0.1", help="an address of a namespace the test made")
+    p.add_argument("--port", type=int, default=0)
     return p.parse_args()
 
 
@@ -145,7 +147,7 @@ def main():
     tls = server_context(*args.implicit_tls) if args.implicit_tls else None
 
     server = loop.run_until_complete(
-        loop.create_server(lambda: SMTP(recorder, **smtp_kwargs), "127.0.0.1", 0, ssl=tls))
+        loop.create_server(lambda: SMTP(recorder, **smtp_kwargs), args.bind, args.port, ssl=tls))
     print("READY", server.sockets[0].getsockname()[1], flush=True)
     try:
         loop.run_forever()
