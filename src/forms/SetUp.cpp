@@ -174,7 +174,7 @@ void TfrmSetUp::buildFields() {
 // In the free corner left of the test button: the window's other controls keep their places.
 void TfrmSetUp::buildPasswordConsent() {
     cbAllowPlainPassword = place(new QCheckBox(mail::kAllowUnencryptedPasswordCaption, this),
-                                 "cbAllowPlainPassword", 8, 213, 216, kCheckBoxHeight);
+                                 "cbAllowPlainPassword", 4, 213, 220, kCheckBoxHeight);
     cbAllowPlainPassword->setToolTip(
         "Only for a server that offers no encryption: the password can then be read by anyone "
         "on the network. A server on this computer never needs it. Kept for you alone, as soon "
