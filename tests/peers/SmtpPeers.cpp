@@ -64,6 +64,11 @@ bool AiosmtpdPeer::start(QString* error) { return process_->start(error); }
 
 QString AiosmtpdPeer::tokensFile() const { return out_.path() + "/tokens"; }
 
+void AiosmtpdPeer::refuseSignIns(const QString& reply) {
+    QFile file(out_.path() + "/refusal");
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write(reply.toUtf8());
+}
+
 void AiosmtpdPeer::acceptTokens(const QStringList& tokens) {
     QFile file(tokensFile());
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))

@@ -26,6 +26,8 @@ public:
     void acceptTokens(const QStringList& tokens);
     // The file of accepted tokens, one a line, read at every attempt.
     QString tokensFile() const;
+    // Every sign-in from now on, LOGIN and tokens alike, is refused with `reply`.
+    void refuseSignIns(const QString& reply);
     int port() const { return process_->port(); }
 
     static constexpr const char* kUser = "mailer";

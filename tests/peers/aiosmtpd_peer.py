@@ -8,7 +8,8 @@ appended to OUT/auth.jsonl.
 
 XOAUTH2 and OAUTHBEARER accept the access tokens listed one a line in OUT/tokens, read at every
 attempt so that a test can expire a token while the server runs; a refused token gets the
-error challenge the providers send, then 535.
+error challenge the providers send, then 535. A reply written to OUT/refusal (read at every
+attempt) refuses every sign-in from then on, LOGIN and tokens alike, with that reply.
 """
 import argparse
 import asyncio
@@ -57,6 +58,8 @@ class Recorder:
         ok = (isinstance(auth_data, LoginPassword)
               and auth_data.login.decode() == self.user
               and auth_data.password.decode() == self.password)
+        refusal = self.refusal()
+        ok = ok and not refusal
         with open(os.path.join(self.out, "auth.jsonl"), "a") as f:
             f.write(json.dumps({
                 "client_port": session.peer[1],
@@ -65,8 +68,15 @@ class Recorder:
                 "success": ok,
                 "tls": encrypted(server),
             }) + "\n")
-        # A refused login must be "not handled" so that the server answers 535.
-        return AuthResult(success=ok, handled=False)
+        # A refused login must be "not handled" so that the server answers 535 (or the refusal).
+        return AuthResult(success=ok, handled=False, message=None if ok else refusal)
+
+    def refusal(self):
+        try:
+            with open(os.path.join(self.out, "refusal")) as f:
+                return f.read().strip() or None
+        except FileNotFoundError:
+            return None
 
     def accepted_tokens(self):
         try:
@@ -81,7 +91,8 @@ class Recorder:
         fields = parse(base64.b64decode(args[1]).decode())
         login, token = fields.get("user"), fields.get("token")
         # The identity server bound the token to its account: any login name goes with it.
-        ok = token in self.accepted_tokens()
+        refusal = self.refusal()
+        ok = token in self.accepted_tokens() and not refusal
         with open(os.path.join(self.out, "auth.jsonl"), "a") as f:
             f.write(json.dumps({
                 "client_port": server.session.peer[1],
@@ -93,6 +104,8 @@ class Recorder:
             }) + "\n")
         if ok:
             return AuthResult(success=True, auth_data=login)
+        if refusal:
+            return AuthResult(success=False, handled=False, message=refusal)
         error = json.dumps({"status": "401", "schemes": "bearer", "scope": "https://mail.test/"})
         await server.challenge_auth(error)
         return AuthResult(success=False, handled=False)
