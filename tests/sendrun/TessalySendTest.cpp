@@ -2,6 +2,7 @@
 // real reachability check (echo host from a machine settings file of the test's own).
 
 #include "BulkTestKit.h"
+#include "NetworkNamespace.h"
 
 #include <gtest/gtest.h>
 
@@ -343,6 +344,42 @@ TEST_F(TessalySend, ARefusedSignInEndsTheRunOnceWithExitTwo) {
         QDir(dir.filePath("state")).removeRecursively();
         peer.reset();
     }
+}
+
+// tessaly-send keeps the password here for a server elsewhere that offers no encryption, until
+// the user's own settings file allows it (written by hand, as a person would). The server
+// listens on an address that is not a loopback address, inside a network namespace of the
+// test's own.
+TEST_F(TessalySend, APasswordGoesUnencryptedToAServerElsewhereOnlyWhenTheUserAllowsIt) {
+    QString why;
+    if (!testpeers::enterOwnNetworkNamespace(&why))
+        GTEST_SKIP() << "no network namespace: " << why.toStdString();
+    ASSERT_TRUE(testpeers::addOutsideAddress(&why)) << why.toStdString();
+    startPeer({"--accept-auth", "--bind", testpeers::kOutsideAddress});
+    setup.smtp = testpeers::kOutsideAddress;
+    setup.type = "Simple Login";
+    setup.username = "desk";
+    setup.password = "pass word";
+    makeDatabase(kClients);
+
+    const Outcome refused = run({});
+    EXPECT_EQ(refused.exitCode, 2) << refused.err.toStdString();
+    EXPECT_TRUE(refused.err.contains("The password was not sent")) << refused.err.toStdString();
+    EXPECT_TRUE(refused.err.contains("AllowPasswordWithoutEncryption=true under [Mail]"))
+        << refused.err.toStdString();
+    EXPECT_EQ(peer->authAttempts(), 0);
+    EXPECT_EQ(peer->messageCount(), 0);
+
+    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME") + "/Tessaly";
+    ASSERT_TRUE(QDir().mkpath(config));
+    QFile settings(config + "/Tessaly.ini");
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write("[Mail]\nAllowPasswordWithoutEncryption=true\n");
+    settings.close();
+    const Outcome sent = run({"--resend"});
+    EXPECT_EQ(sent.exitCode, 0) << sent.err.toStdString();
+    EXPECT_EQ(peer->authAttempts(), 1);
+    EXPECT_EQ(peer->messageCount(), 4);
 }
 
 // A server's reply or a client's name with terminal escapes is printed with them visible.
