@@ -195,9 +195,7 @@ private:
                 recordFailure(client, e.kind, messageOf(e));
                 return;
             } catch (const net::AuthenticationRefused& e) {
-                endOnRefusedLogin(QString::number(e.replyCode()) + QLatin1Char(' ') + messageOf(e) +
-                                  QLatin1Char('\r') +
-                                  LoginRefusalCause(e.replyCode(), messageOf(e), oauth()));
+                endOnRefusedLogin(refusedLoginWords(e));
                 return;
             } catch (const mail::SignInNeeded& e) {
                 endOnRefusedLogin(messageOf(e));
@@ -229,6 +227,15 @@ private:
     }
 
     bool oauth() const { return mail::oauthProviderOf(c_.settings.type).has_value(); }
+
+    // The server's reply as it came (a refusal found before any reply has no code), then the
+    // likely cause.
+    QString refusedLoginWords(const net::AuthenticationRefused& e) const {
+        const QString text = messageOf(e);
+        const QString reply =
+            e.replyCode() == 0 ? text : QString::number(e.replyCode()) + QLatin1Char(' ') + text;
+        return reply + QLatin1Char('\r') + LoginRefusalCause(e.replyCode(), text, oauth());
+    }
 
     void reconnectIfClosed() {
         if (mail_.Connected()) return;

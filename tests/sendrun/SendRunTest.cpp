@@ -4,6 +4,7 @@
 #include "BulkTestKit.h"
 #include "RunFakes.h"
 
+#include "mail/LoginRefusal.h"
 #include "mail/RecipientListModel.h"
 #include "mail/RecipientSelection.h"
 #include "platform/db/Connection.h"
@@ -215,6 +216,40 @@ TEST_F(SendRunRules, AQuotaReplyStopsTheRunAndReportsWhoWasNotTried) {
 // A refused sign-in (here on the second client, as after a reconnect) ends the run at once:
 // one message with the likely cause, nobody counted as failed, the client at hand and the
 // rest "not tried".
+// The words that end such a run name what most likely lies behind the refusal.
+TEST(LoginRefusalCauses, TheCauseFollowsTheServersCodesAndTheWayOfSigningIn) {
+    struct Case {
+        int code;
+        const char* text;
+        bool oauth;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {535,
+         "5.7.139 Authentication unsuccessful, SmtpClientAuthentication is disabled for the "
+         "Tenant.",
+         true, "turned off for the whole organisation (tenant)"},
+        {535,
+         "5.7.139 Authentication unsuccessful, SmtpClientAuthentication is disabled for the "
+         "Mailbox.",
+         false, "turned off for this mailbox"},
+        {535,
+         "5.7.139 Authentication unsuccessful, user is locked by your organization's "
+         "security defaults policy.",
+         false, "Microsoft 365 refused the sign-in for this account"},
+        {535, "5.7.8 Username and Password not accepted.", false, "app password"},
+        {535, "5.7.3 Authentication unsuccessful", true, "may not be the one under Username"},
+        {454, "4.7.0 Temporary authentication failure", false, "try again later"},
+        {534, "5.7.9 Application-specific password required.", false, "another kind of sign-in"},
+        {530, "5.7.0 Must issue a STARTTLS command first.", false, "only over a secure"},
+        {504, "5.5.4 Unrecognized authentication type", false, "choose another Type"},
+    };
+    for (const Case& c : cases) {
+        const QString cause = LoginRefusalCause(c.code, c.text, c.oauth);
+        EXPECT_TRUE(cause.contains(c.cause)) << c.text << " -> " << cause.toStdString();
+    }
+}
+
 TEST_F(SendRunRules, ARefusedSignInEndsTheRunWithOneMessageAndNobodyFailed) {
     struct Case {
         const char* reply;
