@@ -12,10 +12,10 @@
 #include <functional>
 
 class DbCheckBox;
-class QCheckBox;
 class DbComboBox;
 class DbEdit;
 class QAction;
+class QCheckBox;
 class QLabel;
 class QPushButton;
 class QToolBar;

@@ -62,11 +62,11 @@ void SmtpSession::SetUpSmtpSession(const QString& host, const QString& authentic
         client_.setAuthentication(net::SmtpAuthentication::None);
     }
     if (secure) client_.setUseTls(true);
-    // Read at every set-up: the person may have changed it in the settings window meanwhile.
-    client_.setPasswordPolicy(passwordPolicy());
     client_.setPort(portFromText(port));
     if (!userName.isEmpty()) client_.setUsername(userName);
     if (!password.isEmpty()) client_.setPassword(password);
+    // Read at every set-up: the person may have changed it in the settings window meanwhile.
+    client_.setPasswordPolicy(passwordPolicy());
 }
 
 void SmtpSession::Connect() { client_.connect(); }

@@ -86,9 +86,8 @@ public:
     void connect();
     // One mail transaction on the open connection. A refused step fails with the server's
     // reply text (without its code); the connection stays open. A refused sign-in fails as
-    // AuthenticationRefused. A message cut short while
-    // it was written (an attachment that could no longer be read) releases the connection,
-    // so that the server never completes it.
+    // AuthenticationRefused. A message cut short while it was written (an attachment that
+    // could no longer be read) releases the connection, so that the server never completes it.
     void send(const MailMessage& message);
     // True while the connection is open. Never probes the network: a connection that an
     // earlier read found closed by the server is released here ("Disconnected.").
