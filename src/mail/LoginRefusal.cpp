@@ -30,11 +30,11 @@ QString microsoftSmtpAuthOff(const QString& text) {
         where = QStringLiteral("for this mailbox");
     return QStringLiteral(
                "Microsoft 365 has authenticated SMTP (SMTP AUTH) turned off %1. An administrator "
-               "turns it on: for the mailbox in the Microsoft 365 admin center (Users, Active "
-               "users, the mailbox, Mail, Manage email apps, tick \"Authenticated SMTP\"), and "
-               "for the organisation in the Exchange admin center (Settings, Mail flow, untick "
-               "\"Turn off SMTP AUTH protocol for your organization\"). The change can take an "
-               "hour to apply.")
+               "turns it on for this mailbox in the Microsoft 365 admin center (Users, Active "
+               "users, the mailbox, Mail, Manage email apps, tick \"Authenticated SMTP\"), or "
+               "for the whole organisation in the Exchange admin center (Settings, Mail flow, "
+               "untick \"Turn off SMTP AUTH protocol for your organization\"). The change can "
+               "take an hour to apply.")
         .arg(where);
 }
 
