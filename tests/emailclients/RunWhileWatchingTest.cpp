@@ -5,8 +5,8 @@
 
 #include "EmailClientsFixture.h"
 #include "ModalHelper.h"
+#include "RunFakes.h"
 
-#include "../sendrun/RunFakes.h"
 #include "common/uGeneralCalcs.h"
 #include "forms/RunReport.h"
 #include "mail/Placeholders.h"
@@ -26,7 +26,7 @@
 #include <QTest>
 #include <QTimer>
 
-using bulktest::Client;
+using testsupport::Client;
 
 namespace {
 
@@ -338,9 +338,9 @@ TEST_F(RunWhileWatching, ARefusedSignInEndsTheRunOnceWithWhatToTurnOn) {
         "535 5.7.139 Authentication unsuccessful, SmtpClientAuthentication is disabled for the "
         "Tenant. Visit https://aka.ms/smtp_auth_disabled for more information.";
     startPeer({"--refuse-auth", reply});
-    setup.type = "Simple Login";
-    setup.username = "ann@tenant.example";
-    setup.password = "app password";
+    setup.Type = "Simple Login";
+    setup.Username = "ann@tenant.example";
+    setup.Password = "app password";
     openWindow(kFour);
     send();
     const QStringList boxes = boxTexts();

@@ -51,19 +51,14 @@ TEST(OAuthMailing, ATenantWithoutSmtpAuthEndsTheRunAfterTheFirstClient) {
         "535 5.7.139 Authentication unsuccessful, SmtpClientAuthentication is disabled for the "
         "Tenant. Visit https://aka.ms/smtp_auth_disabled for more information.");
 
-    ScratchDatabase file;
+    const testsupport::ScratchDatabase file(
+        {{"A", "a@example.com"}, {"B", "b@example.com"}, {"C", "c@example.com"}});
     db::Connection con;
     con.setConnectionString(file.connectionText());
     con.open();
     db::Query clients(&con);
     clients.addSqlLine(QString::fromLatin1(kAllClientsStatement));
     clients.open();
-    for (const char* email : {"a@example.com", "b@example.com", "c@example.com"}) {
-        clients.append();
-        clients.setValue("FullName", QString(email).left(1).toUpper());
-        clients.setValue("Email", QString(email));
-        clients.post();
-    }
     QVector<RecipientRow> rows;
     for (clients.first(); !clients.eof(); clients.next())
         rows.append({clients.asString("Email"), clients.asString("FullName"),

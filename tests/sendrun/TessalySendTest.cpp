@@ -18,7 +18,7 @@
 #include <QTemporaryDir>
 #include <csignal>
 
-using bulktest::Client;
+using testsupport::Client;
 
 namespace {
 
@@ -32,20 +32,22 @@ class TessalySend : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
-        setup.port = "1";
+        setup.Port = "1";
     }
 
     void startPeer(const QStringList& options = {}) {
         peer = std::make_unique<bulktest::BulkPeer>(options);
         QString error;
         ASSERT_TRUE(peer->start(&error)) << error.toStdString();
-        setup.port = QString::number(peer->port());
+        setup.Port = QString::number(peer->port());
     }
 
     // The database, registered as DBPath, and the echo host in the machine settings.
     void makeDatabase(const QList<Client>& clients, const QString& echoHost = "127.0.0.1") {
         database = dir.filePath("clients.mdb");
-        ids = bulktest::makeDatabase(database, clients, &setup);
+        const auto scratch = testsupport::ScratchDatabase::at(database, clients);
+        scratch.addSetupRow(setup);
+        ids = scratch.ids();
         QFile ini(dir.filePath("ORVESSA.ini"));
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
         ini.write("[General]\nDBPath=" + database.toUtf8() + "\nEchoHost=" + echoHost.toUtf8() +
@@ -83,7 +85,7 @@ protected:
 
     QTemporaryDir dir;
     std::unique_ptr<bulktest::BulkPeer> peer;
-    bulktest::SetupRecord setup;
+    testsupport::SetupRow setup = bulktest::loopbackSetup();
     QString database;
     QList<int> ids;
 };
@@ -135,7 +137,7 @@ TEST_F(TessalySend, SendsToTheChosenClientsAndPrintsTheStatusOldestFirst) {
 
 TEST_F(TessalySend, ServerAndSenderOptionsOverrideTheSettingsRecord) {
     startPeer();
-    setup.smtp = "no-such-host.invalid";
+    setup.SMTP = "no-such-host.invalid";
     makeDatabase({{"Ann Ash", "ann@example.com"}});
     const Outcome o =
         run({"--db", database, "--server", "127.0.0.1", "--from", "desk@example.org"});
@@ -319,9 +321,9 @@ TEST_F(TessalySend, ARefusedSignInEndsTheRunOnceWithExitTwo) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reply);
         startPeer({"--refuse-auth", c.reply});
-        setup.type = "Simple Login";
-        setup.username = "ann@tenant.example";
-        setup.password = "wrong";
+        setup.Type = "Simple Login";
+        setup.Username = "ann@tenant.example";
+        setup.Password = "wrong";
         makeDatabase(kClients);
         const Outcome o = run({"--resend"});
         EXPECT_EQ(o.exitCode, 2) << o.err.toStdString();
@@ -356,10 +358,10 @@ TEST_F(TessalySend, APasswordGoesUnencryptedToAServerElsewhereOnlyWhenTheUserAll
         GTEST_SKIP() << "no network namespace: " << why.toStdString();
     ASSERT_TRUE(testpeers::addOutsideAddress(&why)) << why.toStdString();
     startPeer({"--accept-auth", "--bind", testpeers::kOutsideAddress});
-    setup.smtp = testpeers::kOutsideAddress;
-    setup.type = "Simple Login";
-    setup.username = "desk";
-    setup.password = "pass word";
+    setup.SMTP = QString(testpeers::kOutsideAddress);
+    setup.Type = "Simple Login";
+    setup.Username = "desk";
+    setup.Password = "pass word";
     makeDatabase(kClients);
 
     const Outcome refused = run({});
