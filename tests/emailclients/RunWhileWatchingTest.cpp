@@ -348,6 +348,34 @@ TEST_F(RunWhileWatching, AConnectionThatCannotBeRemadeIsReportedAfterItsWarning)
     EXPECT_EQ(tickedEmails(), emailsOf(report.notTried));
 }
 
+// The window's run through the same mailing unit: a tenant without SMTP AUTH refuses the
+// sign-in once, the run ends before the next client with the cause and what to turn on, and
+// the report lists every client as not tried.
+TEST_F(RunWhileWatching, ARefusedSignInEndsTheRunOnceWithWhatToTurnOn) {
+    const QString reply =
+        "535 5.7.139 Authentication unsuccessful, SmtpClientAuthentication is disabled for the "
+        "Tenant. Visit https://aka.ms/smtp_auth_disabled for more information.";
+    startPeer({"--refuse-auth", reply});
+    setup.Type = "Simple Login";
+    setup.Username = "ann@tenant.example";
+    setup.Password = "app password";
+    openWindow(kFour);
+    send();
+    const QStringList boxes = boxTexts();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].startsWith(QString(kLoginRefusedMessage) + reply + "\r"))
+        << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].contains("turned off for the whole organisation (tenant)"));
+    EXPECT_TRUE(boxes[0].contains("Authenticated SMTP"));
+    EXPECT_EQ(peer->authAttempts(), 1);
+    EXPECT_TRUE(delivered().isEmpty());
+    const SendRunReport report = shownReport();
+    EXPECT_EQ(window->runReport->findChild<QLabel*>("lblEnd")->text().left(40),
+              RunEndText(SendRunReport::End::LoginRefused).left(40));
+    EXPECT_TRUE(report.failed.isEmpty());
+    EXPECT_EQ(emailsOf(report.notTried), kFourEmails);
+}
+
 TEST_F(RunWhileWatching, EscapeOutsideARunKeepsTheWindowAndItsMailing) {
     openWindow({{"A", "a@example.com"}});
     window->dbeSubject->setText("Spring news");

@@ -2,6 +2,7 @@
 // real reachability check (echo host from a machine settings file of the test's own).
 
 #include "BulkTestKit.h"
+#include "NetworkNamespace.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -314,6 +317,88 @@ TEST_F(TessalySend, AQuotaReplyStopsTheRunWithExitThree) {
     EXPECT_EQ(reportSection(o.out, "Not tried"),
               (QStringList{"bob@example.com", "cid@example.com", "dan@example.com"}));
     EXPECT_EQ(delivered(), QStringList{"ann@example.com"});
+}
+
+// A refused sign-in ends the run before the next client: one AUTH attempt, nothing counted as
+// a client's failure, every client listed and kept "not tried", exit status 2, and the message
+// names the likely cause.
+TEST_F(TessalySend, ARefusedSignInEndsTheRunOnceWithExitTwo) {
+    struct Case {
+        const char* reply;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"535 5.7.139 Authentication unsuccessful, SmtpClientAuthentication is disabled for the "
+         "Tenant. Visit https://aka.ms/smtp_auth_disabled for more information.",
+         "Authenticated SMTP"},
+        {"535 5.7.3 Authentication unsuccessful", "user name or the password is wrong"},
+    };
+    const QStringList all = {"ann@example.com", "bob@example.com", "cid@example.com",
+                             "dan@example.com"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reply);
+        startPeer({"--refuse-auth", c.reply});
+        setup.Type = "Simple Login";
+        setup.Username = "ann@tenant.example";
+        setup.Password = "wrong";
+        makeDatabase(kClients);
+        const Outcome o = run({"--resend"});
+        EXPECT_EQ(o.exitCode, 2) << o.err.toStdString();
+        EXPECT_EQ(peer->authAttempts(), 1);
+        EXPECT_EQ(peer->messageCount(), 0);
+        EXPECT_EQ(o.err.count("The server refused the sign-in"), 1) << o.err.toStdString();
+        EXPECT_TRUE(o.err.contains(QString(c.reply).mid(4))) << o.err.toStdString();
+        EXPECT_TRUE(o.err.contains(c.cause)) << o.err.toStdString();
+        EXPECT_EQ(reportSection(o.out, "Not tried"), all) << o.out.join('\n').toStdString();
+        EXPECT_EQ(reportSection(o.out, "Failed"), QStringList{});
+        EXPECT_FALSE(o.out.join('\n').contains("Failed: ")) << o.out.join('\n').toStdString();
+
+        const Outcome history = run({"--history-of", "1", "--json"});
+        ASSERT_EQ(history.out.size(), 4) << history.err.toStdString();
+        for (const QString& line : history.out)
+            EXPECT_EQ(QJsonDocument::fromJson(line.toUtf8()).object()["outcome"].toString(),
+                      "not tried")
+                << line.toStdString();
+        QFile::remove(database);
+        QDir(dir.filePath("state")).removeRecursively();
+        peer.reset();
+    }
+}
+
+// tessaly-send keeps the password here for a server elsewhere that offers no encryption, until
+// the user's own settings file allows it (written by hand, as a person would). The server
+// listens on an address that is not a loopback address, inside a network namespace of the
+// test's own.
+TEST_F(TessalySend, APasswordGoesUnencryptedToAServerElsewhereOnlyWhenTheUserAllowsIt) {
+    QString why;
+    if (!testpeers::enterOwnNetworkNamespace(&why))
+        GTEST_SKIP() << "no network namespace: " << why.toStdString();
+    ASSERT_TRUE(testpeers::addOutsideAddress(&why)) << why.toStdString();
+    startPeer({"--accept-auth", "--bind", testpeers::kOutsideAddress});
+    setup.SMTP = QString(testpeers::kOutsideAddress);
+    setup.Type = "Simple Login";
+    setup.Username = "desk";
+    setup.Password = "pass word";
+    makeDatabase(kClients);
+
+    const Outcome refused = run({});
+    EXPECT_EQ(refused.exitCode, 2) << refused.err.toStdString();
+    EXPECT_TRUE(refused.err.contains("The password was not sent")) << refused.err.toStdString();
+    EXPECT_TRUE(refused.err.contains("AllowPasswordWithoutEncryption=true under [Mail]"))
+        << refused.err.toStdString();
+    EXPECT_EQ(peer->authAttempts(), 0);
+    EXPECT_EQ(peer->messageCount(), 0);
+
+    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME") + "/Tessaly";
+    ASSERT_TRUE(QDir().mkpath(config));
+    QFile settings(config + "/Tessaly.ini");
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write("[Mail]\nAllowPasswordWithoutEncryption=true\n");
+    settings.close();
+    const Outcome sent = run({"--resend"});
+    EXPECT_EQ(sent.exitCode, 0) << sent.err.toStdString();
+    EXPECT_EQ(peer->authAttempts(), 1);
+    EXPECT_EQ(peer->messageCount(), 4);
 }
 
 // A server's reply or a client's name with terminal escapes is printed with them visible.
