@@ -1,6 +1,8 @@
 #include "mail/MessageAssembly.h"
 
+#include "mail/FormattedBody.h"
 #include "mail/MailTransport.h"
+#include "mail/MergeValues.h"
 #include "mail/SendRun.h"
 
 void PrepareRunMessage(MailTransport& mail, const SendRunFields& fields) {
@@ -14,11 +16,28 @@ void PrepareRunMessage(MailTransport& mail, const SendRunFields& fields) {
 bool AssembleClientMessage(MailTransport& mail, const SendRunFields& fields,
                            const QString& fullName, const QString& email, const Clock& clock,
                            const DateTimeSeparators& separators) {
+    return AssembleClientMessage(mail, fields, MessageClient{fullName, email, {}}, nullptr, clock,
+                                 separators);
+}
+
+bool AssembleClientMessage(MailTransport& mail, const SendRunFields& fields,
+                           const MessageClient& client, const FormattedBody* formatted,
+                           const Clock& clock, const DateTimeSeparators& separators) {
     mail.RemoveParts();
-    for (const QString& path : fields.attachments) mail.AddAttachment(path);
-    mail.AddTextPart(QStringLiteral("text/plain"),
-                     FillPlaceholders(fields.body, fullName, clock, separators));
-    if (email.contains(QLatin1Char('\r')) || email.contains(QLatin1Char('\n'))) return false;
-    mail.SetRecipients(email);
+    const QHash<QString, QString> named = NamedValuesFor(client.fullName, client.columns);
+    if (formatted) {
+        const MergeValues values = MergeValuesFor(client.fullName, named, clock, separators);
+        mail.AddFormattedPart(formatted->plainText(values), formatted->html(values),
+                              formatted->pictures());
+        for (const QString& path : fields.attachments) mail.AddAttachment(path);
+    } else {
+        for (const QString& path : fields.attachments) mail.AddAttachment(path);
+        mail.AddTextPart(QStringLiteral("text/plain"),
+                         FillPlaceholders(FillNamedPlaceholders(fields.body, named),
+                                          client.fullName, clock, separators));
+    }
+    if (client.email.contains(QLatin1Char('\r')) || client.email.contains(QLatin1Char('\n')))
+        return false;
+    mail.SetRecipients(client.email);
     return true;
 }

@@ -2,8 +2,10 @@
 
 #include "mail/Placeholders.h"
 
+#include <QHash>
 #include <QString>
 
+class FormattedBody;
 class MailTransport;
 struct SendRunFields;
 
@@ -20,3 +22,19 @@ void PrepareRunMessage(MailTransport& mail, const SendRunFields& fields);
 bool AssembleClientMessage(MailTransport& mail, const SendRunFields& fields,
                            const QString& fullName, const QString& email, const Clock& clock,
                            const DateTimeSeparators& separators);
+
+// One client as its message is filled: besides name and address, the values of the table's
+// other columns by placeholder name (ClientColumns::valuesOf; empty when the mailing names
+// none of them).
+struct MessageClient {
+    QString fullName;
+    QString email;
+    QHash<QString, QString> columns;
+};
+
+// The same for a client with the values of every placeholder (see MergeValues), and with a
+// formatted body rendered once for the run (none: the plain-text body). A formatted message
+// holds the formatted body first, then the attachments in the order chosen.
+bool AssembleClientMessage(MailTransport& mail, const SendRunFields& fields,
+                           const MessageClient& client, const FormattedBody* formatted,
+                           const Clock& clock, const DateTimeSeparators& separators);
