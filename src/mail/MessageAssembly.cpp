@@ -1,6 +1,5 @@
 #include "mail/MessageAssembly.h"
 
-#include "mail/FormattedBody.h"
 #include "mail/MailTransport.h"
 #include "mail/MergeValues.h"
 #include "mail/SendRun.h"
@@ -11,6 +10,16 @@ void PrepareRunMessage(MailTransport& mail, const SendRunFields& fields) {
                                                      : QStringLiteral("Multipart/Mixed"));
     mail.SetSubject(fields.subject);
     mail.SetSender(fields.from, fields.from);
+}
+
+RunFilling PrepareFilling(const SendRunFields& fields, db::Connection* connection) {
+    RunFilling filling;
+    if (!fields.markdown.isEmpty())
+        filling.formatted = FormattedBody::Render(fields.markdown, fields.markdownFolder);
+    const QString& body = fields.markdown.isEmpty() ? fields.body : fields.markdown;
+    if (connection && NeedsClientColumns({fields.subject, body}))
+        filling.columns = ClientColumns::Read(*connection);
+    return filling;
 }
 
 bool AssembleClientMessage(MailTransport& mail, const SendRunFields& fields,

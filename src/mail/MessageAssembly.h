@@ -1,11 +1,16 @@
 #pragma once
 
+#include "mail/ClientColumns.h"
+#include "mail/FormattedBody.h"
 #include "mail/Placeholders.h"
 
 #include <QHash>
 #include <QString>
+#include <optional>
 
-class FormattedBody;
+namespace db {
+class Connection;
+}
 class MailTransport;
 struct SendRunFields;
 
@@ -13,6 +18,16 @@ struct SendRunFields;
 // message, content type ("Multipart/Mixed" with attachments, "Multipart/Alternative"
 // without), subject as typed, and the sender as both address and display name.
 void PrepareRunMessage(MailTransport& mail, const SendRunFields& fields);
+
+// What a run prepares once for filling its messages: the formatted body rendered (none for
+// a plain-text mailing), and the client table's other columns, read when the subject or body
+// names a placeholder beyond the three of every mailing (and `connection` is given). Throws
+// FormattedBodyError for a picture that cannot be read; database errors pass on.
+struct RunFilling {
+    std::optional<FormattedBody> formatted;
+    ClientColumns columns;
+};
+RunFilling PrepareFilling(const SendRunFields& fields, db::Connection* connection);
 
 // The parts of one client's message: the attachments in the order chosen, then one
 // "text/plain" part with the body filled for `fullName`; then the client's address as the

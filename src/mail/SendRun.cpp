@@ -1,10 +1,7 @@
 #include "mail/SendRun.h"
 
 #include "common/uGeneralCalcs.h"
-#include "mail/ClientColumns.h"
-#include "mail/FormattedBody.h"
 #include "mail/MailTransport.h"
-#include "mail/MergeValues.h"
 #include "mail/MessageAssembly.h"
 #include "mail/RecipientSelection.h"
 #include "mail/SendRunFrontEnd.h"
@@ -18,7 +15,6 @@
 #include <chrono>
 #include <deque>
 #include <exception>
-#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -102,17 +98,7 @@ private:
         mail_.SetUpSmtpSession(c_.fields.server, s.type, s.ssl == 1, s.port, s.username,
                                s.password);
         PrepareRunMessage(mail_, c_.fields);
-        prepareFilling();
-    }
-
-    // The formatted body is rendered once for the run, and the table's other columns are
-    // read once when a placeholder may name one of them.
-    void prepareFilling() {
-        const SendRunFields& f = c_.fields;
-        if (!f.markdown.isEmpty()) formatted_ = FormattedBody::Render(f.markdown, f.markdownFolder);
-        const QString& body = f.markdown.isEmpty() ? f.body : f.markdown;
-        if (q_.connection() && NeedsClientColumns({f.subject, body}))
-            columns_ = ClientColumns::Read(*q_.connection());
+        filling_ = PrepareFilling(c_.fields, q_.connection());
     }
 
     void send() {
@@ -176,10 +162,11 @@ private:
 
     void sendToCurrentClient() {
         const RunClient client = clientAtRecord();
-        const MessageClient filling{client.fullName, client.email, columns_.valuesOf(client.id)};
-        const bool addressUsable =
-            AssembleClientMessage(mail_, c_.fields, filling, formatted_ ? &*formatted_ : nullptr,
-                                  c_.clock, c_.separators);
+        const MessageClient filled{client.fullName, client.email,
+                                   filling_.columns.valuesOf(client.id)};
+        const bool addressUsable = AssembleClientMessage(
+            mail_, c_.fields, filled, filling_.formatted ? &*filling_.formatted : nullptr,
+            c_.clock, c_.separators);
         // Known before anything goes out, so that a log names the message a server may hold.
         const QString messageId = QString::fromStdString(net::newMessageId());
         mail_.SetMessageId(messageId);
@@ -443,8 +430,7 @@ private:
     SendRunControl& control_;
     RunClock& clock_;
     Pace pace_;
-    std::optional<FormattedBody> formatted_;
-    ClientColumns columns_;
+    RunFilling filling_;  // rendered and read once per run
     SendRunResult result_;
     qint64 startedMs_ = 0;
     int total_ = 0;
