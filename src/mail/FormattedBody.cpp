@@ -16,8 +16,8 @@ using Segment = FormattedBody::Segment;
 
 // CommonMark with tables, strike-through and bare links (www.example.com, https://...);
 // HTML in the Markdown is text.
-constexpr unsigned kMarkdownFlags = MD_FLAG_TABLES | MD_FLAG_STRIKETHROUGH |
-                                    MD_FLAG_PERMISSIVEAUTOLINKS | MD_FLAG_NOHTML;
+constexpr unsigned kMarkdownFlags =
+    MD_FLAG_TABLES | MD_FLAG_STRIKETHROUGH | MD_FLAG_PERMISSIVEAUTOLINKS | MD_FLAG_NOHTML;
 
 const QStringList& linkSchemes() {
     static const QStringList schemes = {QStringLiteral("http"), QStringLiteral("https"),
@@ -137,7 +137,10 @@ private:
             separate();
             prefixes_.push_back(QStringLiteral("> "));
             return 0;
-        case MD_BLOCK_TR: endLine(); cell_ = 0; return 0;
+        case MD_BLOCK_TR:
+            endLine();
+            cell_ = 0;
+            return 0;
         case MD_BLOCK_TH:
         case MD_BLOCK_TD:
             if (cell_++ > 0) put(QStringLiteral(" | "));
@@ -403,8 +406,7 @@ private:
         const QString style = inlineStyles().value(element);
         current_ += style.isEmpty() ? tag
                                     : tag.left(match.capturedEnd()) + QStringLiteral(" style=\"") +
-                                          style + QLatin1Char('"') +
-                                          tag.mid(match.capturedEnd());
+                                          style + QLatin1Char('"') + tag.mid(match.capturedEnd());
     }
 
     void link(const QHash<QString, QString>& attributes) {
@@ -429,9 +431,8 @@ private:
 
     void picture(const QHash<QString, QString>& attributes) {
         const QString alternative = attributes.value(QStringLiteral("alt"));
-        const QString source =
-            QUrl::fromPercentEncoding(unescapedHtml(attributes.value(QStringLiteral("src")))
-                                          .toUtf8());
+        const QString source = QUrl::fromPercentEncoding(
+            unescapedHtml(attributes.value(QStringLiteral("src"))).toUtf8());
         const QString scheme = schemeOf(source);
         if (!scheme.isEmpty() && scheme != QLatin1String("file")) {
             current_ += alternative;  // nothing is loaded from the network
@@ -451,8 +452,9 @@ private:
         const QString path = schemeOf(source).isEmpty() ? source : QUrl(source).toLocalFile();
         const QFileInfo info(QDir(folder_).filePath(path));
         if (!info.isFile() || !info.isReadable())
-            throw FormattedBodyError(
-                QStringLiteral("The picture %1 could not be read").arg(info.filePath()).toStdString());
+            throw FormattedBodyError(QStringLiteral("The picture %1 could not be read")
+                                         .arg(info.filePath())
+                                         .toStdString());
         return info.absoluteFilePath();
     }
 

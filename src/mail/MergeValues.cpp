@@ -119,8 +119,10 @@ QHash<QString, QString> NamedValuesFor(const QString& fullName,
                                        const QHash<QString, QString>& columns) {
     QHash<QString, QString> named = columns;
     const PersonName person = PersonNameOf(fullName);
-    named.insert(bare(kFirstNamePlaceholder), columns.value(bare(kFirstNamePlaceholder), person.first));
-    named.insert(bare(kLastNamePlaceholder), columns.value(bare(kLastNamePlaceholder), person.last));
+    named.insert(bare(kFirstNamePlaceholder),
+                 columns.value(bare(kFirstNamePlaceholder), person.first));
+    named.insert(bare(kLastNamePlaceholder),
+                 columns.value(bare(kLastNamePlaceholder), person.last));
     return named;
 }
 

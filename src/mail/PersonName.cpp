@@ -36,22 +36,22 @@ QStringList nameWords(const QString& text) {
 
 const QStringList& NameTitles() {
     static const QStringList titles = {
-        QStringLiteral("Dr."),        QStringLiteral("Prof."),   QStringLiteral("Dipl.-Ing."),
-        QStringLiteral("Ing."),       QStringLiteral("Mag."),    QStringLiteral("Mr."),
-        QStringLiteral("Mrs."),       QStringLiteral("Ms."),     QStringLiteral("Miss"),
-        QStringLiteral("Mx."),        QStringLiteral("Sir"),     QStringLiteral("Dame"),
-        QStringLiteral("Herr"),       QStringLiteral("Frau"),    QStringLiteral("Hr."),
-        QStringLiteral("Fr."),        QStringLiteral("Mme"),     QStringLiteral("Mlle"),
-        QStringLiteral("Monsieur"),   QStringLiteral("Madame"),  QStringLiteral("Sig."),
-        QStringLiteral("Sig.ra"),     QStringLiteral("Dott."),   QStringLiteral("Sr."),
-        QStringLiteral("Sra."),       QStringLiteral("Dhr."),    QStringLiteral("Mevr."),
+        QStringLiteral("Dr."),      QStringLiteral("Prof."),  QStringLiteral("Dipl.-Ing."),
+        QStringLiteral("Ing."),     QStringLiteral("Mag."),   QStringLiteral("Mr."),
+        QStringLiteral("Mrs."),     QStringLiteral("Ms."),    QStringLiteral("Miss"),
+        QStringLiteral("Mx."),      QStringLiteral("Sir"),    QStringLiteral("Dame"),
+        QStringLiteral("Herr"),     QStringLiteral("Frau"),   QStringLiteral("Hr."),
+        QStringLiteral("Fr."),      QStringLiteral("Mme"),    QStringLiteral("Mlle"),
+        QStringLiteral("Monsieur"), QStringLiteral("Madame"), QStringLiteral("Sig."),
+        QStringLiteral("Sig.ra"),   QStringLiteral("Dott."),  QStringLiteral("Sr."),
+        QStringLiteral("Sra."),     QStringLiteral("Dhr."),   QStringLiteral("Mevr."),
     };
     return titles;
 }
 
 const QStringList& NameSuffixes() {
     static const QStringList suffixes = {
-        QStringLiteral("Jr."), QStringLiteral("Sr."), QStringLiteral("II"),  QStringLiteral("III"),
+        QStringLiteral("Jr."), QStringLiteral("Sr."), QStringLiteral("II"), QStringLiteral("III"),
         QStringLiteral("IV"),  QStringLiteral("PhD"), QStringLiteral("MD"), QStringLiteral("MBA"),
     };
     return suffixes;

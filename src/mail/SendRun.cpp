@@ -165,8 +165,8 @@ private:
         const MessageClient filled{client.fullName, client.email,
                                    filling_.columns.valuesOf(client.id)};
         const bool addressUsable = AssembleClientMessage(
-            mail_, c_.fields, filled, filling_.formatted ? &*filling_.formatted : nullptr,
-            c_.clock, c_.separators);
+            mail_, c_.fields, filled, filling_.formatted ? &*filling_.formatted : nullptr, c_.clock,
+            c_.separators);
         // Known before anything goes out, so that a log names the message a server may hold.
         const QString messageId = QString::fromStdString(net::newMessageId());
         mail_.SetMessageId(messageId);

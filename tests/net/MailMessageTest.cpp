@@ -220,12 +220,13 @@ QString shape(const QJsonObject& node) {
     QString text = node["content_type"].toString();
     if (!node.contains("parts")) return text;
     QStringList children;
-    for (const QJsonValue& child : node["parts"].toArray()) children.append(shape(child.toObject()));
+    for (const QJsonValue& child : node["parts"].toArray())
+        children.append(shape(child.toObject()));
     return text + "(" + children.join(",") + ")";
 }
 
 QJsonObject child(const QJsonObject& node, int index) {
-    return node["parts"].toArray()[index].toObject();
+    return node["parts"].toArray().at(index).toObject();
 }
 
 // A text part's decoded text with LF line ends.
@@ -247,11 +248,20 @@ TEST_F(MailMessageTest, FormattedBodyIsTheTextAndTheHtmlAsAlternativesWithItsPic
         const char* expectedShape;
     };
     const Case cases[] = {
-        {"formatted", "Multipart/Alternative", false, {},
+        {"formatted",
+         "Multipart/Alternative",
+         false,
+         {},
          "multipart/alternative(text/plain,text/html)"},
-        {"with a picture", "Multipart/Alternative", true, {},
+        {"with a picture",
+         "Multipart/Alternative",
+         true,
+         {},
          "multipart/alternative(text/plain,multipart/related(text/html,image/png))"},
-        {"with a picture and an attachment", "Multipart/Mixed", true, {pdf},
+        {"with a picture and an attachment",
+         "Multipart/Mixed",
+         true,
+         {pdf},
          "multipart/mixed(multipart/alternative(text/plain,multipart/related(text/html,"
          "image/png)),application/pdf)"},
     };
@@ -292,8 +302,9 @@ TEST_F(MailMessageTest, FormattedBodyIsTheTextAndTheHtmlAsAlternativesWithItsPic
 TEST_F(MailMessageTest, TextThatLooksLikeMimeStaysTheTextOfItsOwnPart) {
     // Every boundary this writer makes starts "=-"; a text that holds "--=-" lines and header
     // lines stays the text of its own part, in 7bit and in quoted-printable alike.
-    const QString forged = "Ann\r\n--=-\r\nContent-Type: text/html\r\n\r\n<script>x</script>\r\n"
-                           "--=---\r\n=?utf-8?b?QmNjOiBldmVAZXhhbXBsZS5uZXQ=?=";
+    const QString forged =
+        "Ann\r\n--=-\r\nContent-Type: text/html\r\n\r\n<script>x</script>\r\n"
+        "--=---\r\n=?utf-8?b?QmNjOiBldmVAZXhhbXBsZS5uZXQ=?=";
     for (const QString& tail : {QString(), QString::fromUtf8(" Grüße")}) {
         MailMessage m;
         testmessages::address(m, "from@example.com", "to@example.org");

@@ -4,6 +4,7 @@
 #include "ToolProcess.h"
 
 #include "platform/db/ConnectionText.h"
+#include "platform/jet/CreateDatabase.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
@@ -17,15 +18,18 @@ QByteArray runTessalyDb(const QStringList& arguments, const QByteArray& input) {
     return runTool(QStringLiteral(TESSALY_DB_TOOL), arguments, input);
 }
 
-QList<int> makeDatabase(const QString& path, const QList<Client>& clients,
+namespace {
+
+// The clients and the settings record, through tessaly-db.
+QList<int> fillDatabase(const QString& path, const QList<Client>& clients,
                         const SetupRecord* setup) {
-    runTessalyDb({QStringLiteral("create"), path});
     QList<int> ids;
     if (!clients.isEmpty()) {
         QByteArray rows;
         for (const Client& c : clients) {
-            QJsonObject row{{QStringLiteral("FullName"), c.fullName},
-                            {QStringLiteral("Email"), c.email}};
+            QJsonObject row = c.more;
+            row.insert(QStringLiteral("FullName"), c.fullName);
+            row.insert(QStringLiteral("Email"), c.email);
             rows += QJsonDocument(row).toJson(QJsonDocument::Compact) + '\n';
         }
         const QByteArray printed =
@@ -43,6 +47,22 @@ QList<int> makeDatabase(const QString& path, const QList<Client>& clients,
                      QJsonDocument(row).toJson(QJsonDocument::Compact) + '\n');
     }
     return ids;
+}
+
+}  // namespace
+
+QList<int> makeDatabase(const QString& path, const QList<Client>& clients,
+                        const SetupRecord* setup) {
+    runTessalyDb({QStringLiteral("create"), path});
+    return fillDatabase(path, clients, setup);
+}
+
+QList<int> makeDatabase(const QString& path, const QList<Client>& clients, const SetupRecord* setup,
+                        const QStringList& moreClientColumns) {
+    std::vector<std::string> columns;
+    for (const QString& column : moreClientColumns) columns.push_back(column.toStdString());
+    jet::createDatabase(QFile::encodeName(path).toStdString(), columns);
+    return fillDatabase(path, clients, setup);
 }
 
 QString connectionText(const QString& path) { return db::connectionTextFor(path); }

@@ -25,6 +25,7 @@ namespace bulktest {
 struct Client {
     QString fullName;
     QString email;
+    QJsonObject more = {};  // values of the table's added columns
 };
 
 struct SetupRecord {
@@ -43,6 +44,10 @@ QByteArray runTessalyDb(const QStringList& arguments, const QByteArray& input = 
 // when `setup` is given, one settings record. Returns the clients' IDs in that order.
 QList<int> makeDatabase(const QString& path, const QList<Client>& clients,
                         const SetupRecord* setup);
+// The same with more Text columns in tblClients after Email, as a user adds them in Access,
+// made by the engine (tessaly-db creates the program's own two tables only).
+QList<int> makeDatabase(const QString& path, const QList<Client>& clients, const SetupRecord* setup,
+                        const QStringList& moreClientColumns);
 
 // "Provider=...;Data Source=<path>;..." for db::Connection.
 QString connectionText(const QString& path);

@@ -17,8 +17,7 @@ inline void PrintTo(const QString& text, std::ostream* out) {
 
 namespace {
 
-MergeValues values(const QString& fullName = "Ann Lee",
-                   const QHash<QString, QString>& named = {}) {
+MergeValues values(const QString& fullName = "Ann Lee", const QHash<QString, QString>& named = {}) {
     MergeValues v;
     v.fullName = fullName;
     v.date = "04/03/2026";
@@ -58,8 +57,7 @@ TEST(FormattedBodyPlainText, ReadsWellWithoutMarkup) {
         {"quote", "> said\n> so\n\nafter", "> said\n> so\n\nafter\n"},
         {"picture as its alternative text", "![Our logo](https://example.com/logo.png \"t\") Hi",
          "Our logo Hi\n"},
-        {"picture without alternative text is nothing", "A ![](http://x.example/p.png)B",
-         "A B\n"},
+        {"picture without alternative text is nothing", "A ![](http://x.example/p.png)B", "A B\n"},
         {"entities as characters", "&copy; &amp; &lt;b&gt; &#233;", "© & <b> é\n"},
         {"HTML is text", "<b>bold</b> <script>x()</script>", "<b>bold</b> <script>x()</script>\n"},
         {"table", "| a | b |\n|---|---|\n| 1 | 2 |", "a | b\n1 | 2\n"},
@@ -105,7 +103,8 @@ TEST_F(FormattedBodyHtml, NothingScriptedNothingLoadedFromElsewhereEveryElementS
     // md4c's elements all carry their look with them.
     static const QRegularExpression bareElement(
         "<(h1|p|ul|li|a|blockquote|table|th|td|img)[ >](?![^>]*style=)");
-    EXPECT_FALSE(bareElement.match(html).hasMatch()) << bareElement.match(html).captured(0).toStdString();
+    EXPECT_FALSE(bareElement.match(html).hasMatch())
+        << bareElement.match(html).captured(0).toStdString();
 }
 
 TEST_F(FormattedBodyHtml, APictureShownTwiceIsSentOnceAndAMissingOneIsNamed) {
@@ -136,9 +135,9 @@ TEST_F(FormattedBodyHtml, AClientNameFullOfHtmlAndLineBreaksStaysText) {
     EXPECT_FALSE(html.contains("<i>"));
     EXPECT_TRUE(html.contains("<strong>&lt;img src=x onerror=alert(1)&gt; &quot;Eve&quot;"));
     EXPECT_TRUE(html.contains(" of A&amp;B &lt;i&gt;,"));
-    EXPECT_TRUE(html.contains("href=\"https://example.com/?n=" +
-                              QString::fromLatin1(QUrl::toPercentEncoding(hostile)) +
-                              "&amp;c=A%26B%20%3Ci%3E\""))
+    EXPECT_TRUE(html.contains(
+        "href=\"https://example.com/?n=" + QString::fromLatin1(QUrl::toPercentEncoding(hostile)) +
+        "&amp;c=A%26B%20%3Ci%3E\""))
         << html.toStdString();
     const QString plain = body.plainText(v);
     EXPECT_TRUE(plain.startsWith("Dear " + hostile + " of A&B <i>, see <https://example.com/?n="));

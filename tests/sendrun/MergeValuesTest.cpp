@@ -73,17 +73,17 @@ TEST(PlaceholderNames, ThePickerListsTheOwnPlaceholdersThenEachOtherColumnOnce) 
                                              "First Name", "Phone (work)", "Postal Code"});
     QStringList shown;
     for (const PlaceholderChoice& c : choices) shown << c.caption + "=" + c.placeholder;
-    EXPECT_EQ(shown, (QStringList{"Full Name=[FULLNAME]", "Date=[DATE]", "Time=[TIME]",
-                                  "First Name=[FIRSTNAME]", "Last Name=[LASTNAME]", "ID=[ID]",
-                                  "Email=[EMAIL]", "Company=[COMPANY]",
-                                  "Postal Code=[POSTALCODE]"}));
+    EXPECT_EQ(shown,
+              (QStringList{"Full Name=[FULLNAME]", "Date=[DATE]", "Time=[TIME]",
+                           "First Name=[FIRSTNAME]", "Last Name=[LASTNAME]", "ID=[ID]",
+                           "Email=[EMAIL]", "Company=[COMPANY]", "Postal Code=[POSTALCODE]"}));
 }
 
 const QDateTime kMorning(QDate(2026, 3, 4), QTime(9, 7, 5));
 
 MergeValues valuesFor(const QString& fullName, const QHash<QString, QString>& columns) {
-    return MergeValuesFor(fullName, NamedValuesFor(fullName, columns),
-                          [] { return kMorning; }, DateTimeSeparators{});
+    return MergeValuesFor(
+        fullName, NamedValuesFor(fullName, columns), [] { return kMorning; }, DateTimeSeparators{});
 }
 
 struct FillCase {
@@ -93,9 +93,9 @@ struct FillCase {
 };
 
 TEST(FillMergeText, FillsColumnsAndNamesThenTheThreeOfEveryMailing) {
-    const MergeValues values = valuesFor("Dr. Ann Lee", {{"COMPANY", "Lee & Co"},
-                                                         {"TITLE", "[FULLNAME]"},
-                                                         {"EMAIL", "ann@example.com"}});
+    const MergeValues values =
+        valuesFor("Dr. Ann Lee",
+                  {{"COMPANY", "Lee & Co"}, {"TITLE", "[FULLNAME]"}, {"EMAIL", "ann@example.com"}});
     const FillCase cases[] = {
         {"column", "Dear [FIRSTNAME] of [COMPANY]", "Dear Ann of Lee & Co"},
         {"last name", "Dear Dr. [LASTNAME]", "Dear Dr. Lee"},

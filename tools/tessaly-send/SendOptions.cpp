@@ -3,11 +3,11 @@
 namespace {
 
 // The options that take a value, each handled in ParseSendOptions.
-const QStringList kValueOptions = {
-    QStringLiteral("--db"),      QStringLiteral("--server"),    QStringLiteral("--from"),
-    QStringLiteral("--subject"), QStringLiteral("--body-file"), QStringLiteral("--html-file"),
-    QStringLiteral("--attach"),  QStringLiteral("--rate"),      QStringLiteral("--ids"),
-    QStringLiteral("--history-of")};
+const QStringList kValueOptions = {QStringLiteral("--db"),        QStringLiteral("--server"),
+                                   QStringLiteral("--from"),      QStringLiteral("--subject"),
+                                   QStringLiteral("--body-file"), QStringLiteral("--html-file"),
+                                   QStringLiteral("--attach"),    QStringLiteral("--rate"),
+                                   QStringLiteral("--ids"),       QStringLiteral("--history-of")};
 
 // The switches that take no value, each with the option it turns on.
 const struct {
@@ -166,8 +166,9 @@ std::optional<SendOptions> ParseSendOptions(const QStringList& arguments, QStrin
         }
     }
     if (!options.bodyFile.isEmpty() && !options.htmlFile.isEmpty()) {
-        *error = QStringLiteral("give --body-file or --html-file, not both: the plain text of a "
-                                "formatted body is made from its file");
+        *error = QStringLiteral(
+            "give --body-file or --html-file, not both: the plain text of a "
+            "formatted body is made from its file");
         return std::nullopt;
     }
     return options;

@@ -432,8 +432,7 @@ void createDatabase(const std::string& path, const std::vector<std::string>& mor
         maps, kSetupKey, {"SMTP", "Port", "Type", "Username", "Password", "FromEmail"}, {"SSL"}));
     std::vector<std::string> clientColumns = {"FullName", "Email"};
     clientColumns.insert(clientColumns.end(), moreClientColumns.begin(), moreClientColumns.end());
-    pages[kClientsTdef] =
-        buildTableDefinitionPage(userTable(maps, kClientsKey, clientColumns, {}));
+    pages[kClientsTdef] = buildTableDefinitionPage(userTable(maps, kClientsKey, clientColumns, {}));
     maps.write(pages[kMapsPage]);
     const std::pair<std::uint32_t, std::uint32_t> emptyLeaves[] = {
         {kQueriesByObject, kQueriesTdef},

@@ -124,9 +124,9 @@ std::shared_ptr<const std::string> cachedPart(const QString& path, const QString
         list.erase(it);
         break;
     }
-    list.push_front(Entry{path, contentId, size, modifiedMs,
-                          std::make_shared<const std::string>(
-                              wholePart(path, contentId, QFileInfo(path)))});
+    list.push_front(
+        Entry{path, contentId, size, modifiedMs,
+              std::make_shared<const std::string>(wholePart(path, contentId, QFileInfo(path)))});
     trimToBudget();
     return list.front().part;
 }

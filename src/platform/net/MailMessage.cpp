@@ -171,8 +171,12 @@ void MailMessage::addTextPart(const QString& contentType, const QString& body) {
 
 void MailMessage::addFormattedPart(const QString& plainText, const QString& html,
                                    const std::vector<InlinePicture>& pictures) {
-    d->parts.push_back(Data::Part{PartKind::Text, {}, QStringLiteral("text/plain"),
-                                  normalisedLineEnds(plainText), true, normalisedLineEnds(html),
+    d->parts.push_back(Data::Part{PartKind::Text,
+                                  {},
+                                  QStringLiteral("text/plain"),
+                                  normalisedLineEnds(plainText),
+                                  true,
+                                  normalisedLineEnds(html),
                                   pictures});
 }
 
