@@ -468,3 +468,19 @@ TEST_F(TessalySend, APlainMailingIsWrittenAsBefore) {
     ASSERT_TRUE(expected.open(QIODevice::ReadOnly)) << reference.toStdString();
     EXPECT_EQ(text, QString::fromUtf8(expected.readAll()));
 }
+
+// The send log tells mailings apart by their formatted body too: a second invitation with
+// the same subject is no repeat of the first, while the same one again is.
+TEST_F(TessalySend, TwoFormattedMailingsOfOneSubjectAreTwoMailings) {
+    startPeer();
+    makeDatabase({{"Ann Ash", "ann@example.com"}});
+    const QString first = writeFile("first.md", "Come on **Monday**.\n");
+    const QString second = writeFile("second.md", "Come on **Tuesday**.\n");
+    for (const QString& file : {first, second, second}) {
+        const Outcome o = run({"--subject", "Invitation", "--html-file", file});
+        ASSERT_EQ(o.exitCode, 0) << o.err.toStdString();
+    }
+    const auto messages = peer->messages();
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_TRUE(textOf(child(messages[1].mime["tree"].toObject(), 0)).contains("Tuesday"));
+}
