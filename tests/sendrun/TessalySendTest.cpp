@@ -484,3 +484,39 @@ TEST_F(TessalySend, TwoFormattedMailingsOfOneSubjectAreTwoMailings) {
     ASSERT_EQ(messages.size(), 2);
     EXPECT_TRUE(textOf(child(messages[1].mime["tree"].toObject(), 0)).contains("Tuesday"));
 }
+
+TEST_F(TessalySend, APictureThatCannotBeReadStopsTheRunBeforeAnythingIsSent) {
+    startPeer();
+    makeDatabase({{"Ann Ash", "ann@example.com"}});
+    const QString markdown = writeFile("body.md", "Hi ![logo](missing/logo.png)\n");
+    const Outcome o = run({"--subject", "Hi", "--html-file", markdown});
+    EXPECT_EQ(o.exitCode, 2);
+    EXPECT_EQ(o.err.trimmed(), "tessaly-send: The picture " + dir.filePath("missing/logo.png") +
+                                   " could not be read");
+    EXPECT_EQ(peer->messageCount(), 0);
+    EXPECT_TRUE(run({"--history"}).out.isEmpty()) << "no mailing was begun in the send log";
+}
+
+// Under a German locale the date and time in a formatted body use its separators, as in a
+// plain one.
+TEST_F(TessalySend, AFormattedBodyFillsTheDateAsThePlainOneDoes) {
+    startPeer();
+    makeDatabase({{"Ann Ash", "ann@example.com"}});
+    const QString markdown = writeFile("body.md", "Am [DATE] um [TIME]\n");
+    const QString body = writeFile("body.txt", "Am [DATE] um [TIME]\n");
+    qputenv("LANG", "de_DE.UTF-8");
+    const Outcome formatted = run({"--subject", "Termin", "--html-file", markdown});
+    const Outcome plain = run({"--subject", "Termin", "--body-file", body});
+    qunsetenv("LANG");
+    ASSERT_EQ(formatted.exitCode, 0) << formatted.err.toStdString();
+    ASSERT_EQ(plain.exitCode, 0) << plain.err.toStdString();
+    const auto messages = peer->messages();
+    ASSERT_EQ(messages.size(), 2);
+    static const QRegularExpression german(
+        "^Am \\d\\d\\.\\d\\d\\.\\d{4} um \\d\\d:\\d\\d:\\d\\d\n$");
+    EXPECT_TRUE(german.match(textOf(child(messages[0].mime["tree"].toObject(), 0))).hasMatch())
+        << textOf(child(messages[0].mime["tree"].toObject(), 0)).toStdString();
+    const QString plainText =
+        QString::fromUtf8(bulktest::partContent(messages[1].mime, 0)).replace("\r\n", "\n");
+    EXPECT_TRUE(german.match(plainText).hasMatch()) << plainText.toStdString();
+}

@@ -7,6 +7,7 @@
 
 #include "common/uGeneralCalcs.h"
 #include "mail/BackgroundTransport.h"
+#include "mail/FormattedBody.h"
 #include "mail/MailSettings.h"
 #include "mail/Mailing.h"
 #include "mail/MessageAssembly.h"
@@ -68,10 +69,17 @@ QString readBody(const QString& path) {
     return QString::fromUtf8(file.readAll());
 }
 
-// The formatted body and the folder its pictures are looked for in.
+// The formatted body and the folder its pictures are looked for in. It is rendered once
+// here too, so that a picture that cannot be read stops the run before the send log is
+// opened, as an attachment that cannot be read does.
 void readFormattedBody(const QString& path, SendRunFields& fields) {
     fields.markdown = readBody(path);
     fields.markdownFolder = QFileInfo(path).absolutePath();
+    try {
+        FormattedBody::Render(fields.markdown, fields.markdownFolder);
+    } catch (const FormattedBodyError& e) {
+        throw CannotStart(e.what());
+    }
 }
 
 void checkAttachments(const QStringList& paths) {
