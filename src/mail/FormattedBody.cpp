@@ -474,6 +474,32 @@ private:
     QString current_;
 };
 
+// A placeholder stands in the Markdown as a name between two characters of the private use
+// area while it is rendered, so that Markdown never reads it as its own: "[DATE]: 10 am" on a
+// line of its own would otherwise be a link definition and vanish. Brackets before "(" or "["
+// are a link's text and stay.
+constexpr char16_t kOpen = 0xE000;
+constexpr char16_t kClose = 0xE001;
+
+QString shielded(const QString& markdown) {
+    static const QRegularExpression placeholder(
+        QStringLiteral("\\[([\\p{Lu}\\p{N}_]+)\\](?![(\\[])"));
+    QString out = markdown;
+    out.replace(placeholder, QString(QChar(kOpen)) + QStringLiteral("\\1") + QChar(kClose));
+    return out;
+}
+
+// The brackets back, in text and (percent-encoded by md4c) in a link's address.
+void unshield(std::vector<Segment>& segments) {
+    for (Segment& segment : segments) {
+        segment.text.replace(QChar(kOpen), QLatin1Char('['));
+        segment.text.replace(QChar(kClose), QLatin1Char(']'));
+        if (!segment.url) continue;
+        segment.text.replace(QLatin1String("%EE%80%80"), QLatin1String("["));
+        segment.text.replace(QLatin1String("%EE%80%81"), QLatin1String("]"));
+    }
+}
+
 QString filled(const std::vector<Segment>& segments, const MergeValues& values, FillEscape text) {
     QString out;
     for (const Segment& segment : segments) {
@@ -495,10 +521,12 @@ QString filled(const std::vector<Segment>& segments, const MergeValues& values, 
 }  // namespace
 
 FormattedBody FormattedBody::Render(const QString& markdown, const QString& folder) {
-    const QByteArray utf8 = markdown.toUtf8();
+    const QByteArray utf8 = shielded(markdown).toUtf8();
     FormattedBody body;
     body.plain_ = PlainWriter::write(utf8);
     body.html_ = HtmlStyler(folder, body.pictures_).style(htmlOf(utf8));
+    unshield(body.plain_);
+    unshield(body.html_);
     return body;
 }
 

@@ -63,6 +63,12 @@ TEST(FormattedBodyPlainText, ReadsWellWithoutMarkup) {
         {"table", "| a | b |\n|---|---|\n| 1 | 2 |", "a | b\n1 | 2\n"},
         {"rule", "above\n\n---\n\nbelow", "above\n\n----------\n\nbelow\n"},
         {"code block kept", "```\nx <y>\n  z\n```", "x <y>\n  z\n"},
+        {"a placeholder is never Markdown's own", "[DATE]: 10 am\n\n[FULLNAME]\n\n[FULLNAME]: x",
+         "04/03/2026: 10 am\n\nAnn Lee\n\nAnn Lee: x\n"},
+        {"an upper-case link stays a link",
+         "[PDF](https://example.com/a.pdf) [X][y]\n\n[y]: "
+         "https://example.com/y",
+         "PDF <https://example.com/a.pdf> X <https://example.com/y>\n"},
     };
     for (const PlainCase& c : cases)
         EXPECT_EQ(plainOf(QString::fromUtf8(c.markdown)), QString::fromUtf8(c.plain)) << c.name;
