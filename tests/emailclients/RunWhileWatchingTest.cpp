@@ -5,8 +5,8 @@
 
 #include "EmailClientsFixture.h"
 #include "ModalHelper.h"
+#include "RunFakes.h"
 
-#include "../sendrun/RunFakes.h"
 #include "common/uGeneralCalcs.h"
 #include "forms/RunReport.h"
 #include "mail/Placeholders.h"
@@ -26,7 +26,7 @@
 #include <QTest>
 #include <QTimer>
 
-using bulktest::Client;
+using testsupport::Client;
 
 namespace {
 

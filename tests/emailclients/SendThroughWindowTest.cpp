@@ -25,7 +25,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
-using bulktest::Client;
+using testsupport::Client;
 
 namespace {
 
@@ -283,7 +283,7 @@ TEST_F(SendThroughWindow, AConnectionThatTimesOutShowsTheTimeoutWarning) {
         ::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address);
         fillers.push_back(filler);
     }
-    setup.port = QString::number(ntohs(address.sin_port));
+    setup.Port = QString::number(ntohs(address.sin_port));
     openWindow({{"A", "a@example.com"}});
     window->SMTP.session().client().setConnectTimeoutMs(1500);
     send();
@@ -344,7 +344,7 @@ TEST_F(SendThroughWindow, EmptyServerOrSenderFieldStopsTheRun) {
 }
 
 TEST_F(SendThroughWindow, APortThatIsNotANumberEndsTheCommandBeforeConnecting) {
-    setup.port = "2 5";
+    setup.Port = "2 5";
     openWindow({{"A", "a@example.com"}});
     send();
     auto shown = ui::MessageBoxes::shown();

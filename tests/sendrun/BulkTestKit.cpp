@@ -3,9 +3,6 @@
 #include "PeerProcess.h"
 #include "ToolProcess.h"
 
-#include "platform/db/ConnectionText.h"
-#include "platform/jet/CreateDatabase.h"
-
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
@@ -14,58 +11,15 @@
 
 namespace bulktest {
 
-QByteArray runTessalyDb(const QStringList& arguments, const QByteArray& input) {
-    return runTool(QStringLiteral(TESSALY_DB_TOOL), arguments, input);
+testsupport::SetupRow loopbackSetup() {
+    testsupport::SetupRow setup;
+    setup.SMTP = QStringLiteral("127.0.0.1");
+    setup.Port = QString();
+    setup.Type = QStringLiteral("None");
+    setup.FromEmail = QStringLiteral("sender@example.com");
+    setup.SSL = 0;
+    return setup;
 }
-
-namespace {
-
-// The clients and the settings record, through tessaly-db.
-QList<int> fillDatabase(const QString& path, const QList<Client>& clients,
-                        const SetupRecord* setup) {
-    QList<int> ids;
-    if (!clients.isEmpty()) {
-        QByteArray rows;
-        for (const Client& c : clients) {
-            QJsonObject row = c.more;
-            row.insert(QStringLiteral("FullName"), c.fullName);
-            row.insert(QStringLiteral("Email"), c.email);
-            rows += QJsonDocument(row).toJson(QJsonDocument::Compact) + '\n';
-        }
-        const QByteArray printed =
-            runTessalyDb({QStringLiteral("insert"), path, QStringLiteral("tblClients")}, rows);
-        for (const QByteArray& line : printed.split('\n'))
-            if (!line.trimmed().isEmpty()) ids.append(line.trimmed().toInt());
-    }
-    if (setup) {
-        QJsonObject row{{QStringLiteral("SMTP"), setup->smtp},
-                        {QStringLiteral("Port"), setup->port},
-                        {QStringLiteral("Type"), setup->type},
-                        {QStringLiteral("FromEmail"), setup->fromEmail},
-                        {QStringLiteral("SSL"), setup->ssl}};
-        runTessalyDb({QStringLiteral("insert"), path, QStringLiteral("tblSetup")},
-                     QJsonDocument(row).toJson(QJsonDocument::Compact) + '\n');
-    }
-    return ids;
-}
-
-}  // namespace
-
-QList<int> makeDatabase(const QString& path, const QList<Client>& clients,
-                        const SetupRecord* setup) {
-    runTessalyDb({QStringLiteral("create"), path});
-    return fillDatabase(path, clients, setup);
-}
-
-QList<int> makeDatabase(const QString& path, const QList<Client>& clients, const SetupRecord* setup,
-                        const QStringList& moreClientColumns) {
-    std::vector<std::string> columns;
-    for (const QString& column : moreClientColumns) columns.push_back(column.toStdString());
-    jet::createDatabase(QFile::encodeName(path).toStdString(), columns);
-    return fillDatabase(path, clients, setup);
-}
-
-QString connectionText(const QString& path) { return db::connectionTextFor(path); }
 
 void useMachineSettings(const QString& dir, const QString& echoHost) {
     qputenv("XDG_CONFIG_DIRS", QFile::encodeName(dir));

@@ -13,7 +13,7 @@
 
 #include <QTemporaryDir>
 
-using bulktest::Client;
+using testsupport::Client;
 
 namespace {
 
@@ -26,8 +26,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         const QString file = dir.filePath("clients.mdb");
-        bulktest::makeDatabase(file, kClients, nullptr);
-        con.setConnectionString(bulktest::connectionText(file));
+        con.setConnectionString(testsupport::ScratchDatabase::at(file, kClients).connectionText());
         con.open();
         clients.addSqlLine(QString::fromLatin1(kAllClientsStatement));
         clients.open();
@@ -312,9 +311,9 @@ TEST_F(SendRunRules, ThePaceHoldsOverEverySixtySecondsAndARateLimitLowersIt) {
     for (int i = 0; i < 40; ++i)
         many.append(
             {QString("Client %1").arg(i, 2, 10, QChar('0')), QString("c%1@example.com").arg(i)});
-    bulktest::makeDatabase(dir.filePath("many.mdb"), many, nullptr);
+    const auto database = testsupport::ScratchDatabase::at(dir.filePath("many.mdb"), many);
     con.close();
-    con.setConnectionString(bulktest::connectionText(dir.filePath("many.mdb")));
+    con.setConnectionString(database.connectionText());
     con.open();
     QVector<RecipientRow> rows;
     clients.close();

@@ -17,7 +17,7 @@
 #include <QTemporaryDir>
 #include <csignal>
 
-using bulktest::Client;
+using testsupport::Client;
 
 namespace {
 
@@ -31,24 +31,36 @@ class TessalySend : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
-        setup.port = "1";
+        setup.Port = "1";
     }
 
     void startPeer(const QStringList& options = {}) {
         peer = std::make_unique<bulktest::BulkPeer>(options);
         QString error;
         ASSERT_TRUE(peer->start(&error)) << error.toStdString();
-        setup.port = QString::number(peer->port());
+        setup.Port = QString::number(peer->port());
     }
 
-    // The database, registered as DBPath, and the echo host in the machine settings; with
-    // `moreColumns`, tblClients has those Text columns after Email.
-    void makeDatabase(const QList<Client>& clients, const QString& echoHost = "127.0.0.1",
-                      const QStringList& moreColumns = {}) {
+    // The database, registered as DBPath, and the echo host in the machine settings.
+    void makeDatabase(const QList<Client>& clients, const QString& echoHost = "127.0.0.1") {
         database = dir.filePath("clients.mdb");
-        ids = moreColumns.isEmpty()
-                  ? bulktest::makeDatabase(database, clients, &setup)
-                  : bulktest::makeDatabase(database, clients, &setup, moreColumns);
+        const auto scratch = testsupport::ScratchDatabase::at(database, clients);
+        scratch.addSetupRow(setup);
+        ids = scratch.ids();
+        registerDatabase(echoHost);
+    }
+
+    // The same with more Text columns in tblClients after Email, as a user adds them in
+    // Access, and clients given as their columns' values.
+    void makeDatabaseWithColumns(const QStringList& columns, const QList<QJsonObject>& clients) {
+        database = dir.filePath("clients.mdb");
+        const auto scratch = testsupport::ScratchDatabase::withClientColumns(database, columns);
+        scratch.addSetupRow(setup);
+        ids = scratch.addClientRows(clients);
+        registerDatabase("127.0.0.1");
+    }
+
+    void registerDatabase(const QString& echoHost) {
         QFile ini(dir.filePath("ORVESSA.ini"));
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
         ini.write("[General]\nDBPath=" + database.toUtf8() + "\nEchoHost=" + echoHost.toUtf8() +
@@ -86,7 +98,7 @@ protected:
 
     QTemporaryDir dir;
     std::unique_ptr<bulktest::BulkPeer> peer;
-    bulktest::SetupRecord setup;
+    testsupport::SetupRow setup = bulktest::loopbackSetup();
     QString database;
     QList<int> ids;
 };
@@ -138,7 +150,7 @@ TEST_F(TessalySend, SendsToTheChosenClientsAndPrintsTheStatusOldestFirst) {
 
 TEST_F(TessalySend, ServerAndSenderOptionsOverrideTheSettingsRecord) {
     startPeer();
-    setup.smtp = "no-such-host.invalid";
+    setup.SMTP = "no-such-host.invalid";
     makeDatabase({{"Ann Ash", "ann@example.com"}});
     const Outcome o =
         run({"--db", database, "--server", "127.0.0.1", "--from", "desk@example.org"});
@@ -383,10 +395,14 @@ TEST_F(TessalySend, AFormattedBodyGoesAsTextAndHtmlWithItsPictureBeforeTheAttach
 
 TEST_F(TessalySend, PlaceholdersFillTheColumnsAUserAddedToTheTable) {
     startPeer();
-    makeDatabase(
-        {{"Ann Ash", "ann@example.com", {{"Company", "Ash & Sons"}, {"Job Title", "Buyer"}}},
-         {"Bob Bow", "bob@example.com", {{"Company", QString::fromUtf8("Bäckerei Bow")}}}},
-        "127.0.0.1", {"Company", "Job Title"});
+    makeDatabaseWithColumns({"Company", "Job Title"},
+                            {{{"FullName", "Ann Ash"},
+                              {"Email", "ann@example.com"},
+                              {"Company", "Ash & Sons"},
+                              {"Job Title", "Buyer"}},
+                             {{"FullName", "Bob Bow"},
+                              {"Email", "bob@example.com"},
+                              {"Company", QString::fromUtf8("Bäckerei Bow")}}});
     // A second reader sees the added columns as Access would.
     ASSERT_TRUE(testsupport::oracleReady(testsupport::Oracle::MdbJson));
     const QByteArray oracle = runTool("mdb-json", {database, "tblClients"});
@@ -441,7 +457,7 @@ TEST_F(TessalySend, AClientNameFullOfHtmlAndLineBreaksAddsNoHeaderAndNoPart) {
 // the same inputs as the reference message, which the program wrote before that change,
 // give the same text, once the Date, the Message-ID and the random boundary are set aside.
 TEST_F(TessalySend, APlainMailingIsWrittenAsBefore) {
-    setup.port = "25";
+    setup.Port = "25";
     makeDatabase({{QString::fromUtf8("Zoë Ålund"), "zoe@example.com"}});
     const QString body = writeFile(
         "body.txt", QByteArray("Dear [FULLNAME],\n\n.a line with a dot\n[fullname] [COMPANY]\n") +

@@ -15,6 +15,8 @@
 
 namespace {
 
+using testsupport::SetupRow;
+
 const SetupRow kStored{"smtp.stored", "25", "None", "user", "pw", "me@stored.example", 0};
 const QString kQuestion = "Do you want to save your record changes?";
 

@@ -25,6 +25,8 @@
 
 namespace {
 
+using testsupport::SetupRow;
+
 const QString kRecipient = "someone@example.com";
 const QString kNoInternet = "The system could not connect to the internet.";
 const QString kNoActiveInternet = "There is no active internet connection";
