@@ -30,7 +30,8 @@ struct RunFilling {
 RunFilling PrepareFilling(const SendRunFields& fields, db::Connection* connection);
 
 // The parts of one client's message: the attachments in the order chosen, then one
-// "text/plain" part with the body filled for `fullName`; then the client's address as the
+// "text/plain" part with the body filled for `fullName` (its first and last name too, see
+// MergeValues; no other column); then the client's address as the
 // only recipient. An address holding a line break is not set (it would end the RCPT
 // command early and smuggle the rest in as commands of its own): the answer is then false
 // and the message still holds the previous recipient, so it must not be sent.
