@@ -14,6 +14,20 @@ namespace {
 
 using Segment = FormattedBody::Segment;
 
+// A placeholder stands in the Markdown as a name between two characters of the private use
+// area while it is rendered, so that Markdown never reads it as its own: "[DATE]: 10 am" on a
+// line of its own would otherwise be a link definition and vanish. Brackets before "(" or "["
+// are a link's text and stay.
+constexpr char16_t kOpen = 0xE000;
+constexpr char16_t kClose = 0xE001;
+
+// A text of the template with its placeholders' brackets back.
+QString unshielded(QString text) {
+    text.replace(QChar(kOpen), QLatin1Char('['));
+    text.replace(QChar(kClose), QLatin1Char(']'));
+    return text;
+}
+
 // CommonMark with tables, strike-through and bare links (www.example.com, https://...);
 // HTML in the Markdown is text.
 constexpr unsigned kMarkdownFlags =
@@ -453,7 +467,7 @@ private:
         const QFileInfo info(QDir(folder_).filePath(path));
         if (!info.isFile() || !info.isReadable())
             throw FormattedBodyError(QStringLiteral("The picture %1 could not be read")
-                                         .arg(info.filePath())
+                                         .arg(unshielded(info.filePath()))
                                          .toStdString());
         return info.absoluteFilePath();
     }
@@ -474,13 +488,6 @@ private:
     QString current_;
 };
 
-// A placeholder stands in the Markdown as a name between two characters of the private use
-// area while it is rendered, so that Markdown never reads it as its own: "[DATE]: 10 am" on a
-// line of its own would otherwise be a link definition and vanish. Brackets before "(" or "["
-// are a link's text and stay.
-constexpr char16_t kOpen = 0xE000;
-constexpr char16_t kClose = 0xE001;
-
 QString shielded(const QString& markdown) {
     static const QRegularExpression placeholder(
         QStringLiteral("\\[([\\p{Lu}\\p{N}_]+)\\](?![(\\[])"));
@@ -492,8 +499,7 @@ QString shielded(const QString& markdown) {
 // The brackets back, in text and (percent-encoded by md4c) in a link's address.
 void unshield(std::vector<Segment>& segments) {
     for (Segment& segment : segments) {
-        segment.text.replace(QChar(kOpen), QLatin1Char('['));
-        segment.text.replace(QChar(kClose), QLatin1Char(']'));
+        segment.text = unshielded(segment.text);
         if (!segment.url) continue;
         segment.text.replace(QLatin1String("%EE%80%80"), QLatin1String("["));
         segment.text.replace(QLatin1String("%EE%80%81"), QLatin1String("]"));

@@ -120,12 +120,15 @@ TEST_F(FormattedBodyHtml, APictureShownTwiceIsSentOnceAndAMissingOneIsNamed) {
     EXPECT_EQ(body.pictures().size(), 1u);
     EXPECT_EQ(body.html(values()).count("cid:" + body.pictures()[0].contentId), 3);
 
-    try {
-        FormattedBody::Render("![a](missing%20file.png)", dir.path());
-        ADD_FAILURE() << "a missing picture was not reported";
-    } catch (const FormattedBodyError& e) {
-        EXPECT_NE(QString::fromUtf8(e.what()).indexOf(dir.filePath("missing file.png")), -1)
-            << e.what();
+    // A picture per client is not a thing: its placeholder names no file.
+    for (const char* name : {"missing%20file.png", "[ID].png"}) {
+        try {
+            FormattedBody::Render(QString("![a](%1)").arg(name), dir.path());
+            ADD_FAILURE() << "a missing picture was not reported";
+        } catch (const FormattedBodyError& e) {
+            const QString shown = QUrl::fromPercentEncoding(name);
+            EXPECT_NE(QString::fromUtf8(e.what()).indexOf(dir.filePath(shown)), -1) << e.what();
+        }
     }
 }
 
