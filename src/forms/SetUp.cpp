@@ -9,6 +9,7 @@
 #include "platform/dbui/DbCheckBox.h"
 #include "platform/dbui/DbComboBox.h"
 #include "platform/dbui/DbEdit.h"
+#include "platform/net/RecipientText.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/HourglassCursor.h"
 #include "platform/ui/MessageBoxes.h"
@@ -256,7 +257,12 @@ void TfrmSetUp::Button1Click() {
                           txtPwd->text());
     MailMessage.clear();
     MailMessage.setSubject(kTestSubject);
-    MailMessage.setFromAddress(txtEmaiLAddy->text());
+    // "Name <address>" sends from the address; the name stays the test message's own. A
+    // text that is not one mailbox goes as typed, and the message refuses it with the reason.
+    QString notOneMailbox;
+    const std::optional<net::Mailbox> sender =
+        net::parseMailbox(txtEmaiLAddy->text(), notOneMailbox);
+    MailMessage.setFromAddress(sender ? sender->address : txtEmaiLAddy->text());
     MailMessage.setFromName(kTestSenderName);
     SendTestMessage(recipient);
 }

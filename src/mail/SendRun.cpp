@@ -88,6 +88,10 @@ private:
             fe_.Information(QString::fromLatin1(kEnterFromMessage));
             return false;
         }
+        if (const QString fault = SenderFault(c_.fields.from); !fault.isEmpty()) {
+            fe_.Information(fault);
+            return false;
+        }
         return true;
     }
 

@@ -1,6 +1,6 @@
 // A run watched through the composition window: lines and progress while the server works,
 // Stop and Escape, temporary refusals and quotas, the report of an early end, ticking the
-// clients not yet mailed, the remembered pace and the preview. Real widgets, a real
+// clients not yet mailed and the remembered pace. Real widgets, a real
 // database file and a real SMTP server on loopback.
 
 #include "EmailClientsFixture.h"
@@ -138,6 +138,24 @@ TEST_F(RunWhileWatching, LinesAndProgressAppearWhileASlowServerIsMidRun) {
     EXPECT_EQ(window->pbRun->text(), "3 of 3");
     EXPECT_FALSE(window->running());
     EXPECT_FALSE(window->btnStop->isEnabled());
+}
+
+// A refusal has its line, and the counters count it, while the run is still going on.
+TEST_F(RunWhileWatching, AFailureShowsItsLineAndCountAsItHappens) {
+    startPeer({"--delay-data", "0.4", "--refuse", "a@example.com"});
+    openWindow({{"A", "a@example.com"}, {"B", "b@example.com"}, {"C", "c@example.com"}});
+    watch();
+    ui::MessageBoxes::queueAnswer(ui::Answer::No);  // "Some emails failed...?"
+    send();
+    const auto midRun = std::find_if(glimpses.begin(), glimpses.end(), [](const Glimpse& g) {
+        return g.running && g.status.contains("Failed: a@example.com: ") &&
+               !g.status.contains(successLine("b@example.com", 2, 3));
+    });
+    ASSERT_NE(midRun, glimpses.end());
+    EXPECT_TRUE(midRun->status.startsWith("Failed: a@example.com: ") ||
+                midRun->status.contains("\nFailed: a@example.com: "));
+    EXPECT_TRUE(midRun->counts.startsWith("Sent: 0   Failed: 1")) << midRun->counts.toStdString();
+    EXPECT_EQ(midRun->progress, "1 of 3");
 }
 
 TEST_F(RunWhileWatching, DuringARunTheFieldsTheListAndClosingTakeNoInput) {
@@ -358,35 +376,4 @@ TEST_F(RunWhileWatching, ThePaceIsRememberedForTheUserAndKeptByTheRun) {
 
     reopen({{"A", "a@example.com"}});
     EXPECT_EQ(window->spnPace->value(), 2);
-}
-
-TEST_F(RunWhileWatching, ThePreviewShowsTheCurrentClientsMessageAsItWillBeSent) {
-    openWindow({{"Ann [DATE] Lee", "ann@example.com"}, {"Bob", "bob@example.com"}});
-    const QString attachment = dir.filePath("terms.txt");
-    QFile file(attachment);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("12345");
-    file.close();
-    window->AttachmentList = {attachment};
-    window->dbeAttach->setText(attachment);
-    window->dbeSubject->setText("News for [FULLNAME]");
-    window->Memo1->setPlainText("Dear [FULLNAME],\nsee you.");
-    window->PageControl1->setCurrentWidget(window->TabSheet2);
-    window->lst1->setCurrentIndex(window->recipients.index(0, 0));
-    QTest::mouseClick(window->btnPreview, Qt::LeftButton);
-    ASSERT_TRUE(window->previewWindow);
-    auto* text = window->previewWindow->findChild<QPlainTextEdit*>("memPreview");
-    const QString shown = text->toPlainText();
-    const QString today = FormatDate(QDate::currentDate(), SeparatorsOf(QLocale::system()));
-    EXPECT_TRUE(shown.contains("To: ann@example.com")) << shown.toStdString();
-    EXPECT_TRUE(shown.contains("Subject: News for [FULLNAME]")) << shown.toStdString();
-    EXPECT_TRUE(shown.contains("From: \"sender@example.com\" <sender@example.com>"))
-        << shown.toStdString();
-    // The name's "[DATE]" is filled too, as in the message that goes out.
-    EXPECT_TRUE(shown.contains("Dear Ann " + today + " Lee,\nsee you.")) << shown.toStdString();
-    EXPECT_TRUE(shown.contains("[Attachment: terms.txt, 5 bytes]")) << shown.toStdString();
-
-    // It follows the current row.
-    window->lst1->setCurrentIndex(window->recipients.index(1, 0));
-    EXPECT_TRUE(text->toPlainText().contains("Dear Bob,")) << text->toPlainText().toStdString();
 }

@@ -135,7 +135,7 @@ TEST_F(TessalySend, SendsToTheChosenClientsAndPrintsTheStatusOldestFirst) {
     const auto messages = peer->messages();
     ASSERT_EQ(messages.size(), 2);
     const auto& mime = messages[0].mime;
-    EXPECT_EQ(mime["subject"].toString(), "News for [FULLNAME]");
+    EXPECT_EQ(mime["subject"].toString(), "News for Bob Bow");
     EXPECT_EQ(mime["to"].toArray().toVariantList(), QVariantList{"bob@example.com"});
     EXPECT_EQ(mime["content_type"].toString(), "multipart/mixed");
     const QJsonArray parts = mime["parts"].toArray();
@@ -157,6 +157,23 @@ TEST_F(TessalySend, ServerAndSenderOptionsOverrideTheSettingsRecord) {
     EXPECT_EQ(o.exitCode, 0) << o.err.toStdString();
     ASSERT_EQ(peer->messageCount(), 1);
     EXPECT_EQ(peer->messages()[0].mailFrom, "desk@example.org");
+
+    // A sender with a name: its address in the envelope, the name in the header.
+    const Outcome named = run({"--db", database, "--server", "127.0.0.1", "--from",
+                               "Front Desk <desk@example.org>", "--resend"});
+    EXPECT_EQ(named.exitCode, 0) << named.err.toStdString();
+    ASSERT_EQ(peer->messageCount(), 2);
+    EXPECT_EQ(peer->messages()[1].mailFrom, "desk@example.org");
+    EXPECT_EQ(peer->messages()[1].mime["from_name"].toString(), "Front Desk");
+    // Not one mailbox: nothing is sent, and stderr says why.
+    const Outcome two = run({"--db", database, "--server", "127.0.0.1", "--from",
+                             "desk@example.org, boss@example.org"});
+    EXPECT_EQ(two.exitCode, 2);
+    EXPECT_TRUE(
+        two.err.contains("The sender \"desk@example.org, boss@example.org\" cannot be "
+                         "used: it names 2 mailboxes"))
+        << two.err.toStdString();
+    EXPECT_EQ(peer->messageCount(), 2);
 }
 
 TEST_F(TessalySend, FailuresArePrintedAfterTheRunAndExitWithOne) {
@@ -414,7 +431,7 @@ TEST_F(TessalySend, PlaceholdersFillTheColumnsAUserAddedToTheTable) {
     const QString markdown = writeFile("body.md", "**[COMPANY]** [LASTNAME]\n");
     for (const QStringList& form :
          {QStringList{"--body-file", body}, QStringList{"--html-file", markdown}}) {
-        const Outcome o = run(QStringList{"--subject", "News", "--resend"} + form);
+        const Outcome o = run(QStringList{"--subject", "News for [COMPANY]", "--resend"} + form);
         ASSERT_EQ(o.exitCode, 0) << o.err.toStdString();
     }
     const auto messages = peer->messages();
@@ -423,6 +440,8 @@ TEST_F(TessalySend, PlaceholdersFillTheColumnsAUserAddedToTheTable) {
               "Dear Ann Ash (Buyer, Ash & Sons) [company]\n");
     EXPECT_EQ(QString::fromUtf8(bulktest::partContent(messages[1].mime, 0)).replace("\r\n", "\n"),
               QString::fromUtf8("Dear Bob Bow (, Bäckerei Bow) [company]\n"));
+    EXPECT_EQ(messages[0].mime["subject"].toString(), "News for Ash & Sons");
+    EXPECT_EQ(messages[3].mime["subject"].toString(), QString::fromUtf8("News for Bäckerei Bow"));
     const QJsonObject formatted = messages[2].mime["tree"].toObject();
     EXPECT_EQ(textOf(child(formatted, 0)), "Ash & Sons Ash\n");
     EXPECT_TRUE(textOf(child(formatted, 1)).contains("<strong>Ash &amp; Sons</strong> Ash"));

@@ -222,6 +222,28 @@ TEST_F(TestMessage, ReachesThePeerWithTheSendersAndRecipientsAddresses) {
     EXPECT_EQ(parts[0].toObject()["payload_base64"].toString(), "");
 }
 
+// A sender written with a name sends from its bare address; the header keeps the test
+// message's own name. A text that is not one mailbox is refused with the reason.
+TEST_F(TestMessage, ASenderWithANameSendsFromItsAddressUnderTheTestName) {
+    RecordingPeer peer;
+    TfrmSetUp& w =
+        windowWith({.port = peer.port(), .sender = "Office Mailer <office@example.com>"});
+    runTest(w, PromptAnswer::Action::Save);
+    EXPECT_EQ(shownBoxes(), QList<Box>{information(kSent)});
+    const Received r = peer.only();
+    EXPECT_EQ(r.envelope["mail_from"].toString(), "office@example.com");
+    EXPECT_EQ(r.summary["from_address"].toString(), "office@example.com");
+    EXPECT_EQ(r.summary["from_name"].toString(), "Orvessa Emailing Test Email");
+
+    ui::MessageBoxes::clearShown();
+    replace(w.txtEmaiLAddy, "a@example.com, b@example.com");
+    runTest(w, PromptAnswer::Action::Save);
+    ASSERT_EQ(shownBoxes().size(), 1);
+    EXPECT_TRUE(shownBoxes()[0].text.startsWith(kSendingFailed + "The message was not sent"))
+        << shownBoxes()[0].text.toStdString();
+    EXPECT_EQ(peer.messageFiles().size(), 1);
+}
+
 TEST_F(TestMessage, UsesUnsavedChangesAndLeavesThemUnsavedAndTheCacheAlone) {
     RecordingPeer peer;
     MailSettings.SMTP = "cached.example";
