@@ -2,6 +2,7 @@
 
 #include "common/uGeneralCalcs.h"
 #include "forms/EmailFailedShow.h"
+#include "forms/GetText.h"
 #include "forms/Main.h"
 #include "forms/MessagePreview.h"
 #include "forms/RecipientBar.h"
@@ -10,9 +11,12 @@
 #include "mail/BackgroundTransport.h"
 #include "mail/MailSettings.h"
 #include "mail/Mailing.h"
+#include "mail/MailingFile.h"
 #include "mail/MessageAssembly.h"
 #include "mail/RecipientSelection.h"
 #include "mail/SendRun.h"
+#include "mail/SmtpSession.h"
+#include "mail/TestMessage.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionText.h"
 #include "platform/ui/Application.h"
@@ -25,6 +29,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -40,9 +45,11 @@
 #include <QSet>
 #include <QSettings>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -152,6 +159,14 @@ void TfrmEmailClients::buildMenuAndToolBar(const QVector<QIcon>& pictures) {
     InsertParameter1->setObjectName(QStringLiteral("InsertParameter1"));
     Close1 = File1->addAction(QStringLiteral("&Close"));
     Close1->setObjectName(QStringLiteral("Close1"));
+    OpenMailing1 = new QAction(QStringLiteral("&Open Mailing..."), this);
+    OpenMailing1->setObjectName(QStringLiteral("OpenMailing1"));
+    SaveMailing1 = new QAction(QStringLiteral("Save Mailing &As..."), this);
+    SaveMailing1->setObjectName(QStringLiteral("SaveMailing1"));
+    SendTest1 = new QAction(QStringLiteral("Send a &test to me"), this);
+    SendTest1->setObjectName(QStringLiteral("SendTest1"));
+    File1->insertActions(Close1, {OpenMailing1, SaveMailing1, SendTest1});
+    File1->insertSeparator(Close1);
 
     JvToolBar1 = new QToolBar(this);
     JvToolBar1->setObjectName(QStringLiteral("JvToolBar1"));
@@ -161,6 +176,9 @@ void TfrmEmailClients::buildMenuAndToolBar(const QVector<QIcon>& pictures) {
     btnNew->setObjectName(QStringLiteral("btnNew"));
     btnDel = JvToolBar1->addAction(pictures.value(9), QStringLiteral("Insert Parameter"));
     btnDel->setObjectName(QStringLiteral("btnDel"));
+    btnSendTest = JvToolBar1->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView),
+                                        QStringLiteral("Send a test to me"));
+    btnSendTest->setObjectName(QStringLiteral("btnSendTest"));
     ToolButton4 = JvToolBar1->addAction(pictures.value(0), QStringLiteral("Close"));
     ToolButton4->setObjectName(QStringLiteral("ToolButton4"));
 
@@ -172,6 +190,13 @@ void TfrmEmailClients::buildMenuAndToolBar(const QVector<QIcon>& pictures) {
                 [this] { ui::runAsEvent([this] { InsertParameter1Click(); }); });
     for (QAction* close : {Close1, ToolButton4})
         connect(close, &QAction::triggered, this, &QDialog::close);
+    for (QAction* test : {SendTest1, btnSendTest})
+        connect(test, &QAction::triggered, this,
+                [this] { ui::runAsEvent([this] { SendTest1Click(); }); });
+    connect(OpenMailing1, &QAction::triggered, this,
+            [this] { ui::runAsEvent([this] { OpenMailing1Click(); }); });
+    connect(SaveMailing1, &QAction::triggered, this,
+            [this] { ui::runAsEvent([this] { SaveMailing1Click(); }); });
 }
 
 void TfrmEmailClients::buildDetailsTab() {
@@ -190,6 +215,15 @@ void TfrmEmailClients::buildDetailsTab() {
     dbeServer->setToolTip(QString::fromLatin1(kEnterServerMessage));
     dbeFrom = fieldWithLabel(TabSheet1, "dbeFrom", QStringLiteral("From:"), 46, 273);
     dbeFrom->setToolTip(QString::fromLatin1(kEnterFromMessage));
+    // Beside the sender, so that every field of the first version keeps its place.
+    auto* replyToCaption = new QLabel(QStringLiteral("Reply-To:"), TabSheet1);
+    replyToCaption->move(496, 49);
+    replyToCaption->adjustSize();
+    dbeReplyTo = new QLineEdit(TabSheet1);
+    dbeReplyTo->setObjectName(QStringLiteral("dbeReplyTo"));
+    dbeReplyTo->setGeometry(547, 46, 112, 21);
+    dbeReplyTo->setToolTip(
+        QStringLiteral("Where the clients' replies go (one address); empty: to the sender"));
     dbeSubject = fieldWithLabel(TabSheet1, "dbeSubject", QStringLiteral("Subject:"), 70, 442);
     dbeSubject->setToolTip(QStringLiteral("Enter the email subject"));
     dbeAttach = fieldWithLabel(TabSheet1, "dbeAttach", QStringLiteral("Attachments:"), 94, 386);
@@ -373,6 +407,7 @@ void TfrmEmailClients::watchForDraft() {
     draftTimer->setInterval(kDraftDelayMs);
     connect(draftTimer, &QTimer::timeout, this, [this] { keepDraft(); });
     connect(dbeSubject, &QLineEdit::textChanged, this, [this] { draftChanged(); });
+    connect(dbeReplyTo, &QLineEdit::textChanged, this, [this] { draftChanged(); });
     connect(Memo1, &QPlainTextEdit::textChanged, this, [this] { draftChanged(); });
     connect(spnPace, &QSpinBox::valueChanged, this, [this] { draftChanged(); });
 }
@@ -385,8 +420,7 @@ void TfrmEmailClients::draftChanged() {
 
 void TfrmEmailClients::keepDraft() {
     draftTimer->stop();
-    const mail::ComposeDraft current{
-        dbeSubject->text(), Memo1->toPlainText(), AttachmentList, spnPace->value(), {}};
+    const mail::ComposeDraft current = currentMailing();
     try {
         if (current.isEmpty())
             drafts.clear();
@@ -410,10 +444,23 @@ void TfrmEmailClients::offerDraft() {
     }
 }
 
+// What the window holds of the mailing, as a draft or a mailing file keeps it.
+mail::ComposeDraft TfrmEmailClients::currentMailing() const {
+    mail::ComposeDraft mailing;
+    mailing.subject = dbeSubject->text();
+    (formattedBody ? mailing.markdown : mailing.body) = Memo1->toPlainText();
+    mailing.attachments = AttachmentList;
+    mailing.replyTo = dbeReplyTo->text();
+    mailing.pacePerMinute = spnPace->value();
+    return mailing;
+}
+
 void TfrmEmailClients::restoreDraft(const mail::ComposeDraft& kept) {
     restoringDraft_ = true;
     dbeSubject->setText(kept.subject);
-    Memo1->setPlainText(kept.body);
+    formattedBody = !kept.markdown.isEmpty();
+    Memo1->setPlainText(formattedBody ? kept.markdown : kept.body);
+    dbeReplyTo->setText(kept.replyTo);
     AttachmentList = kept.attachments;
     dbeAttach->setText(AttachmentList.join(QStringLiteral(", ")));
     spnPace->setValue(kept.pacePerMinute);
@@ -547,8 +594,7 @@ void TfrmEmailClients::Sendemail1Click() {
     SteadyRunClock clock([this] { keepAlive(); });
 
     Mailing mailing;
-    mailing.run.fields = {dbeServer->text(), dbeFrom->text(), dbeSubject->text(),
-                          Memo1->toPlainText(), AttachmentList};
+    mailing.run.fields = currentFields();
     mailing.run.settings = {MailSettings.Type, MailSettings.Port, MailSettings.Username,
                             MailSettings.Password, MailSettings.SSL};
     mailing.run.control = &control;
@@ -702,15 +748,19 @@ void TfrmEmailClients::PreviewClick() {
         connect(previewWindow, &TfrmMessagePreview::previousClicked, this,
                 [this] { ui::runAsEvent([this] { PreviewPreviousClick(); }); });
     }
-    // The client under the cursor when ticked, else the nearest ticked one: never a client
-    // the run would not mail.
-    const auto* shown = qobject_cast<const QAbstractProxyModel*>(lst1->model());
-    const QModelIndex current =
-        shown ? shown->mapToSource(lst1->currentIndex()) : lst1->currentIndex();
-    previewRow_ = tickedNear(tickedRows(), current.isValid() ? current.row() : 0);
+    previewRow_ = tickedRowNearCursor();
     updatePreview();
     previewWindow->show();
     previewWindow->raise();
+}
+
+// The client under the cursor when ticked, else the nearest ticked one: never a client the
+// run would not mail. -1 when none is ticked.
+int TfrmEmailClients::tickedRowNearCursor() const {
+    const auto* shown = qobject_cast<const QAbstractProxyModel*>(lst1->model());
+    const QModelIndex current =
+        shown ? shown->mapToSource(lst1->currentIndex()) : lst1->currentIndex();
+    return tickedNear(tickedRows(), current.isValid() ? current.row() : 0);
 }
 
 void TfrmEmailClients::PreviewNextClick() {
@@ -757,13 +807,19 @@ void TfrmEmailClients::updatePreview() {
         return;
     }
     const RecipientRow& client = recipients.rows().at(previewRow_);
-    const SendRunFields fields{dbeServer->text(), dbeFrom->text(), dbeSubject->text(),
-                               Memo1->toPlainText(), AttachmentList};
     previewWindow->showMessage(
         PreviewMessage(
-            fields, client.fullName, client.email, [] { return QDateTime::currentDateTime(); },
-            SeparatorsOf(QLocale::system())),
+            currentFields(), client.fullName, client.email,
+            [] { return QDateTime::currentDateTime(); }, SeparatorsOf(QLocale::system())),
         int(position) + 1, int(ticked.size()));
+}
+
+SendRunFields TfrmEmailClients::currentFields() const {
+    SendRunFields fields{dbeServer->text(), dbeFrom->text(), dbeSubject->text(),
+                         formattedBody ? QString() : Memo1->toPlainText(), AttachmentList};
+    if (formattedBody) fields.markdown = Memo1->toPlainText();
+    fields.replyTo = dbeReplyTo->text();
+    return fields;
 }
 
 void TfrmEmailClients::FilterCheckedRecipients() {
@@ -791,6 +847,82 @@ void TfrmEmailClients::Button3Click() {
     AttachmentList.append(path);
     dbeAttach->setText(AttachmentList.join(QStringLiteral(", ")));
     draftChanged();
+}
+
+// The message the client nearest the cursor would get, to the operator: the sender's own
+// address unless another is typed. Not a mailing: nothing is logged, nothing is asked.
+void TfrmEmailClients::SendTest1Click() {
+    if (running_) return;
+    const int row = tickedRowNearCursor();
+    if (row < 0) {
+        ui::showInformation(QStringLiteral("Tick the client whose message the test shows"));
+        return;
+    }
+    if (!CheckInternetConnection()) {
+        ui::showInformation(QString::fromLatin1(kNoInternetMessage));
+        return;
+    }
+    const RecipientRow& client = recipients.rows().at(row);
+    TestMessage test{currentFields(),
+                     {MailSettings.Type, MailSettings.Port, MailSettings.Username,
+                      MailSettings.Password, MailSettings.SSL},
+                     {client.id, client.email, client.fullName},
+                     {},
+                     qrClients.connection()};
+    test.to = PromptForText(QStringLiteral("Enter address to send test email to"),
+                            SenderAddressOf(test.fields.from));
+    if (test.to.isEmpty()) return;
+    if (const QString fault = TestMessageFault(test); !fault.isEmpty()) {
+        ui::showInformation(fault);
+        return;
+    }
+    ShowDetails();
+    std::optional<ui::HourglassCursor> hourglass(std::in_place);
+    try {
+        SendTestMessage(SMTP, test);
+        hourglass.reset();
+        ui::showInformation(QString::fromLatin1(kTestSentMessage));
+    } catch (const std::exception& e) {
+        hourglass.reset();
+        const QString message = QString::fromUtf8(e.what());
+        ui::showWarning(mail::IsSmtpTimeout(message)
+                            ? QString::fromLatin1(mail::kSmtpTimeoutWarning)
+                            : QString::fromLatin1(kTestFailedPrefix) + message);
+    }
+}
+
+QString TfrmEmailClients::MarkdownOfHtml(const QString& html) {
+    QTextDocument document;
+    document.setHtml(html);
+    return document.toMarkdown(QTextDocument::MarkdownDialectGitHub);
+}
+
+// A mailing file, or a message a mail program saved; a message's parts go into a folder
+// beside it. The opened mailing becomes the draft.
+void TfrmEmailClients::OpenMailing1Click() {
+    const QString path = ui::FileDialogs::openFile(
+        this, QStringLiteral("Open Mailing"),
+        QStringLiteral("Mailings and messages (*.mailing *.eml);;All files (*)"));
+    if (path.isEmpty()) return;
+    try {
+        restoreDraft(mail::OpenMailingFile(path, mail::PartsFolderBeside(path), MarkdownOfHtml));
+    } catch (const std::exception& e) {
+        ui::showWarning(QString::fromUtf8(e.what()));
+        return;
+    }
+    draftChanged();
+}
+
+void TfrmEmailClients::SaveMailing1Click() {
+    QString path = ui::FileDialogs::saveFile(this, QStringLiteral("Save Mailing"),
+                                             QStringLiteral("Mailings (*.mailing)"));
+    if (path.isEmpty()) return;
+    if (!QFileInfo(path).fileName().contains(QLatin1Char('.'))) path += QStringLiteral(".mailing");
+    try {
+        mail::SaveMailingFile(path, currentMailing());
+    } catch (const std::exception& e) {
+        ui::showWarning(QString::fromUtf8(e.what()));
+    }
 }
 
 void TfrmEmailClients::SMTPStatus(const QString& text) {

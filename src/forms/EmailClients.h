@@ -64,9 +64,14 @@ public:
     QAction* Sendemail1 = nullptr;
     QAction* InsertParameter1 = nullptr;
     QAction* Close1 = nullptr;
+    // Mailings as files, and a test of the current client's message to the operator.
+    QAction* OpenMailing1 = nullptr;
+    QAction* SaveMailing1 = nullptr;
+    QAction* SendTest1 = nullptr;
     QToolBar* JvToolBar1 = nullptr;
     QAction* btnNew = nullptr;
     QAction* btnDel = nullptr;
+    QAction* btnSendTest = nullptr;
     QAction* ToolButton4 = nullptr;
 
     QTabWidget* PageControl1 = nullptr;
@@ -75,6 +80,7 @@ public:
     QWidget* TabSheet3 = nullptr;  // "Email Message"
     QLineEdit* dbeServer = nullptr;
     QLineEdit* dbeFrom = nullptr;
+    QLineEdit* dbeReplyTo = nullptr;  // where the clients' replies go; empty: to the sender
     QLineEdit* dbeSubject = nullptr;
     QLineEdit* dbeAttach = nullptr;
     QPushButton* Button3 = nullptr;
@@ -119,6 +125,13 @@ public:
     void InsertParameter1Click();
     void Button3Click();
     void SMTPStatus(const QString& text);
+    void OpenMailing1Click();
+    void SaveMailing1Click();
+    void SendTest1Click();
+    // A formatted body opened from a message file's HTML part, as Markdown.
+    static QString MarkdownOfHtml(const QString& html);
+    // Memo1 holds a formatted body's Markdown (from an opened mailing), not plain text.
+    bool formattedBody = false;
     void FilterCheckedRecipients();
     static QString RemoveSpaces(const QString& text);
     void StopClick();
@@ -163,6 +176,9 @@ private:
     void followTicksInPreview();
     void previewClientAtCurrentRow();
     QVector<int> tickedRows() const;
+    int tickedRowNearCursor() const;
+    SendRunFields currentFields() const;
+    mail::ComposeDraft currentMailing() const;
     void watchForDraft();
     void draftChanged();
     void keepDraft();

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDateTime>
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -9,22 +11,39 @@
 namespace mail {
 
 // What the composition window keeps of a mailing not yet sent, so that closing the window
-// or a crash never loses it: the subject, the body, the attachments and the pace, and when
-// it was last written.
+// or a crash never loses it: the subject, the body (plain, or formatted as Markdown), the
+// attachments, the Reply-To and the pace, and when it was last written. A mailing saved as a
+// file (MailingFile.h) holds the same.
 struct ComposeDraft {
     QString subject;
     QString body;
     QStringList attachments;
     int pacePerMinute = 0;
     QDateTime savedAt;
+    QString markdown = {};  // a formatted body; empty: `body` is the plain-text body
+    QString replyTo = {};
 
     // Nothing written: no subject, no body and no attachment (a pace alone is no mailing).
-    bool isEmpty() const { return subject.isEmpty() && body.isEmpty() && attachments.isEmpty(); }
+    bool isEmpty() const {
+        return subject.isEmpty() && body.isEmpty() && markdown.isEmpty() && attachments.isEmpty();
+    }
 };
+
+// The draft's fields as a JSON object ("version", "saved", "subject", "body", "markdown",
+// "attachments", "replyTo", "pace"), and back; nothing for an object of another version or
+// without a valid "saved" time.
+QJsonObject DraftToJson(const ComposeDraft& draft);
+std::optional<ComposeDraft> DraftFromJson(const QJsonObject& object);
 
 struct DraftError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
+
+// Replaces the file at `path` whole by `bytes` (0600): written beside it, synced, renamed over
+// it, its folder synced, so that a process killed at any moment leaves the old file or the
+// new one. A symbolic link at the path is replaced, never followed. Throws DraftError
+// starting with `what` ("the draft FILE cannot be kept") when it cannot be written.
+void ReplaceFile(const QString& path, const QByteArray& bytes, const QString& what);
 
 // The one draft of the user, in a file of the user's state folder: private (file 0600,
 // folder 0700), replaced whole by each save (written beside it, synced, renamed over it), so

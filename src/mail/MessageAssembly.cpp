@@ -21,6 +21,12 @@ QString SenderFault(const QString& from) {
     return QStringLiteral("The sender \"%1\" cannot be used: %2.").arg(from, why);
 }
 
+QString ReplyToFault(const QString& replyTo) {
+    QString why;
+    if (replyTo.isEmpty() || net::parseMailbox(replyTo, why)) return {};
+    return QStringLiteral("The Reply-To \"%1\" cannot be used: %2.").arg(replyTo, why);
+}
+
 void PrepareRunMessage(MailTransport& mail, const SendRunFields& fields) {
     mail.ClearMessage();
     mail.SetContentType(fields.attachments.isEmpty() ? QStringLiteral("Multipart/Alternative")
@@ -32,6 +38,19 @@ void PrepareRunMessage(MailTransport& mail, const SendRunFields& fields) {
         mail.SetSender(sender->address, sender->displayName);
     else
         mail.SetSender(fields.from, fields.from);
+    if (fields.replyTo.isEmpty()) return;
+    const std::optional<net::Mailbox> replyTo = net::parseMailbox(fields.replyTo, why);
+    if (replyTo)
+        mail.SetReplyTo(replyTo->address, replyTo->displayName);
+    else
+        mail.SetReplyTo(fields.replyTo, {});  // refused by the message when sent
+}
+
+QString FilledSubject(const QString& subject, const MessageClient& client, const Clock& clock,
+                      const DateTimeSeparators& separators) {
+    return FillPlaceholders(
+        FillNamedPlaceholders(subject, NamedValuesFor(client.fullName, client.columns)),
+        client.fullName, clock, separators);
 }
 
 RunFilling PrepareFilling(const SendRunFields& fields, db::Connection* connection) {
@@ -55,8 +74,7 @@ bool AssembleClientMessage(MailTransport& mail, const SendRunFields& fields,
                            const MessageClient& client, const FormattedBody* formatted,
                            const Clock& clock, const DateTimeSeparators& separators) {
     const QHash<QString, QString> named = NamedValuesFor(client.fullName, client.columns);
-    mail.SetSubject(FillPlaceholders(FillNamedPlaceholders(fields.subject, named), client.fullName,
-                                     clock, separators));
+    mail.SetSubject(FilledSubject(fields.subject, client, clock, separators));
     mail.RemoveParts();
     if (formatted) {
         const MergeValues values = MergeValuesFor(client.fullName, named, clock, separators);

@@ -16,10 +16,15 @@ struct SendOptions {
     // A formatted body: a Markdown file, sent as HTML with a plain-text alternative.
     QString htmlFile;
     QStringList attachments;
+    // A saved mailing (subject, body, attachments, Reply-To, pace) in place of those options.
+    QString mailingFile;
+    std::optional<QString> replyTo;
+    // Send the first chosen client's message as a test to this address only, and nothing else.
+    QString testTo;
     std::optional<QVector<qint32>> ids;  // none: every client
     bool dryRun = false;
-    int ratePerMinute = 0;  // 0: as fast as the server takes them
-    bool signIn = false;    // sign the settings record's account in instead of sending
+    std::optional<int> ratePerMinute;  // 0: as fast as the server takes them
+    bool signIn = false;               // sign the settings record's account in instead of sending
     // Clients who already received this mailing (or may have) are left out and listed.
     bool skipSent = true;
     // With skipSent: clients whose message may have arrived are sent to again.

@@ -10,6 +10,7 @@
 #include "mail/FormattedBody.h"
 #include "mail/MailSettings.h"
 #include "mail/Mailing.h"
+#include "mail/MailingFile.h"
 #include "mail/MessageAssembly.h"
 #include "mail/OAuthAccounts.h"
 #include "mail/RecipientListModel.h"
@@ -17,6 +18,7 @@
 #include "mail/SendLog.h"
 #include "mail/SendRun.h"
 #include "mail/SmtpMailTransport.h"
+#include "mail/TestMessage.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionText.h"
 #include "platform/db/Query.h"
@@ -82,6 +84,30 @@ void readFormattedBody(const QString& path, SendRunFields& fields) {
     }
 }
 
+// The subject, body, attachments, Reply-To and pace of a saved mailing; a formatted body's
+// pictures named by a relative path are looked for beside the file.
+void readMailingFile(const QString& path, SendRunFields& fields, int& pacePerMinute) {
+    mail::ComposeDraft saved;
+    try {
+        saved = mail::OpenMailingFile(path, mail::PartsFolderBeside(path), {});
+    } catch (const mail::MailingFileError& e) {
+        throw CannotStart(e.what());
+    }
+    fields.subject = saved.subject;
+    fields.body = saved.body;
+    fields.attachments = saved.attachments;
+    fields.replyTo = saved.replyTo;
+    pacePerMinute = saved.pacePerMinute;
+    if (saved.markdown.isEmpty()) return;
+    fields.markdown = saved.markdown;
+    fields.markdownFolder = QFileInfo(path).absolutePath();
+    try {
+        FormattedBody::Render(fields.markdown, fields.markdownFolder);
+    } catch (const FormattedBodyError& e) {
+        throw CannotStart(e.what());
+    }
+}
+
 void checkAttachments(const QStringList& paths) {
     for (const QString& path : paths) {
         QFile file(path);
@@ -138,6 +164,32 @@ void printLine(const QString& line) {
     std::fflush(stdout);
 }
 
+// The first chosen client's message as a test to `to` alone; no send log is opened.
+int sendTest(SendRunContext& run, const QString& to) {
+    FilterCheckedRecipients(*run.clients, *run.ticks, *run.selectedIds);
+    run.clients->first();
+    if (run.clients->eof()) throw CannotStart("no client is chosen");
+    TestMessage test{run.fields,
+                     run.settings,
+                     {qint32(run.clients->asInteger(QStringLiteral("ID"))),
+                      run.clients->asString(QStringLiteral("Email")),
+                      run.clients->asString(QStringLiteral("FullName"))},
+                     to,
+                     run.clients->connection()};
+    if (const QString fault = TestMessageFault(test); !fault.isEmpty())
+        throw CannotStart(fault.toStdString());
+    try {
+        SendTestMessage(*run.mail, test);
+    } catch (const std::exception& e) {
+        const QString message = QString::fromUtf8(e.what());
+        throw CannotStart(mail::IsSmtpTimeout(message)
+                              ? mail::kSmtpTimeoutWarning
+                              : (QString::fromLatin1(kTestFailedPrefix) + message).toStdString());
+    }
+    printLine(QString::fromLatin1(kTestSentMessage));
+    return kAllSent;
+}
+
 // Signs the settings' account in from a terminal and keeps the grant in the keyring.
 int signIn(const std::optional<mail::OAuthProvider>& provider, const QString& account) {
     if (!provider)
@@ -190,6 +242,11 @@ int run(const SendOptions& options) {
                       options.from.value_or(MailSettings.FromEmail), options.subject,
                       readBody(options.bodyFile), options.attachments};
     if (!options.htmlFile.isEmpty()) readFormattedBody(options.htmlFile, context.fields);
+    int pacePerMinute = 0;
+    if (!options.mailingFile.isEmpty())
+        readMailingFile(options.mailingFile, context.fields, pacePerMinute);
+    if (options.replyTo) context.fields.replyTo = *options.replyTo;
+    pacePerMinute = options.ratePerMinute.value_or(pacePerMinute);
     checkAttachments(context.fields.attachments);
     context.settings = {MailSettings.Type, MailSettings.Port, MailSettings.Username,
                         MailSettings.Password, MailSettings.SSL};
@@ -205,6 +262,12 @@ int run(const SendOptions& options) {
     context.ticks = &ticks;
     context.selectedIds = &selectedIds;
     if (options.dryRun) return dryRun(context);
+    if (!options.testTo.isEmpty()) {
+        transport.onStatus = [](const QString& text) {
+            printLine(QStringLiteral("Status: ") + text);
+        };
+        return sendTest(context, options.testTo);
+    }
 
     net::IcmpEcho echo;
     ConsoleFrontEnd frontEnd(echo, {options.skipSent, options.skipSent && !options.resendUnknown,
@@ -214,7 +277,7 @@ int run(const SendOptions& options) {
     };
     transport.onStatus = showStatus;
     SendRunControl control;
-    control.pacePerMinute = options.ratePerMinute;
+    control.pacePerMinute = pacePerMinute;
     stopOnSignals(control);
     BackgroundTransport background(transport, [&control] { return control.stopRequested.load(); },
                                    {});
