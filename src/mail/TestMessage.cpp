@@ -1,5 +1,6 @@
 #include "mail/TestMessage.h"
 
+#include "common/uGeneralCalcs.h"
 #include "mail/MailTransport.h"
 #include "mail/MessageAssembly.h"
 #include "platform/net/RecipientText.h"
@@ -10,8 +11,16 @@ QString TestMessageFault(const TestMessage& test) {
     if (test.fields.server.isEmpty()) return QString::fromLatin1(kEnterServerMessage);
     if (test.fields.from.isEmpty()) return QString::fromLatin1(kEnterFromMessage);
     QString why;
-    if (!test.to.isEmpty() && !net::parseMailbox(test.to, why))
-        return QStringLiteral("The test address \"%1\" cannot be used: %2.").arg(test.to, why);
+    if (!test.to.isEmpty()) {
+        std::optional<net::Mailbox> to = net::parseMailbox(test.to, why);
+        // Checked as the settings window checks its test address: a local name is a typo.
+        if (to && !IsValidEmail(to->address)) {
+            to.reset();
+            why = QStringLiteral("it is not in the correct format");
+        }
+        if (!to)
+            return QStringLiteral("The test address \"%1\" cannot be used: %2.").arg(test.to, why);
+    }
     for (const QString& fault : {SenderFault(test.fields.from), ReplyToFault(test.fields.replyTo)})
         if (!fault.isEmpty()) return fault;
     if (test.to.isEmpty()) return QStringLiteral("Enter the address to send the test to");
