@@ -59,7 +59,7 @@ private:
                                                                                 : nullptr;
             if (body && body->isEmpty()) {
                 char* text = g_mime_text_part_get_text(GMIME_TEXT_PART(object));
-                *body = textOf(text);
+                *body = textOf(text).replace(QLatin1String("\r\n"), QLatin1String("\n"));
                 g_free(text);
                 return;
             }

@@ -20,8 +20,8 @@ struct ReadMessage {
     };
     QString subject;          // decoded
     QString replyTo;          // the Reply-To header's mailboxes, decoded; empty when none
-    QString text;             // the first text/plain part that is not an attachment, in UTF-8
-    QString html;             // the first text/html part that is not an attachment, in UTF-8
+    QString text;             // the first text/plain part that is not an attachment; LF line ends
+    QString html;             // the first text/html part that is not an attachment; LF line ends
     std::vector<Part> parts;  // every other leaf part, in the order of the message
 };
 
