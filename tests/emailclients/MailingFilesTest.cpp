@@ -17,10 +17,12 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableView>
+#include <QToolBar>
 
 using testsupport::Client;
 
@@ -54,6 +56,21 @@ protected:
         window->OpenMailing1->trigger();
     }
 };
+
+TEST_F(MailingFiles, TheFileMenuAndToolBarOfferTheNewCommandsBeforeClose) {
+    openWindow(kTwo);
+    QStringList captions;
+    for (QAction* item : window->File1->actions())
+        if (!item->isSeparator()) captions.append(item->text());
+    EXPECT_EQ(captions, (QStringList{"&Send email", "&Insert Parameter", "&Open Mailing...",
+                                     "Save Mailing &As...", "Send a &test to me", "&Close"}));
+    QStringList buttons;
+    for (QAction* button : window->JvToolBar1->actions()) buttons.append(button->text());
+    EXPECT_EQ(buttons,
+              (QStringList{"Send Email", "Insert Parameter", "Send a test to me", "Close"}));
+    EXPECT_EQ(window->dbeReplyTo->geometry(), QRect(547, 46, 112, 21));
+    EXPECT_TRUE(window->dbeReplyTo->text().isEmpty());
+}
 
 TEST_F(MailingFiles, AThunderbirdDraftOpensAndGoesOutFormattedWithItsPictureAndAttachment) {
     startPeer();
