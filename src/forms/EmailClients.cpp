@@ -897,15 +897,37 @@ QString TfrmEmailClients::MarkdownOfHtml(const QString& html) {
     return document.toMarkdown(QTextDocument::MarkdownDialectGitHub);
 }
 
-// A mailing file, or a message a mail program saved; a message's parts go into a folder
-// beside it. The opened mailing becomes the draft.
+// A mailing file, or a message a mail program saved, whose pictures and attachments go into
+// the folder beside it or one the person chooses. The opened mailing becomes the draft.
 void TfrmEmailClients::OpenMailing1Click() {
     const QString path = ui::FileDialogs::openFile(
         this, QStringLiteral("Open Mailing"),
         QStringLiteral("Mailings and messages (*.mailing *.eml);;All files (*)"));
     if (path.isEmpty()) return;
+    const auto partsFolder = [this, &path]() -> std::optional<QString> {
+        const QString beside = mail::PartsFolderBeside(path);
+        switch (ui::MessageBoxes::show(
+            ui::BoxKind::Confirmation,
+            QStringLiteral("Save the message's pictures and attachments in \"%1\"? No chooses "
+                           "another folder.")
+                .arg(beside),
+            this)) {
+        case ui::Answer::Yes: return beside;
+        case ui::Answer::No: {
+            const QString chosen = ui::FileDialogs::existingFolder(
+                this, QStringLiteral("Folder for the pictures and attachments"),
+                QFileInfo(path).absolutePath());
+            if (chosen.isEmpty()) return std::nullopt;
+            return chosen;
+        }
+        default: return std::nullopt;
+        }
+    };
     try {
-        restoreDraft(mail::OpenMailingFile(path, mail::PartsFolderBeside(path), MarkdownOfHtml));
+        const std::optional<mail::ComposeDraft> opened =
+            mail::OpenMailingFile(path, partsFolder, MarkdownOfHtml);
+        if (!opened) return;
+        restoreDraft(*opened);
     } catch (const std::exception& e) {
         ui::showWarning(QString::fromUtf8(e.what()));
         return;

@@ -73,8 +73,9 @@ QString savePart(const QDir& folder, const net::ReadMessage::Part& part, int ind
                                .toStdString());
 }
 
-ComposeDraft mailingOfMessage(const net::ReadMessage& message, const QString& path,
-                              const QString& partsFolder, const HtmlToMarkdown& toMarkdown) {
+std::optional<ComposeDraft> mailingOfMessage(const net::ReadMessage& message, const QString& path,
+                                             const PartsFolder& partsFolder,
+                                             const HtmlToMarkdown& toMarkdown) {
     if (!message.html.isEmpty() && !toMarkdown)
         throw MailingFileError(QStringLiteral("%1 has a formatted (HTML) part, which only the "
                                               "composition window can read; open it there and "
@@ -86,10 +87,15 @@ ComposeDraft mailingOfMessage(const net::ReadMessage& message, const QString& pa
     mailing.replyTo = message.replyTo;
     mailing.body = message.text;
     QString html = message.html;
-    if (!message.parts.empty() && !QDir().mkpath(partsFolder))
-        throw MailingFileError(
-            QStringLiteral("the folder %1 cannot be made").arg(partsFolder).toStdString());
-    const QDir folder(partsFolder);
+    std::optional<QString> chosen;
+    if (!message.parts.empty()) {
+        chosen = partsFolder();
+        if (!chosen) return std::nullopt;
+        if (!QDir().mkpath(*chosen))
+            throw MailingFileError(
+                QStringLiteral("the folder %1 cannot be made").arg(*chosen).toStdString());
+    }
+    const QDir folder(chosen.value_or(QString()));
     int index = 0;
     for (const net::ReadMessage::Part& part : message.parts) {
         const QString saved = savePart(folder, part, ++index);
@@ -115,8 +121,8 @@ void SaveMailingFile(const QString& path, ComposeDraft mailing) {
                 QStringLiteral("the mailing %1 cannot be saved").arg(path));
 }
 
-ComposeDraft OpenMailingFile(const QString& path, const QString& partsFolder,
-                             const HtmlToMarkdown& toMarkdown) {
+std::optional<ComposeDraft> OpenMailingFile(const QString& path, const PartsFolder& partsFolder,
+                                            const HtmlToMarkdown& toMarkdown) {
     const QByteArray bytes = readAll(path);
     const QJsonDocument document = QJsonDocument::fromJson(bytes);
     if (document.isObject()) {

@@ -55,6 +55,12 @@ protected:
         ui::FileDialogs::queueAnswer({path});
         window->OpenMailing1->trigger();
     }
+    // The folder question and the folder dialog, as the person answers them.
+    QStringList boxesButFolderQuestion() const {
+        QStringList boxes = boxTexts();
+        boxes.removeIf([](const QString& text) { return text.startsWith("Save the message's"); });
+        return boxes;
+    }
 };
 
 TEST_F(MailingFiles, TheFileMenuAndToolBarOfferTheNewCommandsBeforeClose) {
@@ -76,8 +82,11 @@ TEST_F(MailingFiles, AThunderbirdDraftOpensAndGoesOutFormattedWithItsPictureAndA
     startPeer();
     openWindow({{"Ann Ash", "ann@example.com"}});
     const QString eml = copyFixture("thunderbird-draft.eml");
+    ui::MessageBoxes::queueAnswer(ui::Answer::Yes);  // the folder beside it
     openThroughMenu(eml);
-    EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join('\n').toStdString();
+    EXPECT_EQ(boxTexts(), QStringList{"Save the message's pictures and attachments in \"" +
+                                      dir.filePath("thunderbird-draft files") +
+                                      "\"? No chooses another folder."});
 
     EXPECT_EQ(window->dbeSubject->text(), QString::fromUtf8("Einladung für [FIRSTNAME]"));
     EXPECT_EQ(window->dbeReplyTo->text(), "Front Desk <desk@example.com>");
@@ -93,7 +102,7 @@ TEST_F(MailingFiles, AThunderbirdDraftOpensAndGoesOutFormattedWithItsPictureAndA
 
     send();
     const auto messages = peer->messages();
-    ASSERT_EQ(messages.size(), 1) << boxTexts().join('\n').toStdString();
+    ASSERT_EQ(messages.size(), 1) << boxesButFolderQuestion().join('\n').toStdString();
     const QJsonObject& mime = messages[0].mime;
     EXPECT_EQ(mime["subject"].toString(), QString::fromUtf8("Einladung für Ann"));
     EXPECT_EQ(mime["reply_to"].toArray(),
@@ -109,6 +118,36 @@ TEST_F(MailingFiles, AThunderbirdDraftOpensAndGoesOutFormattedWithItsPictureAndA
     EXPECT_TRUE(html.contains("<strong>herzlich</strong>")) << html.toStdString();
     EXPECT_TRUE(html.contains("src=\"cid:")) << html.toStdString();
     EXPECT_EQ(child(tree, 1)["filename"].toString(), QString::fromUtf8("Preisliste für 2027.pdf"));
+}
+
+TEST_F(MailingFiles, AMessagesPartsGoToTheFolderChosenOrNothingOpens) {
+    openWindow(kTwo);
+    const QString eml = copyFixture("applemail-draft.eml");
+    const QString chosen = dir.filePath("chosen");
+    ASSERT_TRUE(QDir().mkpath(chosen));
+    ui::MessageBoxes::queueAnswer(ui::Answer::No);
+    ui::FileDialogs::queueAnswer({eml});
+    ui::FileDialogs::queueAnswer({chosen});
+    window->OpenMailing1->trigger();
+    EXPECT_TRUE(boxesButFolderQuestion().isEmpty()) << boxTexts().join('\n').toStdString();
+    EXPECT_EQ(
+        window->AttachmentList,
+        (QStringList{QDir(chosen).absoluteFilePath("x"),
+                     QDir(chosen).absoluteFilePath(QString::fromUtf8("Bestellung März.pdf"))}));
+    EXPECT_TRUE(window->Memo1->toPlainText().contains("*Preise*"))
+        << window->Memo1->toPlainText().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("applemail-draft files")));
+
+    // Cancel at the question, or at the folder dialog: nothing changes.
+    window->dbeSubject->setText("kept");
+    ui::MessageBoxes::queueAnswer(ui::Answer::Cancel);
+    openThroughMenu(eml);
+    ui::MessageBoxes::queueAnswer(ui::Answer::No);
+    ui::FileDialogs::queueAnswer({eml});
+    ui::FileDialogs::queueAnswer({});
+    window->OpenMailing1->trigger();
+    EXPECT_EQ(window->dbeSubject->text(), "kept");
+    EXPECT_EQ(QDir(chosen).entryList(QDir::Files).size(), 3);
 }
 
 TEST_F(MailingFiles, ASavedMailingOpensAgainAsItWasSaved) {

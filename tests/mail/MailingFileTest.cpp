@@ -26,6 +26,15 @@ QString dataFile(const char* name) { return QStringLiteral(MAIL_DATA_DIR "/") + 
 // The HTML itself as the "Markdown", so that the tests see what the reader made of it.
 QString unchanged(const QString& html) { return html; }
 
+// Opens `path` with its parts, if any, in `folder`.
+mail::ComposeDraft openWithParts(const QString& path, const QString& folder,
+                                 const mail::HtmlToMarkdown& toMarkdown) {
+    const std::optional<mail::ComposeDraft> opened = mail::OpenMailingFile(
+        path, [&folder] { return std::optional<QString>(folder); }, toMarkdown);
+    if (!opened) throw std::logic_error("nothing opened");
+    return *opened;
+}
+
 class MailingFileTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
@@ -54,7 +63,7 @@ TEST_F(MailingFileTest, ASavedMailingOpensAsTheSameMailing) {
         const QJsonObject written = QJsonDocument::fromJson(contentOf(path)).object();
         EXPECT_EQ(written["format"].toString(), "tessaly-mailing");
         EXPECT_EQ(written["version"].toInt(), 1);
-        const mail::ComposeDraft opened = mail::OpenMailingFile(path, dir.filePath("parts"), {});
+        const mail::ComposeDraft opened = openWithParts(path, dir.filePath("parts"), {});
         EXPECT_EQ(opened.subject, c.mailing.subject);
         EXPECT_EQ(opened.body, c.mailing.body);
         EXPECT_EQ(opened.markdown, c.mailing.markdown);
@@ -64,7 +73,7 @@ TEST_F(MailingFileTest, ASavedMailingOpensAsTheSameMailing) {
         EXPECT_FALSE(QFileInfo::exists(dir.filePath("parts")));
         // Saved again over the first, it is replaced whole.
         mail::SaveMailingFile(path, c.mailing);
-        EXPECT_EQ(mail::OpenMailingFile(path, {}, {}).subject, c.mailing.subject);
+        EXPECT_EQ(openWithParts(path, {}, {}).subject, c.mailing.subject);
     }
 }
 
@@ -90,7 +99,7 @@ TEST_F(MailingFileTest, AFileThatIsNoMailingOfThisVersionIsRefusedWithItsName) {
     for (const QString& path : {later, other, text, dir.filePath("missing.mailing")}) {
         SCOPED_TRACE(path.toStdString());
         try {
-            mail::OpenMailingFile(path, dir.filePath("parts"), unchanged);
+            openWithParts(path, dir.filePath("parts"), unchanged);
             ADD_FAILURE() << "opened";
         } catch (const mail::MailingFileError& e) {
             EXPECT_TRUE(QString::fromUtf8(e.what()).contains(path)) << e.what();
@@ -101,7 +110,7 @@ TEST_F(MailingFileTest, AFileThatIsNoMailingOfThisVersionIsRefusedWithItsName) {
 TEST_F(MailingFileTest, AThunderbirdDraftOpensWithItsTextHtmlPictureAndAttachment) {
     const QString folder = dir.filePath("parts");
     const mail::ComposeDraft m =
-        mail::OpenMailingFile(dataFile("thunderbird-draft.eml"), folder, unchanged);
+        openWithParts(dataFile("thunderbird-draft.eml"), folder, unchanged);
     EXPECT_EQ(m.subject, QString::fromUtf8("Einladung für [FIRSTNAME]"));  // RFC 2047
     EXPECT_EQ(m.replyTo, "Front Desk <desk@example.com>");
     EXPECT_TRUE(m.body.startsWith("Liebe [FIRSTNAME],\n")) << m.body.toStdString();
@@ -139,8 +148,7 @@ TEST_F(MailingFileTest, AnAppleMailDraftsHostileNameStaysInTheFolderAndNothingIs
     }
     ASSERT_TRUE(QFile::link(victim, QDir(folder).filePath("x")));
 
-    const mail::ComposeDraft m =
-        mail::OpenMailingFile(dataFile("applemail-draft.eml"), folder, unchanged);
+    const mail::ComposeDraft m = openWithParts(dataFile("applemail-draft.eml"), folder, unchanged);
     EXPECT_EQ(m.subject, QString::fromUtf8("Preise 2027 – für [COMPANY]"));  // Base64 word
     EXPECT_EQ(m.body, QString::fromUtf8("Guten Tag [FULLNAME],\n\nanbei unsere Preise für 2027."));
     EXPECT_TRUE(m.markdown.contains("<i>Preise</i>")) << m.markdown.toStdString();
@@ -164,12 +172,41 @@ TEST_F(MailingFileTest, AnAppleMailDraftsHostileNameStaysInTheFolderAndNothingIs
 
 TEST_F(MailingFileTest, AMessageWithAnHtmlPartNeedsTheWindowsReader) {
     try {
-        mail::OpenMailingFile(dataFile("thunderbird-draft.eml"), dir.filePath("parts"), {});
+        openWithParts(dataFile("thunderbird-draft.eml"), dir.filePath("parts"), {});
         ADD_FAILURE() << "opened";
     } catch (const mail::MailingFileError& e) {
         EXPECT_TRUE(QString::fromUtf8(e.what()).contains("composition window")) << e.what();
     }
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("parts")));
+}
+
+TEST_F(MailingFileTest, AFolderDeclinedOpensNothingAndAMessageWithoutPartsAsksForNone) {
+    int asked = 0;
+    const auto declined = [&asked] {
+        ++asked;
+        return std::optional<QString>();
+    };
+    EXPECT_FALSE(mail::OpenMailingFile(dataFile("applemail-draft.eml"), declined, unchanged));
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
+
+    const QString plain = dir.filePath("plain.eml");
+    {
+        QFile f(plain);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(
+            "From: a@example.com\r\nSubject: Hello\r\nContent-Type: text/plain; "
+            "charset=iso-8859-1\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n"
+            "Gr=FC=DFe\r\n");
+    }
+    const std::optional<mail::ComposeDraft> opened =
+        mail::OpenMailingFile(plain, declined, {});  // no HTML: no reader needed
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(opened->subject, "Hello");
+    EXPECT_EQ(opened->body, QString::fromUtf8("Grüße\n"));
+    EXPECT_TRUE(opened->markdown.isEmpty());
+    EXPECT_TRUE(opened->attachments.isEmpty());
 }
 
 TEST(SafePartName, NoNameLeadsOutOfItsFolder) {

@@ -89,7 +89,8 @@ void readFormattedBody(const QString& path, SendRunFields& fields) {
 void readMailingFile(const QString& path, SendRunFields& fields, int& pacePerMinute) {
     mail::ComposeDraft saved;
     try {
-        saved = mail::OpenMailingFile(path, mail::PartsFolderBeside(path), {});
+        saved = *mail::OpenMailingFile(
+            path, [&path] { return std::optional<QString>(mail::PartsFolderBeside(path)); }, {});
     } catch (const mail::MailingFileError& e) {
         throw CannotStart(e.what());
     }

@@ -22,6 +22,11 @@ QStringList ask(QWidget* parent, const AskedFileDialog& request) {
         script().requests.append(request);
         return script().answers.isEmpty() ? QStringList{} : script().answers.dequeue();
     }
+    if (request.folder) {
+        const QString chosen =
+            QFileDialog::getExistingDirectory(parent, request.title, request.startPath);
+        return chosen.isEmpty() ? QStringList{} : QStringList{chosen};
+    }
     if (request.save) {
         const QString chosen =
             QFileDialog::getSaveFileName(parent, request.title, request.startPath, request.filter);
@@ -52,6 +57,12 @@ QStringList FileDialogs::openFiles(QWidget* parent, const QString& title, const 
 QString FileDialogs::saveFile(QWidget* parent, const QString& title, const QString& filter,
                               const QString& startPath) {
     const QStringList chosen = ask(parent, {title, filter, startPath, false, true});
+    return chosen.isEmpty() ? QString() : chosen.first();
+}
+
+QString FileDialogs::existingFolder(QWidget* parent, const QString& title,
+                                    const QString& startPath) {
+    const QStringList chosen = ask(parent, {title, {}, startPath, false, false, true});
     return chosen.isEmpty() ? QString() : chosen.first();
 }
 

@@ -14,7 +14,8 @@ struct AskedFileDialog {
     QString filter;
     QString startPath;
     bool multiple = false;
-    bool save = false;  // a file to write, which need not exist yet
+    bool save = false;    // a file to write, which need not exist yet
+    bool folder = false;  // an existing folder
 };
 
 // The one place that shows file dialogs; scripted in tests like MessageBoxes:
@@ -32,6 +33,10 @@ public:
     // replaced.
     static QString saveFile(QWidget* parent, const QString& title, const QString& filter,
                             const QString& startPath = {});
+
+    // An existing folder; empty when cancelled.
+    static QString existingFolder(QWidget* parent, const QString& title,
+                                  const QString& startPath = {});
 
     // Test hooks.
     static void setScripted(bool scripted);
