@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QVector>
+#include <cerrno>
 #include <stdexcept>
 
 namespace {
@@ -124,6 +125,7 @@ struct BranchCase {
     // How the peers behave.
     QVector<bool> reachable{true};
     QStringList connectFailures{};
+    int connectFailureErrno = 0;
     QSet<QString> refused{};
     int drops = 0;
     // What the run does.
@@ -236,8 +238,24 @@ std::vector<BranchCase> branchCases() {
          .disconnected = false});
     add({.name = "FirstConnectTimesOut",
          .connectFailures = {"Socket Error # 110\rConnection timed out."},
+         .connectFailureErrno = ETIMEDOUT,
          .outcome = Outcome::EndedEarly,
          .frontEnd = started({QString("Warning: ") + mail::kSmtpTimeoutWarning}) + kClosing,
+         .disconnected = false});
+    // The kind decides: the system's words in another language, or the English words on an
+    // error of another kind, change nothing.
+    add({.name = "FirstConnectTimesOutInGerman",
+         .connectFailures = {"Socket Error # 110\rDie Wartezeit für die Verbindung ist "
+                             "abgelaufen."},
+         .connectFailureErrno = ETIMEDOUT,
+         .outcome = Outcome::EndedEarly,
+         .frontEnd = started({QString("Warning: ") + mail::kSmtpTimeoutWarning}) + kClosing,
+         .disconnected = false});
+    add({.name = "TimeOutWordsWithoutTheKind",
+         .connectFailures = {"Connection timed out"},
+         .outcome = Outcome::EndedEarly,
+         .frontEnd =
+             started({QString("Warning: ") + kExceptionPrefix + "Connection timed out"}) + kClosing,
          .disconnected = false});
     add({.name = "UnreachableAtTheEndKeepsTheLine",
          .reachable = {true, false},
@@ -258,6 +276,7 @@ TEST_P(SendRunBranches, ShowsSendsAndEndsAsTheBranchSays) {
     ClientTable table(c.clients);
     FakeMailTransport mail;
     mail.connectFailures = c.connectFailures;
+    mail.connectFailureErrno = c.connectFailureErrno;
     mail.refusedRecipients = c.refused;
     mail.drops = c.drops;
     LoggingFrontEnd frontEnd;
