@@ -236,6 +236,9 @@ TEST_F(SmtpFaultTest, AFailedSendSaysWhetherTheEndOfItsMessageWasWritten) {
          SmtpError::Kind::Network, true, "Read timed out."},
         {"silent at MAIL", script(pipelining, R"(, "silent": "MAIL")"), SmtpError::Kind::Network,
          false, "Read timed out."},
+        // Nothing read any more after the 354: the writes stand still and give up.
+        {"stalled in the data", script(pipelining, R"(, "stall_at": "DATA")"),
+         SmtpError::Kind::Network, false, "Write timed out.", true},
         {"refused after the final dot", script(pipelining, R"(, "final": "554 5.7.1 No thanks")"),
          SmtpError::Kind::Reply, true, "5.7.1 No thanks"},
         {"250 ahead of the data", script(pipelining + R"(, "DATA": "354 Go\n250 Early\n554 No")"),

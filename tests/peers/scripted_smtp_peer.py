@@ -15,6 +15,8 @@ Script keys (all optional):
                 CR LF; a line "LONG:<n>" stands for "250 " (or "250-") followed by n letters
   silent        a verb that is never answered (the connection is held open)
   close_at      a verb at which the connection is closed without a reply
+  stall_at      a verb after whose reply nothing more is read (the client's writes then
+                fill the buffers and stand still; the connection is held open)
   drop_in_data  after DATA was accepted, read this many bytes and close the connection
   final         the reply to the end of the message data (after DATA, or BDAT ... LAST)
   after_final   "close": close the connection once the end of the message data has come,
@@ -221,6 +223,10 @@ class Connection:
             if verb == "RCPT" and reply.startswith("2"):
                 self.recipients += 1
             self.send(reply, verb)
+            if verb == self.rule("stall_at"):
+                self.flush()
+                time.sleep(HOLD_SECONDS)
+                return
             if verb == "AUTH" and reply.startswith("334"):
                 auth_steps = 2
             if verb == "DATA" and reply.startswith("354") and not self.data():

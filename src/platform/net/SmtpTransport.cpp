@@ -147,11 +147,13 @@ void SmtpTransport::startTls(const std::string& host, int timeoutMs) {
     }
 }
 
-// While a reply is awaited, the data written before it may still be leaving over a slow link:
-// as long as the server keeps acknowledging it, the wait goes on, the limit counted afresh.
+// Bytes moving count as progress even when this wait sees none: while a reply is awaited, the
+// data written before it may still be leaving over a slow link, and a full send buffer makes
+// room for the next write only in large steps. As long as the server keeps acknowledging what
+// was written, the wait goes on, the limit counted afresh.
 void SmtpTransport::waitFor(short events, long long& deadlineMs, int limitMs,
                             const char* timeoutMessage) {
-    int unacknowledged = (events & POLLIN) ? unacknowledgedBytes() : -1;
+    int unacknowledged = unacknowledgedBytes();
     for (;;) {
         const long long left = deadlineMs - steadyNowMs();
         if (left <= 0) {
