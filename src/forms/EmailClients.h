@@ -145,6 +145,7 @@ private:
     void fillRecipientList();
     void keepAlive();
     void applyProgress();
+    void showPendingStatus();
     void updatePreview();
     bool inputAllowedDuringRun(QObject* receiver) const;
     void takeDraft();
@@ -174,6 +175,7 @@ private:
     SendRunControl* control_ = nullptr;  // the run's, while it runs
     SendRunProgress progress_;
     bool progressChanged_ = false;  // not yet shown
+    QStringList pendingStatus_;     // status lines of the run not yet shown, oldest first
     SendRunReport lastEarlyEnd_;
 };
 

@@ -179,13 +179,14 @@ std::size_t SmtpTransport::receiveSome(long long& deadlineMs, int limitMs) {
         inbox_.erase(0, inboxStart_);
         inboxStart_ = 0;
     }
-    const std::size_t before = inbox_.size();
-    inbox_.resize(before + kReceiveChunk);
+    // Received into a buffer of its own and appended: growing the inbox by a whole chunk for
+    // each read would clear 64 KiB every time for a reply of a few bytes.
+    char chunk[kReceiveChunk];
     for (;;) {
         if (ssl_) {
-            const int got = SSL_read(ssl_, inbox_.data() + before, static_cast<int>(kReceiveChunk));
+            const int got = SSL_read(ssl_, chunk, static_cast<int>(kReceiveChunk));
             if (got > 0) {
-                inbox_.resize(before + static_cast<std::size_t>(got));
+                inbox_.append(chunk, static_cast<std::size_t>(got));
                 return static_cast<std::size_t>(got);
             }
             const int error = SSL_get_error(ssl_, got);
@@ -195,9 +196,9 @@ std::size_t SmtpTransport::receiveSome(long long& deadlineMs, int limitMs) {
                 continue;
             }
         } else {
-            const ssize_t got = ::recv(fd_, inbox_.data() + before, kReceiveChunk, 0);
+            const ssize_t got = ::recv(fd_, chunk, kReceiveChunk, 0);
             if (got > 0) {
-                inbox_.resize(before + static_cast<std::size_t>(got));
+                inbox_.append(chunk, static_cast<std::size_t>(got));
                 return static_cast<std::size_t>(got);
             }
             if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
@@ -206,11 +207,9 @@ std::size_t SmtpTransport::receiveSome(long long& deadlineMs, int limitMs) {
             }
             if (got < 0 && errno != ECONNRESET) {
                 const int error = errno;
-                inbox_.resize(before);
                 fail(static_cast<int>(SmtpError::Kind::Network), socketErrorText(error), error);
             }
         }
-        inbox_.resize(before);
         fail(static_cast<int>(SmtpError::Kind::ConnectionClosed),
              "The server closed the connection.");
     }
@@ -246,11 +245,11 @@ std::string SmtpTransport::unreadInput() {
     if (ssl_) {
         pollfd p{fd_, POLLIN, 0};
         if (SSL_pending(ssl_) <= 0 && (::poll(&p, 1, 0) <= 0 || !(p.revents & POLLIN))) return {};
-        inbox_.clear();
+        char chunk[kReceiveChunk];
+        const int got = SSL_read(ssl_, chunk, static_cast<int>(kReceiveChunk));
+        if (got <= 0) return {};
+        inbox_.assign(chunk, static_cast<std::size_t>(got));
         inboxStart_ = 0;
-        inbox_.resize(kReceiveChunk);
-        const int got = SSL_read(ssl_, inbox_.data(), static_cast<int>(kReceiveChunk));
-        inbox_.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
         return inbox_.substr(0, kUnreadShown);
     }
     char peeked[kUnreadShown];
