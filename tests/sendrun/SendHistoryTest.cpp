@@ -34,7 +34,7 @@
 #include <memory>
 #include <random>
 
-using bulktest::Client;
+using testsupport::Client;
 
 namespace {
 
@@ -55,12 +55,14 @@ protected:
         peer = std::make_unique<bulktest::BulkPeer>(options);
         QString error;
         ASSERT_TRUE(peer->start(&error)) << error.toStdString();
-        setup.port = QString::number(peer->port());
+        setup.Port = QString::number(peer->port());
     }
 
     void makeDatabase(const QList<Client>& clients) {
         database = dir.filePath("clients.mdb");
-        ids = bulktest::makeDatabase(database, clients, &setup);
+        const auto scratch = testsupport::ScratchDatabase::at(database, clients);
+        scratch.addSetupRow(setup);
+        ids = scratch.ids();
         QFile ini(dir.filePath("ORVESSA.ini"));
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
         ini.write("[General]\nDBPath=" + database.toUtf8() + "\nEchoHost=127.0.0.1\n");
@@ -172,7 +174,7 @@ protected:
     QTemporaryDir dir;
     QString logPath;
     std::unique_ptr<bulktest::BulkPeer> peer;
-    bulktest::SetupRecord setup;
+    testsupport::SetupRow setup = bulktest::loopbackSetup();
     QString database;
     QString body;
     QList<int> ids;
@@ -320,7 +322,7 @@ TEST_F(SendHistory, HowFarEachMessageGotDecidesItsRecordAndTheDefaultsNeverMailT
                          "7": {"replies": {"DATA": "354 Go\n250 Early\n554 No"}}}})");
         QString error;
         ASSERT_TRUE(scripted.start(&error)) << error.toStdString();
-        setup.port = QString::number(scripted.port());
+        setup.Port = QString::number(scripted.port());
         QFile::remove(dir.filePath("clients.mdb"));
         makeDatabase(clients);
         const QString subject = QStringLiteral("News %1").arg(locale);
@@ -360,10 +362,10 @@ TEST_F(SendHistory, HowFarEachMessageGotDecidesItsRecordAndTheDefaultsNeverMailT
         EXPECT_EQ(mailed, (QStringList{"bob@example.com", "eve@example.com", "gus@example.com"}));
 
         testpeers::UnansweredListener unanswered;
-        setup.port = QString::number(unanswered.port());
+        setup.Port = QString::number(unanswered.port());
         const QString quiet = dir.filePath("quiet.mdb");
         QFile::remove(quiet);
-        bulktest::makeDatabase(quiet, clients, &setup);
+        testsupport::ScratchDatabase::at(quiet, clients).addSetupRow(setup);
         const Outcome timedOut =
             run({"--db", quiet, "--subject", subject, "--body-file", body, "--timeout", "1"});
         EXPECT_EQ(timedOut.exitCode, 2);
