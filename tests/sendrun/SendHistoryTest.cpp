@@ -29,6 +29,7 @@
 #include <QSet>
 #include <QThread>
 
+#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <memory>
@@ -311,6 +312,10 @@ TEST_F(SendHistory, HowFarEachMessageGotDecidesItsRecordAndTheDefaultsNeverMailT
                                    {"Gus Gray", "gus@example.com"}};
     for (const char* language : {"C.UTF-8", "de_DE.UTF-8"}) {
         SCOPED_TRACE(language);
+        const locale_t installed = newlocale(LC_ALL_MASK, language, locale_t(nullptr));
+        ASSERT_NE(installed, locale_t(nullptr))
+            << "the locale is missing (scripts/install-deps generates de_DE.UTF-8)";
+        freelocale(installed);
         locale = QString::fromLatin1(language);
         // Transactions counted from 1: Bob's connection drops after his RCPT, Cid's after his
         // final ".", Dan's final "." is never answered, Eve's RCPT is refused, and Gus's DATA
