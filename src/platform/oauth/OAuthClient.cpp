@@ -88,6 +88,7 @@ struct HttpAnswer {
     QJsonObject body;
     int retryAfterSeconds = 0;
     QString failure;
+    bool untrusted = false;  // the server's certificate was not accepted: asking again won't help
 
     QString error() const { return body.value(QLatin1String("error")).toString(); }
     QString value(const char* name) const { return body.value(QLatin1String(name)).toString(); }
@@ -103,7 +104,7 @@ struct HttpAnswer {
 
     // Worth asking again after a pause: the provider did not say no.
     bool temporary() const {
-        return status == 0 || status == 429 || status >= 500 ||
+        return (status == 0 && !untrusted) || status == 429 || status >= 500 ||
                error() == QLatin1String("temporarily_unavailable") ||
                error() == QLatin1String("slow_down");
     }
@@ -136,6 +137,7 @@ HttpAnswer postForm(const QUrl& url, const Form& form) {
     answer.body = QJsonDocument::fromJson(reply->readAll()).object();
     answer.retryAfterSeconds = reply->rawHeader("Retry-After").trimmed().toInt();
     answer.failure = reply->errorString();
+    answer.untrusted = reply->error() == QNetworkReply::SslHandshakeFailedError;
     reply->deleteLater();
     return answer;
 }
@@ -160,8 +162,10 @@ QString whatCame(const HttpAnswer& answer) {
 }
 
 [[noreturn]] void fail(const HttpAnswer& answer) {
-    if (answer.temporary()) {
-        throw SignInError(text(whatCame(answer) + QStringLiteral("; it may work again later.")),
+    if (answer.status == 0 || answer.temporary()) {
+        const QString outlook = answer.temporary() ? QStringLiteral("; it may work again later.")
+                                                   : QStringLiteral(".");
+        throw SignInError(text(whatCame(answer) + outlook),
                           answer.status == 0 ? Kind::Unreachable : Kind::Temporary);
     }
     const bool grantGone = answer.error() == QLatin1String("invalid_grant") ||
