@@ -163,8 +163,8 @@ QString whatCame(const HttpAnswer& answer) {
 
 [[noreturn]] void fail(const HttpAnswer& answer) {
     if (answer.status == 0 || answer.temporary()) {
-        const QString outlook = answer.temporary() ? QStringLiteral("; it may work again later.")
-                                                   : QStringLiteral(".");
+        const QString outlook =
+            answer.temporary() ? QStringLiteral("; it may work again later.") : QStringLiteral(".");
         throw SignInError(text(whatCame(answer) + outlook),
                           answer.status == 0 ? Kind::Unreachable : Kind::Temporary);
     }
