@@ -86,13 +86,16 @@ oauth::Endpoints oauthEndpoints(OAuthProvider provider) {
         return {QUrl(setting("MicrosoftAuthorizeUrl", authority + "authorize")),
                 QUrl(setting("MicrosoftTokenUrl", authority + "token")),
                 QUrl(setting("MicrosoftDeviceUrl", authority + "devicecode")),
-                QStringLiteral(
-                    "https://outlook.office.com/SMTP.Send offline_access openid email profile"),
+                QStringLiteral("https://outlook.office.com/SMTP.Send offline_access"),
+                QStringLiteral("openid email profile"),
                 QStringLiteral("localhost")};
     }
     return {QUrl(setting("GoogleAuthorizeUrl", "https://accounts.google.com/o/oauth2/v2/auth")),
-            QUrl(setting("GoogleTokenUrl", "https://oauth2.googleapis.com/token")), QUrl(),
-            QStringLiteral("https://mail.google.com/ openid email"), QStringLiteral("127.0.0.1")};
+            QUrl(setting("GoogleTokenUrl", "https://oauth2.googleapis.com/token")),
+            QUrl(),
+            QStringLiteral("https://mail.google.com/"),
+            QStringLiteral("openid email"),
+            QStringLiteral("127.0.0.1")};
 }
 
 oauth::ClientRegistration oauthRegistration(OAuthProvider provider) {

@@ -174,11 +174,11 @@ TEST_F(OAuthSignInTest, DeclinedConsentInTheBrowserStoresNothing) {
         FAIL() << "signed in without consent";
     } catch (const oauth::SignInError& e) {
         EXPECT_EQ(e.kind, oauth::SignInError::Kind::Refused);
-        EXPECT_STREQ(e.what(), "The sign-in was refused: access_denied: The user declined.");
+        EXPECT_STREQ(e.what(), "The sign-in was declined: access_denied: The user declined.");
     }
     EXPECT_FALSE(mail::hasStoredSignIn(OAuthProvider::Google, "declined@gmail.test"));
     EXPECT_EQ(peers_.lastPage()["text"].toString(),
-              "The sign-in did not succeed. The sign-in was refused: access_denied: The user "
+              "The sign-in did not succeed. The sign-in was declined: access_denied: The user "
               "declined.");
 }
 
@@ -232,26 +232,28 @@ TEST_F(OAuthSignInTest, TokenRequestsCarryEachProvidersSecretAndScopes) {
         OAuthProvider provider;
         const char* account;
         QJsonValue secret;
-        const char* scope;
+        const char* signInScope;
+        const char* refreshScope;  // no more than was granted, without the identity
     };
     for (const Case& c :
          {Case{OAuthProvider::Google, "sec@gmail.test", "not-so-secret",
-               "https://mail.google.com/ openid email"},
+               "https://mail.google.com/ openid email", "https://mail.google.com/"},
           Case{OAuthProvider::Microsoft, "sec@tenant.test", QJsonValue::Null,
-               "https://outlook.office.com/SMTP.Send offline_access openid email profile"}}) {
+               "https://outlook.office.com/SMTP.Send offline_access openid email profile",
+               "https://outlook.office.com/SMTP.Send offline_access"}}) {
         SCOPED_TRACE(c.account);
         mail::signInWithBrowser(c.provider, c.account, browser());
         EXPECT_FALSE(mail::accessToken(c.provider, c.account, true).isEmpty());
         const QList<QJsonObject> requests = identity_->requests();
         ASSERT_GE(requests.size(), 3);
         const QJsonObject authorize = requests[requests.size() - 3];
-        EXPECT_EQ(authorize["query"]["scope"].toString(), c.scope);
+        EXPECT_EQ(authorize["query"]["scope"].toString(), c.signInScope);
         for (const QJsonObject& request : requests.mid(requests.size() - 2)) {
             SCOPED_TRACE(request["grant_type"].toString().toStdString());
             EXPECT_EQ(request["client_secret"], c.secret);
         }
         EXPECT_EQ(requests.last()["grant_type"], "refresh_token");
-        EXPECT_EQ(requests.last()["scope"].toString(), c.scope);
+        EXPECT_EQ(requests.last()["scope"].toString(), c.refreshScope);
     }
 }
 
@@ -269,6 +271,7 @@ TEST(BuiltInEndpointsTest, AreTheProvidersDocumentedAddresses) {
               QUrl("https://login.microsoftonline.com/organizations/oauth2/v2.0/devicecode"));
     EXPECT_TRUE(microsoft.scope.split(' ').contains("https://outlook.office.com/SMTP.Send"));
     EXPECT_TRUE(microsoft.scope.split(' ').contains("offline_access"));
+    EXPECT_EQ(microsoft.identityScope, "openid email profile");
     EXPECT_EQ(microsoft.loopbackHost, "localhost");
 
     const oauth::Endpoints google = mail::oauthEndpoints(OAuthProvider::Google);
@@ -276,6 +279,7 @@ TEST(BuiltInEndpointsTest, AreTheProvidersDocumentedAddresses) {
     EXPECT_EQ(google.token, QUrl("https://oauth2.googleapis.com/token"));
     EXPECT_TRUE(google.device.isEmpty());  // Google's device flow does not take the mail scope
     EXPECT_TRUE(google.scope.split(' ').contains("https://mail.google.com/"));
+    EXPECT_EQ(google.identityScope, "openid email");
     EXPECT_EQ(google.loopbackHost, "127.0.0.1");
 
     settings.setValue("OAuth/MicrosoftTenant", "contoso.onmicrosoft.com");

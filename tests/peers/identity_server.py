@@ -8,7 +8,8 @@ temporarily_unavailable with AADSTS90033 and 503; Google's invalid_grant).
 
 Prints "READY <port>" once it listens. Endpoints: GET /authorize (answers with a redirect
 carrying a code, as a browser sign-in would end), POST /devicecode, POST /token (grants
-authorization_code with PKCE S256, refresh_token, device_code). With "openid" among the
+authorization_code with PKCE S256, refresh_token (no scope beyond the grant, RFC 6749 6),
+device_code). With "openid" among the
 scopes a token answer carries an ID token naming the account signed in: "email" with the
 email scope, "preferred_username" with profile. Every access token issued is appended to the
 file given with --issued (the SMTP peer accepts what is listed there).
@@ -244,7 +245,11 @@ def make_handler(state):
                 token = form.get("refresh_token")
                 if control.get("revoked") or token not in state.refresh_tokens:
                     return self.refuse("invalid_grant", "The refresh token has been revoked.")
-                account, scope = state.refresh_tokens.pop(token)
+                account, scope = state.refresh_tokens[token]
+                asked = form.get("scope", scope).split()
+                if not set(asked) <= set(scope.split()):
+                    return self.refuse("invalid_scope", "The scope asked for exceeds the grant.")
+                del state.refresh_tokens[token]
                 return self.reply(200, state.tokens(account, scope))
             if grant == "urn:ietf:params:oauth:grant-type:device_code":
                 device = state.devices.get(form.get("device_code"))

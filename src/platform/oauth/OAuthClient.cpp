@@ -168,9 +168,15 @@ QString whatCame(const HttpAnswer& answer) {
         throw SignInError(text(whatCame(answer) + outlook),
                           answer.status == 0 ? Kind::Unreachable : Kind::Temporary);
     }
-    const bool grantGone = answer.error() == QLatin1String("invalid_grant") ||
-                           answer.error() == QLatin1String("interaction_required");
-    throw SignInError(text(QStringLiteral("The sign-in was refused: ") + answer.described()),
+    const QString error = answer.error();
+    const bool grantGone =
+        error == QLatin1String("invalid_grant") || error == QLatin1String("interaction_required");
+    // The person said no (RFC 6749, 4.1.2.1; Microsoft's device flow has a code of its own).
+    const bool declined =
+        error == QLatin1String("access_denied") || error == QLatin1String("authorization_declined");
+    throw SignInError(text((declined ? QStringLiteral("The sign-in was declined: ")
+                                     : QStringLiteral("The sign-in was refused: ")) +
+                           answer.described()),
                       grantGone ? Kind::GrantInvalid : Kind::Refused);
 }
 
@@ -247,6 +253,10 @@ Tokens tokensFrom(const HttpAnswer& answer, const QString& previousRefreshToken 
             QDateTime::currentDateTimeUtc().addSecs(lifetime)};
 }
 
+QString signInScope(const Endpoints& endpoints) {
+    return (endpoints.scope + QLatin1Char(' ') + endpoints.identityScope).trimmed();
+}
+
 QJsonObject redirectError(const QUrlQuery& redirect) {
     QJsonObject body;
     for (const char* name : {"error", "error_description"})
@@ -275,7 +285,7 @@ Tokens OAuthClient::signInWithBrowser(const QString& account, const BrowserLaunc
     url.setQuery(QString::fromLatin1(encoded({{"client_id", registration_.clientId},
                                               {"response_type", "code"},
                                               {"redirect_uri", redirect},
-                                              {"scope", endpoints_.scope},
+                                              {"scope", signInScope(endpoints_)},
                                               {"code_challenge", challenge},
                                               {"code_challenge_method", "S256"},
                                               {"state", state},
@@ -322,8 +332,8 @@ Tokens OAuthClient::signInWithDeviceCode(const QString& account,
     if (endpoints_.device.isEmpty())
         throw SignInError("This provider offers no sign-in by code.", Kind::Refused);
     const HttpAnswer started = postWithRetries(
-        endpoints_.device, {{"client_id", registration_.clientId}, {"scope", endpoints_.scope}},
-        status_);
+        endpoints_.device,
+        {{"client_id", registration_.clientId}, {"scope", signInScope(endpoints_)}}, status_);
     const QString deviceCode = started.value("device_code");
     if (started.status != 200 || deviceCode.isEmpty()) fail(started);
     QString verification = started.value("verification_uri");

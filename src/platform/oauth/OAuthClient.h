@@ -13,9 +13,11 @@ namespace oauth {
 struct Endpoints {
     QUrl authorize;  // authorization-code flow
     QUrl token;
-    QUrl device;  // device-code flow; empty when the provider offers none for mail
-    // Includes the OpenID Connect scopes that make the provider name the account signed in.
-    QString scope;
+    QUrl device;    // device-code flow; empty when the provider offers none for mail
+    QString scope;  // what the tokens are for; a refresh asks for this only
+    // The OpenID Connect scopes that make the provider name the account signed in, asked for
+    // at sign-in only (a refresh may ask for no more than was granted, RFC 6749, 6).
+    QString identityScope;
     // The loopback redirect's host: the IP literal where the provider takes any port on it
     // (RFC 8252, 7.3 and 8.3), "localhost" where the provider's registration asks for that.
     QString loopbackHost = QStringLiteral("127.0.0.1");
