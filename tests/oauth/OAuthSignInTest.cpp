@@ -1,5 +1,6 @@
 #include "SignInFixture.h"
 #include "mail/OAuthAccounts.h"
+#include "platform/net/SmtpError.h"
 #include "platform/oauth/DesktopKeyring.h"
 
 #include <gtest/gtest.h>
