@@ -5,7 +5,7 @@ there (first-start.sh) as the ordinary user `office`, on a virtual display: the 
 chosen once, and the second start shows the main window without asking again.
 
 Needs root (mmdebstrap's root mode). Exits 77 (skipped), saying why, when it cannot run here:
-not root, no mmdebstrap, or Debian's registry out of reach.
+not root, no mmdebstrap, no right to mount, or Debian's registry out of reach.
 
 Usage: check_clean_root.py BUILD_DIR VERSION
 """
@@ -51,11 +51,23 @@ def reachable(address):
         return False
 
 
+def can_mount():
+    """Whether this process may mount (mmdebstrap's root mode mounts /proc, /sys and /dev in
+    the root): a container without the capability cannot, root or not. Tried on a tmpfs in a
+    mount namespace of its own, which leaves nothing behind."""
+    with tempfile.TemporaryDirectory(prefix="tessaly-mount-check-") as folder:
+        return subprocess.run(["unshare", "--mount", "mount", "-t", "tmpfs", "none", folder],
+                              stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL).returncode == 0
+
+
 def main():
     if os.geteuid() != 0:
         skip("making a root with mmdebstrap needs root")
     if shutil.which("mmdebstrap") is None:
         skip("mmdebstrap is not installed (scripts/install-deps test installs it)")
+    if not can_mount():
+        skip("this process may not mount file systems (a container without the capability)")
     if not os.path.exists(SOURCES):
         skip(f"no Debian sources at {SOURCES}")
     address = registry()
@@ -73,8 +85,12 @@ def main():
         result = subprocess.run(
             ["mmdebstrap", "--variant=apt", "--mode=root",
              "--aptopt=Acquire::Check-Valid-Until \"false\"",
-             "--include=" + ",".join([deb, *TEST_TOOLS]),
+             # A path is taken whole by mmdebstrap (never split at commas), so the package
+             # under test has an option of its own.
+             "--include=" + deb, "--include=" + ",".join(TEST_TOOLS),
              "--skip=download/empty", "--skip=essential/unlink",
+             # apt passes the package's path to dpkg inside the root, so it must exist there.
+             "--hook-dir=/usr/share/mmdebstrap/hooks/file-mirror-automount",
              "--setup-hook=mkdir -p \"$1\"/var/cache/apt/archives/",
              f"--setup-hook=sync-in {ARCHIVES} /var/cache/apt/archives/",
              f"--customize-hook=sync-out /var/cache/apt/archives {ARCHIVES}",
