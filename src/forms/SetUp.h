@@ -15,6 +15,7 @@ class DbCheckBox;
 class DbComboBox;
 class DbEdit;
 class QAction;
+class QCheckBox;
 class QLabel;
 class QPushButton;
 class QToolBar;
@@ -54,6 +55,9 @@ public:
     QPushButton* Button1 = nullptr;  // Test Email Settings
     // Shown instead of the password for the OAuth types: signs the account in.
     QPushButton* btnSignIn = nullptr;
+    // Shown for Simple Login: the person's own, per-user consent to send the password over a
+    // connection that is not encrypted. Not part of the record: stored as soon as it changes.
+    QCheckBox* cbAllowPlainPassword = nullptr;
 
     // Opens the provider's sign-in page in the person's browser (the desktop's default).
     std::function<bool(const QUrl&)> openBrowser;
@@ -82,6 +86,7 @@ private:
     void buildToolBar(const QVector<QIcon>& pictures);
     void buildFields();
     void showSignInForType();
+    void buildPasswordConsent();
     std::function<bool()> checkInternet_;
     ui::CloseQuestion closeQuestion_;
 };
