@@ -97,6 +97,8 @@ def main():
         result = subprocess.run(
             ["mmdebstrap", "--variant=apt", "--mode=root",
              "--aptopt=Acquire::Check-Valid-Until \"false\"",
+             # A download that breaks off once is tried again instead of failing the test.
+             "--aptopt=Acquire::Retries \"3\"",
              # A path is taken whole by mmdebstrap (never split at commas), so the package
              # under test has an option of its own.
              "--include=" + deb, "--include=" + ",".join(TEST_TOOLS),
