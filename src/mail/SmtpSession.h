@@ -46,6 +46,7 @@ public:
 
 private:
     net::SmtpClient client_;
+    StatusHandler onStatus_;  // the client's status lines, and a sign-in's pauses beside them
 };
 
 // True when the failure is a connection that timed out: the attempt to connect ran out of

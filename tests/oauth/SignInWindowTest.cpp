@@ -78,6 +78,7 @@ TEST_F(SignInWindowTest, SignInThenTheTestMessageGoesWithTheToken) {
         const QString& account = c.account;
         TfrmSetUp& w = openOn("OAuth 2.0 (Microsoft 365)", account);
         if (!c.browser) w.openBrowser = [](const QUrl&) { return false; };
+        peers_.identity->control({{"account", account}});  // who approves the code
         QTest::mouseClick(w.btnSignIn, Qt::LeftButton);
         EXPECT_EQ(shownBoxes(), c.boxes);
         EXPECT_TRUE(mail::hasStoredSignIn(mail::OAuthProvider::Microsoft, account));
