@@ -92,7 +92,7 @@ TEST(SmtpSessionTimeout, TheSystemsTimeOutCountsWhateverItsWords) {
         {"another system error",
          SmtpError::fromSystem(SmtpError::Kind::Network, ECONNREFUSED, "Connection timed out"),
          false},
-        {"a late reply", SmtpError(SmtpError::Kind::Network, "Read timed out."), false},
+        {"a late reply", SmtpError(SmtpError::Kind::TimedOut, "Read timed out."), false},
         {"a refusal", SmtpError(SmtpError::Kind::Reply, "Connection timed out", 421), false},
     };
     for (const Case& c : cases) EXPECT_EQ(mail::IsSmtpTimeout(c.error), c.timeout) << c.name;

@@ -268,7 +268,9 @@ public:
     }
 
     [[noreturn]] void failToConnect(const std::string& reason, int systemError = 0) const {
-        throw SmtpError::fromSystem(SmtpError::Kind::Network, systemError,
+        const SmtpError::Kind kind =
+            systemError == ETIMEDOUT ? SmtpError::Kind::TimedOut : SmtpError::Kind::Network;
+        throw SmtpError::fromSystem(kind, systemError,
                                     "Could not connect to " + host.toStdString() + " port " +
                                         std::to_string(port) + ": " + reason);
     }

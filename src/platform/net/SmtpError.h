@@ -17,6 +17,7 @@ public:
         Reply,             // the server answered with an unexpected code; what() is its text
         Message,           // the message cannot be sent as it stands; nothing was sent
         Protocol,          // the server's replies broke the protocol's form or order
+        TimedOut,          // no reply, or no byte written, within our own time limit
     };
 
     SmtpError(Kind kind, const std::string& message, int replyCode = 0)

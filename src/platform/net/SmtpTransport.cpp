@@ -159,7 +159,7 @@ void SmtpTransport::waitFor(short events, long long& deadlineMs, int limitMs,
         if (left <= 0) {
             const int nowUnacknowledged = unacknowledged > 0 ? unacknowledgedBytes() : -1;
             if (nowUnacknowledged < 0 || nowUnacknowledged >= unacknowledged)
-                fail(static_cast<int>(SmtpError::Kind::Network), timeoutMessage);
+                fail(static_cast<int>(SmtpError::Kind::TimedOut), timeoutMessage);
             unacknowledged = nowUnacknowledged;
             deadlineMs = steadyNowMs() + limitMs;
             continue;
