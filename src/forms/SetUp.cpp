@@ -58,9 +58,8 @@ Control* place(Control* control, const char* name, int left, int top, int width,
 }
 
 QString smtpFailureText(const char* prefix, const std::exception& e) {
-    const QString message = QString::fromUtf8(e.what());
-    if (mail::IsSmtpTimeout(message)) return mail::kSmtpTimeoutWarning;
-    return prefix + message;
+    if (mail::IsSmtpTimeout(e)) return mail::kSmtpTimeoutWarning;
+    return prefix + QString::fromUtf8(e.what());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "mail/OAuthAccounts.h"
 #include "mail/PasswordProtection.h"
 
+#include <cerrno>
 #include <stdexcept>
 
 namespace mail {
@@ -79,8 +80,9 @@ void SmtpSession::setOnStatus(StatusHandler handler) {
     client_.setStatusHandler(std::move(handler));
 }
 
-bool IsSmtpTimeout(const QString& message) {
-    return message.contains(QLatin1String("Connection timed out"), Qt::CaseSensitive);
+bool IsSmtpTimeout(const std::exception& error) {
+    const auto* failure = dynamic_cast<const net::SmtpError*>(&error);
+    return failure && failure->systemError() == ETIMEDOUT;
 }
 
 }  // namespace mail

@@ -3,11 +3,11 @@
 namespace {
 
 // The options that take a value, each handled in ParseSendOptions.
-const QStringList kValueOptions = {QStringLiteral("--db"),        QStringLiteral("--server"),
-                                   QStringLiteral("--from"),      QStringLiteral("--subject"),
-                                   QStringLiteral("--body-file"), QStringLiteral("--html-file"),
-                                   QStringLiteral("--attach"),    QStringLiteral("--rate"),
-                                   QStringLiteral("--ids"),       QStringLiteral("--history-of")};
+const QStringList kValueOptions = {
+    QStringLiteral("--db"),         QStringLiteral("--server"),    QStringLiteral("--from"),
+    QStringLiteral("--subject"),    QStringLiteral("--body-file"), QStringLiteral("--html-file"),
+    QStringLiteral("--attach"),     QStringLiteral("--rate"),      QStringLiteral("--ids"),
+    QStringLiteral("--history-of"), QStringLiteral("--timeout")};
 
 // The switches that take no value, each with the option it turns on.
 const struct {
@@ -43,7 +43,7 @@ QString SendUsage() {
     return QStringLiteral(
         "usage: tessaly-send [--db FILE] [--server HOST] [--from ADDR] [--subject TEXT]\n"
         "                    [--body-file FILE | --html-file FILE] [--attach FILE]...\n"
-        "                    [--ids 3,7,12] [--rate N]\n"
+        "                    [--ids 3,7,12] [--rate N] [--timeout S]\n"
         "                    [--dry-run] [--skip-sent | --resend] [--resend-unknown]\n"
         "                    [--per-client] [--new-log]\n"
         "       tessaly-send --history [N] [--json]\n"
@@ -62,9 +62,11 @@ QString SendUsage() {
         "server refused as \"Failed: ADDRESS: REASON\", one cut off before the end of its\n"
         "message as \"Not sent: ...\", one whose end went out unanswered as \"May have arrived:\n"
         "...\"), then one line \"address (reason)\" per client that did not surely get it.\n"
-        "--rate N sends at most N messages a minute. A refusal for the moment (4xx) is tried\n"
-        "again after 30, 60 and 120 s. Ctrl-C or SIGTERM stops after the message in flight and\n"
-        "prints who was sent, failed, unknown and not tried.\n"
+        "--rate N sends at most N messages a minute. --timeout S gives up on a connection\n"
+        "attempt, a reply or a stalled write after S seconds (default 30 to connect, 60 else).\n"
+        "A refusal for the moment (4xx) is tried again after 30, 60 and 120 s. Ctrl-C or\n"
+        "SIGTERM stops after the message in flight and prints who was sent, failed, unknown\n"
+        "and not tried.\n"
         "Every run is written to the send log ($XDG_STATE_HOME/tessaly/send-log.sqlite, private\n"
         "to you), every chosen client as \"not tried\" before the first message. By default\n"
         "(--skip-sent) clients who already received the same mailing (same body, attachments,\n"
@@ -151,6 +153,13 @@ std::optional<SendOptions> ParseSendOptions(const QStringList& arguments, QStrin
             if (!ok || options.ratePerMinute < 0) {
                 *error =
                     QStringLiteral("--rate takes a whole number of messages a minute: ") + value;
+                return std::nullopt;
+            }
+        } else if (name == QLatin1String("--timeout")) {
+            bool ok = false;
+            options.timeoutSeconds = value.toInt(&ok);
+            if (!ok || options.timeoutSeconds < 1 || options.timeoutSeconds > 86400) {
+                *error = QStringLiteral("--timeout takes a whole number of seconds: ") + value;
                 return std::nullopt;
             }
         } else if (name == QLatin1String("--history-of")) {

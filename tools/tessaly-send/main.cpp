@@ -213,6 +213,10 @@ int run(const SendOptions& options) {
         frontEnd.AddStatusLine(QStringLiteral("Status: ") + text);
     };
     transport.onStatus = showStatus;
+    if (options.timeoutSeconds > 0) {
+        transport.session().client().setConnectTimeoutMs(options.timeoutSeconds * 1000);
+        transport.session().client().setReplyTimeoutMs(options.timeoutSeconds * 1000);
+    }
     SendRunControl control;
     control.pacePerMinute = options.ratePerMinute;
     stopOnSignals(control);
