@@ -111,10 +111,23 @@ Tokens tokensFrom(const HttpAnswer& answer, const QString& previousRefreshToken 
             QDateTime::currentDateTimeUtc().addSecs(lifetime)};
 }
 
-void pause(int ms) {
+// Ends `loop` when the person cancels; throws when they have.
+void endOnCancel(const SignInCancel* cancel, QEventLoop& loop) {
+    if (!cancel) return;
+    if (cancel->requested()) throw SignInCancelled();
+    QObject::connect(cancel, &SignInCancel::cancelled, &loop, &QEventLoop::quit);
+}
+
+void throwIfCancelled(const SignInCancel* cancel) {
+    if (cancel && cancel->requested()) throw SignInCancelled();
+}
+
+void pause(int ms, const SignInCancel* cancel) {
     QEventLoop loop;
+    endOnCancel(cancel, loop);
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
+    throwIfCancelled(cancel);
 }
 
 void answerBrowser(QTcpSocket* socket, const char* status, const QString& text) {
@@ -130,9 +143,11 @@ void answerBrowser(QTcpSocket* socket, const char* status, const QString& text) 
 
 // The query of the first request to "/" that carries a code or an error: the provider's
 // redirect, passed on by the browser. Other requests (an icon, say) get 404.
-std::optional<QUrlQuery> awaitRedirect(const QList<QTcpServer*>& servers, int waitMs) {
+std::optional<QUrlQuery> awaitRedirect(const QList<QTcpServer*>& servers, int waitMs,
+                                       const SignInCancel* cancel) {
     std::optional<QUrlQuery> result;
     QEventLoop loop;
+    endOnCancel(cancel, loop);
     QTimer::singleShot(waitMs, &loop, &QEventLoop::quit);
     auto takeRequest = [&](QTcpSocket* socket) {
         const QByteArray head = socket->peek(kMaxRedirectRequestBytes);
@@ -163,10 +178,16 @@ std::optional<QUrlQuery> awaitRedirect(const QList<QTcpServer*>& servers, int wa
         });
     }
     loop.exec();
+    throwIfCancelled(cancel);
     return result;
 }
 
 }  // namespace
+
+void SignInCancel::cancel() {
+    requested_ = true;
+    emit cancelled();
+}
 
 OAuthClient::OAuthClient(Endpoints endpoints, ClientRegistration registration)
     : endpoints_(std::move(endpoints)), registration_(std::move(registration)) {}
@@ -201,7 +222,7 @@ Tokens OAuthClient::signInWithBrowser(const QString& account, const BrowserLaunc
                  QUrl::StrictMode);
     if (!openBrowser(url)) throw NoBrowser();
 
-    const std::optional<QUrlQuery> answer = awaitRedirect({&server, &server6}, waitMs);
+    const std::optional<QUrlQuery> answer = awaitRedirect({&server, &server6}, waitMs, cancel_);
     if (!answer) throw SignInError("The sign-in in the browser was not finished in time.", false);
     if (answer->queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded) != state) {
         throw SignInError("The browser's answer does not belong to this sign-in.", false);
@@ -247,7 +268,7 @@ Tokens OAuthClient::signInWithDeviceCode(const DevicePromptHandler& showPrompt) 
     if (!registration_.clientSecret.isEmpty())
         form.append({"client_secret", registration_.clientSecret});
     while (QDateTime::currentDateTimeUtc() < deadline) {
-        pause(interval * 1000);
+        pause(interval * 1000, cancel_);
         const HttpAnswer answer = postForm(endpoints_.token, form);
         const QString error = answer.body.value(QLatin1String("error")).toString();
         if (error == QLatin1String("authorization_pending")) continue;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QObject>
 #include <QString>
 #include <QUrl>
 #include <functional>
@@ -43,6 +44,27 @@ struct NoBrowser : SignInError {
     NoBrowser() : SignInError("No web browser could be opened for the sign-in.", false) {}
 };
 
+// The person ended the sign-in before it was finished.
+struct SignInCancelled : SignInError {
+    SignInCancelled() : SignInError("The sign-in was cancelled.", false) {}
+};
+
+// Ends a sign-in that waits for the browser's answer or for the code to be entered: the
+// waiting stops at once, the listener or the polling with it, and the sign-in throws
+// SignInCancelled. Used from the thread the sign-in runs on (a button of its window).
+class SignInCancel : public QObject {
+    Q_OBJECT
+public:
+    void cancel();
+    bool requested() const { return requested_; }
+
+signals:
+    void cancelled();
+
+private:
+    bool requested_ = false;
+};
+
 // What the person is asked to do in the device-code flow (RFC 8628).
 struct DeviceCodePrompt {
     QString userCode;
@@ -65,6 +87,10 @@ public:
 
     OAuthClient(Endpoints endpoints, ClientRegistration registration);
 
+    // From now on every wait of this client ends when `cancel` is cancelled; it must outlive
+    // the sign-in.
+    void setCancel(const SignInCancel* cancel) { cancel_ = cancel; }
+
     // `account` is passed as the login hint, so the provider offers the right account.
     Tokens signInWithBrowser(const QString& account, const BrowserLauncher& openBrowser,
                              int waitMs = kBrowserWaitMs) const;
@@ -79,6 +105,7 @@ public:
 private:
     Endpoints endpoints_;
     ClientRegistration registration_;
+    const SignInCancel* cancel_ = nullptr;
 };
 
 }  // namespace oauth
