@@ -74,9 +74,12 @@ HttpAnswer postForm(const QUrl& url, const Form& form) {
                       QStringLiteral("application/x-www-form-urlencoded"));
     request.setRawHeader("Accept", "application/json");
     request.setTransferTimeout(OAuthClient::kRequestTimeoutMs);
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.addCaCertificates(extraAuthorities());
-    request.setSslConfiguration(tls);
+    // Adding any authority, even none, ends Qt's lookup of the system's roots on demand.
+    if (!extraAuthorities().isEmpty()) {
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.addCaCertificates(extraAuthorities());
+        request.setSslConfiguration(tls);
+    }
     QNetworkReply* reply = manager.post(request, encoded(form));
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
