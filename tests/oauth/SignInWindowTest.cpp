@@ -7,9 +7,39 @@
 #include "platform/dbui/DbEdit.h"
 #include "platform/ui/HourglassCursor.h"
 
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
+#include <QUrlQuery>
 
 namespace {
+
+// Runs `action` once `condition` holds, looking every 20 ms for at most 20 s: the steps a
+// person takes while the sign-in's own wait runs the events.
+void doWhen(std::function<bool()> condition, std::function<void()> action, int tries = 1000) {
+    QTimer::singleShot(20, [condition, action, tries] {
+        if (condition())
+            action();
+        else if (tries > 0)
+            doWhen(condition, action, tries - 1);
+        else
+            ADD_FAILURE() << "the window never reached the awaited state";
+    });
+}
+
+bool waitingFor(const TfrmSetUp& w) { return w.btnCancelSignIn->isVisible(); }
+
+// Whether anything still listens at the redirect address of a sign-in address.
+bool listening(const QUrl& signInAddress) {
+    const QUrl redirect(
+        QUrlQuery(signInAddress).queryItemValue("redirect_uri", QUrl::FullyDecoded));
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, quint16(redirect.port()));
+    return socket.waitForConnected(2000);
+}
 
 class SignInWindowTest : public SettingsWindowTest {
 protected:
@@ -67,10 +97,7 @@ TEST_F(SignInWindowTest, SignInThenTheTestMessageGoesWithTheToken) {
         {"no browser: a code for another device",
          "code@tenant.test",
          false,
-         {information("Open https://127.0.0.1/device on any device, enter the code WXYZ-1234 and "
-                      "sign in there. "
-                      "Press OK first."),
-          information("code@tenant.test is signed in.")}},
+         {information("code@tenant.test is signed in.")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -78,8 +105,26 @@ TEST_F(SignInWindowTest, SignInThenTheTestMessageGoesWithTheToken) {
         const QString& account = c.account;
         TfrmSetUp& w = openOn("OAuth 2.0 (Microsoft 365)", account);
         if (!c.browser) w.openBrowser = [](const QUrl&) { return false; };
+        QString line;
+        QString address;
+        doWhen([&] { return waitingFor(w); },
+               [&] {
+                   line = w.lblSignIn->text();
+                   address = w.txtSignInAddress->isVisible() ? w.txtSignInAddress->text() : "";
+               });
         QTest::mouseClick(w.btnSignIn, Qt::LeftButton);
         EXPECT_EQ(shownBoxes(), c.boxes);
+        if (c.browser) {
+            EXPECT_EQ(line, "Waiting for you to sign in in your web browser…");
+            EXPECT_EQ(address, "");
+        } else {
+            EXPECT_EQ(line,
+                      "No web browser could be opened. Open this address on any device, "
+                      "enter the code WXYZ-1234 and sign in there:");
+            EXPECT_EQ(address, "https://127.0.0.1/device");
+        }
+        EXPECT_FALSE(w.lblSignIn->isVisible());
+        EXPECT_EQ(w.height(), 249);
         EXPECT_TRUE(mail::hasStoredSignIn(mail::OAuthProvider::Microsoft, account));
 
         ui::MessageBoxes::clearShown();
@@ -105,6 +150,108 @@ TEST_F(SignInWindowTest, SignInWithoutAnAccountAsksForOne) {
     EXPECT_EQ(shownBoxes(),
               QList<Box>{information("Enter the account to sign in with under Username")});
     EXPECT_TRUE(peers_.opened.isEmpty());
+}
+
+TEST_F(SignInWindowTest, CancelEndsTheWaitAndASecondSignInIsTheOnlyOneHeardFrom) {
+    const QString account = "again@tenant.test";
+    TfrmSetUp& w = openOn("OAuth 2.0 (Microsoft 365)", account);
+    QList<QUrl> given;
+    w.openBrowser = [&](const QUrl& url) {
+        given << url;
+        return true;  // taken, but nobody signs in
+    };
+    bool secondClickStartedOne = true;
+    doWhen([&] { return waitingFor(w); },
+           [&] {
+               EXPECT_FALSE(w.btnSignIn->isEnabled());
+               EXPECT_FALSE(w.btnSignOut->isVisible());
+               EXPECT_EQ(w.lblSignIn->text(), "Waiting for you to sign in in your web browser…");
+               EXPECT_TRUE(w.lblSignIn->textInteractionFlags() & Qt::TextSelectableByMouse);
+               w.btnSignInClick();  // one sign-in at a time: the second is not started
+               secondClickStartedOne = given.size() > 1;
+               QTest::mouseClick(w.btnCancelSignIn, Qt::LeftButton);
+           });
+    QTest::mouseClick(w.btnSignIn, Qt::LeftButton);
+    EXPECT_FALSE(secondClickStartedOne);
+    ASSERT_EQ(given.size(), 1);
+    EXPECT_EQ(shownBoxes(), QList<Box>{}) << "a cancelled sign-in says nothing";
+    EXPECT_FALSE(listening(given[0])) << "the listener outlived Cancel";
+    EXPECT_TRUE(w.btnSignIn->isEnabled());
+    EXPECT_TRUE(w.btnSignOut->isVisible());
+    EXPECT_FALSE(w.btnCancelSignIn->isVisible());
+    EXPECT_EQ(w.height(), 249);
+    EXPECT_FALSE(mail::hasStoredSignIn(mail::OAuthProvider::Microsoft, account));
+
+    // The code on another device, cancelled while polling: the polling stops.
+    w.openBrowser = [](const QUrl&) { return false; };
+    const QString deviceGrant = "urn:ietf:params:oauth:grant-type:device_code";
+    doWhen([&] { return w.txtSignInAddress->isVisible(); },
+           [&] { QTest::mouseClick(w.btnCancelSignIn, Qt::LeftButton); });
+    QTest::mouseClick(w.btnSignIn, Qt::LeftButton);
+    const int polls = peers_.identity->grants(deviceGrant);
+    QTest::qWait(2500);  // more than two of the server's polling intervals
+    EXPECT_EQ(peers_.identity->grants(deviceGrant), polls);
+    EXPECT_EQ(shownBoxes(), QList<Box>{});
+
+    w.openBrowser = peers_.browser();
+    QTest::mouseClick(w.btnSignIn, Qt::LeftButton);
+    EXPECT_EQ(shownBoxes(), QList<Box>{information("again@tenant.test is signed in.")});
+    QTest::qWait(1000);
+    EXPECT_EQ(shownBoxes(), QList<Box>{information("again@tenant.test is signed in.")});
+    EXPECT_TRUE(mail::hasStoredSignIn(mail::OAuthProvider::Microsoft, account));
+}
+
+TEST_F(SignInWindowTest, WithoutABrowserGooglesAddressIsShownToCopyAndOpenByHand) {
+    const QString account = "copy@gmail.test";
+    TfrmSetUp& w = openOn("OAuth 2.0 (Google)", account);
+    w.openBrowser = [](const QUrl&) { return false; };
+    QString line;
+    QString shown;
+    oauth::OAuthClient::BrowserLauncher byHand = peers_.browser();
+    doWhen([&] { return w.txtSignInAddress->isVisible(); },
+           [&] {
+               line = w.lblSignIn->text();
+               shown = w.txtSignInAddress->text();
+               EXPECT_TRUE(w.txtSignInAddress->isReadOnly());
+               w.txtSignInAddress->selectAll();
+               EXPECT_EQ(w.txtSignInAddress->selectedText(), shown);
+               byHand(QUrl(shown, QUrl::StrictMode));  // pasted into a browser
+           });
+    QTest::mouseClick(w.btnSignIn, Qt::LeftButton);
+    EXPECT_EQ(line,
+              "No web browser could be opened. Open this address in a browser on this "
+              "computer and sign in there:");
+    EXPECT_TRUE(shown.startsWith(peers_.identity->url("/authorize"))) << shown.toStdString();
+    EXPECT_EQ(shownBoxes(), QList<Box>{information("copy@gmail.test is signed in.")});
+    EXPECT_TRUE(mail::hasStoredSignIn(mail::OAuthProvider::Google, account));
+}
+
+TEST_F(SignInWindowTest, SignOutRemovesTheStoredSignIn) {
+    const QString account = "out@tenant.test";
+    TfrmSetUp& w = openOn("OAuth 2.0 (Microsoft 365)", account);
+    QTest::mouseClick(w.btnSignIn, Qt::LeftButton);
+    ASSERT_TRUE(mail::hasStoredSignIn(mail::OAuthProvider::Microsoft, account));
+    ui::MessageBoxes::clearShown();
+    QTest::mouseClick(w.btnSignOut, Qt::LeftButton);
+    QTest::mouseClick(w.btnSignOut, Qt::LeftButton);
+    EXPECT_EQ(shownBoxes(), (QList<Box>{information("The sign-in of out@tenant.test is removed."),
+                                        information("No sign-in of out@tenant.test is stored.")}));
+    EXPECT_FALSE(mail::hasStoredSignIn(mail::OAuthProvider::Microsoft, account));
+}
+
+TEST_F(SignInWindowTest, ClosingTheWindowEndsAWaitingSignIn) {
+    TfrmSetUp& w = openOn("OAuth 2.0 (Microsoft 365)", "closed@tenant.test");
+    QList<QUrl> given;
+    w.openBrowser = [&](const QUrl& url) {
+        given << url;
+        return true;
+    };
+    doWhen([&] { return waitingFor(w); }, [&] { w.close(); });
+    QTest::mouseClick(w.btnSignIn, Qt::LeftButton);
+    EXPECT_FALSE(w.isVisible());
+    ASSERT_EQ(given.size(), 1);
+    EXPECT_FALSE(listening(given[0]));
+    EXPECT_EQ(shownBoxes(), QList<Box>{});
 }
 
 }  // namespace
