@@ -48,12 +48,16 @@ bool OAuthPeers::start(QString* error) {
     return true;
 }
 
+QStringList OAuthPeers::browserCommand() const {
+    return {"/usr/bin/python3", testpeers::peerScript("test_browser.py"), ca_};
+}
+
 oauth::OAuthClient::BrowserLauncher OAuthPeers::browser() {
     return [this](const QUrl& url) {
         opened << url;
-        return QProcess::startDetached(
-            "/usr/bin/python3",
-            {testpeers::peerScript("test_browser.py"), ca_, url.toString(QUrl::FullyEncoded)});
+        QStringList command = browserCommand();
+        return QProcess::startDetached(command.takeFirst(),
+                                       command << url.toString(QUrl::FullyEncoded));
     };
 }
 

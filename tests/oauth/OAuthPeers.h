@@ -23,6 +23,8 @@ public:
 
     // The test's browser: follows the sign-in address to the program's loopback listener.
     oauth::OAuthClient::BrowserLauncher browser();
+    // The same browser as a command line, the address to follow last.
+    QStringList browserCommand() const;
 
     std::unique_ptr<testpeers::AiosmtpdPeer> smtp;
     std::unique_ptr<testpeers::IdentityServer> identity;

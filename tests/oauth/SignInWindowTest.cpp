@@ -7,10 +7,12 @@
 #include "platform/dbui/DbEdit.h"
 #include "platform/ui/HourglassCursor.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QUrlQuery>
@@ -51,14 +53,15 @@ protected:
         ASSERT_TRUE(peers_.start(&error)) << error.toStdString();
     }
 
-    TfrmSetUp& openOn(const QString& type, const QString& account) {
+    // The test's browser unless `desktopOpener`: then the window's own, the desktop's opener.
+    TfrmSetUp& openOn(const QString& type, const QString& account, bool desktopOpener = false) {
         if (file.setupRowsFromMdbJson().isEmpty())
             file.addSetupRow({"localhost", QString::number(peers_.smtp->port()), type, account, "",
                               "me@example.com", 1});
         else
             file.changeFirstSetupRow("Username", account);
         TfrmSetUp& w = openWindow([] { return true; });
-        w.openBrowser = peers_.browser();
+        if (!desktopOpener) w.openBrowser = peers_.browser();
         return w;
     }
 
@@ -252,6 +255,54 @@ TEST_F(SignInWindowTest, ClosingTheWindowEndsAWaitingSignIn) {
     ASSERT_EQ(given.size(), 1);
     EXPECT_FALSE(listening(given[0]));
     EXPECT_EQ(shownBoxes(), QList<Box>{});
+}
+
+TEST_F(SignInWindowTest, OnADisplayTheOpenersExitStatusDecidesWhetherTheCodeStandsIn) {
+    if (QGuiApplication::platformName() != "xcb")
+        GTEST_SKIP() << "needs the virtual display of tests/oauth/on-virtual-display.sh";
+    QTemporaryDir bin;
+    ASSERT_TRUE(bin.isValid());
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin.path()) + ":" + path);
+    const QString deviceGrant = "urn:ietf:params:oauth:grant-type:device_code";
+    const struct {
+        const char* name;
+        QString opener;
+        const char* account;
+        QString line;
+        int devicePolls;
+    } cases[] = {
+        {"an opener that finds no browser", "echo 'no method available' >&2; exit 3",
+         "nobrowser@tenant.test",
+         "No web browser could be opened. Open this address on any device, enter the code "
+         "WXYZ-1234 and sign in there:",
+         2},
+        {"an opener that hands the address to a browser",
+         peers_.browserCommand().join(' ') + " \"$1\" >/dev/null 2>&1 &\nexit 0",
+         "browser@tenant.test", "Waiting for you to sign in in your web browser…", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile script(bin.filePath("xdg-open"));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        script.write("#!/bin/sh\n" + c.opener.toUtf8() + "\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        ui::MessageBoxes::clearShown();
+        const int before = peers_.identity->grants(deviceGrant);
+        TfrmSetUp& w = openOn("OAuth 2.0 (Microsoft 365)", c.account, true);
+        QString line;
+        doWhen([&] { return waitingFor(w) && !w.lblSignIn->text().isEmpty(); },
+               [&] { line = w.lblSignIn->text(); });
+        QTest::mouseClick(w.btnSignIn, Qt::LeftButton);
+        EXPECT_EQ(line, c.line);
+        EXPECT_EQ(shownBoxes(), QList<Box>{information(QString(c.account) + " is signed in.")});
+        EXPECT_EQ(peers_.identity->grants(deviceGrant) - before, c.devicePolls);
+        ui::MessageBoxes::queueAnswer(ui::Answer::No);
+        w.close();
+        window.reset();
+    }
+    qputenv("PATH", path);
 }
 
 }  // namespace
