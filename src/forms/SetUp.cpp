@@ -41,10 +41,12 @@ constexpr int kSaveImage = 2;
 constexpr int kEditHeight = 21;
 constexpr int kCheckBoxHeight = 17;
 
-// The window's own size, and how much it grows while a sign-in waits, to show what for.
+// The window's own size, and how much it grows while a sign-in waits, to show what for
+// (and the address to copy, when there is one).
 constexpr int kWindowWidth = 382;
 constexpr int kWindowHeight = 249;
-constexpr int kSignInWaitHeight = 62;
+constexpr int kSignInLineHeight = 36;
+constexpr int kSignInAddressHeight = 26;
 
 QLabel* makeLabel(const QString& caption, QWidget* parent, int left, int top) {
     auto* label = new QLabel(caption, parent);
@@ -272,7 +274,8 @@ void TfrmSetUp::showSignInWait(const QString& line, const QString& address) {
     txtSignInAddress->setCursorPosition(0);
     txtSignInAddress->setVisible(!address.isEmpty());
     lblSignIn->show();
-    setFixedSize(kWindowWidth, kWindowHeight + kSignInWaitHeight);
+    setFixedSize(kWindowWidth, kWindowHeight + kSignInLineHeight +
+                                   (address.isEmpty() ? 0 : kSignInAddressHeight));
 }
 
 void TfrmSetUp::endSignInWait() {
