@@ -221,6 +221,9 @@ TEST_F(SendToolSignIn, WithoutAUsableKeyringSignInAndSendAreRefusedBeforeAnythin
     }
     EXPECT_EQ(providerRequests(), 0);
     EXPECT_TRUE(peers_.smtp->messageFiles().isEmpty());
+    EXPECT_FALSE(
+        QFile::exists(qEnvironmentVariable("XDG_STATE_HOME") + "/tessaly/sign-in-tokens.json"))
+        << "the token file was chosen for the person";
 }
 
 }  // namespace
