@@ -51,7 +51,6 @@ protected:
         ASSERT_TRUE(peers_.start(&error)) << error.toStdString();
         ASSERT_TRUE(dir_.isValid());
         makeCertificateFolder();
-        makeDatabase();
     }
 
     // /etc/ssl/certs as Debian keeps it (hash links), with the test authority added.
@@ -64,15 +63,15 @@ protected:
         runTool("/usr/bin/openssl", {"rehash", certificates_});
     }
 
-    void makeDatabase() {
+    void makeDatabase(const QString& type = "OAuth 2.0 (Microsoft 365)") {
         database_ = dir_.filePath("clients.mdb");
         const QString tool = QStringLiteral(TESSALY_DB_TOOL);
         runTool(tool, {"create", database_});
         runTool(tool, {"insert", database_, "tblSetup"},
-                QString(R"j({"SMTP":"localhost","Port":"%1","Type":"OAuth 2.0 (Microsoft 365)",)j"
-                        R"j("Username":"%2","Password":"","FromEmail":"%2","SSL":1})j")
+                QString(R"({"SMTP":"localhost","Port":"%1","Type":"%2",)"
+                        R"("Username":"%3","Password":"","FromEmail":"%3","SSL":1})")
                     .arg(peers_.smtp->port())
-                    .arg(kAccount)
+                    .arg(type, kAccount)
                     .toUtf8());
         runTool(tool, {"insert", database_, "tblClients"},
                 R"({"FullName":"Ann Ash","Email":"ann@example.org"})");
@@ -90,7 +89,8 @@ protected:
         return env;
     }
 
-    Outcome run(Session session, const QStringList& arguments) const {
+    // The run, started in a mount namespace whose /etc/ssl/certs is the copy.
+    void start(QProcess& process, Session session, const QStringList& arguments) const {
         QProcessEnvironment env = cronEnvironment();
         QStringList command = {QStringLiteral(TESSALY_SEND_TOOL)};
         command += arguments;
@@ -101,13 +101,17 @@ protected:
             command = QStringList{"/usr/bin/dbus-run-session", "--"} + command;
         if (session == Session::BusWithoutKeyring)
             env.insert("XDG_DATA_HOME", dir_.filePath("no-keyrings"));
-        QProcess process;
         process.setProcessEnvironment(env);
         process.start(
             "/usr/bin/unshare",
             QStringList{"-m", "--propagation", "private", "/bin/sh", "-c",
                         "/bin/mount --bind \"$0\" /etc/ssl/certs && exec \"$@\"", certificates_} +
                 command);
+    }
+
+    Outcome run(Session session, const QStringList& arguments) const {
+        QProcess process;
+        start(process, session, arguments);
         EXPECT_TRUE(process.waitForFinished(60000));
         return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
                 QString::fromUtf8(process.readAllStandardError())};
@@ -122,6 +126,7 @@ protected:
 };
 
 TEST_F(SendToolSignIn, SignInThenAScheduledRunWithoutABusSendWithTheTokenFile) {
+    makeDatabase();
     const Outcome signIn = run(Session::NoBus, {"--token-store", "file", "--sign-in"});
     ASSERT_EQ(signIn.exitCode, 0) << signIn.err.toStdString();
     EXPECT_TRUE(
@@ -172,6 +177,7 @@ TEST_F(SendToolSignIn, SignInThenAScheduledRunWithoutABusSendWithTheTokenFile) {
 }
 
 TEST_F(SendToolSignIn, SignInKeepsTheGrantInTheKeyringUntilSignOut) {
+    makeDatabase();
     const Outcome signIn = run(Session::PrivateKeyring, {"--sign-in"});
     ASSERT_EQ(signIn.exitCode, 0) << signIn.err.toStdString();
     EXPECT_TRUE(signIn.out.contains("is signed in; the sign-in is kept in the desktop keyring."));
@@ -194,6 +200,7 @@ TEST_F(SendToolSignIn, SignInKeepsTheGrantInTheKeyringUntilSignOut) {
 }
 
 TEST_F(SendToolSignIn, WithoutAUsableKeyringSignInAndSendAreRefusedBeforeAnythingIsAsked) {
+    makeDatabase();
     const struct {
         const char* name;
         Session session;
@@ -224,6 +231,33 @@ TEST_F(SendToolSignIn, WithoutAUsableKeyringSignInAndSendAreRefusedBeforeAnythin
     EXPECT_FALSE(
         QFile::exists(qEnvironmentVariable("XDG_STATE_HOME") + "/tessaly/sign-in-tokens.json"))
         << "the token file was chosen for the person";
+}
+
+TEST_F(SendToolSignIn, GoogleSignInPrintsTheAddressToOpenAndWaitsForTheBrowser) {
+    makeDatabase("OAuth 2.0 (Google)");
+    QProcess signIn;
+    start(signIn, Session::NoBus, {"--token-store", "file", "--sign-in"});
+    QString printed;
+    QString address;
+    for (int i = 0; i < 300 && address.isEmpty() && signIn.state() != QProcess::NotRunning; ++i) {
+        signIn.waitForReadyRead(100);
+        printed += QString::fromUtf8(signIn.readAllStandardOutput());
+        for (const QString& line : printed.split('\n'))
+            if (line.startsWith("https://") && printed.contains(line + '\n')) address = line;
+    }
+    ASSERT_FALSE(address.isEmpty()) << printed.toStdString();
+    EXPECT_TRUE(printed.startsWith("Open this address in a browser on this machine:\n"));
+    QStringList browser = peers_.browserCommand();
+    runTool(browser.takeFirst(), browser << address);
+    ASSERT_TRUE(signIn.waitForFinished(60000));
+    printed += QString::fromUtf8(signIn.readAllStandardOutput());
+    EXPECT_EQ(signIn.exitCode(), 0) << signIn.readAllStandardError().toStdString();
+    EXPECT_TRUE(printed.contains(kAccount + " is signed in;")) << printed.toStdString();
+    EXPECT_EQ(peers_.identity->grants("authorization_code"), 1);
+
+    const Outcome send = run(Session::NoBus, {"--token-store", "file", "--subject", "Monthly"});
+    EXPECT_EQ(send.exitCode, 0) << send.err.toStdString();
+    EXPECT_EQ(peers_.smtp->messageFiles().size(), 1);
 }
 
 }  // namespace
