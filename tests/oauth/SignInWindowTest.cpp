@@ -110,7 +110,8 @@ TEST_F(SignInWindowTest, SignInThenTheTestMessageGoesWithTheToken) {
         if (!c.browser) w.openBrowser = [](const QUrl&) { return false; };
         QString line;
         QString address;
-        doWhen([&] { return waitingFor(w); },
+        // Without a browser the line changes once the provider has given the code.
+        doWhen([&] { return waitingFor(w) && (c.browser || w.txtSignInAddress->isVisible()); },
                [&] {
                    line = w.lblSignIn->text();
                    address = w.txtSignInAddress->isVisible() ? w.txtSignInAddress->text() : "";
@@ -269,17 +270,21 @@ TEST_F(SignInWindowTest, OnADisplayTheOpenersExitStatusDecidesWhetherTheCodeStan
         const char* name;
         QString opener;
         const char* account;
-        QString line;
+        QStringList lines;  // what the waiting line said, in turn
         int devicePolls;
     } cases[] = {
-        {"an opener that finds no browser", "echo 'no method available' >&2; exit 3",
+        {"an opener that finds no browser",
+         "sleep 0.3; echo 'no method available' >&2; exit 3",
          "nobrowser@tenant.test",
-         "No web browser could be opened. Open this address on any device, enter the code "
-         "WXYZ-1234 and sign in there:",
+         {"Waiting for you to sign in in your web browser…",
+          "No web browser could be opened. Open this address on any device, enter the code "
+          "WXYZ-1234 and sign in there:"},
          2},
         {"an opener that hands the address to a browser",
          peers_.browserCommand().join(' ') + " \"$1\" >/dev/null 2>&1 &\nexit 0",
-         "browser@tenant.test", "Waiting for you to sign in in your web browser…", 0},
+         "browser@tenant.test",
+         {"Waiting for you to sign in in your web browser…"},
+         0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -291,11 +296,16 @@ TEST_F(SignInWindowTest, OnADisplayTheOpenersExitStatusDecidesWhetherTheCodeStan
         ui::MessageBoxes::clearShown();
         const int before = peers_.identity->grants(deviceGrant);
         TfrmSetUp& w = openOn("OAuth 2.0 (Microsoft 365)", c.account, true);
-        QString line;
-        doWhen([&] { return waitingFor(w) && !w.lblSignIn->text().isEmpty(); },
-               [&] { line = w.lblSignIn->text(); });
+        QStringList lines;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            const QString text = w.lblSignIn->isVisible() ? w.lblSignIn->text() : QString();
+            if (!text.isEmpty() && (lines.isEmpty() || lines.last() != text)) lines << text;
+        });
+        watch.start(10);
         QTest::mouseClick(w.btnSignIn, Qt::LeftButton);
-        EXPECT_EQ(line, c.line);
+        watch.stop();
+        EXPECT_EQ(lines, c.lines);
         EXPECT_EQ(shownBoxes(), QList<Box>{information(QString(c.account) + " is signed in.")});
         EXPECT_EQ(peers_.identity->grants(deviceGrant) - before, c.devicePolls);
         ui::MessageBoxes::queueAnswer(ui::Answer::No);
