@@ -4,9 +4,10 @@
 #              [DEFINITIONS NAME=value...] [DEPENDS target...] [PROPERTIES name value...])
 #
 # One GoogleTest executable and its CTest tests, one test per case, discovered when the
-# tests run. Every test executable links the test-support library (tests/support). GUI gives
-# it the widget tests' main() (the program's application object on the offscreen platform,
-# boxes and file dialogs scripted) instead of GoogleTest's.
+# tests run. Every test executable links the test-support libraries (tests/support: the
+# helpers and the scratch database). GUI gives it the widget tests' main() (the program's
+# application object on the offscreen platform, boxes and file dialogs scripted) instead of
+# GoogleTest's.
 #
 # Labels: every test of a folder carries the folder's name (`ctest -L jetwrite`), and the
 # cases of a GUI executable also carry `gui`. (CMake 3.25's test discovery cannot hand a
@@ -24,9 +25,9 @@ function(tessaly_test name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   if(ARG_GUI)
-    target_link_libraries(${name} PRIVATE ${ARG_LIBS} tessaly_test_support tessaly_gui_test_main)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} tessaly_test_database tessaly_gui_test_main)
   else()
-    target_link_libraries(${name} PRIVATE ${ARG_LIBS} tessaly_test_support tessaly_test_main)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} tessaly_test_database tessaly_test_main)
   endif()
   if(ARG_DEFINITIONS)
     target_compile_definitions(${name} PRIVATE ${ARG_DEFINITIONS})

@@ -47,6 +47,8 @@ QString RunEndText(SendRunReport::End end) {
         return QStringLiteral("The server's sending quota ended the run.");
     case SendRunReport::End::ReconnectFailed:
         return QStringLiteral("The connection to the server was lost and could not be remade.");
+    case SendRunReport::End::LoginRefused:
+        return QStringLiteral("The server refused the sign-in, so the run ended.");
     case SendRunReport::End::Error: return QStringLiteral("An error ended the run.");
     case SendRunReport::End::Finished: break;
     }

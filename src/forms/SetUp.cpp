@@ -6,9 +6,11 @@
 #include "forms/RecordEditing.h"
 #include "mail/MailSettings.h"
 #include "mail/OAuthAccounts.h"
+#include "mail/PasswordProtection.h"
 #include "platform/dbui/DbCheckBox.h"
 #include "platform/dbui/DbComboBox.h"
 #include "platform/dbui/DbEdit.h"
+#include "platform/net/RecipientText.h"
 #include "platform/oauth/SystemBrowser.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/HourglassCursor.h"
@@ -16,6 +18,7 @@
 #include "platform/ui/ModalWindow.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -162,6 +165,8 @@ void TfrmSetUp::buildFields() {
     txtEmaiLAddy = place(new DbEdit(this), "txtEmaiLAddy", 172, 182, 180, kEditHeight);
     Label6 = makeLabel("From Email Address", this, 28, 185);
 
+    buildPasswordConsent();
+
     Button1 = place(new QPushButton("Test Email Settings", this), "Button1", 226, 209, 127, 25);
     // Enter in an edit must not send a test message.
     Button1->setAutoDefault(false);
@@ -185,20 +190,37 @@ void TfrmSetUp::buildFields() {
     setTabOrder(btnSignIn, btnSignOut);
     setTabOrder(btnSignOut, btnCancelSignIn);
     setTabOrder(btnCancelSignIn, txtEmaiLAddy);
-    setTabOrder(txtEmaiLAddy, Button1);
+    setTabOrder(txtEmaiLAddy, cbAllowPlainPassword);
+    setTabOrder(cbAllowPlainPassword, Button1);
 
     connect(txtType, &QComboBox::currentTextChanged, this, [this] { showSignInForType(); });
     showSignInForType();
 }
 
+// In the free corner left of the test button: the window's other controls keep their places.
+void TfrmSetUp::buildPasswordConsent() {
+    cbAllowPlainPassword = place(new QCheckBox(mail::kAllowUnencryptedPasswordCaption, this),
+                                 "cbAllowPlainPassword", 4, 213, 220, kCheckBoxHeight);
+    cbAllowPlainPassword->setToolTip(
+        "Only for a server that offers no encryption: the password can then be read by anyone "
+        "on the network. A server on this computer never needs it. Kept for you alone, as soon "
+        "as it is ticked or unticked.");
+    cbAllowPlainPassword->setChecked(mail::passwordWithoutEncryptionAllowed());
+    connect(cbAllowPlainPassword, &QCheckBox::toggled, this,
+            [](bool on) { mail::setPasswordWithoutEncryptionAllowed(on); });
+}
+
 // The OAuth types sign in with a token kept in the keyring: the password is not used for
-// them, so the sign-in buttons take its place.
+// them, so the sign-in buttons take its place. The consent to an unencrypted password
+// concerns Simple Login only.
 void TfrmSetUp::showSignInForType() {
-    const bool oauth = mail::oauthProviderOf(txtType->currentText()).has_value();
+    const QString type = txtType->currentText();
+    const bool oauth = mail::oauthProviderOf(type).has_value();
     btnSignIn->setVisible(oauth);
     btnSignOut->setVisible(oauth && !signInCancel_);
     txtPwd->setVisible(!oauth);
     Label5->setVisible(!oauth);
+    cbAllowPlainPassword->setVisible(type == QLatin1String("Simple Login"));
 }
 
 std::optional<std::pair<mail::OAuthProvider, QString>> TfrmSetUp::signInAccount() {
@@ -359,7 +381,12 @@ void TfrmSetUp::Button1Click() {
                           txtPwd->text());
     MailMessage.clear();
     MailMessage.setSubject(kTestSubject);
-    MailMessage.setFromAddress(txtEmaiLAddy->text());
+    // "Name <address>" sends from the address; the name stays the test message's own. A
+    // text that is not one mailbox goes as typed, and the message refuses it with the reason.
+    QString notOneMailbox;
+    const std::optional<net::Mailbox> sender =
+        net::parseMailbox(txtEmaiLAddy->text(), notOneMailbox);
+    MailMessage.setFromAddress(sender ? sender->address : txtEmaiLAddy->text());
     MailMessage.setFromName(kTestSenderName);
     SendTestMessage(recipient);
 }

@@ -18,6 +18,7 @@ class DbCheckBox;
 class DbComboBox;
 class DbEdit;
 class QAction;
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -68,6 +69,9 @@ public:
     QLabel* lblSignIn = nullptr;
     QLineEdit* txtSignInAddress = nullptr;
     QPushButton* btnCancelSignIn = nullptr;
+    // Shown for Simple Login: the person's own, per-user consent to send the password over a
+    // connection that is not encrypted. Not part of the record: stored as soon as it changes.
+    QCheckBox* cbAllowPlainPassword = nullptr;
 
     // Opens the provider's sign-in page in the person's browser (the desktop's default);
     // false when no browser took it.
@@ -106,6 +110,7 @@ private:
     void endSignInWait();
     // Set while a sign-in runs; Cancel and closing the window end it.
     oauth::SignInCancel* signInCancel_ = nullptr;
+    void buildPasswordConsent();
     std::function<bool()> checkInternet_;
     ui::CloseQuestion closeQuestion_;
 };

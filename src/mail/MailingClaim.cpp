@@ -5,6 +5,7 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QFile>
+#include <QStringList>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -27,10 +28,22 @@ QString claimFileName(const MailingKey& key) {
         .arg(QString::fromLatin1(hash.result().toHex().left(32)));
 }
 
+// The holder writes its two lines just after it takes the lock, so a run refused in between
+// finds the file empty or half written: it waits for both lines a little (at most ~1 s).
+QStringList holderLines(int fd) {
+    QStringList lines;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char text[200] = {};
+        const ssize_t n = ::pread(fd, text, sizeof text - 1, 0);
+        lines = QString::fromUtf8(text, n > 0 ? int(n) : 0).split(QLatin1Char('\n'));
+        if (lines.size() >= 3) break;  // "pid\nstart\n" splits into three
+        ::usleep(10000);
+    }
+    return lines;
+}
+
 std::string holderOf(int fd) {
-    char text[200] = {};
-    const ssize_t n = ::pread(fd, text, sizeof text - 1, 0);
-    const QStringList lines = QString::fromUtf8(text, n > 0 ? int(n) : 0).split(QLatin1Char('\n'));
+    const QStringList lines = holderLines(fd);
     return "This mailing is already being sent by process " +
            lines.value(0, QStringLiteral("?")).toStdString() + ", started " +
            lines.value(1, QStringLiteral("?")).toStdString() +

@@ -2,18 +2,41 @@
 
 #include "mail/MailTransport.h"
 #include "mail/SendRun.h"
+#include "platform/net/RecipientText.h"
+
+#include <QFileInfo>
+#include <QLocale>
+
+std::optional<RunSender> SenderOf(const QString& from, QString& why) {
+    const std::optional<net::Mailbox> mailbox = net::parseMailbox(from, why);
+    if (!mailbox) return std::nullopt;
+    return RunSender{mailbox->address,
+                     mailbox->displayName.isEmpty() ? mailbox->address : mailbox->displayName};
+}
+
+QString SenderFault(const QString& from) {
+    QString why;
+    if (SenderOf(from, why)) return {};
+    return QStringLiteral("The sender \"%1\" cannot be used: %2.").arg(from, why);
+}
 
 void PrepareRunMessage(MailTransport& mail, const SendRunFields& fields) {
     mail.ClearMessage();
     mail.SetContentType(fields.attachments.isEmpty() ? QStringLiteral("Multipart/Alternative")
                                                      : QStringLiteral("Multipart/Mixed"));
     mail.SetSubject(fields.subject);
-    mail.SetSender(fields.from, fields.from);
+    QString why;
+    const std::optional<RunSender> sender = SenderOf(fields.from, why);
+    if (sender)
+        mail.SetSender(sender->address, sender->displayName);
+    else
+        mail.SetSender(fields.from, fields.from);
 }
 
 bool AssembleClientMessage(MailTransport& mail, const SendRunFields& fields,
                            const QString& fullName, const QString& email, const Clock& clock,
                            const DateTimeSeparators& separators) {
+    mail.SetSubject(FillPlaceholders(fields.subject, fullName, clock, separators));
     mail.RemoveParts();
     for (const QString& path : fields.attachments) mail.AddAttachment(path);
     mail.AddTextPart(QStringLiteral("text/plain"),
@@ -21,4 +44,28 @@ bool AssembleClientMessage(MailTransport& mail, const SendRunFields& fields,
     if (email.contains(QLatin1Char('\r')) || email.contains(QLatin1Char('\n'))) return false;
     mail.SetRecipients(email);
     return true;
+}
+
+MessagePreview PreviewMessage(const SendRunFields& fields, const QString& fullName,
+                              const QString& email, const Clock& clock,
+                              const DateTimeSeparators& separators) {
+    MessagePreview preview;
+    QString why;
+    const std::optional<RunSender> sender = SenderOf(fields.from, why);
+    preview.from = !sender ? fields.from
+                   : sender->displayName == sender->address
+                       ? sender->address
+                       : QStringLiteral("%1 <%2>").arg(sender->displayName, sender->address);
+    preview.to = email;
+    preview.date = clock();
+    preview.subject = FillPlaceholders(fields.subject, fullName, clock, separators);
+    preview.body = FillPlaceholders(fields.body, fullName, clock, separators);
+    for (const QString& path : fields.attachments) {
+        const QFileInfo file(path);
+        preview.attachments.append(
+            file.isFile() ? QStringLiteral("%1 (%2 bytes)")
+                                .arg(file.fileName(), QLocale().toString(file.size()))
+                          : QStringLiteral("%1 (cannot be read)").arg(file.fileName()));
+    }
+    return preview;
 }

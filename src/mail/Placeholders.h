@@ -5,8 +5,8 @@
 #include <QString>
 #include <functional>
 
-// The merge placeholders of a message body. Only the body is filled; subject, sender and
-// attachment names go out as typed.
+// The merge placeholders of a message's subject and body, filled for each client; the
+// sender and the attachment names go out as typed.
 inline constexpr const char* kFullNamePlaceholder = "[FULLNAME]";
 inline constexpr const char* kDatePlaceholder = "[DATE]";
 inline constexpr const char* kTimePlaceholder = "[TIME]";

@@ -1,5 +1,7 @@
 #include "mail/SendLog.h"
 
+#include "mail/StateFolder.h"
+
 #include <sqlite3.h>
 #include <QCryptographicHash>
 #include <QDir>
@@ -260,17 +262,9 @@ public:
     // The log's folder, made private when this user makes it.
     void makeFolder() {
         const QString folder = QFileInfo(path).absolutePath();
-        if (!QFileInfo(folder).isDir()) {
-            const QString parent = QFileInfo(folder).absolutePath();
-            if (!QDir().mkpath(parent) ||
-                (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0 && errno != EEXIST))
-                throw SendLogError("the send log cannot be written: the folder " +
-                                   folder.toStdString() + " cannot be made");
-        }
-        struct stat st {};
-        if (::stat(QFile::encodeName(folder).constData(), &st) == 0 && st.st_uid == ::geteuid() &&
-            (st.st_mode & 077) != 0)
-            ::chmod(QFile::encodeName(folder).constData(), 0700);
+        if (!MakePrivateFolder(folder))
+            throw SendLogError("the send log cannot be written: the folder " +
+                               folder.toStdString() + " cannot be made");
     }
 
     // The log file is this user's own and private: a symbolic link or a file of another
@@ -416,12 +410,7 @@ SendLog::~SendLog() {
     }
 }
 
-QString SendLog::DefaultPath() {
-    QString base = qEnvironmentVariable("XDG_STATE_HOME");
-    if (base.isEmpty() || QDir::isRelativePath(base))
-        base = QDir::homePath() + QStringLiteral("/.local/state");
-    return base + QStringLiteral("/tessaly/send-log.sqlite");
-}
+QString SendLog::DefaultPath() { return UserStateFolder() + QStringLiteral("/send-log.sqlite"); }
 
 QString SendLog::path() const { return d->path; }
 QString SendLog::setAsideNote() const { return d->setAsideNote; }

@@ -1,8 +1,10 @@
 #include "mail/SendRun.h"
 
 #include "common/uGeneralCalcs.h"
+#include "mail/LoginRefusal.h"
 #include "mail/MailTransport.h"
 #include "mail/MessageAssembly.h"
+#include "mail/OAuthAccounts.h"
 #include "mail/RecipientSelection.h"
 #include "mail/SendRunFrontEnd.h"
 #include "mail/SmtpSession.h"
@@ -86,6 +88,10 @@ private:
         }
         if (c_.fields.from.isEmpty()) {
             fe_.Information(QString::fromLatin1(kEnterFromMessage));
+            return false;
+        }
+        if (const QString fault = SenderFault(c_.fields.from); !fault.isEmpty()) {
+            fe_.Information(fault);
             return false;
         }
         return true;
@@ -192,6 +198,12 @@ private:
             } catch (const SendFailure& e) {
                 recordFailure(client, e.kind, messageOf(e));
                 return;
+            } catch (const net::AuthenticationRefused& e) {
+                endOnRefusedLogin(refusedLoginWords(e));
+                return;
+            } catch (const mail::SignInNeeded& e) {
+                endOnRefusedLogin(messageOf(e));
+                return;
             } catch (const net::SmtpError& e) {
                 if (e.kind() == net::SmtpError::Kind::Message) {
                     recordFailed(client, messageOf(e));
@@ -209,6 +221,24 @@ private:
                 return;
             }
         }
+    }
+
+    // No message can go out on this account: the client at hand and the rest stay "not
+    // tried", and the run ends with one message saying why.
+    void endOnRefusedLogin(const QString& why) {
+        report().end = End::LoginRefused;
+        endWords_ = why;
+    }
+
+    bool oauth() const { return mail::oauthProviderOf(c_.settings.type).has_value(); }
+
+    // The server's reply as it came (a refusal found before any reply has no code), then the
+    // likely cause.
+    QString refusedLoginWords(const net::AuthenticationRefused& e) const {
+        const QString text = messageOf(e);
+        const QString reply =
+            e.replyCode() == 0 ? text : QString::number(e.replyCode()) + QLatin1Char(' ') + text;
+        return reply + QLatin1Char('\r') + LoginRefusalCause(e.replyCode(), text, oauth());
     }
 
     void reconnectIfClosed() {
@@ -230,7 +260,7 @@ private:
         const QString words = QString::number(e.replyCode()) + QLatin1Char(' ') + text;
         if (kind == RefusalKind::Quota) {
             report().end = End::QuotaReached;
-            quotaWords_ = words;
+            endWords_ = words;
             return false;
         }
         if (kind == RefusalKind::Permanent || retries >= int(std::size(kRetryWaitsSeconds))) {
@@ -344,16 +374,23 @@ private:
         if (reachedClients_) fe_.ShowRunReport(report());
     }
 
-    // The operator's stop, or a server's sending quota.
+    // The operator's stop, a server's sending quota, or a refused sign-in.
     void endOnRequest() {
         settle();
         window([](SendRunWindow& w) { w.SetBusy(false); });
-        fe_.Warning(report().end == End::QuotaReached
-                        ? QString::fromLatin1(kQuotaMessage) + quotaWords_
-                        : QString::fromLatin1(kStoppedMessage));
+        fe_.Warning(endMessage());
         showReportOfEarlyEnd();
-        result_.outcome = SendRunResult::Outcome::Stopped;
+        result_.outcome = report().end == End::LoginRefused ? SendRunResult::Outcome::EndedEarly
+                                                            : SendRunResult::Outcome::Stopped;
         dropFailures();
+    }
+
+    QString endMessage() const {
+        switch (result_.report.end) {
+        case End::QuotaReached: return QString::fromLatin1(kQuotaMessage) + endWords_;
+        case End::LoginRefused: return QString::fromLatin1(kLoginRefusedMessage) + endWords_;
+        default: return QString::fromLatin1(kStoppedMessage);
+        }
     }
 
     void summarise() {
@@ -431,7 +468,7 @@ private:
     int total_ = 0;
     bool reachedClients_ = false;
     bool currentDone_ = false;  // the client at hand has been sent, failed or left unknown
-    QString quotaWords_;
+    QString endWords_;          // the server's words on a quota, or why the sign-in was refused
 };
 
 bool holdsAny(const QString& text, std::initializer_list<const char*> words) {

@@ -1,6 +1,7 @@
 #include "mail/SmtpSession.h"
 
 #include "mail/OAuthAccounts.h"
+#include "mail/PasswordProtection.h"
 
 #include <stdexcept>
 
@@ -64,6 +65,8 @@ void SmtpSession::SetUpSmtpSession(const QString& host, const QString& authentic
     client_.setPort(portFromText(port));
     if (!userName.isEmpty()) client_.setUsername(userName);
     if (!password.isEmpty()) client_.setPassword(password);
+    // Read at every set-up: the person may have changed it in the settings window meanwhile.
+    client_.setPasswordPolicy(passwordPolicy());
 }
 
 void SmtpSession::Connect() { client_.connect(); }

@@ -26,7 +26,8 @@ public:
     // types (exactly) sign in with the account's access token, anything else none; secure
     // attaches implicit TLS (false changes nothing); the port text read as a whole number, else
     // "'<text>' is not a valid integer value for the Port setting" (earlier steps stay in
-    // effect); user name and password taken only when not empty.
+    // effect); user name and password taken only when not empty. Then the password policy
+    // (PasswordProtection.h) is read afresh for the client.
     void SetUpSmtpSession(const QString& host, const QString& authenticationType, bool secure,
                           const QString& port, const QString& userName, const QString& password);
 

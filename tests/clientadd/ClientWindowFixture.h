@@ -12,6 +12,8 @@
 #include <QTest>
 #include <memory>
 
+using testsupport::Client;
+
 // The grid's own question; the other kinds of box come with the settings tests' box log.
 inline Box okCancel(const QString& text) { return {ui::BoxKind::OkCancel, text}; }
 

@@ -16,6 +16,9 @@
 #include <functional>
 #include <stdexcept>
 
+using testsupport::Client;
+using testsupport::fileBytes;
+
 // Picks `text` in a combo box with the arrow keys, one item at a time, as a keyboard user
 // does; each step is a change of choice that the window answers.
 inline void choose(QComboBox* combo, const QString& text) {

@@ -1,7 +1,7 @@
 // tessaly-db import-csv and export-csv on real database files; what they write is read back
 // with mdb-json (mdbtools).
 #include "AddressBookExports.h"
-#include "ClientFile.h"
+#include "ScratchDatabase.h"
 #include "ToolProcess.h"
 
 #include <QFile>
@@ -22,6 +22,10 @@
 
 namespace {
 
+using testsupport::Client;
+using testsupport::fileBytes;
+using testsupport::ScratchDatabase;
+
 ToolRun runDbTool(const QStringList& arguments) {
     return runToolToItsEnd(TESSALY_DB_TOOL, arguments);
 }
@@ -39,7 +43,7 @@ protected:
         return runDbTool({"import-csv", clients_.path(), "tblClients", writeList(list)});
     }
 
-    ClientFile clients_;
+    ScratchDatabase clients_;
     QTemporaryDir dir_;
     int lists_ = 0;
 };
@@ -122,7 +126,7 @@ TEST_F(CsvCommand, ExportIsWhatSpreadsheetsReadAndImportsBackUnchanged) {
               "7,'+49 Firm,_plus@example.com\r\n");
 
     // Into an empty table, the export gives back every row as it was.
-    ClientFile copy;
+    ScratchDatabase copy;
     const ToolRun back =
         runDbTool({"import-csv", copy.path(), "tblClients", writeList(run.output)});
     EXPECT_EQ(back.exitCode, 0) << back.output.toStdString() << back.errors.toStdString();
@@ -235,7 +239,7 @@ TEST_F(CsvCommand, AddressBookExportsComeInWithoutChoosingAColumn) {
     };
     for (const auto& t : tools) {
         SCOPED_TRACE(t.tool);
-        ClientFile file;
+        ScratchDatabase file;
         const ToolRun run = runDbTool(
             {"import-csv", file.path(), "tblClients", writeList(t.format.write(contacts))});
         EXPECT_EQ(run.exitCode, 0) << run.output.toStdString() << run.errors.toStdString();

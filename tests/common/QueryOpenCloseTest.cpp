@@ -1,13 +1,11 @@
+#include "ScratchDatabase.h"
+
 #include "common/uGeneralCalcs.h"
 
 #include "platform/db/Connection.h"
-#include "platform/db/ConnectionText.h"
 #include "platform/db/Query.h"
-#include "platform/jet/CreateDatabase.h"
 
 #include <gtest/gtest.h>
-#include <QFile>
-#include <QTemporaryDir>
 
 namespace {
 
@@ -15,14 +13,12 @@ namespace {
 class QueryOpenCloseTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const QString path = dir.filePath(QStringLiteral("clients.mdb"));
-        jet::createDatabase(QFile::encodeName(path).toStdString());
-        con.setConnectionString(db::connectionTextFor(path));
+        con.setConnectionString(database.connectionText());
         con.open();
         clients.addSqlLine(QStringLiteral("select * from tblClients"));
     }
 
-    QTemporaryDir dir;
+    testsupport::ScratchDatabase database;
     db::Connection con;
     db::Query clients{&con};
 };

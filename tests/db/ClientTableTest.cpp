@@ -1,9 +1,9 @@
 #include "Oracles.h"
-#include "TestDatabase.h"
+#include "ScratchDatabase.h"
 
+#include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
-#include "platform/jet/TableWriter.h"
 
 #include <gtest/gtest.h>
 #include <QJsonDocument>
@@ -11,27 +11,28 @@
 #include <QProcess>
 
 #include <algorithm>
-#include <string>
 #include <vector>
 
 // The statements the program sends to tblClients, on a new database made by the engine.
 
 namespace {
 
-struct Client {
-    const char* fullName;  // nullptr: null
-    const char* email;
-};
+using testsupport::Client;
 
-void addClients(const TestDatabase& database, const std::vector<Client>& clients) {
-    jet::TableWriter writer(database.path().toStdString());
-    std::vector<jet::RowValues> rows;
-    for (const Client& client : clients) {
-        rows.push_back({jet::Value(), client.fullName ? jet::Value(client.fullName) : jet::Value(),
-                        jet::Value(client.email)});
+// A new database holding `clients` (a null name is a null column), and a connection on it.
+class ClientDatabase {
+public:
+    explicit ClientDatabase(const QList<Client>& clients) : file_(clients) {
+        connection_.setConnectionString(file_.connectionText());
+        connection_.open();
     }
-    writer.insertMany("tblClients", rows);
-}
+    QString path() const { return file_.path(); }
+    db::Connection& connection() { return connection_; }
+
+private:
+    testsupport::ScratchDatabase file_;
+    db::Connection connection_;
+};
 
 // "<id> <full name> <email>" of every record, first to last.
 QStringList records(db::Query& query) {
@@ -66,14 +67,13 @@ QString narrowing(const std::vector<int>& ids) {
 const char* const kClientList = "select * from tblClients order by fullname, email asc";
 
 TEST(ClientTable, ListedByFullNameThenEmail) {
-    TestDatabase database{TestDatabase::New{}};
-    addClients(database, {{"smith", "b@x"},
-                          {"Adams", "z@x"},
-                          {"SMITH", "a@x"},
-                          {nullptr, "nobody@x"},
-                          {"Smith", "b@x"},
-                          {"adams", "y@x"},
-                          {"Baker", "m@x"}});
+    ClientDatabase database({{"smith", "b@x"},
+                             {"Adams", "z@x"},
+                             {"SMITH", "a@x"},
+                             {QString(), "nobody@x"},
+                             {"Smith", "b@x"},
+                             {"adams", "y@x"},
+                             {"Baker", "m@x"}});
     EXPECT_EQ(run(database.connection(), kClientList),
               QStringList({"4  nobody@x", "6 adams y@x", "2 Adams z@x", "7 Baker m@x",
                            "3 SMITH a@x", "1 smith b@x", "5 Smith b@x"}));
@@ -83,18 +83,12 @@ TEST(ClientTable, ListedByFullNameThenEmail) {
 }
 
 TEST(ClientTable, NarrowingToFiftyThousandTickedIds) {
-    TestDatabase database{TestDatabase::New{}};
-    std::vector<Client> clients;
-    std::vector<std::string> texts;
+    QList<Client> clients;
     constexpr int kClients = 2000;
-    texts.reserve(2 * kClients);
-    for (int i = 1; i <= kClients; ++i) {
-        texts.push_back("Client " + std::to_string(kClients + 1 - i));
-        texts.push_back("c" + std::to_string(i) + "@example.com");
-    }
-    for (int i = 0; i < kClients; ++i)
-        clients.push_back({texts[2 * i].c_str(), texts[2 * i + 1].c_str()});
-    addClients(database, clients);
+    for (int i = 1; i <= kClients; ++i)
+        clients.append({QStringLiteral("Client %1").arg(kClients + 1 - i),
+                        QStringLiteral("c%1@example.com").arg(i)});
+    ClientDatabase database(clients);
 
     // Every third id up to 150,000: most are not in the table.
     std::vector<int> ticked;
@@ -135,8 +129,7 @@ QStringList readByMdbTools(const QString& path) {
 
 TEST(ClientTable, NewClientHasItsIdRightAfterPost) {
     ASSERT_TRUE(testsupport::oracleReady(testsupport::Oracle::MdbJson));
-    TestDatabase database{TestDatabase::New{}};
-    addClients(database, {{"First", "first@x"}});
+    ClientDatabase database(QList<Client>{{"First", "first@x"}});
     db::Query query(&database.connection());
     query.addSqlLine(QStringLiteral("select * from tblClients"));
     query.open();

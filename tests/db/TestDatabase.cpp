@@ -1,8 +1,8 @@
 #include "TestDatabase.h"
 
 #include "Fixtures.h"
+#include "ScratchDatabase.h"
 #include "platform/db/ConnectionText.h"
-#include "platform/jet/CreateDatabase.h"
 
 #include <QFile>
 #include <stdexcept>
@@ -19,7 +19,7 @@ TestDatabase::TestDatabase(const QString& fixtureName) {
 TestDatabase::TestDatabase(New) {
     if (!dir_.isValid()) throw std::runtime_error("cannot create a temporary folder");
     path_ = dir_.filePath(QStringLiteral("clients.mdb"));
-    jet::createDatabase(path_.toStdString());
+    testsupport::ScratchDatabase::at(path_);
     connect();
 }
 

@@ -20,7 +20,7 @@ void EmailClientsFixture::SetUp() {
     // The send log of the test's own.
     qputenv("XDG_STATE_HOME", dir.filePath(QStringLiteral("state")).toUtf8());
     setEchoHost(QStringLiteral("127.0.0.1"));
-    setup.port = QStringLiteral("1");  // nothing listens; tests that send start a peer
+    setup.Port = QStringLiteral("1");  // nothing listens; tests that send start a peer
 }
 
 void EmailClientsFixture::TearDown() {
@@ -33,18 +33,20 @@ void EmailClientsFixture::startPeer(const QStringList& options) {
     peer = std::make_unique<bulktest::BulkPeer>(options);
     QString error;
     ASSERT_TRUE(peer->start(&error)) << error.toStdString();
-    setup.port = QString::number(peer->port());
+    setup.Port = QString::number(peer->port());
 }
 
-void EmailClientsFixture::openWindow(const QList<bulktest::Client>& clients, bool withSetup) {
+void EmailClientsFixture::openWindow(const QList<testsupport::Client>& clients, bool withSetup) {
     makeDatabase(clients, withSetup);
     showWindow();
 }
 
-void EmailClientsFixture::makeDatabase(const QList<bulktest::Client>& clients, bool withSetup) {
+void EmailClientsFixture::makeDatabase(const QList<testsupport::Client>& clients, bool withSetup) {
     const QString file = dir.filePath(QStringLiteral("clients.mdb"));
-    ids = bulktest::makeDatabase(file, clients, withSetup ? &setup : nullptr);
-    con.setConnectionString(bulktest::connectionText(file));
+    const auto database = testsupport::ScratchDatabase::at(file, clients);
+    if (withSetup) database.addSetupRow(setup);
+    ids = database.ids();
+    con.setConnectionString(database.connectionText());
     con.open();
     qrSetup.setConnection(&con);
     qrSetup.addSqlLine(QStringLiteral("select * from tblSetup"));

@@ -22,9 +22,9 @@ protected:
     // Starts the bulk peer with `options`; the settings record then points at it.
     void startPeer(const QStringList& options = {});
     // Makes the database, loads the settings cache from it and shows the window.
-    void openWindow(const QList<bulktest::Client>& clients, bool withSetup = true);
+    void openWindow(const QList<testsupport::Client>& clients, bool withSetup = true);
     // The first half of openWindow: the database, the connection and the settings cache.
-    void makeDatabase(const QList<bulktest::Client>& clients, bool withSetup = true);
+    void makeDatabase(const QList<testsupport::Client>& clients, bool withSetup = true);
     // The second half: the window over the connection, shown.
     void showWindow();
     // A send log of its own from here on: for the cases of a table, which mail the same
@@ -46,7 +46,7 @@ protected:
 
     QTemporaryDir dir;
     std::unique_ptr<bulktest::BulkPeer> peer;
-    bulktest::SetupRecord setup;
+    testsupport::SetupRow setup = bulktest::loopbackSetup();
     QList<int> ids;
     db::Connection con;
     db::Query qrSetup;

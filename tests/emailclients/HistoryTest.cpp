@@ -17,7 +17,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 
-using bulktest::Client;
+using testsupport::Client;
 
 namespace {
 

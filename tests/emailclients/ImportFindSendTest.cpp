@@ -23,9 +23,9 @@ namespace {
 
 constexpr int kListRows = 10000;
 
-const bulktest::Client kChosen[] = {{"Ingrid Quist", "ingrid.quist@example.org"},
-                                    {"Olaf Yarrow", "olaf@yarrow.example"},
-                                    {"Petra Vance", "petra.vance@example.net"}};
+const testsupport::Client kChosen[] = {{"Ingrid Quist", "ingrid.quist@example.org"},
+                                       {"Olaf Yarrow", "olaf@yarrow.example"},
+                                       {"Petra Vance", "petra.vance@example.net"}};
 
 // What the list holds besides the chosen three and the good rows: row number, the line, and
 // what the window says of it.

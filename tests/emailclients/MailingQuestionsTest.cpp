@@ -14,6 +14,7 @@
 #include "mail/MailingClaim.h"
 #include "mail/SendLog.h"
 #include "mail/SendRun.h"
+#include "platform/db/ConnectionText.h"
 #include "platform/ui/MessageBoxes.h"
 
 #include <unistd.h>
@@ -36,7 +37,7 @@
 #include <csignal>
 #include <random>
 
-using bulktest::Client;
+using testsupport::Client;
 
 namespace {
 
@@ -218,7 +219,7 @@ TEST_F(MailingQuestions, ChildWindowSendsTheMailing) {
     const QString database = qEnvironmentVariable("TESSALY_CHILD_DATABASE");
     if (database.isEmpty()) GTEST_SKIP() << "the window of KilledWindowsLeaveEveryChosenClient";
     qputenv("XDG_STATE_HOME", qgetenv("TESSALY_CHILD_STATE"));
-    con.setConnectionString(bulktest::connectionText(database));
+    con.setConnectionString(db::connectionTextFor(database));
     con.open();
     qrSetup.setConnection(&con);
     qrSetup.addSqlLine(QStringLiteral("select * from tblSetup"));

@@ -185,13 +185,13 @@ class RecipientFindAndSend : public EmailClientsFixture {};
 
 TEST_F(RecipientFindAndSend, OnlyTheClientsTickedThroughTheFindGetTheMessage) {
     startPeer();
-    QList<bulktest::Client> clients;
+    QList<testsupport::Client> clients;
     for (int i = 0; i < 30; ++i)
         clients.append(
             {QStringLiteral("Person %1").arg(i), QStringLiteral("person%1@example.com").arg(i)});
-    clients += QList<bulktest::Client>{{"Ann Lee", "ann.lee@example.com"},
-                                       {"Joanna Ek", "jo@example.com"},
-                                       {"Bo Danner", "bo@example.org"}};
+    clients += QList<testsupport::Client>{{"Ann Lee", "ann.lee@example.com"},
+                                          {"Joanna Ek", "jo@example.com"},
+                                          {"Bo Danner", "bo@example.org"}};
     openWindow(clients);
     RecipientBar& bar = *window->RecipientBar1;
     QTest::mouseClick(bar.btnUntickAll, Qt::LeftButton);

@@ -22,8 +22,8 @@
 class CompositionWindow : public EmailClientsFixture {};
 
 TEST_F(CompositionWindow, OpensWithEveryClientTickedAndTheFieldsFromTheSettings) {
-    setup.smtp = "mail.example.net";
-    setup.fromEmail = "office@example.net";
+    setup.SMTP = "mail.example.net";
+    setup.FromEmail = "office@example.net";
     openWindow({{"Zed", "z@example.com"}, {"Amy", "a2@example.com"}, {"Amy", "a1@example.com"}});
 
     EXPECT_EQ(window->windowTitle(), "Email Clients");
@@ -58,7 +58,7 @@ TEST_F(CompositionWindow, OpensWithEveryClientTickedAndTheFieldsFromTheSettings)
                   {window->dbeAttach, {217, 94, 386, 21}, ""},
                   {window->Button3, {610, 94, 49, 22}, ""},
                   {window->cxGroupBox1, {161, 122, 497, 329}, ""},
-                  {window->lst1, {85, 42, 610, 423}, ""}};  // below the find and tick commands
+                  {window->lst1, {85, 67, 610, 398}, ""}};  // below the find and tick commands
     for (const auto& f : fields) {
         EXPECT_EQ(f.control->geometry(), f.place) << f.control->objectName().toStdString();
         EXPECT_EQ(f.control->toolTip(), f.hint);
@@ -104,9 +104,9 @@ protected:
     void SetUp() override {
         EmailClientsFixture::SetUp();
         file = dir.filePath("gate.mdb");
-        bulktest::makeDatabase(file, {{"A", "a@example.com"}}, nullptr);
+        const auto database = testsupport::ScratchDatabase::at(file, {{"A", "a@example.com"}});
         main = std::make_unique<TfrmMain>();
-        main->con.setConnectionString(bulktest::connectionText(file));
+        main->con.setConnectionString(database.connectionText());
         main->con.open();
     }
     void TearDown() override {
@@ -114,7 +114,7 @@ protected:
         EmailClientsFixture::TearDown();
     }
     void addSetup(const QByteArray& row) {
-        bulktest::runTessalyDb({"insert", file, "tblSetup"}, row + "\n");
+        testsupport::runTessalyDb({"insert", file, "tblSetup"}, row + "\n");
     }
 
     QString file;

@@ -12,7 +12,12 @@ folders it may include). Fails, with one line per finding, when
   - a file of src/ or tools/ includes a header of a folder its row does not list;
   - a row lists a folder on a higher floor (1 platform, 2 mail and common, 3 windows, start-up
     and tools), or the listed folders go round in a circle;
-  - a file of src/platform/jet includes a Qt header.
+  - a file of src/platform/jet includes a Qt header;
+  - a test folder's CMakeLists.txt compiles a source of another test folder, or takes its
+    headers (include directories), or a test file includes "../<other folder>/..." (what
+    is shared lives in tests/support, or in a library of its folder);
+  - a test folder makes a GoogleTest program with add_executable instead of tessaly_test(),
+    so that CTest would see its cases as one.
 """
 import os
 import re
@@ -98,6 +103,79 @@ def circle(graph):
     return None
 
 
+SOURCE_EXTENSIONS = (".cpp", ".cc", ".c", ".h", ".hpp")
+CMAKE_CALL = re.compile(r"\b([A-Za-z_]+)\s*\(([^()]*(?:\([^()]*\)[^()]*)*)\)", re.S)
+GTEST_LINK = re.compile(r"\bGTest::|\btessaly_(?:gui_)?test_main\b")
+
+
+def cmake_calls(text):
+    """(command, its arguments as tokens) of each call, comments left out."""
+    text = re.sub(r"#[^\n]*", "", text)
+    return [(name.lower(), args.split()) for name, args in CMAKE_CALL.findall(text)]
+
+
+def resolved(token, top, folder):
+    """The path of the repository a CMake argument names, or None when it names none."""
+    token = token.strip('"').split("=", 1)[-1]
+    if "$<" in token or not token:
+        return None
+    for variable in ("${PROJECT_SOURCE_DIR}", "${CMAKE_SOURCE_DIR}"):
+        token = token.replace(variable, top)
+    for variable in ("${CMAKE_CURRENT_SOURCE_DIR}", "${CMAKE_CURRENT_LIST_DIR}"):
+        token = token.replace(variable, os.path.join(top, folder))
+    if "${" in token:
+        return None
+    path = os.path.normpath(token if os.path.isabs(token) else os.path.join(top, folder, token))
+    return os.path.relpath(path, top)
+
+
+def test_folder(path):
+    """The test folder (tests/<name>) that holds `path`, or None."""
+    parts = path.split("/")
+    return "/".join(parts[:2]) if parts[0] == "tests" and len(parts) > 2 else None
+
+
+def test_build_problems(top, files):
+    """Sources and headers taken from another test folder; GoogleTest programs made past
+    tessaly_test()."""
+    problems = []
+    top = os.path.abspath(top)
+    for path in files:
+        folder = test_folder(path)
+        if folder is None:
+            continue
+        if os.path.basename(path) == "CMakeLists.txt":
+            text = open(os.path.join(top, path), encoding="utf-8").read()
+            here = os.path.dirname(path)
+            executables = set()
+            for command, args in cmake_calls(text):
+                if command == "add_executable" and args:
+                    executables.add(args[0])
+                if command == "target_link_libraries" and args and args[0] in executables:
+                    if any(GTEST_LINK.search(arg) for arg in args[1:]):
+                        problems.append(f"{path}: {args[0]} is a GoogleTest program made "
+                                        "without tessaly_test()")
+                taking_headers = command.endswith("include_directories")
+                for arg in args:
+                    target = resolved(arg, top, here)
+                    other = target and test_folder(target + "/")
+                    if not other or other == folder or other == "tests/support" and not (
+                            target.endswith(SOURCE_EXTENSIONS)):
+                        continue
+                    if target.endswith(SOURCE_EXTENSIONS):
+                        problems.append(f"{path}: compiles {target}, a file of {other}")
+                    elif taking_headers:
+                        problems.append(f"{path}: takes the headers of {other}")
+        elif path.endswith(SOURCE_EXTENSIONS):
+            text = open(os.path.join(top, path), encoding="utf-8", errors="replace").read()
+            for kind, header in INCLUDE.findall(text):
+                target = os.path.normpath(os.path.join(os.path.dirname(path), header))
+                other = test_folder(target)
+                if kind == '"' and header.startswith("../") and other and other != folder:
+                    problems.append(f"{path}: includes {header}, a file of {other}")
+    return problems
+
+
 def main():
     if len(sys.argv) != 2:
         raise SystemExit(__doc__)
@@ -159,6 +237,8 @@ def main():
     for name in sorted(test_folders):
         if f"`{name}`" not in readme and f"`{name}/`" not in readme:
             problems.append(f"tests/{name} is not named in tests/README.md")
+
+    problems += test_build_problems(top, files)
 
     for problem in problems:
         print(problem)

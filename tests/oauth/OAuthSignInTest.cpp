@@ -158,6 +158,29 @@ TEST_F(OAuthSignInTest, TokenRefusedByTheMailServerIsRefreshedOnceAndTheSendGoes
     EXPECT_EQ(smtp_->messageFiles().size(), 2);
 }
 
+// A tenant with SMTP AUTH turned off refuses every token: one refresh and one more try, then
+// the refusal stands as a refused sign-in (which ends a run), and the grant is kept.
+TEST_F(OAuthSignInTest, ATenantWithoutSmtpAuthIsRefusedAfterOneRefreshAndTheGrantStays) {
+    const QString account = "ann@tenant.test";
+    mail::signInWithBrowser(OAuthProvider::Microsoft, account, browser());
+    const QString reply =
+        "535 5.7.139 Authentication unsuccessful, SmtpClientAuthentication is disabled for the "
+        "Tenant. Visit https://aka.ms/smtp_auth_disabled for more information.";
+    smtp_->refuseSignIns(reply);
+    try {
+        sendOne(mail::kOAuthMicrosoftType, account);
+        ADD_FAILURE() << "sent although every sign-in is refused";
+    } catch (const net::AuthenticationRefused& e) {
+        EXPECT_EQ(QString::number(e.replyCode()) + " " + e.what(), reply);
+    }
+    const QList<QJsonObject> attempts = smtp_->authAttempts();
+    ASSERT_EQ(attempts.size(), 2);
+    EXPECT_NE(attempts[0]["token"], attempts[1]["token"]);
+    EXPECT_EQ(identity_->grants(kRefreshGrant), 1);
+    EXPECT_TRUE(mail::hasStoredSignIn(OAuthProvider::Microsoft, account));
+    EXPECT_TRUE(smtp_->messageFiles().isEmpty());
+}
+
 TEST_F(OAuthSignInTest, WithoutAWorkingGrantTheSendStopsAndSaysHowToSignIn) {
     struct Case {
         const char* account;

@@ -19,11 +19,15 @@ public:
 
     explicit AiosmtpdPeer(Tls tls = Tls::None, const QString& certificate = {},
                           const QString& key = {}, const QStringList& excludedMechanisms = {});
+    // Where the next start() listens instead of 127.0.0.1 and a free port.
+    void listenAt(const QString& address, int port = 0);
     bool start(QString* error);
     // The access tokens XOAUTH2 and OAUTHBEARER accept from now on (none at start).
     void acceptTokens(const QStringList& tokens);
     // The file of accepted tokens, one a line, read at every attempt.
     QString tokensFile() const;
+    // Every sign-in from now on, LOGIN and tokens alike, is refused with `reply`.
+    void refuseSignIns(const QString& reply);
     int port() const { return process_->port(); }
 
     static constexpr const char* kUser = "mailer";

@@ -3,8 +3,6 @@
 #include "PeerProcess.h"
 #include "ToolProcess.h"
 
-#include "platform/db/ConnectionText.h"
-
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
@@ -13,39 +11,15 @@
 
 namespace bulktest {
 
-QByteArray runTessalyDb(const QStringList& arguments, const QByteArray& input) {
-    return runTool(QStringLiteral(TESSALY_DB_TOOL), arguments, input);
+testsupport::SetupRow loopbackSetup() {
+    testsupport::SetupRow setup;
+    setup.SMTP = QStringLiteral("127.0.0.1");
+    setup.Port = QString();
+    setup.Type = QStringLiteral("None");
+    setup.FromEmail = QStringLiteral("sender@example.com");
+    setup.SSL = 0;
+    return setup;
 }
-
-QList<int> makeDatabase(const QString& path, const QList<Client>& clients,
-                        const SetupRecord* setup) {
-    runTessalyDb({QStringLiteral("create"), path});
-    QList<int> ids;
-    if (!clients.isEmpty()) {
-        QByteArray rows;
-        for (const Client& c : clients) {
-            QJsonObject row{{QStringLiteral("FullName"), c.fullName},
-                            {QStringLiteral("Email"), c.email}};
-            rows += QJsonDocument(row).toJson(QJsonDocument::Compact) + '\n';
-        }
-        const QByteArray printed =
-            runTessalyDb({QStringLiteral("insert"), path, QStringLiteral("tblClients")}, rows);
-        for (const QByteArray& line : printed.split('\n'))
-            if (!line.trimmed().isEmpty()) ids.append(line.trimmed().toInt());
-    }
-    if (setup) {
-        QJsonObject row{{QStringLiteral("SMTP"), setup->smtp},
-                        {QStringLiteral("Port"), setup->port},
-                        {QStringLiteral("Type"), setup->type},
-                        {QStringLiteral("FromEmail"), setup->fromEmail},
-                        {QStringLiteral("SSL"), setup->ssl}};
-        runTessalyDb({QStringLiteral("insert"), path, QStringLiteral("tblSetup")},
-                     QJsonDocument(row).toJson(QJsonDocument::Compact) + '\n');
-    }
-    return ids;
-}
-
-QString connectionText(const QString& path) { return db::connectionTextFor(path); }
 
 void useMachineSettings(const QString& dir, const QString& echoHost) {
     qputenv("XDG_CONFIG_DIRS", QFile::encodeName(dir));
@@ -67,6 +41,12 @@ int BulkPeer::port() const { return process_->port(); }
 
 int BulkPeer::messageCount() const {
     return int(QDir(out_.path()).entryList({QStringLiteral("*.eml")}, QDir::Files).size());
+}
+
+int BulkPeer::authAttempts() const {
+    QFile file(out_.path() + QStringLiteral("/auth.jsonl"));
+    if (!file.open(QIODevice::ReadOnly)) return 0;
+    return int(file.readAll().count('\n'));
 }
 
 QStringList BulkPeer::messageFiles() const {

@@ -1,7 +1,10 @@
 #pragma once
 
-// Real parts for bulk-mailing tests: Access files made with tessaly-db, the bulk SMTP peer,
-// and a machine settings file whose echo host the reachability check uses.
+// Real parts for bulk-mailing tests: the settings record that sends to a loopback peer, the
+// bulk SMTP peer, and a machine settings file whose echo host the reachability check uses.
+// The database itself is a testsupport::ScratchDatabase.
+
+#include "ScratchDatabase.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -22,30 +25,8 @@ class PeerProcess;
 
 namespace bulktest {
 
-struct Client {
-    QString fullName;
-    QString email;
-};
-
-struct SetupRecord {
-    QString smtp = QStringLiteral("127.0.0.1");
-    QString port;
-    QString type = QStringLiteral("None");
-    QString fromEmail = QStringLiteral("sender@example.com");
-    int ssl = 0;
-};
-
-// Runs tessaly-db with `arguments` and `input` on stdin; fails the test on a non-zero exit.
-// Returns what it printed.
-QByteArray runTessalyDb(const QStringList& arguments, const QByteArray& input = {});
-
-// A new database at `path` with the given clients (inserted in the given order) and,
-// when `setup` is given, one settings record. Returns the clients' IDs in that order.
-QList<int> makeDatabase(const QString& path, const QList<Client>& clients,
-                        const SetupRecord* setup);
-
-// "Provider=...;Data Source=<path>;..." for db::Connection.
-QString connectionText(const QString& path);
+// A settings record for a peer on 127.0.0.1 without TLS or sign-in; the port is the test's.
+testsupport::SetupRow loopbackSetup();
 
 // Points the machine settings (XDG_CONFIG_DIRS) at `dir` and stores EchoHost there.
 void useMachineSettings(const QString& dir, const QString& echoHost);
@@ -69,6 +50,8 @@ public:
     int messageCount() const;
     // The files of the accepted messages (the bytes received), oldest first; unparsed.
     QStringList messageFiles() const;
+    // The AUTH attempts a peer started with --refuse-auth or --accept-auth answered.
+    int authAttempts() const;
 
 private:
     QTemporaryDir out_;

@@ -30,7 +30,7 @@
 #include <memory>
 #include <random>
 
-using bulktest::Client;
+using testsupport::Client;
 
 namespace {
 
@@ -51,12 +51,14 @@ protected:
         peer = std::make_unique<bulktest::BulkPeer>(options);
         QString error;
         ASSERT_TRUE(peer->start(&error)) << error.toStdString();
-        setup.port = QString::number(peer->port());
+        setup.Port = QString::number(peer->port());
     }
 
     void makeDatabase(const QList<Client>& clients) {
         database = dir.filePath("clients.mdb");
-        ids = bulktest::makeDatabase(database, clients, &setup);
+        const auto scratch = testsupport::ScratchDatabase::at(database, clients);
+        scratch.addSetupRow(setup);
+        ids = scratch.ids();
         QFile ini(dir.filePath("ORVESSA.ini"));
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
         ini.write("[General]\nDBPath=" + database.toUtf8() + "\nEchoHost=127.0.0.1\n");
@@ -163,7 +165,7 @@ protected:
     QTemporaryDir dir;
     QString logPath;
     std::unique_ptr<bulktest::BulkPeer> peer;
-    bulktest::SetupRecord setup;
+    testsupport::SetupRow setup = bulktest::loopbackSetup();
     QString database;
     QString body;
     QList<int> ids;

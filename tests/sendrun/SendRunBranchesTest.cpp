@@ -1,13 +1,12 @@
 #include "mail/SendRun.h"
 
 #include "FakeMailTransport.h"
-#include "TempFolder.h"
+#include "ScratchDatabase.h"
 #include "mail/RecipientSelection.h"
 #include "mail/SendRunFrontEnd.h"
 #include "mail/SmtpSession.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
-#include "platform/jet/CreateDatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -66,12 +65,9 @@ private:
     int rows_;
 };
 
-struct Client {
-    const char* fullName;
-    const char* email;
-};
+using testsupport::Client;
 
-const Client kThreeClients[] = {
+const QList<Client> kThreeClients = {
     {"Ann Archer", "ann@example.com"},
     {"Bob Baker", "bob@example.com"},
     {"Cy Cole", "cy@example.com"},
@@ -80,35 +76,16 @@ const Client kThreeClients[] = {
 // A new database holding `clients`, and the composition window's client query open on it.
 class ClientTable {
 public:
-    explicit ClientTable(const std::vector<Client>& clients) {
-        const std::string path = folder_.file("clients.mdb").string();
-        jet::createDatabase(path);
-        connection_.setConnectionString(
-            QStringLiteral(
-                "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1;Persist Security Info=False")
-                .arg(QString::fromStdString(path)));
+    explicit ClientTable(const QList<Client>& clients) : database_(clients) {
+        connection_.setConnectionString(database_.connectionText());
         connection_.open();
-        addClients(clients);
         query_.addSqlLine(QString::fromLatin1(kAllClientsStatement));
         query_.open();
     }
     db::Query& query() { return query_; }
 
 private:
-    void addClients(const std::vector<Client>& clients) {
-        db::Query table(&connection_);
-        table.addSqlLine(QStringLiteral("select * from tblClients"));
-        table.open();
-        for (const Client& c : clients) {
-            table.append();
-            table.setValue(QStringLiteral("FullName"), QString::fromUtf8(c.fullName));
-            table.setValue(QStringLiteral("Email"), QString::fromUtf8(c.email));
-            table.post();
-        }
-        table.close();
-    }
-
-    testsupport::TempFolder folder_;
+    testsupport::ScratchDatabase database_;
     db::Connection connection_;
     db::Query query_{&connection_};
 };
@@ -120,7 +97,7 @@ struct BranchCase {
     // What the operator typed and the stored session values.
     QString server = "smtp.example.com";
     QString from = "office@example.com";
-    std::vector<Client> clients{std::begin(kThreeClients), std::end(kThreeClients)};
+    QList<Client> clients = kThreeClients;
     // How the peers behave.
     QVector<bool> reachable{true};
     QStringList connectFailures{};
@@ -297,7 +274,7 @@ INSTANTIATE_TEST_SUITE_P(Branches, SendRunBranches, testing::ValuesIn(branchCase
 // A port that is not a number fails while the session is set up: the error reaches the
 // caller before anything is connected, with the send command still showing "Wait...".
 TEST(SendRunSetUp, PortErrorPassesToTheCallerBeforeAnyConnect) {
-    ClientTable table({std::begin(kThreeClients), std::end(kThreeClients)});
+    ClientTable table(kThreeClients);
     FakeMailTransport mail;
     mail.setUpFailure = "'25x' is not a valid integer value";
     LoggingFrontEnd frontEnd;

@@ -2,6 +2,7 @@
 // real reachability check (echo host from a machine settings file of the test's own).
 
 #include "BulkTestKit.h"
+#include "NetworkNamespace.h"
 
 #include <gtest/gtest.h>
 
@@ -9,13 +10,15 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <csignal>
 
-using bulktest::Client;
+using testsupport::Client;
 
 namespace {
 
@@ -29,20 +32,22 @@ class TessalySend : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
-        setup.port = "1";
+        setup.Port = "1";
     }
 
     void startPeer(const QStringList& options = {}) {
         peer = std::make_unique<bulktest::BulkPeer>(options);
         QString error;
         ASSERT_TRUE(peer->start(&error)) << error.toStdString();
-        setup.port = QString::number(peer->port());
+        setup.Port = QString::number(peer->port());
     }
 
     // The database, registered as DBPath, and the echo host in the machine settings.
     void makeDatabase(const QList<Client>& clients, const QString& echoHost = "127.0.0.1") {
         database = dir.filePath("clients.mdb");
-        ids = bulktest::makeDatabase(database, clients, &setup);
+        const auto scratch = testsupport::ScratchDatabase::at(database, clients);
+        scratch.addSetupRow(setup);
+        ids = scratch.ids();
         QFile ini(dir.filePath("ORVESSA.ini"));
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
         ini.write("[General]\nDBPath=" + database.toUtf8() + "\nEchoHost=" + echoHost.toUtf8() +
@@ -80,7 +85,7 @@ protected:
 
     QTemporaryDir dir;
     std::unique_ptr<bulktest::BulkPeer> peer;
-    bulktest::SetupRecord setup;
+    testsupport::SetupRow setup = bulktest::loopbackSetup();
     QString database;
     QList<int> ids;
 };
@@ -117,7 +122,7 @@ TEST_F(TessalySend, SendsToTheChosenClientsAndPrintsTheStatusOldestFirst) {
     const auto messages = peer->messages();
     ASSERT_EQ(messages.size(), 2);
     const auto& mime = messages[0].mime;
-    EXPECT_EQ(mime["subject"].toString(), "News for [FULLNAME]");
+    EXPECT_EQ(mime["subject"].toString(), "News for Bob Bow");
     EXPECT_EQ(mime["to"].toArray().toVariantList(), QVariantList{"bob@example.com"});
     EXPECT_EQ(mime["content_type"].toString(), "multipart/mixed");
     const QJsonArray parts = mime["parts"].toArray();
@@ -132,13 +137,30 @@ TEST_F(TessalySend, SendsToTheChosenClientsAndPrintsTheStatusOldestFirst) {
 
 TEST_F(TessalySend, ServerAndSenderOptionsOverrideTheSettingsRecord) {
     startPeer();
-    setup.smtp = "no-such-host.invalid";
+    setup.SMTP = "no-such-host.invalid";
     makeDatabase({{"Ann Ash", "ann@example.com"}});
     const Outcome o =
         run({"--db", database, "--server", "127.0.0.1", "--from", "desk@example.org"});
     EXPECT_EQ(o.exitCode, 0) << o.err.toStdString();
     ASSERT_EQ(peer->messageCount(), 1);
     EXPECT_EQ(peer->messages()[0].mailFrom, "desk@example.org");
+
+    // A sender with a name: its address in the envelope, the name in the header.
+    const Outcome named = run({"--db", database, "--server", "127.0.0.1", "--from",
+                               "Front Desk <desk@example.org>", "--resend"});
+    EXPECT_EQ(named.exitCode, 0) << named.err.toStdString();
+    ASSERT_EQ(peer->messageCount(), 2);
+    EXPECT_EQ(peer->messages()[1].mailFrom, "desk@example.org");
+    EXPECT_EQ(peer->messages()[1].mime["from_name"].toString(), "Front Desk");
+    // Not one mailbox: nothing is sent, and stderr says why.
+    const Outcome two = run({"--db", database, "--server", "127.0.0.1", "--from",
+                             "desk@example.org, boss@example.org"});
+    EXPECT_EQ(two.exitCode, 2);
+    EXPECT_TRUE(
+        two.err.contains("The sender \"desk@example.org, boss@example.org\" cannot be "
+                         "used: it names 2 mailboxes"))
+        << two.err.toStdString();
+    EXPECT_EQ(peer->messageCount(), 2);
 }
 
 TEST_F(TessalySend, FailuresArePrintedAfterTheRunAndExitWithOne) {
@@ -295,6 +317,88 @@ TEST_F(TessalySend, AQuotaReplyStopsTheRunWithExitThree) {
     EXPECT_EQ(reportSection(o.out, "Not tried"),
               (QStringList{"bob@example.com", "cid@example.com", "dan@example.com"}));
     EXPECT_EQ(delivered(), QStringList{"ann@example.com"});
+}
+
+// A refused sign-in ends the run before the next client: one AUTH attempt, nothing counted as
+// a client's failure, every client listed and kept "not tried", exit status 2, and the message
+// names the likely cause.
+TEST_F(TessalySend, ARefusedSignInEndsTheRunOnceWithExitTwo) {
+    struct Case {
+        const char* reply;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"535 5.7.139 Authentication unsuccessful, SmtpClientAuthentication is disabled for the "
+         "Tenant. Visit https://aka.ms/smtp_auth_disabled for more information.",
+         "Authenticated SMTP"},
+        {"535 5.7.3 Authentication unsuccessful", "user name or the password is wrong"},
+    };
+    const QStringList all = {"ann@example.com", "bob@example.com", "cid@example.com",
+                             "dan@example.com"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reply);
+        startPeer({"--refuse-auth", c.reply});
+        setup.Type = "Simple Login";
+        setup.Username = "ann@tenant.example";
+        setup.Password = "wrong";
+        makeDatabase(kClients);
+        const Outcome o = run({"--resend"});
+        EXPECT_EQ(o.exitCode, 2) << o.err.toStdString();
+        EXPECT_EQ(peer->authAttempts(), 1);
+        EXPECT_EQ(peer->messageCount(), 0);
+        EXPECT_EQ(o.err.count("The server refused the sign-in"), 1) << o.err.toStdString();
+        EXPECT_TRUE(o.err.contains(QString(c.reply).mid(4))) << o.err.toStdString();
+        EXPECT_TRUE(o.err.contains(c.cause)) << o.err.toStdString();
+        EXPECT_EQ(reportSection(o.out, "Not tried"), all) << o.out.join('\n').toStdString();
+        EXPECT_EQ(reportSection(o.out, "Failed"), QStringList{});
+        EXPECT_FALSE(o.out.join('\n').contains("Failed: ")) << o.out.join('\n').toStdString();
+
+        const Outcome history = run({"--history-of", "1", "--json"});
+        ASSERT_EQ(history.out.size(), 4) << history.err.toStdString();
+        for (const QString& line : history.out)
+            EXPECT_EQ(QJsonDocument::fromJson(line.toUtf8()).object()["outcome"].toString(),
+                      "not tried")
+                << line.toStdString();
+        QFile::remove(database);
+        QDir(dir.filePath("state")).removeRecursively();
+        peer.reset();
+    }
+}
+
+// tessaly-send keeps the password here for a server elsewhere that offers no encryption, until
+// the user's own settings file allows it (written by hand, as a person would). The server
+// listens on an address that is not a loopback address, inside a network namespace of the
+// test's own.
+TEST_F(TessalySend, APasswordGoesUnencryptedToAServerElsewhereOnlyWhenTheUserAllowsIt) {
+    QString why;
+    if (!testpeers::enterOwnNetworkNamespace(&why))
+        GTEST_SKIP() << "no network namespace: " << why.toStdString();
+    ASSERT_TRUE(testpeers::addOutsideAddress(&why)) << why.toStdString();
+    startPeer({"--accept-auth", "--bind", testpeers::kOutsideAddress});
+    setup.SMTP = QString(testpeers::kOutsideAddress);
+    setup.Type = "Simple Login";
+    setup.Username = "desk";
+    setup.Password = "pass word";
+    makeDatabase(kClients);
+
+    const Outcome refused = run({});
+    EXPECT_EQ(refused.exitCode, 2) << refused.err.toStdString();
+    EXPECT_TRUE(refused.err.contains("The password was not sent")) << refused.err.toStdString();
+    EXPECT_TRUE(refused.err.contains("AllowPasswordWithoutEncryption=true under [Mail]"))
+        << refused.err.toStdString();
+    EXPECT_EQ(peer->authAttempts(), 0);
+    EXPECT_EQ(peer->messageCount(), 0);
+
+    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME") + "/Tessaly";
+    ASSERT_TRUE(QDir().mkpath(config));
+    QFile settings(config + "/Tessaly.ini");
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write("[Mail]\nAllowPasswordWithoutEncryption=true\n");
+    settings.close();
+    const Outcome sent = run({"--resend"});
+    EXPECT_EQ(sent.exitCode, 0) << sent.err.toStdString();
+    EXPECT_EQ(peer->authAttempts(), 1);
+    EXPECT_EQ(peer->messageCount(), 4);
 }
 
 // A server's reply or a client's name with terminal escapes is printed with them visible.

@@ -9,6 +9,9 @@
 
 namespace {
 
+using testsupport::ScratchDatabase;
+using testsupport::SetupRow;
+
 struct Cache {
     QString SMTP, Type, Port, Username, Password, FromEmail;
     qint32 SSL;

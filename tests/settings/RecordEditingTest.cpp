@@ -10,6 +10,9 @@
 #include <gtest/gtest.h>
 #include <stdexcept>
 
+using testsupport::ScratchDatabase;
+using testsupport::SetupRow;
+
 namespace {
 
 const QString kSaved = "Setup record saved";

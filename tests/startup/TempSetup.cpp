@@ -1,6 +1,7 @@
 #include "TempSetup.h"
 
-#include "platform/jet/CreateDatabase.h"
+#include "ScratchDatabase.h"
+
 #include "platform/os/MachineSettings.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,7 @@ TempSetup::~TempSetup() {
 QString TempSetup::createDatabase(const QString& name) {
     const QString path = dir_.filePath(name);
     QDir().mkpath(QFileInfo(path).absolutePath());
-    jet::createDatabase(QFile::encodeName(path).toStdString());
+    testsupport::ScratchDatabase::at(path);
     return path;
 }
 

@@ -134,6 +134,7 @@ void MailMessage::setContentType(const QString& type) { d->contentType = type; }
 QString MailMessage::contentType() const { return d->contentType; }
 
 void MailMessage::setSubject(const QString& subject) {
+    if (subject == d->subject) return;  // each client's message sets it: keep its header line
     d->subject = subject;
     d->subjectHeader.reset();
 }

@@ -7,7 +7,9 @@
 #include "platform/net/SmtpTransport.h"
 #include "platform/net/TlsContext.h"
 
+#include <arpa/inet.h>
 #include <netdb.h>
+#include <netinet/in.h>
 #include <QByteArray>
 #include <cerrno>
 #include <cstring>
@@ -48,6 +50,17 @@ std::string bearerResponse(const QString& mechanism, const QString& user, const 
 
 // A token refused as expired or revoked: worth one more try with a refreshed token.
 bool refusesToken(int code) { return code == 535 || code == 454; }
+
+// 127.0.0.0/8, ::1, and 127.0.0.0/8 written as an IPv6 address.
+bool isLoopback(const sockaddr* address) {
+    if (address->sa_family == AF_INET) {
+        const auto* v4 = reinterpret_cast<const sockaddr_in*>(address);
+        return (ntohl(v4->sin_addr.s_addr) >> 24) == 127;
+    }
+    if (address->sa_family != AF_INET6) return false;
+    const in6_addr& v6 = reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr;
+    return IN6_IS_ADDR_LOOPBACK(&v6) || (IN6_IS_ADDR_V4MAPPED(&v6) && v6.s6_addr[12] == 127);
+}
 
 // The first word of an EHLO line, upper case: the extension's keyword.
 QString keywordOf(const std::string& line) {
@@ -157,6 +170,7 @@ public:
     AccessTokenSource accessTokenSource;
     bool useEhlo = true;
     bool useTls = false;
+    PasswordPolicy passwordPolicy;
     StatusHandler statusHandler;
     int connectTimeoutMs = kDefaultConnectTimeoutMs;
     int replyTimeoutMs = kDefaultReplyTimeoutMs;
@@ -166,6 +180,7 @@ public:
     bool pipelining = false;
     bool chunking = false;
     bool startTlsOffered = false;
+    bool peerOnThisMachine = false;  // the connection goes to a loopback address
     bool authenticated = false;
     QString lastReply;
     QString lastMessageId;
@@ -252,6 +267,7 @@ public:
             std::memcpy(&address, a->ai_addr, a->ai_addrlen);
             error = transport.open(address, a->ai_addrlen,
                                    static_cast<int>(std::max(1LL, deadline - steadyNowMs())));
+            peerOnThisMachine = error == 0 && isLoopback(a->ai_addr);
             if (error == 0 || steadyNowMs() >= deadline) break;
         }
         freeaddrinfo(found);
@@ -322,16 +338,19 @@ public:
         return wouldSendPassword() || authentication == SmtpAuthentication::OAuth2;
     }
 
-    // LOGIN would send the password in the clear: move to TLS first when the server offers it.
-    // A token is never sent in the clear: without STARTTLS the connection is refused.
+    // LOGIN would send the password in the clear: move to TLS first when the server offers it,
+    // else the password policy decides. A token is never sent in the clear: without STARTTLS
+    // the connection is refused.
     void upgradeBeforeSignIn() {
         if (transport.encrypted() || !wouldSignIn()) return;
         if (!startTlsOffered) {
-            if (authentication != SmtpAuthentication::OAuth2) return;
-            throw SmtpError(
-                SmtpError::Kind::Tls,
-                "The server offers no secure connection (STARTTLS); OAuth 2.0 sign-in is only sent "
-                "over a secure connection.");
+            if (authentication == SmtpAuthentication::OAuth2) {
+                throw SmtpError(SmtpError::Kind::Tls,
+                                "The server offers no secure connection (STARTTLS); OAuth 2.0 "
+                                "sign-in is only sent over a secure connection.");
+            }
+            checkUnencryptedPassword();
+            return;
         }
         command("STARTTLS", {220});
         transport.startTls(host.toStdString(), replyTimeoutMs);
@@ -343,15 +362,54 @@ public:
         chunking = false;
         startTlsOffered = false;
         takeExtensions(reply);
+        if (!peerOnThisMachine && passwordPolicy.rememberStartTls)
+            passwordPolicy.rememberStartTls(serverName());
     }
 
+    QString serverName() const { return host.toLower() + QLatin1Char(':') + QString::number(port); }
+
+    // Returns when the password may go out on this plain connection; otherwise throws before
+    // anything of it is written.
+    void checkUnencryptedPassword() const {
+        if (peerOnThisMachine) return;
+        const std::string where = host.toStdString() + " port " + std::to_string(port);
+        if (passwordPolicy.offeredStartTlsBefore &&
+            passwordPolicy.offeredStartTlsBefore(serverName())) {
+            throw SmtpError(SmtpError::Kind::Tls,
+                            "The password was not sent: " + where +
+                                " offered a secure connection (STARTTLS) before and no longer "
+                                "does, as when someone on the network removes the offer to read "
+                                "the password." +
+                                adviceText(passwordPolicy.withdrawnAdvice));
+        }
+        if (passwordPolicy.allowUnencrypted) return;
+        throw SmtpError(SmtpError::Kind::Tls,
+                        "The password was not sent: the connection to " + where +
+                            " is not encrypted and the server offers no secure connection "
+                            "(STARTTLS), so anyone on the network could read it." +
+                            adviceText(passwordPolicy.unencryptedAdvice));
+    }
+
+    static std::string adviceText(const QString& advice) {
+        return advice.isEmpty() ? std::string() : "\r" + advice.toStdString();
+    }
+
+    // Any refusal of the sign-in itself is AuthenticationRefused; 421 is the server closing the
+    // connection, no verdict on the account.
     void authenticate() {
-        if (authentication == SmtpAuthentication::OAuth2) {
-            authenticateWithToken();
-        } else {
-            command("AUTH LOGIN", {334});
-            command(base64Of(username), {334});
-            command(base64Of(password), {235});
+        try {
+            if (authentication == SmtpAuthentication::OAuth2) {
+                authenticateWithToken();
+            } else {
+                command("AUTH LOGIN", {334});
+                command(base64Of(username), {334});
+                command(base64Of(password), {235});
+            }
+        } catch (const AuthenticationRefused&) {
+            throw;
+        } catch (const SmtpError& e) {
+            if (e.kind() != SmtpError::Kind::Reply || e.replyCode() == 421) throw;
+            throw AuthenticationRefused(e.what(), e.replyCode());
         }
         authenticated = true;
     }
@@ -542,6 +600,7 @@ void SmtpClient::setUseEhlo(bool on) { d->useEhlo = on; }
 bool SmtpClient::useEhlo() const { return d->useEhlo; }
 void SmtpClient::setUseTls(bool on) { d->useTls = on; }
 bool SmtpClient::useTls() const { return d->useTls; }
+void SmtpClient::setPasswordPolicy(PasswordPolicy policy) { d->passwordPolicy = std::move(policy); }
 void SmtpClient::setStatusHandler(StatusHandler handler) { d->statusHandler = std::move(handler); }
 void SmtpClient::setConnectTimeoutMs(int ms) { d->connectTimeoutMs = ms; }
 void SmtpClient::setReplyTimeoutMs(int ms) { d->replyTimeoutMs = ms; }

@@ -28,4 +28,11 @@ private:
     int replyCode_;
 };
 
+// The server refused the sign-in itself (the reply to AUTH, after the one renewed token of an
+// OAuth sign-in): a Reply failure that no other message on this account can escape either.
+struct AuthenticationRefused : SmtpError {
+    AuthenticationRefused(const std::string& message, int replyCode)
+        : SmtpError(Kind::Reply, message, replyCode) {}
+};
+
 }  // namespace net

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "../settings/BoxLog.h"
-#include "ClientFile.h"
+#include "BoxLog.h"
+#include "ScratchDatabase.h"
 
 #include "forms/Main.h"
 #include "platform/ui/FileDialogs.h"
@@ -31,7 +31,7 @@ protected:
     }
 
     // Stores `clients` in the file and connects the main window to it.
-    void connectTo(const QList<Client>& clients = {}) {
+    void connectTo(const QList<testsupport::Client>& clients = {}) {
         file.addClients(clients);
         main_->con.setConnectionString(file.connectionText());
         main_->con.open();
@@ -39,7 +39,7 @@ protected:
 
     TfrmMain& mainWindow() const { return *main_; }
 
-    ClientFile file;
+    testsupport::ScratchDatabase file;
 
 private:
     QTemporaryDir configDir_;

@@ -89,7 +89,7 @@ protected:
         return *window;
     }
 
-    ScratchDatabase file;
+    testsupport::ScratchDatabase file;
     std::unique_ptr<TfrmSetUp> window;
 
 private:
