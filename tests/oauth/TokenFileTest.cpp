@@ -5,12 +5,15 @@
 #include "platform/oauth/TokenFile.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <random>
 
 namespace {
 
@@ -120,6 +123,61 @@ TEST_F(TokenFileTest, AFileOrFolderOthersCouldReachIsRefusedNamingItAndWhatToDo)
         }
         ::chmod(QFile::encodeName(folder_).constData(), 0700);
     }
+}
+
+// A child process that stores `account`'s token `rounds` times (rt-<account>-<n>), then exits.
+pid_t storeInAChild(const QString& path, const QString& account, int rounds) {
+    const pid_t pid = ::fork();
+    if (pid != 0) return pid;
+    try {
+        TokenFile file(path);
+        for (int n = 1; n <= rounds; ++n)
+            file.storeRefreshToken("microsoft365", account,
+                                   QString("rt-%1-%2").arg(account).arg(n));
+    } catch (...) {
+        ::_exit(1);
+    }
+    ::_exit(0);
+}
+
+int exitOf(pid_t pid) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(TokenFileTest, TwoProcessesAtOnceLoseNeitherAccount) {
+    TokenFile(path_).checkUsable();
+    const pid_t ann = storeInAChild(path_, "ann", 200);
+    const pid_t bob = storeInAChild(path_, "bob", 200);
+    ASSERT_EQ(exitOf(ann), 0);
+    ASSERT_EQ(exitOf(bob), 0);
+    const TokenFile file(path_);
+    EXPECT_EQ(file.refreshToken("microsoft365", "ann"), "rt-ann-200");
+    EXPECT_EQ(file.refreshToken("microsoft365", "bob"), "rt-bob-200");
+}
+
+TEST_F(TokenFileTest, AWriterKilledAtAnyMomentLeavesTheLastWholeFile) {
+    TokenFile(path_).storeRefreshToken("google", "kept", "rt-kept");
+    std::mt19937 random(20270103);
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        const pid_t writer = storeInAChild(path_, "ann", 100000);
+        ::usleep(useconds_t(std::uniform_int_distribution<int>(1000, 30000)(random)));
+        ::kill(writer, SIGKILL);
+        exitOf(writer);
+        const TokenFile file(path_);
+        EXPECT_EQ(file.refreshToken("google", "kept"), "rt-kept");
+        const std::optional<QString> token = file.refreshToken("microsoft365", "ann");
+        if (token) {
+            EXPECT_TRUE(token->startsWith("rt-ann-")) << token->toStdString();
+        }
+        EXPECT_EQ(modeOf(path_), 0600u);
+    }
+    // What a killed writer left half-written beside the file goes with the next change.
+    TokenFile(path_).storeRefreshToken("google", "kept", "rt-kept-2");
+    EXPECT_EQ(QDir(folder_).entryList(QDir::Files | QDir::Hidden),
+              QStringList{"sign-in-tokens.json"});
 }
 
 // The per-user setting chooses the file for the whole program; without it, the keyring.

@@ -129,8 +129,14 @@ void writeAll(int fd, const QByteArray& bytes) {
 }
 
 // A new file, private from its first byte, synced and then renamed over the old one; the
-// folder is synced too, so that the rename outlives a power cut.
+// folder is synced too, so that the rename outlives a power cut. New files left by a writer
+// killed before its rename are removed: under the lock no other writer is at work.
 void replacePrivate(const QString& path, const QJsonArray& entries, const FolderLock& folder) {
+    const QFileInfo info(path);
+    QDir dir = info.absoluteDir();
+    for (const QString& stale :
+         dir.entryList({info.fileName() + QStringLiteral(".??????")}, QDir::Files | QDir::Hidden))
+        dir.remove(stale);
     QByteArray temporary = native(path) + ".XXXXXX";
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);  // mode 0600
     if (fd < 0)
