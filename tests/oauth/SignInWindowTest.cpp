@@ -5,12 +5,15 @@
 #include "mail/OAuthAccounts.h"
 #include "platform/dbui/DbComboBox.h"
 #include "platform/dbui/DbEdit.h"
+#include "platform/oauth/TokenFile.h"
 #include "platform/ui/HourglassCursor.h"
 
+#include <unistd.h>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QSettings>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
@@ -313,6 +316,29 @@ TEST_F(SignInWindowTest, OnADisplayTheOpenersExitStatusDecidesWhetherTheCodeStan
         window.reset();
     }
     qputenv("PATH", path);
+}
+
+TEST_F(SignInWindowTest, ASignInThatCouldNotBeKeptIsRefusedBeforeTheBrowserOpens) {
+    // The token file chosen in the user's settings, but its folder open to everybody.
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, "Tessaly", "Tessaly");
+    settings.setValue("OAuth/TokenStore", "file");
+    settings.sync();
+    const QString folder = QFileInfo(oauth::TokenFile::defaultPath()).absolutePath();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile::setPermissions(folder, QFile::Permissions(0x7777));
+    TfrmSetUp& w = openOn("OAuth 2.0 (Microsoft 365)", "open@tenant.test");
+    QTest::mouseClick(w.btnSignIn, Qt::LeftButton);
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    settings.remove("OAuth/TokenStore");
+    EXPECT_EQ(
+        shownBoxes(),
+        QList<Box>{warning("The sign-in did not succeed: The folder " + folder +
+                           " of the sign-in file may be changed by other users (owner " +
+                           QString::number(::geteuid()) +
+                           ", mode 0777). Make it your own and private: chmod 700 " + folder)});
+    EXPECT_TRUE(peers_.opened.isEmpty()) << "the browser was asked first";
+    EXPECT_TRUE(peers_.identity->requests().isEmpty());
+    EXPECT_TRUE(w.btnSignIn->isEnabled());
 }
 
 }  // namespace
