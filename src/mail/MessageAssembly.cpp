@@ -1,6 +1,7 @@
 #include "mail/MessageAssembly.h"
 
 #include "mail/MailTransport.h"
+#include "mail/MergeValues.h"
 #include "mail/SendRun.h"
 #include "platform/net/RecipientText.h"
 
@@ -33,16 +34,44 @@ void PrepareRunMessage(MailTransport& mail, const SendRunFields& fields) {
         mail.SetSender(fields.from, fields.from);
 }
 
+RunFilling PrepareFilling(const SendRunFields& fields, db::Connection* connection) {
+    RunFilling filling;
+    if (!fields.markdown.isEmpty())
+        filling.formatted = FormattedBody::Render(fields.markdown, fields.markdownFolder);
+    const QString& body = fields.markdown.isEmpty() ? fields.body : fields.markdown;
+    if (connection && NeedsClientColumns({fields.subject, body}))
+        filling.columns = ClientColumns::Read(*connection);
+    return filling;
+}
+
 bool AssembleClientMessage(MailTransport& mail, const SendRunFields& fields,
                            const QString& fullName, const QString& email, const Clock& clock,
                            const DateTimeSeparators& separators) {
-    mail.SetSubject(FillPlaceholders(fields.subject, fullName, clock, separators));
+    return AssembleClientMessage(mail, fields, MessageClient{fullName, email, {}}, nullptr, clock,
+                                 separators);
+}
+
+bool AssembleClientMessage(MailTransport& mail, const SendRunFields& fields,
+                           const MessageClient& client, const FormattedBody* formatted,
+                           const Clock& clock, const DateTimeSeparators& separators) {
+    const QHash<QString, QString> named = NamedValuesFor(client.fullName, client.columns);
+    mail.SetSubject(FillPlaceholders(FillNamedPlaceholders(fields.subject, named), client.fullName,
+                                     clock, separators));
     mail.RemoveParts();
-    for (const QString& path : fields.attachments) mail.AddAttachment(path);
-    mail.AddTextPart(QStringLiteral("text/plain"),
-                     FillPlaceholders(fields.body, fullName, clock, separators));
-    if (email.contains(QLatin1Char('\r')) || email.contains(QLatin1Char('\n'))) return false;
-    mail.SetRecipients(email);
+    if (formatted) {
+        const MergeValues values = MergeValuesFor(client.fullName, named, clock, separators);
+        mail.AddFormattedPart(formatted->plainText(values), formatted->html(values),
+                              formatted->pictures());
+        for (const QString& path : fields.attachments) mail.AddAttachment(path);
+    } else {
+        for (const QString& path : fields.attachments) mail.AddAttachment(path);
+        mail.AddTextPart(QStringLiteral("text/plain"),
+                         FillPlaceholders(FillNamedPlaceholders(fields.body, named),
+                                          client.fullName, clock, separators));
+    }
+    if (client.email.contains(QLatin1Char('\r')) || client.email.contains(QLatin1Char('\n')))
+        return false;
+    mail.SetRecipients(client.email);
     return true;
 }
 
@@ -58,8 +87,11 @@ MessagePreview PreviewMessage(const SendRunFields& fields, const QString& fullNa
                        : QStringLiteral("%1 <%2>").arg(sender->displayName, sender->address);
     preview.to = email;
     preview.date = clock();
-    preview.subject = FillPlaceholders(fields.subject, fullName, clock, separators);
-    preview.body = FillPlaceholders(fields.body, fullName, clock, separators);
+    const QHash<QString, QString> named = NamedValuesFor(fullName, {});
+    preview.subject =
+        FillPlaceholders(FillNamedPlaceholders(fields.subject, named), fullName, clock, separators);
+    preview.body =
+        FillPlaceholders(FillNamedPlaceholders(fields.body, named), fullName, clock, separators);
     for (const QString& path : fields.attachments) {
         const QFileInfo file(path);
         preview.attachments.append(

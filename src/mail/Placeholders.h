@@ -37,5 +37,10 @@ using Clock = std::function<QDateTime()>;
 QString FillPlaceholders(const QString& body, const QString& fullName, const Clock& clock,
                          const DateTimeSeparators& separators);
 
+// The same three steps with the date and time already read and formatted, so that the
+// parts of one message share one reading of the clock.
+QString FillPlaceholders(const QString& body, const QString& fullName, const QString& date,
+                         const QString& time);
+
 // The same with the system clock and the system's separators.
 QString FillPlaceholders(const QString& body, const QString& fullName);

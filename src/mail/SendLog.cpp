@@ -5,8 +5,10 @@
 #include <sqlite3.h>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -241,6 +243,25 @@ public:
                                                   "client_id = ? order by id desc limit 1");
     }
 
+    // Two processes that open a new log at the same moment race to turn it into WAL mode
+    // and to make its tables; SQLite answers the loser "busy" at once, without waiting on
+    // its busy handler (a lock it cannot wait for without risking a deadlock). The loser
+    // starts over until the winner is done, within the same time a busy write may wait.
+    void openAndCheckWhileBusy() {
+        QElapsedTimer waited;
+        waited.start();
+        for (;;) {
+            try {
+                openAndCheck();
+                return;
+            } catch (const SqliteFailure& e) {
+                if (e.code != SQLITE_BUSY || waited.elapsed() >= kBusyTimeoutMs) throw;
+                close();
+                QThread::msleep(20);
+            }
+        }
+    }
+
     // Renames the damaged file (and its WAL and shared-memory files) aside.
     QString keepAside() {
         close();
@@ -300,7 +321,7 @@ public:
         }
         makePrivateFile();
         try {
-            openAndCheck();
+            openAndCheckWhileBusy();
         } catch (const SqliteFailure& e) {
             close();
             if (isDamage(e.code))

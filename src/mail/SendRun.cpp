@@ -104,6 +104,7 @@ private:
         mail_.SetUpSmtpSession(c_.fields.server, s.type, s.ssl == 1, s.port, s.username,
                                s.password);
         PrepareRunMessage(mail_, c_.fields);
+        filling_ = PrepareFilling(c_.fields, q_.connection());
     }
 
     void send() {
@@ -167,8 +168,11 @@ private:
 
     void sendToCurrentClient() {
         const RunClient client = clientAtRecord();
-        const bool addressUsable = AssembleClientMessage(mail_, c_.fields, client.fullName,
-                                                         client.email, c_.clock, c_.separators);
+        const MessageClient filled{client.fullName, client.email,
+                                   filling_.columns.valuesOf(client.id)};
+        const bool addressUsable = AssembleClientMessage(
+            mail_, c_.fields, filled, filling_.formatted ? &*filling_.formatted : nullptr, c_.clock,
+            c_.separators);
         // Known before anything goes out, so that a log names the message a server may hold.
         const QString messageId = QString::fromStdString(net::newMessageId());
         mail_.SetMessageId(messageId);
@@ -463,6 +467,7 @@ private:
     SendRunControl& control_;
     RunClock& clock_;
     Pace pace_;
+    RunFilling filling_;  // rendered and read once per run
     SendRunResult result_;
     qint64 startedMs_ = 0;
     int total_ = 0;

@@ -27,6 +27,12 @@ struct SendRunFields {
     // The chosen attachment paths, in the order chosen. Kept as a list: a path that itself
     // holds ", " stays one attachment.
     QStringList attachments;
+    // A formatted body (Markdown, see FormattedBody), sent with a plain-text part made from
+    // it in place of `body`; empty: `body` goes as the one plain-text part.
+    // (Given a default, so that the front ends that send plain text need not name them.)
+    QString markdown = {};
+    // Where the formatted body's pictures named by a relative path are.
+    QString markdownFolder = {};
 };
 
 // The stored session values the run passes on (the mail settings cache).

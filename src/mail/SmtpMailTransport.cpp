@@ -37,6 +37,10 @@ void SmtpMailTransport::AddAttachment(const QString& path) { message_.addAttachm
 void SmtpMailTransport::AddTextPart(const QString& contentType, const QString& body) {
     message_.addTextPart(contentType, body);
 }
+void SmtpMailTransport::AddFormattedPart(const QString& plainText, const QString& html,
+                                         const std::vector<net::InlinePicture>& pictures) {
+    message_.addFormattedPart(plainText, html, pictures);
+}
 // Each client gets a message of its own: a text that names several mailboxes (or none) is
 // not mailed to all of them but refused when the message is sent.
 void SmtpMailTransport::SetRecipients(const QString& addresses) {

@@ -24,6 +24,8 @@ public:
     void RemoveParts() override;
     void AddAttachment(const QString& path) override;
     void AddTextPart(const QString& contentType, const QString& body) override;
+    void AddFormattedPart(const QString& plainText, const QString& html,
+                          const std::vector<net::InlinePicture>& pictures) override;
     // The text must name exactly one mailbox; otherwise the next Send() fails with the reason
     // before anything is written.
     void SetRecipients(const QString& addresses) override;

@@ -50,6 +50,8 @@ public:
     void RemoveParts() override {}
     void AddAttachment(const QString&) override {}
     void AddTextPart(const QString&, const QString&) override {}
+    void AddFormattedPart(const QString&, const QString&,
+                          const std::vector<net::InlinePicture>&) override {}
     void SetRecipients(const QString& addresses) override { recipient_ = addresses; }
     void SetMessageId(const QString&) override {}
     void Send() override;

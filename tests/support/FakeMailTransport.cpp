@@ -48,6 +48,8 @@ void FakeMailTransport::SetSender(const QString&, const QString&) {}
 void FakeMailTransport::RemoveParts() {}
 void FakeMailTransport::AddAttachment(const QString&) {}
 void FakeMailTransport::AddTextPart(const QString&, const QString&) {}
+void FakeMailTransport::AddFormattedPart(const QString&, const QString&,
+                                         const std::vector<net::InlinePicture>&) {}
 
 void FakeMailTransport::SetRecipients(const QString& addresses) {
     calls.append(QStringLiteral("SetRecipients ") + addresses);

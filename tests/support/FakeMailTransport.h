@@ -41,6 +41,8 @@ public:
     void RemoveParts() override;
     void AddAttachment(const QString& path) override;
     void AddTextPart(const QString& contentType, const QString& body) override;
+    void AddFormattedPart(const QString& plainText, const QString& html,
+                          const std::vector<net::InlinePicture>& pictures) override;
     void SetRecipients(const QString& addresses) override;
     // Not written into `calls`: the IDs differ from run to run.
     void SetMessageId(const QString&) override {}

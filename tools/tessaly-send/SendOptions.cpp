@@ -3,11 +3,11 @@
 namespace {
 
 // The options that take a value, each handled in ParseSendOptions.
-const QStringList kValueOptions = {QStringLiteral("--db"),         QStringLiteral("--server"),
-                                   QStringLiteral("--from"),       QStringLiteral("--subject"),
-                                   QStringLiteral("--body-file"),  QStringLiteral("--attach"),
-                                   QStringLiteral("--rate"),       QStringLiteral("--ids"),
-                                   QStringLiteral("--history-of"), QStringLiteral("--token-store")};
+const QStringList kValueOptions = {
+    QStringLiteral("--db"),         QStringLiteral("--server"),     QStringLiteral("--from"),
+    QStringLiteral("--subject"),    QStringLiteral("--body-file"),  QStringLiteral("--html-file"),
+    QStringLiteral("--attach"),     QStringLiteral("--rate"),       QStringLiteral("--ids"),
+    QStringLiteral("--history-of"), QStringLiteral("--token-store")};
 
 // The switches that take no value, each with the option it turns on.
 const struct {
@@ -43,7 +43,8 @@ std::optional<QVector<qint32>> parseIds(const QString& text) {
 QString SendUsage() {
     return QStringLiteral(
         "usage: tessaly-send [--db FILE] [--server HOST] [--from ADDR] [--subject TEXT]\n"
-        "                    [--body-file FILE] [--attach FILE]... [--ids 3,7,12] [--rate N]\n"
+        "                    [--body-file FILE | --html-file FILE] [--attach FILE]...\n"
+        "                    [--ids 3,7,12] [--rate N]\n"
         "                    [--dry-run] [--skip-sent | --resend] [--resend-unknown]\n"
         "                    [--per-client] [--new-log]\n"
         "       tessaly-send --history [N] [--json]\n"
@@ -51,9 +52,14 @@ QString SendUsage() {
         "       tessaly-send -h | --help | --version\n"
         "       tessaly-send [--db FILE] [--token-store keyring|file] --sign-in | --sign-out\n"
         "Sends one message to each chosen client of the database, with [FULLNAME], [DATE]\n"
-        "and [TIME] filled in the subject and the body; --from takes an address or a name\n"
-        "and an address (\"Office Mailer <office@example.com>\"). Status lines go to stdout, "
-        "oldest first (a client the\n"
+        "and [TIME] filled in the subject and the body, as are [FIRSTNAME] and [LASTNAME]\n"
+        "(the full name's first and last word, titles such as Dr., Mrs. or Herr left out)\n"
+        "and [COLUMN] for any other column of tblClients ([COMPANY] for a column Company,\n"
+        "blanks left out). --html-file FILE sends a formatted body written in Markdown: an\n"
+        "HTML part with the pictures the file shows (local files, looked for beside it), and\n"
+        "a plain-text part made from it; HTML in the file is shown as text. --from takes an\n"
+        "address or a name and an address (\"Office Mailer <office@example.com>\"). Status\n"
+        "lines go to stdout, oldest first (a client the\n"
         "server refused as \"Failed: ADDRESS: REASON\", one cut off before the end of its\n"
         "message as \"Not sent: ...\", one whose end went out unanswered as \"May have arrived:\n"
         "...\"), then one line \"address (reason)\" per client that did not surely get it.\n"
@@ -139,6 +145,8 @@ std::optional<SendOptions> ParseSendOptions(const QStringList& arguments, QStrin
             options.subject = value;
         } else if (name == QLatin1String("--body-file")) {
             options.bodyFile = value;
+        } else if (name == QLatin1String("--html-file")) {
+            options.htmlFile = value;
         } else if (name == QLatin1String("--attach")) {
             options.attachments.append(value);
         } else if (name == QLatin1String("--rate")) {
@@ -169,6 +177,12 @@ std::optional<SendOptions> ParseSendOptions(const QStringList& arguments, QStrin
                 return std::nullopt;
             }
         }
+    }
+    if (!options.bodyFile.isEmpty() && !options.htmlFile.isEmpty()) {
+        *error = QStringLiteral(
+            "give --body-file or --html-file, not both: the plain text of a "
+            "formatted body is made from its file");
+        return std::nullopt;
     }
     return options;
 }

@@ -13,6 +13,8 @@ struct SendOptions {
     std::optional<QString> from;
     QString subject;
     QString bodyFile;
+    // A formatted body: a Markdown file, sent as HTML with a plain-text alternative.
+    QString htmlFile;
     QStringList attachments;
     std::optional<QVector<qint32>> ids;  // none: every client
     bool dryRun = false;

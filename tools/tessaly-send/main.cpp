@@ -7,6 +7,7 @@
 
 #include "common/uGeneralCalcs.h"
 #include "mail/BackgroundTransport.h"
+#include "mail/FormattedBody.h"
 #include "mail/MailSettings.h"
 #include "mail/Mailing.h"
 #include "mail/MessageAssembly.h"
@@ -24,6 +25,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <csignal>
 #include <cstdio>
@@ -67,6 +69,19 @@ QString readBody(const QString& path) {
     return QString::fromUtf8(file.readAll());
 }
 
+// The formatted body and the folder its pictures are looked for in. It is rendered once
+// here too, so that a picture that cannot be read stops the run before the send log is
+// opened, as an attachment that cannot be read does.
+void readFormattedBody(const QString& path, SendRunFields& fields) {
+    fields.markdown = readBody(path);
+    fields.markdownFolder = QFileInfo(path).absolutePath();
+    try {
+        FormattedBody::Render(fields.markdown, fields.markdownFolder);
+    } catch (const FormattedBodyError& e) {
+        throw CannotStart(e.what());
+    }
+}
+
 void checkAttachments(const QStringList& paths) {
     for (const QString& path : paths) {
         QFile file(path);
@@ -103,9 +118,13 @@ int dryRun(SendRunContext& run) {
     if (run.clients->eof()) throw CannotStart("no client is chosen");
     auto& transport = static_cast<SmtpMailTransport&>(*run.mail);
     PrepareRunMessage(transport, run.fields);
-    const QString email = run.clients->asString(QStringLiteral("Email"));
-    if (!AssembleClientMessage(transport, run.fields,
-                               run.clients->asString(QStringLiteral("FullName")), email, run.clock,
+    const RunFilling filling = PrepareFilling(run.fields, run.clients->connection());
+    const qint32 id = qint32(run.clients->asInteger(QStringLiteral("ID")));
+    const MessageClient client{run.clients->asString(QStringLiteral("FullName")),
+                               run.clients->asString(QStringLiteral("Email")),
+                               filling.columns.valuesOf(id)};
+    if (!AssembleClientMessage(transport, run.fields, client,
+                               filling.formatted ? &*filling.formatted : nullptr, run.clock,
                                run.separators))
         throw CannotStart(kLineBreakInAddress);
     transport.message().validate();
@@ -200,6 +219,7 @@ int run(const SendOptions& options) {
     context.fields = {options.server.value_or(MailSettings.SMTP),
                       options.from.value_or(MailSettings.FromEmail), options.subject,
                       readBody(options.bodyFile), options.attachments};
+    if (!options.htmlFile.isEmpty()) readFormattedBody(options.htmlFile, context.fields);
     checkAttachments(context.fields.attachments);
     context.settings = {MailSettings.Type, MailSettings.Port, MailSettings.Username,
                         MailSettings.Password, MailSettings.SSL};
