@@ -31,12 +31,6 @@ QString cacheKey(OAuthProvider provider, const QString& account) {
     return keyringName(provider) + QLatin1Char('\n') + account;
 }
 
-QString settingsFile() {
-    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Tessaly"),
-                     QStringLiteral("Tessaly"))
-        .fileName();
-}
-
 QString setting(const QString& name, const QString& fallback = {}) {
     QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Tessaly"),
                        QStringLiteral("Tessaly"));
@@ -57,7 +51,7 @@ TokenStoreUnusable keyringUnusable(const std::exception& why) {
                        "private file instead: run tessaly-send --token-store file --sign-in, and "
                        "set TokenStore=file under [OAuth] in %2 so that the program and "
                        "scheduled runs of tessaly-send use it too.")
-            .arg(QString::fromUtf8(why.what()), settingsFile())
+            .arg(QString::fromUtf8(why.what()), oauthSettingsFile())
             .toStdString());
 }
 
@@ -113,7 +107,7 @@ oauth::OAuthClient clientFor(OAuthProvider provider) {
     if (registration.clientId.isEmpty()) {
         const QString name =
             provider == OAuthProvider::Microsoft ? "MicrosoftClientId" : "GoogleClientId";
-        const QString file = settingsFile();
+        const QString file = oauthSettingsFile();
         throw oauth::SignInError(
             QStringLiteral("The program is not registered with this provider: set %1 under "
                            "[OAuth] in %2.")
@@ -140,7 +134,15 @@ oauth::OAuthClient clientForSignIn(OAuthProvider provider, const oauth::SignInCa
 
 }  // namespace
 
+QString oauthSettingsFile() {
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Tessaly"),
+                     QStringLiteral("Tessaly"))
+        .fileName();
+}
+
 void useTokenStore(TokenStore store) { chosenStore() = store; }
+
+bool tokenFileIsTheSetting() { return setting("TokenStore") == QLatin1String("file"); }
 
 TokenStore tokenStore() {
     if (chosenStore()) return *chosenStore();
@@ -149,7 +151,7 @@ TokenStore tokenStore() {
     if (value == QLatin1String("file")) return TokenStore::File;
     throw TokenStoreUnusable(QStringLiteral("TokenStore under [OAuth] in %1 is \"%2\"; it takes "
                                             "keyring or file.")
-                                 .arg(settingsFile(), value)
+                                 .arg(oauthSettingsFile(), value)
                                  .toStdString());
 }
 

@@ -35,8 +35,13 @@ struct TokenStoreUnusable : std::runtime_error {
 // a program's own option (useTokenStore), chooses it.
 enum class TokenStore { Keyring, File };
 
+// The user's settings file that holds [OAuth] (~/.config/Tessaly/Tessaly.ini).
+QString oauthSettingsFile();
+
 // Overrides the setting for this process.
 void useTokenStore(TokenStore store);
+// True when the user's settings choose the token file, whatever this process uses.
+bool tokenFileIsTheSetting();
 // The store this process uses; throws TokenStoreUnusable for a setting it does not know.
 TokenStore tokenStore();
 // "the desktop keyring", or "the file <path>".

@@ -137,6 +137,11 @@ TEST_F(SendToolSignIn, SignInThenAScheduledRunWithoutABusSendWithTheTokenFile) {
     EXPECT_TRUE(signIn.out.contains(kAccount + " is signed in; the sign-in is kept in the file " +
                                     file + "."))
         << signIn.out.toStdString();
+    EXPECT_TRUE(
+        signIn.out.contains("Give --token-store file to every later run as well, or set "
+                            "TokenStore=file under [OAuth] in " +
+                            qEnvironmentVariable("XDG_CONFIG_HOME") + "/Tessaly/Tessaly.ini."))
+        << signIn.out.toStdString();
     EXPECT_EQ(peers_.identity->grants(kDeviceGrant), 2);
     EXPECT_EQ(modeOf(file), 0600u);
     EXPECT_EQ(modeOf(QFileInfo(file).absolutePath()), 0700u);

@@ -169,6 +169,11 @@ int signIn() {
     }
     printLine(QStringLiteral("%1 is signed in; the sign-in is kept in %2.")
                   .arg(account, mail::tokenStorePlace()));
+    // A file chosen for this run only is found by later runs only when they choose it too.
+    if (mail::tokenStore() == mail::TokenStore::File && !mail::tokenFileIsTheSetting())
+        printLine(QStringLiteral("Give --token-store file to every later run as well, or set "
+                                 "TokenStore=file under [OAuth] in %1.")
+                      .arg(mail::oauthSettingsFile()));
     return kAllSent;
 }
 
