@@ -250,7 +250,7 @@ void TfrmSetUp::btnSignInClick() {
         try {
             mail::signInWithBrowser(
                 provider, account,
-                [this, provider](const QUrl& url) { return openSignInPage(provider, url); },
+                [this, provider](const QUrl& url) { return openSignInPage(provider, url); }, {},
                 &cancel);
         } catch (const oauth::NoBrowser&) {
             if (provider != mail::OAuthProvider::Microsoft) throw;
@@ -264,7 +264,7 @@ void TfrmSetUp::btnSignInClick() {
                             .arg(prompt.userCode),
                         prompt.verificationUri.toString());
                 },
-                &cancel);
+                {}, &cancel);
         }
         endSignInWait();
         ui::showInformation(QString("%1 is signed in.").arg(account));

@@ -102,7 +102,8 @@ bool forgetToken(OAuthProvider provider, const QString& account) {
     });
 }
 
-oauth::OAuthClient clientFor(OAuthProvider provider) {
+oauth::OAuthClient clientFor(OAuthProvider provider,
+                             const oauth::OAuthClient::StatusHandler& onStatus) {
     const oauth::ClientRegistration registration = oauthRegistration(provider);
     if (registration.clientId.isEmpty()) {
         const QString name =
@@ -113,9 +114,11 @@ oauth::OAuthClient clientFor(OAuthProvider provider) {
                            "[OAuth] in %2.")
                 .arg(name, file)
                 .toStdString(),
-            false);
+            oauth::SignInError::Kind::Refused);
     }
-    return oauth::OAuthClient(oauthEndpoints(provider), registration);
+    oauth::OAuthClient client(oauthEndpoints(provider), registration);
+    client.setStatusHandler(onStatus);
+    return client;
 }
 
 void keep(OAuthProvider provider, const QString& account, const oauth::Tokens& tokens) {
@@ -125,8 +128,10 @@ void keep(OAuthProvider provider, const QString& account, const oauth::Tokens& t
 
 // Registration and store are checked before the provider is asked anything: a grant the
 // person gives must not be lost for want of a place to keep it.
-oauth::OAuthClient clientForSignIn(OAuthProvider provider, const oauth::SignInCancel* cancel) {
-    oauth::OAuthClient client = clientFor(provider);
+oauth::OAuthClient clientForSignIn(OAuthProvider provider,
+                                   const oauth::OAuthClient::StatusHandler& onStatus,
+                                   const oauth::SignInCancel* cancel) {
+    oauth::OAuthClient client = clientFor(provider, onStatus);
     checkTokenStore();
     client.setCancel(cancel);
     return client;
@@ -176,6 +181,11 @@ std::optional<OAuthProvider> oauthProviderOf(const QString& authenticationType) 
     return std::nullopt;
 }
 
+// The scopes name what is asked for, and the OpenID Connect ones make the provider say who
+// signed in (Microsoft: preferred_username with profile, email with email; Google: email).
+// Microsoft takes an http redirect on 127.0.0.1 only when it is entered in the application's
+// manifest by hand, while its registration page offers http://localhost, so Microsoft keeps
+// "localhost"; Google takes the IP literal on any port.
 oauth::Endpoints oauthEndpoints(OAuthProvider provider) {
     if (provider == OAuthProvider::Microsoft) {
         const QString authority =
@@ -184,11 +194,16 @@ oauth::Endpoints oauthEndpoints(OAuthProvider provider) {
         return {QUrl(setting("MicrosoftAuthorizeUrl", authority + "authorize")),
                 QUrl(setting("MicrosoftTokenUrl", authority + "token")),
                 QUrl(setting("MicrosoftDeviceUrl", authority + "devicecode")),
-                QStringLiteral("https://outlook.office.com/SMTP.Send offline_access")};
+                QStringLiteral("https://outlook.office.com/SMTP.Send offline_access"),
+                QStringLiteral("openid email profile"),
+                QStringLiteral("localhost")};
     }
     return {QUrl(setting("GoogleAuthorizeUrl", "https://accounts.google.com/o/oauth2/v2/auth")),
-            QUrl(setting("GoogleTokenUrl", "https://oauth2.googleapis.com/token")), QUrl(),
-            QStringLiteral("https://mail.google.com/")};
+            QUrl(setting("GoogleTokenUrl", "https://oauth2.googleapis.com/token")),
+            QUrl(),
+            QStringLiteral("https://mail.google.com/"),
+            QStringLiteral("openid email"),
+            QStringLiteral("127.0.0.1")};
 }
 
 oauth::ClientRegistration oauthRegistration(OAuthProvider provider) {
@@ -198,15 +213,18 @@ oauth::ClientRegistration oauthRegistration(OAuthProvider provider) {
 
 void signInWithBrowser(OAuthProvider provider, const QString& account,
                        const oauth::OAuthClient::BrowserLauncher& openBrowser,
+                       const oauth::OAuthClient::StatusHandler& onStatus,
                        const oauth::SignInCancel* cancel) {
     keep(provider, account,
-         clientForSignIn(provider, cancel).signInWithBrowser(account, openBrowser));
+         clientForSignIn(provider, onStatus, cancel).signInWithBrowser(account, openBrowser));
 }
 
 void signInWithDeviceCode(OAuthProvider provider, const QString& account,
                           const oauth::OAuthClient::DevicePromptHandler& showPrompt,
+                          const oauth::OAuthClient::StatusHandler& onStatus,
                           const oauth::SignInCancel* cancel) {
-    keep(provider, account, clientForSignIn(provider, cancel).signInWithDeviceCode(showPrompt));
+    keep(provider, account,
+         clientForSignIn(provider, onStatus, cancel).signInWithDeviceCode(account, showPrompt));
 }
 
 bool hasStoredSignIn(OAuthProvider provider, const QString& account) {
@@ -218,7 +236,8 @@ bool signOut(OAuthProvider provider, const QString& account) {
     return forgetToken(provider, account);
 }
 
-QString accessToken(OAuthProvider provider, const QString& account, bool renew) {
+QString accessToken(OAuthProvider provider, const QString& account, bool renew,
+                    const oauth::OAuthClient::StatusHandler& onStatus) {
     const QString key = cacheKey(provider, account);
     const auto cached = cache().constFind(key);
     if (!renew && cached != cache().cend() &&
@@ -237,11 +256,18 @@ QString accessToken(OAuthProvider provider, const QString& account, bool renew) 
                 .toStdString());
     }
     try {
-        const oauth::Tokens tokens = clientFor(provider).refresh(*refreshToken);
+        const oauth::Tokens tokens = clientFor(provider, onStatus).refresh(*refreshToken);
         keep(provider, account, tokens);
         return tokens.accessToken;
     } catch (const oauth::SignInError& e) {
-        if (!e.refused) throw;
+        if (e.kind != oauth::SignInError::Kind::GrantInvalid) {
+            if (!e.temporary()) throw;
+            throw oauth::SignInError(
+                QStringLiteral("%1 The sign-in for %2 stays stored; the next attempt uses it.")
+                    .arg(QString::fromStdString(e.what()), account)
+                    .toStdString(),
+                e.kind);
+        }
         forgetToken(provider, account);
         throw SignInNeeded(
             QStringLiteral("Sign in again: the sign-in for %1 is no longer valid. %2")

@@ -65,13 +65,16 @@ oauth::ClientRegistration oauthRegistration(OAuthProvider provider);
 
 // Signs the account in (browser or device code) and keeps the refresh token in the token
 // store. The store is checked first: one that cannot keep it is refused before the provider
-// is asked anything. Throws TokenStoreUnusable, oauth::SignInError (SignInCancelled when
-// `cancel` ended it) or oauth::KeyringError.
+// is asked anything. Throws TokenStoreUnusable, oauth::SignInError (a sign-in for another
+// account than `account` among them, before anything is kept; SignInCancelled when `cancel`
+// ended it) or oauth::KeyringError. `onStatus` hears of a provider that is slow to answer.
 void signInWithBrowser(OAuthProvider provider, const QString& account,
                        const oauth::OAuthClient::BrowserLauncher& openBrowser,
+                       const oauth::OAuthClient::StatusHandler& onStatus = {},
                        const oauth::SignInCancel* cancel = nullptr);
 void signInWithDeviceCode(OAuthProvider provider, const QString& account,
                           const oauth::OAuthClient::DevicePromptHandler& showPrompt,
+                          const oauth::OAuthClient::StatusHandler& onStatus = {},
                           const oauth::SignInCancel* cancel = nullptr);
 
 // Throws TokenStoreUnusable when the store cannot be read, rather than answer false.
@@ -83,7 +86,11 @@ bool signOut(OAuthProvider provider, const QString& account);
 
 // An access token for the account: the one this process holds while it is good for more than
 // a minute, else a fresh one from the stored refresh token; `renew` asks for a fresh one in any
-// case (the server refused the last). Access tokens live in this process only.
-QString accessToken(OAuthProvider provider, const QString& account, bool renew);
+// case (the server refused the last). Access tokens live in this process only. Only the
+// provider's word that the grant is gone (invalid_grant) forgets the stored sign-in and throws
+// SignInNeeded; a provider that cannot answer for now is asked again (each pause told through
+// `onStatus`), and if it still cannot, oauth::SignInError is thrown with the sign-in kept.
+QString accessToken(OAuthProvider provider, const QString& account, bool renew,
+                    const oauth::OAuthClient::StatusHandler& onStatus = {});
 
 }  // namespace mail

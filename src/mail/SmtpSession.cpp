@@ -56,7 +56,7 @@ void SmtpSession::SetUpSmtpSession(const QString& host, const QString& authentic
         client_.setAuthentication(net::SmtpAuthentication::OAuth2);
         client_.setUseEhlo(true);
         client_.setAccessTokenSource([this, provider](bool renew) {
-            return accessToken(*provider, client_.username(), renew);
+            return accessToken(*provider, client_.username(), renew, onStatus_);
         });
     } else {
         client_.setAuthentication(net::SmtpAuthentication::None);
@@ -75,6 +75,7 @@ bool SmtpSession::Connected() { return client_.connected(); }
 void SmtpSession::Disconnect() { client_.disconnect(); }
 
 void SmtpSession::setOnStatus(StatusHandler handler) {
+    onStatus_ = handler;
     client_.setStatusHandler(std::move(handler));
 }
 

@@ -45,6 +45,7 @@ public:
 
 private:
     net::SmtpClient client_;
+    StatusHandler onStatus_;  // the client's status lines, and a sign-in's pauses beside them
 };
 
 // True when a failure's message says that a connection timed out ("Connection timed out",

@@ -49,6 +49,7 @@ protected:
         if (!missing.isEmpty()) GTEST_SKIP() << missing.toStdString();
         QString error;
         ASSERT_TRUE(peers_.start(&error)) << error.toStdString();
+        peers_.identity->control({{"account", kAccount}});  // who approves the code
         ASSERT_TRUE(dir_.isValid());
         makeCertificateFolder();
     }

@@ -111,6 +111,7 @@ TEST_F(SignInWindowTest, SignInThenTheTestMessageGoesWithTheToken) {
         const QString& account = c.account;
         TfrmSetUp& w = openOn("OAuth 2.0 (Microsoft 365)", account);
         if (!c.browser) w.openBrowser = [](const QUrl&) { return false; };
+        peers_.identity->control({{"account", account}});  // who approves the code
         QString line;
         QString address;
         // Without a browser the line changes once the provider has given the code.
@@ -298,6 +299,7 @@ TEST_F(SignInWindowTest, OnADisplayTheOpenersExitStatusDecidesWhetherTheCodeStan
         script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         ui::MessageBoxes::clearShown();
         const int before = peers_.identity->grants(deviceGrant);
+        peers_.identity->control({{"account", c.account}});  // who approves the code
         TfrmSetUp& w = openOn("OAuth 2.0 (Microsoft 365)", c.account, true);
         QStringList lines;
         QTimer watch;
