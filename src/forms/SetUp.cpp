@@ -25,6 +25,7 @@
 #include <QShowEvent>
 #include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -250,8 +251,8 @@ void TfrmSetUp::btnSignInClick() {
         try {
             mail::signInWithBrowser(
                 provider, account,
-                [this, provider](const QUrl& url) { return openSignInPage(provider, url); }, {},
-                &cancel);
+                [this, provider](const QUrl& url) { return openSignInPage(provider, url); },
+                [this](const QString& status) { showSignInStatus(status); }, &cancel);
         } catch (const oauth::NoBrowser&) {
             if (provider != mail::OAuthProvider::Microsoft) throw;
             // No browser on this machine: sign in with a code on another device.
@@ -264,7 +265,7 @@ void TfrmSetUp::btnSignInClick() {
                             .arg(prompt.userCode),
                         prompt.verificationUri.toString());
                 },
-                {}, &cancel);
+                [this](const QString& status) { showSignInStatus(status); }, &cancel);
         }
         endSignInWait();
         ui::showInformation(QString("%1 is signed in.").arg(account));
@@ -291,17 +292,37 @@ bool TfrmSetUp::openSignInPage(mail::OAuthProvider provider, const QUrl& url) {
 }
 
 void TfrmSetUp::showSignInWait(const QString& line, const QString& address) {
+    signInWaitLine_ = line;
     lblSignIn->setText(line);
     txtSignInAddress->setText(address);
     txtSignInAddress->setCursorPosition(0);
-    txtSignInAddress->setVisible(!address.isEmpty());
+    placeSignInWait();
+}
+
+// A provider that is slow to answer: said under what the sign-in waits for, which stays.
+void TfrmSetUp::showSignInStatus(const QString& status) {
+    lblSignIn->setText(signInWaitLine_ + QLatin1Char('\n') + status);
+    placeSignInWait();
+}
+
+// The line takes the height its text needs, the address goes below it, and the window grows
+// to hold both.
+void TfrmSetUp::placeSignInWait() {
+    const int lineHeight =
+        std::max(kSignInLineHeight - 4, lblSignIn->heightForWidth(lblSignIn->width()));
+    lblSignIn->setFixedHeight(lineHeight);
     lblSignIn->show();
-    setFixedSize(kWindowWidth, kWindowHeight + kSignInLineHeight +
-                                   (address.isEmpty() ? 0 : kSignInAddressHeight));
+    int height = kWindowHeight + lineHeight + 4;
+    const bool address = !txtSignInAddress->text().isEmpty();
+    txtSignInAddress->move(txtSignInAddress->x(), height - 2);
+    txtSignInAddress->setVisible(address);
+    if (address) height += kSignInAddressHeight;
+    setFixedSize(kWindowWidth, height);
 }
 
 void TfrmSetUp::endSignInWait() {
     signInCancel_ = nullptr;
+    signInWaitLine_.clear();
     lblSignIn->hide();
     lblSignIn->clear();
     txtSignInAddress->hide();

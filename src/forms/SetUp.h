@@ -107,9 +107,12 @@ private:
     std::optional<std::pair<mail::OAuthProvider, QString>> signInAccount();
     bool openSignInPage(mail::OAuthProvider provider, const QUrl& url);
     void showSignInWait(const QString& line, const QString& address = {});
+    void showSignInStatus(const QString& status);
+    void placeSignInWait();
     void endSignInWait();
     // Set while a sign-in runs; Cancel and closing the window end it.
     oauth::SignInCancel* signInCancel_ = nullptr;
+    QString signInWaitLine_;
     void buildPasswordConsent();
     std::function<bool()> checkInternet_;
     ui::CloseQuestion closeQuestion_;

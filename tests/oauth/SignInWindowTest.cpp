@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 #include <QGuiApplication>
+#include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -341,6 +342,29 @@ TEST_F(SignInWindowTest, ASignInThatCouldNotBeKeptIsRefusedBeforeTheBrowserOpens
     EXPECT_TRUE(peers_.opened.isEmpty()) << "the browser was asked first";
     EXPECT_TRUE(peers_.identity->requests().isEmpty());
     EXPECT_TRUE(w.btnSignIn->isEnabled());
+}
+
+TEST_F(SignInWindowTest, AProviderSlowToAnswerIsSaidUnderWhatTheSignInWaitsFor) {
+    peers_.identity->control(
+        {{"faults", QJsonObject{{"authorization_code", QJsonArray{"temporarily_unavailable"}}}},
+         {"retry_after", 1}});
+    TfrmSetUp& w = openOn("OAuth 2.0 (Microsoft 365)", "slow@tenant.test");
+    QStringList lines;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        const QString text = w.lblSignIn->isVisible() ? w.lblSignIn->text() : QString();
+        if (!text.isEmpty() && (lines.isEmpty() || lines.last() != text)) lines << text;
+    });
+    watch.start(10);
+    QTest::mouseClick(w.btnSignIn, Qt::LeftButton);
+    watch.stop();
+    EXPECT_EQ(shownBoxes(), QList<Box>{information("slow@tenant.test is signed in.")});
+    ASSERT_EQ(lines.size(), 2) << lines.join(" | ").toStdString();
+    EXPECT_EQ(lines[0], "Waiting for you to sign in in your web browser…");
+    EXPECT_TRUE(lines[1].startsWith(lines[0] + "\nThe sign-in server "));
+    EXPECT_TRUE(lines[1].endsWith("trying again in 1 s (attempt 2 of 4)."))
+        << lines[1].toStdString();
+    EXPECT_EQ(w.height(), 249);
 }
 
 }  // namespace
