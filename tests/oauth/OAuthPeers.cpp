@@ -62,6 +62,10 @@ bool OAuthPeers::start(QString* error, Trust trust) {
     return true;
 }
 
+QStringList OAuthPeers::browserCommand() const {
+    return {"/usr/bin/python3", testpeers::peerScript("test_browser.py"), ca_};
+}
+
 oauth::OAuthClient::BrowserLauncher OAuthPeers::browser(bool strangersFirst) {
     return [this, strangersFirst](const QUrl& url) {
         opened << url;

@@ -35,6 +35,8 @@ public:
     // The status and text of the page the listener showed the browser last (waits for it).
     QJsonObject lastPage() const;
     QJsonObject strangers() const;
+    // The plain browser as a command line, the address to follow to be put last.
+    QStringList browserCommand() const;
 
     std::unique_ptr<testpeers::AiosmtpdPeer> smtp;
     std::unique_ptr<testpeers::IdentityServer> identity;

@@ -7,7 +7,7 @@ const QStringList kValueOptions = {
     QStringLiteral("--db"),         QStringLiteral("--server"),    QStringLiteral("--from"),
     QStringLiteral("--subject"),    QStringLiteral("--body-file"), QStringLiteral("--html-file"),
     QStringLiteral("--attach"),     QStringLiteral("--rate"),      QStringLiteral("--ids"),
-    QStringLiteral("--history-of"), QStringLiteral("--timeout")};
+    QStringLiteral("--history-of"), QStringLiteral("--timeout"),   QStringLiteral("--token-store")};
 
 // The switches that take no value, each with the option it turns on.
 const struct {
@@ -15,6 +15,7 @@ const struct {
     bool SendOptions::*flag;
 } kSwitches[] = {{"--dry-run", &SendOptions::dryRun},
                  {"--sign-in", &SendOptions::signIn},
+                 {"--sign-out", &SendOptions::signOut},
                  {"--json", &SendOptions::json},
                  {"--resend-unknown", &SendOptions::resendUnknown},
                  {"--per-client", &SendOptions::perClient},
@@ -49,7 +50,7 @@ QString SendUsage() {
         "       tessaly-send --history [N] [--json]\n"
         "       tessaly-send --history-of ID [--json]\n"
         "       tessaly-send -h | --help | --version\n"
-        "       tessaly-send [--db FILE] --sign-in\n"
+        "       tessaly-send [--db FILE] [--token-store keyring|file] --sign-in | --sign-out\n"
         "Sends one message to each chosen client of the database, with [FULLNAME], [DATE]\n"
         "and [TIME] filled in the subject and the body, as are [FIRSTNAME] and [LASTNAME]\n"
         "(the full name's first and last word, titles such as Dr., Mrs. or Herr left out)\n"
@@ -85,7 +86,10 @@ QString SendUsage() {
         "With an OAuth 2.0 type in the settings, --sign-in signs the settings' account in "
         "(Microsoft\n"
         "365: with a code entered on any device; Google: in a browser on this machine) and keeps\n"
-        "the grant in the desktop keyring.\n");
+        "the grant in the desktop keyring; --sign-out removes it. Without a desktop session\n"
+        "(a scheduled job), --token-store file keeps it in a file only you may read instead\n"
+        "($XDG_STATE_HOME/tessaly/sign-in-tokens.json); give it to every run, or set\n"
+        "TokenStore=file under [OAuth] in ~/.config/Tessaly/Tessaly.ini.\n");
 }
 
 std::optional<SendOptions> ParseSendOptions(const QStringList& arguments, QString* error,
@@ -162,6 +166,12 @@ std::optional<SendOptions> ParseSendOptions(const QStringList& arguments, QStrin
                 *error = QStringLiteral("--timeout takes a whole number of seconds: ") + value;
                 return std::nullopt;
             }
+        } else if (name == QLatin1String("--token-store")) {
+            if (value != QLatin1String("keyring") && value != QLatin1String("file")) {
+                *error = QStringLiteral("--token-store takes keyring or file: ") + value;
+                return std::nullopt;
+            }
+            options.tokenStore = value;
         } else if (name == QLatin1String("--history-of")) {
             bool ok = false;
             options.historyOf = value.toLongLong(&ok);

@@ -22,7 +22,10 @@ struct SendOptions {
     // The time limit for connecting, for each reply and for a write that makes no progress;
     // 0: the client's own (30 s to connect, 60 s for the rest).
     int timeoutSeconds = 0;
-    bool signIn = false;  // sign the settings record's account in instead of sending
+    bool signIn = false;   // sign the settings record's account in instead of sending
+    bool signOut = false;  // remove the stored sign-in of the settings record's account
+    // Where sign-ins are kept, "keyring" or "file"; empty: as the user's settings say.
+    QString tokenStore;
     // Clients who already received this mailing (or may have) are left out and listed.
     bool skipSent = true;
     // With skipSent: clients whose message may have arrived are sent to again.

@@ -58,8 +58,13 @@ QString LoopbackListener::redirectUri() const {
     return QStringLiteral("http://%1:%2/").arg(host_).arg(server_->serverPort());
 }
 
-std::optional<QUrlQuery> LoopbackListener::awaitRedirect(const QString& state, int waitMs) {
+std::optional<QUrlQuery> LoopbackListener::awaitRedirect(const QString& state, int waitMs,
+                                                         const SignInCancel* cancel) {
     QEventLoop loop;
+    if (cancel) {
+        if (cancel->requested()) return std::nullopt;
+        QObject::connect(cancel, &SignInCancel::cancelled, &loop, &QEventLoop::quit);
+    }
     QTimer::singleShot(waitMs, &loop, &QEventLoop::quit);
     for (QTcpServer* server : {server_.get(), server6_.get()}) {
         if (!server) continue;

@@ -11,6 +11,8 @@
 
 namespace oauth {
 
+class SignInCancel;
+
 // The loopback end of a browser sign-in (RFC 8252, 7.3): a small HTTP listener on a free port
 // that waits for the provider's redirect. Any local process can reach it, so it takes only
 // the request that carries this sign-in's `state`; every other request gets a page of its
@@ -33,8 +35,10 @@ public:
     QString redirectUri() const;
 
     // The query of the first redirect to "/" with this `state` and a code or an error; empty
-    // when none came within `waitMs`. The browser that brought it waits for tellBrowser().
-    std::optional<QUrlQuery> awaitRedirect(const QString& state, int waitMs);
+    // when none came within `waitMs`, or when `cancel` was cancelled first. The browser that
+    // brought it waits for tellBrowser().
+    std::optional<QUrlQuery> awaitRedirect(const QString& state, int waitMs,
+                                           const SignInCancel* cancel = nullptr);
 
     // The page the browser of the redirect shows: what became of the sign-in.
     void tellBrowser(const QString& text);

@@ -142,12 +142,20 @@ HttpAnswer postForm(const QUrl& url, const Form& form) {
     return answer;
 }
 
+void throwIfCancelled(const SignInCancel* cancel) {
+    if (cancel && cancel->requested()) throw SignInCancelled();
+}
+
 // A pause that lets the event loop run (the window paints, the listener answers); never
 // shorter than asked, as a coarse timer may be, since a provider counts the interval.
-void pause(int seconds) {
+// Cancelling ends it at once, and throws.
+void pause(int seconds, const SignInCancel* cancel) {
+    throwIfCancelled(cancel);
     QEventLoop loop;
+    if (cancel) QObject::connect(cancel, &SignInCancel::cancelled, &loop, &QEventLoop::quit);
     QTimer::singleShot(seconds * 1000, Qt::PreciseTimer, &loop, &QEventLoop::quit);
     loop.exec();
+    throwIfCancelled(cancel);
 }
 
 void tell(const OAuthClient::StatusHandler& status, const QString& line) {
@@ -182,7 +190,8 @@ QString whatCame(const HttpAnswer& answer) {
 
 // A token request, asked again while the provider cannot answer it for now.
 HttpAnswer postWithRetries(const QUrl& url, const Form& form,
-                           const OAuthClient::StatusHandler& status) {
+                           const OAuthClient::StatusHandler& status,
+                           const SignInCancel* cancel = nullptr) {
     for (int attempt = 1;; ++attempt) {
         HttpAnswer answer = postForm(url, form);
         if (!answer.temporary() || attempt == OAuthClient::kAttempts) return answer;
@@ -194,7 +203,7 @@ HttpAnswer postWithRetries(const QUrl& url, const Form& form,
                          .arg(wait)
                          .arg(attempt + 1)
                          .arg(OAuthClient::kAttempts));
-        pause(wait);
+        pause(wait, cancel);
     }
 }
 
@@ -267,6 +276,11 @@ QJsonObject redirectError(const QUrlQuery& redirect) {
 
 }  // namespace
 
+void SignInCancel::cancel() {
+    requested_ = true;
+    emit cancelled();
+}
+
 OAuthClient::OAuthClient(Endpoints endpoints, ClientRegistration registration)
     : endpoints_(std::move(endpoints)), registration_(std::move(registration)) {}
 
@@ -293,7 +307,8 @@ Tokens OAuthClient::signInWithBrowser(const QString& account, const BrowserLaunc
                  QUrl::StrictMode);
     if (!openBrowser(url)) throw NoBrowser();
 
-    const std::optional<QUrlQuery> answer = listener.awaitRedirect(state, waitMs);
+    const std::optional<QUrlQuery> answer = listener.awaitRedirect(state, waitMs, cancel_);
+    throwIfCancelled(cancel_);
     if (!answer) {
         throw SignInError("The sign-in in the browser was not finished in time.",
                           Kind::Unreachable);
@@ -312,7 +327,7 @@ Tokens OAuthClient::signInWithBrowser(const QString& account, const BrowserLaunc
                   {"code_verifier", verifier}};
         if (!registration_.clientSecret.isEmpty())
             form.append({"client_secret", registration_.clientSecret});
-        const HttpAnswer granted = postWithRetries(endpoints_.token, form, status_);
+        const HttpAnswer granted = postWithRetries(endpoints_.token, form, status_, cancel_);
         const Tokens tokens = tokensFrom(granted);
         requireAccount(granted, registration_.clientId, account);
         listener.tellBrowser(
@@ -331,9 +346,10 @@ Tokens OAuthClient::signInWithDeviceCode(const QString& account,
                                          const DevicePromptHandler& showPrompt) const {
     if (endpoints_.device.isEmpty())
         throw SignInError("This provider offers no sign-in by code.", Kind::Refused);
-    const HttpAnswer started = postWithRetries(
-        endpoints_.device,
-        {{"client_id", registration_.clientId}, {"scope", signInScope(endpoints_)}}, status_);
+    const HttpAnswer started =
+        postWithRetries(endpoints_.device,
+                        {{"client_id", registration_.clientId}, {"scope", signInScope(endpoints_)}},
+                        status_, cancel_);
     const QString deviceCode = started.value("device_code");
     if (started.status != 200 || deviceCode.isEmpty()) fail(started);
     QString verification = started.value("verification_uri");
@@ -353,7 +369,7 @@ Tokens OAuthClient::signInWithDeviceCode(const QString& account,
     // RFC 8628, 3.5: pending means ask again; slow_down adds five seconds for good; a failing
     // or unreachable server is asked less and less often, until the code's time is up.
     while (QDateTime::currentDateTimeUtc().addSecs(interval) < deadline) {
-        pause(interval);
+        pause(interval, cancel_);
         const HttpAnswer answer = postForm(endpoints_.token, form);
         const QString error = answer.error();
         if (error == QLatin1String("authorization_pending")) continue;

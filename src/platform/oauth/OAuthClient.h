@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -57,6 +58,27 @@ struct NoBrowser : SignInError {
         : SignInError("No web browser could be opened for the sign-in.", Kind::Unreachable) {}
 };
 
+// The person ended the sign-in before it was finished.
+struct SignInCancelled : SignInError {
+    SignInCancelled() : SignInError("The sign-in was cancelled.", Kind::Refused) {}
+};
+
+// Ends a sign-in that waits for the browser's answer, for the code to be entered or for a
+// retry: the waiting stops at once, the listener or the polling with it, and the sign-in
+// throws SignInCancelled. Used from the thread the sign-in runs on (a button of its window).
+class SignInCancel : public QObject {
+    Q_OBJECT
+public:
+    void cancel();
+    bool requested() const { return requested_; }
+
+signals:
+    void cancelled();
+
+private:
+    bool requested_ = false;
+};
+
 // What the person is asked to do in the device-code flow (RFC 8628).
 struct DeviceCodePrompt {
     QString userCode;
@@ -88,6 +110,9 @@ public:
     OAuthClient(Endpoints endpoints, ClientRegistration registration);
 
     void setStatusHandler(StatusHandler handler);
+    // From now on every wait of this client ends when `cancel` is cancelled; it must outlive
+    // the sign-in.
+    void setCancel(const SignInCancel* cancel) { cancel_ = cancel; }
 
     // `account` is passed as the login hint, so the provider offers the right account.
     Tokens signInWithBrowser(const QString& account, const BrowserLauncher& openBrowser,
@@ -105,6 +130,7 @@ private:
     Endpoints endpoints_;
     ClientRegistration registration_;
     StatusHandler status_;
+    const SignInCancel* cancel_ = nullptr;
 };
 
 }  // namespace oauth
