@@ -3,6 +3,7 @@
 #include "common/uGeneralCalcs.h"
 #include "mail/MailTransport.h"
 #include "mail/MessageAssembly.h"
+#include "mail/SmtpSession.h"
 #include "platform/net/RecipientText.h"
 
 #include <stdexcept>
@@ -31,6 +32,11 @@ QString SenderAddressOf(const QString& from) {
     QString why;
     const std::optional<RunSender> sender = SenderOf(from, why);
     return sender ? sender->address : QString();
+}
+
+QString TestFailureText(const std::exception& error) {
+    if (mail::IsSmtpTimeout(error)) return QString::fromLatin1(mail::kSmtpTimeoutWarning);
+    return QString::fromLatin1(kTestFailedPrefix) + QString::fromUtf8(error.what());
 }
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include <QLocale>
 #include <QString>
+#include <exception>
 
 namespace db {
 class Connection;
@@ -36,6 +37,10 @@ QString TestMessageFault(const TestMessage& test);
 // The address of the "From:" field, the test's default recipient; empty when the field is not
 // one mailbox.
 QString SenderAddressOf(const QString& from);
+
+// What a failed test says: the timeout warning for a connection that timed out, else
+// kTestFailedPrefix and the error's message.
+QString TestFailureText(const std::exception& error);
 
 // Sets the session up, connects, sends the one message, and disconnects whenever it is
 // connected. Errors pass to the caller: a port that is not a number, a picture that cannot be
