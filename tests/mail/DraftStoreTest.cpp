@@ -30,7 +30,9 @@ mail::ComposeDraft sample() {
             "Liebe Grüße\r\nZeile 2",
             {"/tmp/a, b.pdf", "/tmp/c"},
             30,
-            {}};
+            {},
+            "**Liebe** [FIRSTNAME]",
+            "Büro <buero@example.com>"};
 }
 
 class DraftStoreTest : public ::testing::Test {
@@ -53,6 +55,8 @@ TEST_F(DraftStoreTest, KeepsEveryFieldPrivatelyWhateverTheUmask) {
     EXPECT_EQ(kept->body, sample().body);
     EXPECT_EQ(kept->attachments, sample().attachments);
     EXPECT_EQ(kept->pacePerMinute, 30);
+    EXPECT_EQ(kept->markdown, sample().markdown);
+    EXPECT_EQ(kept->replyTo, sample().replyTo);
     EXPECT_LE(qAbs(kept->savedAt.secsTo(QDateTime::currentDateTime())), 5);
     // Nothing is left beside it.
     EXPECT_EQ(QDir(dir.filePath("state/tessaly")).entryList(QDir::Files),
@@ -60,6 +64,23 @@ TEST_F(DraftStoreTest, KeepsEveryFieldPrivatelyWhateverTheUmask) {
     store.clear();
     EXPECT_FALSE(store.load());
     EXPECT_FALSE(QFile::exists(path()));
+}
+
+// A draft written before formatted bodies and Reply-To were kept reads as a plain mailing.
+TEST_F(DraftStoreTest, AnEarlierDraftWithoutTheNewFieldsReadsAsAPlainMailing) {
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("state/tessaly")));
+    QFile f(path());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(R"({"version":1,"saved":"2027-01-01T09:00:00.000Z","subject":"Old","body":"b",)"
+            R"("attachments":["/tmp/x"],"pace":3})");
+    f.close();
+    const auto kept = mail::DraftStore(path()).load();
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->subject, "Old");
+    EXPECT_EQ(kept->body, "b");
+    EXPECT_TRUE(kept->markdown.isEmpty());
+    EXPECT_TRUE(kept->replyTo.isEmpty());
+    EXPECT_EQ(kept->attachments, QStringList{"/tmp/x"});
 }
 
 // A damaged file, another format and a symbolic link all read as no draft; a save replaces

@@ -769,7 +769,29 @@ TEST_F(TessalySend, ASavedMailingSendsItsSubjectBodyAttachmentsAndReplyTo) {
         EXPECT_EQ(r.exitCode, 2);
         EXPECT_FALSE(r.err.isEmpty());
     }
+    // A message a mail program saved: its text part alone can go from here; one with an HTML
+    // part is refused and sent to the window.
+    const QString textOnly =
+        writeFile("text.eml",
+                  "From: a@example.com\r\nSubject: =?utf-8?q?Gr=C3=BC=C3=9Fe?=\r\n"
+                  "Reply-To: desk@example.com\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n"
+                  "Hello [FIRSTNAME]\r\n");
+    const Outcome fromMessage = run({"--mailing", textOnly});
+    ASSERT_EQ(fromMessage.exitCode, 0) << fromMessage.err.toStdString();
+    ASSERT_EQ(peer->messages().size(), 2);
+    EXPECT_EQ(peer->messages()[1].mime["subject"].toString(), QString::fromUtf8("Grüße"));
+    EXPECT_EQ(
+        QString::fromUtf8(bulktest::partContent(peer->messages()[1].mime, 0)).replace("\r\n", "\n"),
+        "Hello Ann\n");
+    const QString formatted =
+        writeFile("formatted.eml",
+                  "From: a@example.com\r\nSubject: Hi\r\nContent-Type: text/html\r\n\r\n"
+                  "<p>Hi</p>\r\n");
+    const Outcome refused = run({"--mailing", formatted});
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_TRUE(refused.err.contains("composition window")) << refused.err.toStdString();
+
     const Outcome both = run({"--mailing", file, "--subject", "x"});
     EXPECT_EQ(both.exitCode, 2);
-    EXPECT_EQ(peer->messages().size(), 1);
+    EXPECT_EQ(peer->messages().size(), 2);
 }
