@@ -818,7 +818,10 @@ void TfrmEmailClients::updatePreview() {
 SendRunFields TfrmEmailClients::currentFields() const {
     SendRunFields fields{dbeServer->text(), dbeFrom->text(), dbeSubject->text(),
                          formattedBody ? QString() : Memo1->toPlainText(), AttachmentList};
-    if (formattedBody) fields.markdown = Memo1->toPlainText();
+    if (formattedBody) {
+        fields.markdown = Memo1->toPlainText();
+        fields.markdownFolder = formattedBodyFolder;
+    }
     fields.replyTo = dbeReplyTo->text();
     return fields;
 }
@@ -926,6 +929,7 @@ void TfrmEmailClients::OpenMailing1Click() {
             mail::OpenMailingFile(path, partsFolder, MarkdownOfHtml);
         if (!opened) return;
         restoreDraft(*opened);
+        formattedBodyFolder = QFileInfo(path).absolutePath();
     } catch (const std::exception& e) {
         ui::showWarning(QString::fromUtf8(e.what()));
         return;

@@ -130,8 +130,10 @@ public:
     void SendTest1Click();
     // A formatted body opened from a message file's HTML part, as Markdown.
     static QString MarkdownOfHtml(const QString& html);
-    // Memo1 holds a formatted body's Markdown (from an opened mailing), not plain text.
+    // Memo1 holds a formatted body's Markdown (from an opened mailing), not plain text; its
+    // pictures named by a relative path are looked for in the opened file's folder.
     bool formattedBody = false;
+    QString formattedBodyFolder;
     void FilterCheckedRecipients();
     static QString RemoveSpaces(const QString& text);
     void StopClick();

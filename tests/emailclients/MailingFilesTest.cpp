@@ -8,6 +8,7 @@
 
 #include "ModalHelper.h"
 #include "forms/GetText.h"
+#include "mail/MailingFile.h"
 #include "mail/SendLog.h"
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/MessageBoxes.h"
@@ -148,6 +149,33 @@ TEST_F(MailingFiles, AMessagesPartsGoToTheFolderChosenOrNothingOpens) {
     window->OpenMailing1->trigger();
     EXPECT_EQ(window->dbeSubject->text(), "kept");
     EXPECT_EQ(QDir(chosen).entryList(QDir::Files).size(), 3);
+}
+
+TEST_F(MailingFiles, AFormattedMailingFindsItsPicturesBesideItsFile) {
+    startPeer();
+    openWindow({{"Ann Ash", "ann@example.com"}});
+    const QString folder = dir.filePath("elsewhere");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QByteArray png = QByteArray::fromBase64(
+        "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5Erk"
+        "Jggg==");
+    QFile picture(QDir(folder).filePath("logo.png"));
+    ASSERT_TRUE(picture.open(QIODevice::WriteOnly));
+    picture.write(png);
+    picture.close();
+    mail::SaveMailingFile(QDir(folder).filePath("news.mailing"),
+                          {"News", "", {}, 0, {}, "Hello **[FIRSTNAME]**\n\n![Logo](logo.png)\n"});
+    openThroughMenu(QDir(folder).filePath("news.mailing"));
+    EXPECT_TRUE(window->formattedBody);
+    send();
+    const auto messages = peer->messages();
+    ASSERT_EQ(messages.size(), 1) << boxTexts().join('\n').toStdString();
+    const QJsonObject tree = messages[0].mime["tree"].toObject();
+    EXPECT_EQ(shape(tree),
+              "multipart/alternative(text/plain,multipart/related(text/html,image/png))");
+    EXPECT_EQ(
+        QByteArray::fromBase64(child(child(tree, 1), 1)["payload_base64"].toString().toLatin1()),
+        png);
 }
 
 TEST_F(MailingFiles, ASavedMailingOpensAgainAsItWasSaved) {
