@@ -5,6 +5,7 @@
 #include "NetworkNamespace.h"
 #include "Oracles.h"
 #include "ToolProcess.h"
+#include "UnansweredListener.h"
 
 #include <gtest/gtest.h>
 
@@ -794,4 +795,36 @@ TEST_F(TessalySend, ASavedMailingSendsItsSubjectBodyAttachmentsAndReplyTo) {
     const Outcome both = run({"--mailing", file, "--subject", "x"});
     EXPECT_EQ(both.exitCode, 2);
     EXPECT_EQ(peer->messages().size(), 2);
+}
+
+// Under a German locale a test that cannot connect says so in the test's words, a time-out
+// gives the time-out warning (told by its kind, not by words that follow the locale), and
+// neither begins a mailing.
+TEST_F(TessalySend, ATestThatCannotConnectSaysWhyUnderAGermanLocaleAndLogsNothing) {
+    testpeers::UnansweredListener unanswered;
+    struct Case {
+        const char* name;
+        int port;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"refused", testpeers::UnansweredListener::closedPort(),
+         "tessaly-send: The test email could not be sent. Error: "},
+        {"unanswered", unanswered.port(),
+         "tessaly-send: The connection has timed out, please check your firewall settings"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setup.Port = QString::number(c.port);
+        makeDatabase({{"Ann Ash", "ann@example.com"}});
+        qputenv("LANG", "de_DE.UTF-8");
+        qputenv("LC_ALL", "de_DE.UTF-8");
+        const Outcome o = run({"--subject", "Hi", "--test-to", "me@example.org", "--timeout", "1"});
+        qunsetenv("LC_ALL");
+        qunsetenv("LANG");
+        EXPECT_EQ(o.exitCode, 2);
+        EXPECT_TRUE(o.err.startsWith(c.said)) << o.err.toStdString();
+        EXPECT_FALSE(QFile::exists(dir.filePath("state/tessaly/send-log.sqlite")));
+        QFile::remove(database);
+    }
 }
