@@ -15,7 +15,6 @@
 #include "mail/MessageAssembly.h"
 #include "mail/RecipientSelection.h"
 #include "mail/SendRun.h"
-#include "mail/SmtpSession.h"
 #include "mail/TestMessage.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionText.h"
