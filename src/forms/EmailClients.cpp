@@ -334,6 +334,17 @@ void TfrmEmailClients::buildFormatCommands() {
     InsertPicture1 = formatCommand(Format1, "InsertPicture1", QStringLiteral("Insert &Picture..."),
                                    QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
 
+    // The bar shows short captions, so that every command fits the window's width.
+    const std::pair<QAction*, const char*> barCaptions[] = {{FormattedMessage1, "Formatted"},
+                                                            {Heading1, "H1"},
+                                                            {Heading2, "H2"},
+                                                            {NormalText1, "Normal"},
+                                                            {BulletList1, "Bullets"},
+                                                            {NumberedList1, "Numbers"},
+                                                            {InsertLink1, "Link"},
+                                                            {InsertPicture1, "Picture"}};
+    for (const auto& [action, caption] : barCaptions)
+        action->setIconText(QString::fromLatin1(caption));
     tbFormat->addAction(FormattedMessage1);
     tbFormat->addSeparator();
     for (QAction* command : {Bold1, Italic1, Heading1, Heading2, NormalText1, BulletList1,
@@ -491,6 +502,8 @@ void TfrmEmailClients::FormattedMessage1Click(bool formatted) {
         }
     }
     showFormattedBody(formatted);
+    // The body is what the person goes on with: its tab comes forward, its editor takes keys.
+    PageControl1->setCurrentWidget(TabSheet3);
     (formatted ? static_cast<QWidget*>(memFormatted) : Memo1)->setFocus();
     draftChanged();
 }
