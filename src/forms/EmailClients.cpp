@@ -2,6 +2,7 @@
 
 #include "common/uGeneralCalcs.h"
 #include "forms/EmailFailedShow.h"
+#include "forms/FormattedText.h"
 #include "forms/GetText.h"
 #include "forms/Main.h"
 #include "forms/MessagePreview.h"
@@ -452,9 +453,7 @@ void TfrmEmailClients::InsertPicture1Click() {
 
 bool TfrmEmailClients::formattedBody() const { return FormattedMessage1->isChecked(); }
 
-QString TfrmEmailClients::bodyMarkdown() const {
-    return memFormatted->document()->toMarkdown(QTextDocument::MarkdownDialectGitHub);
-}
+QString TfrmEmailClients::bodyMarkdown() const { return MarkdownOf(*memFormatted->document()); }
 
 void TfrmEmailClients::showFormattedBody(bool formatted) {
     FormattedMessage1->setChecked(formatted);

@@ -8,10 +8,13 @@
 #include "ModalHelper.h"
 #include "WaitUntil.h"
 
+#include "forms/FormattedText.h"
 #include "forms/GetText.h"
 #include "forms/MessagePreview.h"
 #include "forms/SelectMailPar.h"
 #include "mail/ComposeDraft.h"
+#include "mail/FormattedBody.h"
+#include "mail/MergeValues.h"
 #include "mail/SendRun.h"
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/MessageBoxes.h"
@@ -116,7 +119,7 @@ TEST_F(FormattedMessage, WhatIsTypedGoesOutAsHtmlWithAPlainTextAlternative) {
     QTextEdit* editor = formatted();
     typeInvitation(editor);
     EXPECT_EQ(window->bodyMarkdown(),
-              "Dear **[FIRSTNAME]**,\n\n- new prices\n- a party & dinner\n\n"
+              "Dear **[FIRSTNAME]**,\n\n- new prices\n- a party \\& dinner\n\n"
               "See [our site](https://example.com/p?a=1&b=2).\n\n");
     send();
 
@@ -286,4 +289,42 @@ TEST_F(FormattedMessage, ThePreviewShowsTheFormattedBodyAsTheClientReadsIt) {
     window->FormattedMessage1->trigger();
     EXPECT_FALSE(preview->tabBody->tabBar()->isVisible());
     EXPECT_EQ(preview->memPreview->toPlainText(), "Ash & Sons and Ash ");
+}
+
+// Text typed in the formatted editor that looks like Markdown stays text: read back from the
+// kept Markdown it is as typed (and gives the same Markdown again), and md4c's rendering of it
+// shows it without emphasis, heading, list, link or markup; a bare web address still links,
+// and a placeholder is still found in the Markdown.
+TEST(FormattedText, TypedMarksStayTextThroughTheMarkdown) {
+    const QString texts[] = {
+        "2 * 3 = *six*, _not_ ~~struck~~ `code`",
+        "# 1 on the list",
+        "1. not a list\n2) nor this\n- nor this\n+ nor this",
+        "<b>not markup</b> & &amp; \\ back [x](y) ![z](w)",
+        "Dear [FIRST_NAME], see [COMPANY]'s page",
+        "===",
+    };
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        QTextDocument typed;
+        typed.setPlainText(text);
+        const QString markdown = MarkdownOf(typed);
+        QTextDocument back;
+        back.setMarkdown(markdown);
+        EXPECT_EQ(back.toPlainText(), text) << markdown.toStdString();
+        EXPECT_EQ(MarkdownOf(back), markdown);
+        const ::FormattedBody rendered = ::FormattedBody::Render(markdown, {});
+        MergeValues none;
+        none.fullName = "[FULLNAME]";
+        const QString html = rendered.html(none);
+        for (const char* tag : {"<em", "<strong", "<h1", "<ol", "<ul", "<li", "<a ", "<b>", "<del",
+                                "<code", "<img", "<hr"})
+            EXPECT_FALSE(html.contains(tag)) << tag << " in " << html.toStdString();
+    }
+    QTextDocument named;
+    named.setPlainText("Dear [FIRST_NAME] of [COMPANY], see https://example.com/a_b-c#d");
+    const QString markdown = MarkdownOf(named);
+    EXPECT_EQ(PlaceholdersIn(markdown), (QStringList{"FIRST_NAME", "COMPANY"}));
+    const QString html = ::FormattedBody::Render(markdown, {}).html({});
+    EXPECT_TRUE(html.contains("href=\"https://example.com/a_b-c#d\"")) << html.toStdString();
 }
