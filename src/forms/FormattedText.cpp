@@ -44,17 +44,39 @@ QString escapedWord(const QString& word, bool firstOfBlock) {
     return out;
 }
 
+// Blanks and line breaks between words. Markdown drops the blanks that begin a line, and four
+// of them before a paragraph's text would make it code: the first becomes a no-break space,
+// which stays as it is. A line break within the paragraph (U+2028) is written as a line's
+// end, which Markdown reads as a blank unless a backslash ends the line; the next line may
+// again start a list, so `lineStart` becomes true.
+QString escapedBlanks(const QString& blanks, bool& lineStart) {
+    QString out;
+    for (const QChar c : blanks) {
+        if (c == QChar::LineSeparator) {
+            out += QLatin1Char('\\');
+            out += c;
+            lineStart = true;
+            continue;
+        }
+        const bool indent = lineStart && (c == QLatin1Char(' ') || c == QLatin1Char('\t'));
+        out += indent ? QChar(QChar::Nbsp) : c;
+        if (indent) lineStart = false;
+    }
+    return out;
+}
+
 // `text` with its Markdown marks escaped; `atBlockStart`: it begins a paragraph, where "#",
 // "-", "+" and "1." also mark something.
 QString escapedMarkdownText(const QString& text, bool atBlockStart) {
-    static const QRegularExpression words(QStringLiteral("(\\s+)|(\\S+)"));
+    // Blanks and line breaks (a paragraph's own, U+2028, among them), and the words between.
+    static const QRegularExpression words(QStringLiteral("([\\s\\x{2028}]+)|([^\\s\\x{2028}]+)"));
     QString out;
     bool first = atBlockStart;
     for (auto it = words.globalMatch(text); it.hasNext();) {
         const QRegularExpressionMatch piece = it.next();
         const QString word = piece.captured(2);
         if (word.isEmpty()) {
-            out += piece.captured(1);
+            out += escapedBlanks(piece.captured(1), first);
             continue;
         }
         out += isAddress(word) ? word : escapedWord(word, first);

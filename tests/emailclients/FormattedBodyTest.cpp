@@ -29,6 +29,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextBrowser>
@@ -303,22 +304,35 @@ TEST(FormattedText, TypedMarksStayTextThroughTheMarkdown) {
         "<b>not markup</b> & &amp; \\ back [x](y) ![z](w)",
         "Dear [FIRST_NAME], see [COMPANY]'s page",
         "===",
+        "    four blanks, not code\n\tnor after a tab",
+        "a line\u2028- then not a list\u2028    nor code",
     };
     for (const QString& text : texts) {
         SCOPED_TRACE(text.toStdString());
+        // Markdown drops blanks before a line: the first of them is kept as a no-break space.
+        QTextDocument readBack;
+        readBack.setPlainText(
+            QString(text).replace(QRegularExpression("(^|\\n|\\x{2028})[ \t]"), "\\1\u00A0"));
         QTextDocument typed;
         typed.setPlainText(text);
         const QString markdown = MarkdownOf(typed);
         QTextDocument back;
         back.setMarkdown(markdown);
-        EXPECT_EQ(back.toPlainText(), text) << markdown.toStdString();
-        EXPECT_EQ(MarkdownOf(back), markdown);
+        EXPECT_EQ(back.toPlainText(), readBack.toPlainText()) << markdown.toStdString();
+        // No drift: the Markdown read back gives the same Markdown again (a line break
+        // within a paragraph is read by the document as a paragraph of its own, once).
+        if (!text.contains(QChar::LineSeparator)) {
+            EXPECT_EQ(MarkdownOf(back), markdown);
+        }
+        QTextDocument again;
+        again.setMarkdown(MarkdownOf(back));
+        EXPECT_EQ(MarkdownOf(again), MarkdownOf(back));
         const ::FormattedBody rendered = ::FormattedBody::Render(markdown, {});
         MergeValues none;
         none.fullName = "[FULLNAME]";
         const QString html = rendered.html(none);
         for (const char* tag : {"<em", "<strong", "<h1", "<ol", "<ul", "<li", "<a ", "<b>", "<del",
-                                "<code", "<img", "<hr"})
+                                "<code", "<pre", "<img", "<hr"})
             EXPECT_FALSE(html.contains(tag)) << tag << " in " << html.toStdString();
     }
     QTextDocument named;
