@@ -134,8 +134,13 @@ void TfrmMessagePreview::showProblem(const QString& problem) {
 }
 
 // A plain-text message has one body: the tabs' bar is then hidden, and the plain text shown.
+// A formatted one opens on its HTML; the tab chosen then stays while the message changes.
 void TfrmMessagePreview::showPlainTextOnly(bool plainOnly) {
+    const bool wasPlainOnly = !tabBody->isTabVisible(0);
     tabBody->setTabVisible(0, !plainOnly);
     tabBody->tabBar()->setVisible(!plainOnly);
-    if (plainOnly) tabBody->setCurrentWidget(memPreview);
+    if (plainOnly)
+        tabBody->setCurrentWidget(memPreview);
+    else if (wasPlainOnly)
+        tabBody->setCurrentWidget(brwPreview);
 }

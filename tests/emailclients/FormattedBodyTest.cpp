@@ -265,6 +265,7 @@ TEST_F(FormattedMessage, ThePreviewShowsTheFormattedBodyAsTheClientReadsIt) {
     TfrmMessagePreview* preview = window->previewWindow.data();
     ASSERT_TRUE(preview);
     EXPECT_TRUE(preview->tabBody->tabBar()->isVisible());
+    EXPECT_EQ(preview->tabBody->currentWidget(), preview->brwPreview);  // as the client sees it
     EXPECT_EQ(preview->memPreview->toPlainText(), "Ash & Sons and Ash\nlogo\n");
     const QString shownHtml = preview->brwPreview->toHtml();
     EXPECT_EQ(preview->brwPreview->toPlainText().trimmed(), QString("Ash & Sons and Ash \uFFFC"));
