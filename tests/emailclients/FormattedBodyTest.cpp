@@ -183,8 +183,18 @@ TEST_F(FormattedMessage, TheDraftKeepsAFormattedBody) {
     press(editor, Qt::Key_0, Qt::ControlModifier);
     press(editor, Qt::Key_I, Qt::ControlModifier);
     QTest::keyClicks(editor, "soon");
+    press(editor, Qt::Key_I, Qt::ControlModifier);
+    press(editor, Qt::Key_Return);
+    press(editor, Qt::Key_2, Qt::ControlModifier);
+    QTest::keyClicks(editor, "Dates");
+    press(editor, Qt::Key_Return);
+    press(editor, Qt::Key_0, Qt::ControlModifier);
+    press(editor, Qt::Key_7, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClicks(editor, "May 1");
+    press(editor, Qt::Key_Return);
+    QTest::keyClicks(editor, "June 2");
     const QString markdown = window->bodyMarkdown();
-    EXPECT_EQ(markdown, "# Spring\n\n*soon*\n\n");
+    EXPECT_EQ(markdown, "# Spring\n\n*soon*\n\n## Dates\n\n1.  May 1\n2.  June 2\n");
     ASSERT_TRUE(testsupport::waitUntil(
         [&] {
             const auto kept = mail::DraftStore(draftPath()).load();
