@@ -353,3 +353,30 @@ TEST(FormattedText, TypedMarksStayTextThroughTheMarkdown) {
     const QString html = ::FormattedBody::Render(markdown, {}).html({});
     EXPECT_TRUE(html.contains("href=\"https://example.com/a_b-c#d\"")) << html.toStdString();
 }
+
+// The further placeholders are chosen with the keys too: Tab from Cancel reaches the list,
+// the arrows move in it and Enter chooses; without any, the picker is the four buttons alone.
+TEST(SelectEmailParameter, TheFurtherPlaceholdersAreChosenWithKeys) {
+    bool looked = false;
+    whenModalOpens([&looked](QWidget* modal) {
+        auto* picker = qobject_cast<TfrmSelectEmailPar*>(modal);
+        if (!picker || !picker->lstMore) {
+            modal->close();
+            return;
+        }
+        looked = true;
+        EXPECT_EQ(picker->width(), 287);
+        EXPECT_EQ(picker->Button2->nextInFocusChain(), picker->lstMore);
+        picker->lstMore->setFocus();
+        QTest::keyClick(picker->lstMore, Qt::Key_Down);
+        QTest::keyClick(picker->lstMore, Qt::Key_Down);
+        QTest::keyClick(picker->lstMore, Qt::Key_Return);
+        if (picker->isVisible()) picker->close();  // Enter chose nothing: the answer is empty
+    });
+    EXPECT_EQ(SelectEmailParameter({"First Name", "Last Name", "Company"}), "Last Name");
+    EXPECT_TRUE(looked);
+    EXPECT_EQ(frmSelectEmailPar, nullptr);
+    TfrmSelectEmailPar plain;
+    EXPECT_EQ(plain.lstMore, nullptr);
+    EXPECT_EQ(plain.size(), QSize(287, 172));
+}
