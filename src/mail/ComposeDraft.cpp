@@ -16,6 +16,8 @@
 namespace mail {
 namespace {
 
+// Drafts and mailing files written before formatted bodies and Reply-To read as plain-text
+// mailings without a Reply-To; the version stays, so that the forms read alike.
 constexpr int kFormatVersion = 1;
 
 std::optional<ComposeDraft> decoded(const QByteArray& bytes) {
@@ -57,6 +59,7 @@ QJsonObject DraftToJson(const ComposeDraft& draft) {
     object[QStringLiteral("saved")] = draft.savedAt.toUTC().toString(Qt::ISODateWithMs);
     object[QStringLiteral("subject")] = draft.subject;
     object[QStringLiteral("body")] = draft.body;
+    object[QStringLiteral("formatted")] = draft.formatted;
     object[QStringLiteral("markdown")] = draft.markdown;
     object[QStringLiteral("attachments")] = QJsonArray::fromStringList(draft.attachments);
     object[QStringLiteral("replyTo")] = draft.replyTo;
@@ -64,8 +67,8 @@ QJsonObject DraftToJson(const ComposeDraft& draft) {
     return object;
 }
 
-// A draft written before "markdown" and "replyTo" were kept reads as a plain-text mailing
-// without a Reply-To.
+// A file with "markdown" but without "formatted" was written when a Markdown body alone
+// made a mailing formatted, and still reads so.
 std::optional<ComposeDraft> DraftFromJson(const QJsonObject& object) {
     if (object.value(QStringLiteral("version")).toInt() != kFormatVersion) return std::nullopt;
     ComposeDraft draft;
@@ -75,6 +78,7 @@ std::optional<ComposeDraft> DraftFromJson(const QJsonObject& object) {
     draft.subject = object.value(QStringLiteral("subject")).toString();
     draft.body = object.value(QStringLiteral("body")).toString();
     draft.markdown = object.value(QStringLiteral("markdown")).toString();
+    draft.formatted = object.value(QStringLiteral("formatted")).toBool(!draft.markdown.isEmpty());
     for (const QJsonValue& path : object.value(QStringLiteral("attachments")).toArray())
         draft.attachments.append(path.toString());
     draft.replyTo = object.value(QStringLiteral("replyTo")).toString();

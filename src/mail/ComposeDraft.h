@@ -11,16 +11,18 @@
 namespace mail {
 
 // What the composition window keeps of a mailing not yet sent, so that closing the window
-// or a crash never loses it: the subject, the body (plain, or formatted as Markdown), the
-// attachments, the Reply-To and the pace, and when it was last written. A mailing saved as a
-// file (MailingFile.h) holds the same.
+// or a crash never loses it: the subject, the body, the attachments, the Reply-To and the
+// pace, and when it was last written. A formatted body is kept as its Markdown beside the
+// plain one, with which of the two the window showed. A mailing saved as a file
+// (MailingFile.h) holds the same.
 struct ComposeDraft {
     QString subject;
     QString body;
     QStringList attachments;
     int pacePerMinute = 0;
     QDateTime savedAt;
-    QString markdown = {};  // a formatted body; empty: `body` is the plain-text body
+    bool formatted = false;  // the formatted body is the mailing's
+    QString markdown = {};   // (defaults given: callers that keep plain text need not name them)
     QString replyTo = {};
 
     // Nothing written: no subject, no body and no attachment (a pace alone is no mailing).
@@ -29,9 +31,9 @@ struct ComposeDraft {
     }
 };
 
-// The draft's fields as a JSON object ("version", "saved", "subject", "body", "markdown",
-// "attachments", "replyTo", "pace"), and back; nothing for an object of another version or
-// without a valid "saved" time.
+// The draft's fields as a JSON object ("version", "saved", "subject", "body", "formatted",
+// "markdown", "attachments", "replyTo", "pace"), and back; nothing for an object of another version
+// or without a valid "saved" time.
 QJsonObject DraftToJson(const ComposeDraft& draft);
 std::optional<ComposeDraft> DraftFromJson(const QJsonObject& object);
 

@@ -106,7 +106,10 @@ std::optional<ComposeDraft> mailingOfMessage(const net::ReadMessage& message, co
         else
             mailing.attachments.append(saved);
     }
-    if (!html.isEmpty()) mailing.markdown = toMarkdown(html);
+    if (!html.isEmpty()) {
+        mailing.formatted = true;
+        mailing.markdown = toMarkdown(html);
+    }
     mailing.savedAt = QDateTime::currentDateTime();
     return mailing;
 }

@@ -23,6 +23,8 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableView>
+#include <QTest>
+#include <QTextEdit>
 #include <QToolBar>
 
 using testsupport::Client;
@@ -91,8 +93,10 @@ TEST_F(MailingFiles, AThunderbirdDraftOpensAndGoesOutFormattedWithItsPictureAndA
 
     EXPECT_EQ(window->dbeSubject->text(), QString::fromUtf8("Einladung für [FIRSTNAME]"));
     EXPECT_EQ(window->dbeReplyTo->text(), "Front Desk <desk@example.com>");
-    EXPECT_TRUE(window->formattedBody);
-    const QString markdown = window->Memo1->toPlainText();
+    EXPECT_TRUE(window->formattedBody());
+    EXPECT_FALSE(window->memFormatted->isHidden());
+    EXPECT_TRUE(window->Memo1->isHidden());
+    const QString markdown = window->bodyMarkdown();
     EXPECT_TRUE(markdown.contains("**herzlich**")) << markdown.toStdString();
     EXPECT_TRUE(markdown.contains("[Programm](https://example.com/programm)"));
     const QString parts = dir.filePath("thunderbird-draft files");
@@ -135,8 +139,8 @@ TEST_F(MailingFiles, AMessagesPartsGoToTheFolderChosenOrNothingOpens) {
         window->AttachmentList,
         (QStringList{QDir(chosen).absoluteFilePath("x"),
                      QDir(chosen).absoluteFilePath(QString::fromUtf8("Bestellung März.pdf"))}));
-    EXPECT_TRUE(window->Memo1->toPlainText().contains("*Preise*"))
-        << window->Memo1->toPlainText().toStdString();
+    EXPECT_TRUE(window->bodyMarkdown().contains("*Preise*"))
+        << window->bodyMarkdown().toStdString();
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("applemail-draft files")));
 
     // Cancel at the question, or at the folder dialog: nothing changes.
@@ -163,10 +167,11 @@ TEST_F(MailingFiles, AFormattedMailingFindsItsPicturesBesideItsFile) {
     ASSERT_TRUE(picture.open(QIODevice::WriteOnly));
     picture.write(png);
     picture.close();
-    mail::SaveMailingFile(QDir(folder).filePath("news.mailing"),
-                          {"News", "", {}, 0, {}, "Hello **[FIRSTNAME]**\n\n![Logo](logo.png)\n"});
+    mail::SaveMailingFile(
+        QDir(folder).filePath("news.mailing"),
+        {"News", "", {}, 0, {}, true, "Hello **[FIRSTNAME]**\n\n![Logo](logo.png)\n"});
     openThroughMenu(QDir(folder).filePath("news.mailing"));
-    EXPECT_TRUE(window->formattedBody);
+    EXPECT_TRUE(window->formattedBody());
     send();
     const auto messages = peer->messages();
     ASSERT_EQ(messages.size(), 1) << boxTexts().join('\n').toStdString();
@@ -197,7 +202,7 @@ TEST_F(MailingFiles, ASavedMailingOpensAgainAsItWasSaved) {
     openThroughMenu(dir.filePath("prices.mailing"));
     EXPECT_EQ(window->dbeSubject->text(), "Prices for [FULLNAME]");
     EXPECT_EQ(window->Memo1->toPlainText(), "Dear [FULLNAME],\nsee attached.\n");
-    EXPECT_FALSE(window->formattedBody);
+    EXPECT_FALSE(window->formattedBody());
     EXPECT_EQ(window->dbeReplyTo->text(), "desk@example.com");
     EXPECT_EQ(window->AttachmentList, QStringList{"/srv/a, b.pdf"});
     EXPECT_EQ(window->dbeAttach->text(), "/srv/a, b.pdf");
@@ -213,6 +218,38 @@ TEST_F(MailingFiles, ASavedMailingOpensAgainAsItWasSaved) {
     EXPECT_EQ(boxTexts().size(), 1);
     EXPECT_TRUE(boxTexts().value(0).contains(notes)) << boxTexts().join('\n').toStdString();
     EXPECT_EQ(window->dbeSubject->text(), "Prices for [FULLNAME]");
+}
+
+// A formatted body typed in the formatted editor is saved as its Markdown, and opens again
+// into that editor, whatever the window showed meanwhile.
+TEST_F(MailingFiles, AFormattedMailingIsSavedAsItsMarkdownAndOpensInTheFormattedEditor) {
+    openWindow(kTwo);
+    window->PageControl1->setCurrentWidget(window->TabSheet3);
+    window->FormattedMessage1->trigger();
+    window->activateWindow();
+    window->memFormatted->setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QTest::keyClicks(window->memFormatted, "Dear ");
+    QTest::keyClick(window->memFormatted, Qt::Key_B, Qt::ControlModifier);
+    QTest::keyClicks(window->memFormatted, "[FIRSTNAME]");
+    ui::FileDialogs::queueAnswer({dir.filePath("formatted")});
+    window->SaveMailing1->trigger();
+    const std::optional<mail::ComposeDraft> saved = mail::OpenMailingFile(
+        dir.filePath("formatted.mailing"), [] { return std::optional<QString>(); }, {});
+    ASSERT_TRUE(saved);
+    EXPECT_TRUE(saved->formatted);
+    EXPECT_EQ(saved->markdown.trimmed(), "Dear **[FIRSTNAME]**") << saved->markdown.toStdString();
+
+    window->memFormatted->clear();
+    ui::MessageBoxes::queueAnswer(ui::Answer::Yes);  // drop the (no longer any) formatting
+    window->FormattedMessage1->trigger();
+    ASSERT_FALSE(window->formattedBody());
+    window->Memo1->setPlainText("plain meanwhile");
+    openThroughMenu(dir.filePath("formatted.mailing"));
+    EXPECT_TRUE(window->formattedBody());
+    EXPECT_FALSE(window->memFormatted->isHidden());
+    EXPECT_TRUE(window->Memo1->isHidden());
+    EXPECT_EQ(window->bodyMarkdown().trimmed(), "Dear **[FIRSTNAME]**");
 }
 
 TEST_F(MailingFiles, ATestGoesToTheSenderOnlyFilledForTheClientAtTheCursorAndIsNotLogged) {

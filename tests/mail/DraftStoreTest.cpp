@@ -31,6 +31,7 @@ mail::ComposeDraft sample() {
             {"/tmp/a, b.pdf", "/tmp/c"},
             30,
             {},
+            true,
             "**Liebe** [FIRSTNAME]",
             "Büro <buero@example.com>"};
 }
@@ -55,6 +56,7 @@ TEST_F(DraftStoreTest, KeepsEveryFieldPrivatelyWhateverTheUmask) {
     EXPECT_EQ(kept->body, sample().body);
     EXPECT_EQ(kept->attachments, sample().attachments);
     EXPECT_EQ(kept->pacePerMinute, 30);
+    EXPECT_EQ(kept->formatted, sample().formatted);
     EXPECT_EQ(kept->markdown, sample().markdown);
     EXPECT_EQ(kept->replyTo, sample().replyTo);
     EXPECT_LE(qAbs(kept->savedAt.secsTo(QDateTime::currentDateTime())), 5);
@@ -81,6 +83,45 @@ TEST_F(DraftStoreTest, AnEarlierDraftWithoutTheNewFieldsReadsAsAPlainMailing) {
     EXPECT_TRUE(kept->markdown.isEmpty());
     EXPECT_TRUE(kept->replyTo.isEmpty());
     EXPECT_EQ(kept->attachments, QStringList{"/tmp/x"});
+    EXPECT_FALSE(kept->formatted);
+}
+
+// A formatted body is kept as its Markdown with the choice of form; a draft written before
+// formatted bodies existed (no such keys) still reads, as a plain-text one.
+TEST_F(DraftStoreTest, KeepsAFormattedBodyAndReadsADraftFromBeforeThem) {
+    mail::DraftStore store(path());
+    mail::ComposeDraft formatted = sample();
+    formatted.formatted = true;
+    formatted.markdown = "Dear **[FIRSTNAME]**,\n\n- one\n- [site](https://example.com)\n";
+    store.save(formatted);
+    auto kept = store.load();
+    ASSERT_TRUE(kept);
+    EXPECT_TRUE(kept->formatted);
+    EXPECT_EQ(kept->markdown, formatted.markdown);
+    EXPECT_EQ(kept->body, formatted.body);
+    // The form chosen is kept as such, not guessed from whether there is Markdown.
+    formatted.formatted = false;
+    store.save(formatted);
+    kept = store.load();
+    ASSERT_TRUE(kept);
+    EXPECT_FALSE(kept->formatted);
+    EXPECT_EQ(kept->markdown, formatted.markdown);
+    EXPECT_FALSE((mail::ComposeDraft{{}, {}, {}, 0, {}, true, "**x**"}.isEmpty()));
+
+    QFile f(path());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(
+        "{\"version\":1,\"saved\":\"2026-12-30T09:15:00.000Z\",\"subject\":\"Hi\","
+        "\"body\":\"Dear [FULLNAME]\",\"attachments\":[\"/tmp/a.pdf\"],\"pace\":12}");
+    f.close();
+    kept = store.load();
+    ASSERT_TRUE(kept);
+    EXPECT_FALSE(kept->formatted);
+    EXPECT_TRUE(kept->markdown.isEmpty());
+    EXPECT_EQ(kept->subject, "Hi");
+    EXPECT_EQ(kept->body, "Dear [FULLNAME]");
+    EXPECT_EQ(kept->attachments, QStringList{"/tmp/a.pdf"});
+    EXPECT_EQ(kept->pacePerMinute, 12);
 }
 
 // A damaged file, another format and a symbolic link all read as no draft; a save replaces

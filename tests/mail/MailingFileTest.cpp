@@ -49,12 +49,19 @@ TEST_F(MailingFileTest, ASavedMailingOpensAsTheSameMailing) {
     const Case cases[] = {
         {"plain", {"Neue Preise für [FULLNAME]", "Liebe Grüße\r\nZeile 2\n", {}, 0, {}}},
         {"formatted",
-         {"Invitation", "", {}, 30, {}, "# Hi [FIRSTNAME]\n\n- **one**\n- ![Logo](logo.png)\n"}},
+         {"Invitation",
+          "",
+          {},
+          30,
+          {},
+          true,
+          "# Hi [FIRSTNAME]\n\n- **one**\n- ![Logo](logo.png)\n"}},
         {"attachments",
          {"Statement", "See attached", {"/srv/a, b.pdf", "/srv/ünï cödé.txt", "rel/c"}, 5, {}}},
-        {"reply-to", {"Hi", "x", {}, 0, {}, {}, QString::fromUtf8("Büro Bow <buero@example.com>")}},
+        {"reply-to",
+         {"Hi", "x", {}, 0, {}, false, {}, QString::fromUtf8("Büro Bow <buero@example.com>")}},
         {"everything",
-         {"[COMPANY]", "plain too", {"/tmp/x.pdf"}, 120, {}, "**b**", "desk@example.com"}},
+         {"[COMPANY]", "plain too", {"/tmp/x.pdf"}, 120, {}, true, "**b**", "desk@example.com"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -66,6 +73,7 @@ TEST_F(MailingFileTest, ASavedMailingOpensAsTheSameMailing) {
         const mail::ComposeDraft opened = openWithParts(path, dir.filePath("parts"), {});
         EXPECT_EQ(opened.subject, c.mailing.subject);
         EXPECT_EQ(opened.body, c.mailing.body);
+        EXPECT_EQ(opened.formatted, c.mailing.formatted);
         EXPECT_EQ(opened.markdown, c.mailing.markdown);
         EXPECT_EQ(opened.attachments, c.mailing.attachments);
         EXPECT_EQ(opened.replyTo, c.mailing.replyTo);
@@ -113,6 +121,7 @@ TEST_F(MailingFileTest, AThunderbirdDraftOpensWithItsTextHtmlPictureAndAttachmen
         openWithParts(dataFile("thunderbird-draft.eml"), folder, unchanged);
     EXPECT_EQ(m.subject, QString::fromUtf8("Einladung für [FIRSTNAME]"));  // RFC 2047
     EXPECT_EQ(m.replyTo, "Front Desk <desk@example.com>");
+    EXPECT_TRUE(m.formatted);
     EXPECT_TRUE(m.body.startsWith("Liebe [FIRSTNAME],\n")) << m.body.toStdString();
     EXPECT_TRUE(m.body.contains(QString::fromUtf8("Vorträge")));
     // Quoted-printable decoded, soft line break joined; the picture shown from its file.
@@ -205,6 +214,7 @@ TEST_F(MailingFileTest, AFolderDeclinedOpensNothingAndAMessageWithoutPartsAsksFo
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(opened->subject, "Hello");
     EXPECT_EQ(opened->body, QString::fromUtf8("Grüße\n"));
+    EXPECT_FALSE(opened->formatted);
     EXPECT_TRUE(opened->markdown.isEmpty());
     EXPECT_TRUE(opened->attachments.isEmpty());
 }

@@ -99,7 +99,7 @@ void readMailingFile(const QString& path, SendRunFields& fields, int& pacePerMin
     fields.attachments = saved.attachments;
     fields.replyTo = saved.replyTo;
     pacePerMinute = saved.pacePerMinute;
-    if (saved.markdown.isEmpty()) return;
+    if (!saved.formatted) return;
     fields.markdown = saved.markdown;
     fields.markdownFolder = QFileInfo(path).absolutePath();
     try {
