@@ -599,6 +599,15 @@ MailingAnswer TfrmEmailClients::OneMessagePerAddress(const QString& question) {
     return answerOf(ui::MessageBoxes::show(ui::BoxKind::Confirmation, question, this));
 }
 
+// The box names the first clients; the rest are counted.
+MailingAnswer TfrmEmailClients::SendWithEmptyValues(const QString& question, const QStringList&) {
+    return answerOf(ui::MessageBoxes::show(ui::BoxKind::Confirmation, question, this));
+}
+
+bool TfrmEmailClients::LeaveOutUnattachable(const QString& question, const QStringList&) {
+    return ui::MessageBoxes::show(ui::BoxKind::OkCancel, question, this) == ui::Answer::Ok;
+}
+
 // Called between and during the calls that wait on the server, at least every 50 ms: what
 // the run has shown since is painted together, status lines and progress alike.
 void TfrmEmailClients::keepAlive() {

@@ -39,7 +39,7 @@ RunFilling PrepareFilling(const SendRunFields& fields, db::Connection* connectio
     if (!fields.markdown.isEmpty())
         filling.formatted = FormattedBody::Render(fields.markdown, fields.markdownFolder);
     const QString& body = fields.markdown.isEmpty() ? fields.body : fields.markdown;
-    if (connection && NeedsClientColumns({fields.subject, body}))
+    if (connection && NeedsClientColumns(QStringList{fields.subject, body} + fields.attachments))
         filling.columns = ClientColumns::Read(*connection);
     return filling;
 }

@@ -38,8 +38,9 @@ QString SenderFault(const QString& from);
 void PrepareRunMessage(MailTransport& mail, const SendRunFields& fields);
 
 // What a run prepares once for filling its messages: the formatted body rendered (none for
-// a plain-text mailing), and the client table's other columns, read when the subject or body
-// names a placeholder beyond the three of every mailing (and `connection` is given). Throws
+// a plain-text mailing), and the client table's other columns, read when the subject, body or
+// an attachment path names a placeholder beyond the three of every mailing (and `connection`
+// is given). Throws
 // FormattedBodyError for a picture that cannot be read; database errors pass on.
 struct RunFilling {
     std::optional<FormattedBody> formatted;

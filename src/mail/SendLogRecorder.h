@@ -19,8 +19,10 @@ public:
     // Starts the mailing's entry with every chosen client "not tried"; throws
     // mail::SendLogError when the log cannot be written, so that nothing is sent without a
     // record.
+    // `clientFiles`: each client's own attachments, when the mailing's paths hold placeholders.
     SendLogRecorder(mail::SendLog& log, const mail::MailingKey& key, const SendRunFields& fields,
-                    const QList<RunClient>& chosen);
+                    const QList<RunClient>& chosen,
+                    const QHash<qint32, QList<mail::LoggedAttachment>>& clientFiles = {});
 
     void aboutToSend(const RunClient& client, const QString& messageId) override;
     void sent(const RunClient& client, const QString& reply, const QString& messageId) override;
