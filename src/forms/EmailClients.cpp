@@ -600,7 +600,8 @@ MailingAnswer TfrmEmailClients::OneMessagePerAddress(const QString& question) {
 }
 
 // The box names the first clients; the rest are counted.
-MailingAnswer TfrmEmailClients::SendWithEmptyValues(const QString& question, const QStringList&) {
+MailingAnswer TfrmEmailClients::SendWithEmptyValues(const QString& question, const QStringList&,
+                                                    const QStringList&) {
     return answerOf(ui::MessageBoxes::show(ui::BoxKind::Confirmation, question, this));
 }
 

@@ -184,7 +184,8 @@ private:
     MailingAnswer SkipEarlierDeliveries(const QString& question) override;
     MailingAnswer SkipPossibleDeliveries(const QString& question) override;
     MailingAnswer OneMessagePerAddress(const QString& question) override;
-    MailingAnswer SendWithEmptyValues(const QString& question, const QStringList&) override;
+    MailingAnswer SendWithEmptyValues(const QString& question, const QStringList&,
+                                      const QStringList&) override;
     bool LeaveOutUnattachable(const QString& question, const QStringList&) override;
     // SendRunWindow
     void ShowDetails() override;

@@ -116,7 +116,7 @@ private:
                 "cancel\r\r%3\r\rYes sends with it empty, No unticks them.")
                 .arg(rows.size())
                 .arg(names.join(QStringLiteral(" or ")), firstOf(clients));
-        const MailingAnswer answer = fe_.SendWithEmptyValues(question, clients);
+        const MailingAnswer answer = fe_.SendWithEmptyValues(question, names, clients);
         if (answer == MailingAnswer::Cancel) return false;
         if (answer == MailingAnswer::No)
             untick(rows, QStringLiteral("no ") + names.join(QStringLiteral("/")));

@@ -27,10 +27,10 @@ public:
     // Ticked clients share an address: Yes sends one message per address (to the first of
     // its clients in the list), No one per client.
     virtual MailingAnswer OneMessagePerAddress(const QString& question) = 0;
-    // Ticked clients have no value for a placeholder the subject or body names (`clients`
-    // names every one, "ID NAME <ADDRESS>"; the question the first of them): Yes sends with
-    // it empty, No unticks them.
-    virtual MailingAnswer SendWithEmptyValues(const QString& question,
+    // Ticked clients have no value for a placeholder the subject or body names (`empty`, the
+    // names without brackets; `clients` names every client, "ID NAME <ADDRESS>"; the question
+    // the first of them): Yes sends with it empty, No unticks them.
+    virtual MailingAnswer SendWithEmptyValues(const QString& question, const QStringList& empty,
                                               const QStringList& clients) = 0;
     // Ticked clients cannot be given their own attachment (`clients` says why for every
     // one): true unticks them, false sends nothing.

@@ -34,7 +34,8 @@ public:
     MailingAnswer SkipEarlierDeliveries(const QString&) override { return MailingAnswer::No; }
     MailingAnswer SkipPossibleDeliveries(const QString&) override { return MailingAnswer::No; }
     MailingAnswer OneMessagePerAddress(const QString&) override { return MailingAnswer::No; }
-    MailingAnswer SendWithEmptyValues(const QString&, const QStringList&) override {
+    MailingAnswer SendWithEmptyValues(const QString&, const QStringList&,
+                                      const QStringList&) override {
         return MailingAnswer::Yes;
     }
     bool LeaveOutUnattachable(const QString&, const QStringList&) override { return false; }

@@ -87,12 +87,14 @@ void listClients(const QStringList& clients) {
 
 }  // namespace
 
-MailingAnswer ConsoleFrontEnd::SendWithEmptyValues(const QString&, const QStringList& clients) {
+MailingAnswer ConsoleFrontEnd::SendWithEmptyValues(const QString&, const QStringList& empty,
+                                                   const QStringList& clients) {
     if (answers_.allowEmpty) return MailingAnswer::Yes;
-    toStderr(QStringLiteral("%1%2 ticked clients have no value for a placeholder of the subject "
-                            "or body; --allow-empty sends to them with it empty:")
+    toStderr(QStringLiteral("%1%2 ticked clients have no %3; --allow-empty sends to them with it "
+                            "empty:")
                  .arg(QLatin1String(kNothingSentPrefix))
-                 .arg(clients.size()));
+                 .arg(clients.size())
+                 .arg(empty.join(QStringLiteral(" or "))));
     listClients(clients);
     return MailingAnswer::Cancel;
 }

@@ -40,7 +40,8 @@ public:
     MailingAnswer SkipEarlierDeliveries(const QString&) override;
     MailingAnswer SkipPossibleDeliveries(const QString&) override;
     MailingAnswer OneMessagePerAddress(const QString&) override;
-    MailingAnswer SendWithEmptyValues(const QString&, const QStringList& clients) override;
+    MailingAnswer SendWithEmptyValues(const QString&, const QStringList& empty,
+                                      const QStringList& clients) override;
     bool LeaveOutUnattachable(const QString&, const QStringList& clients) override;
 
     // The failures reported at the run's end, one line each.
