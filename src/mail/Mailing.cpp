@@ -41,6 +41,10 @@ public:
         if (!fe_.ConfirmSend(SendQuestion(m_.run.fields.subject, ticked))) return result;
         if (!placeholdersName() || !askAboutEmptyValues() || !checkClientAttachments())
             return result;
+        if (ticked > 0 && tickedClients(list_).isEmpty()) {
+            fe_.Warning(QString::fromLatin1(kEveryClientLeftOutMessage));
+            return result;
+        }
         if (!openLog()) return result;
         const mail::MailingKey key = mail::KeyOf(m_.run.fields, m_.databaseFile);
         std::optional<mail::MailingClaim> claim;

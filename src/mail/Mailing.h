@@ -60,5 +60,8 @@ SendRunResult RunMailing(Mailing& mailing, MailingFrontEnd& frontEnd);
 inline constexpr const char* kNothingLeftMessage =
     "Every chosen client already has this mailing; nothing was sent.";
 inline constexpr const char* kNothingSentPrefix = "Nothing was sent: ";
+// The checks before the first message left out every ticked client.
+inline constexpr const char* kEveryClientLeftOutMessage =
+    "Nothing was sent: every ticked client was left out.";
 // "Send "SUBJECT" to N clients?"
 QString SendQuestion(const QString& subject, int clients);

@@ -772,4 +772,12 @@ TEST_F(TessalySend, EachClientGetsItsOwnAttachmentAndNoFileFromOutsideTheFolder)
     EXPECT_EQ(ashFiles[0].digest, mail::FileDigest(ash));
     EXPECT_EQ(log.clientAttachments(mailings[0].id, ids[1]).value(0).path, bow);
     EXPECT_TRUE(log.clientAttachments(mailings[0].id, ids[2]).isEmpty());
+
+    // Nobody left: said so, not "already has this mailing", and the run counts as not started.
+    const Outcome none = run({"--subject", "Invoice", "--body-file", body, "--attach",
+                              dir.filePath("gone/[COMPANY].txt"), "--skip-missing"});
+    EXPECT_EQ(none.exitCode, 2);
+    EXPECT_TRUE(none.err.contains("Nothing was sent: every ticked client was left out."))
+        << none.err.toStdString();
+    EXPECT_EQ(peer->messageCount(), 2);
 }
