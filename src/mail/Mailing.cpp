@@ -204,7 +204,7 @@ private:
     // False on Cancel.
     bool leaveOutEarlierDeliveries(const mail::MailingKey& key) {
         const QList<RunClient> ticked = tickedClients(list_);
-        const RepeatedClients repeated = FindRepeatedClients(*log_, key, ticked);
+        const RepeatedClients repeated = FindRepeatedClients(*log_, key, ticked, clientFiles_);
         if (!repeated.sent.isEmpty()) {
             const MailingAnswer answer = fe_.SkipEarlierDeliveries(RepeatQuestion(repeated));
             if (answer == MailingAnswer::Cancel) return false;

@@ -578,10 +578,20 @@ QList<AttemptEntry> SendLog::attempts(qint64 mailingId) const {
     return list;
 }
 
+QString OwnFilesPrint(const QList<LoggedAttachment>& files) {
+    QStringList digests;
+    for (const LoggedAttachment& file : files) digests.append(file.digest);
+    return digests.join(QLatin1Char(','));
+}
+
 EarlierDeliveries SendLog::earlierDeliveries(const MailingKey& key,
-                                             const QHash<qint32, QString>& addresses) const {
+                                             const QHash<qint32, QString>& addresses,
+                                             const QHash<qint32, QString>& ownFiles) const {
     Statement s(d->db,
-                "select a.client_id, a.address, a.outcome, a.at from attempt a "
+                "select a.client_id, a.address, a.outcome, a.at, "
+                "coalesce((select group_concat(digest, ',') from (select digest from "
+                "client_attachment c where c.mailing_id = a.mailing_id and c.client_id = "
+                "a.client_id order by position)), '') from attempt a "
                 "join mailing m on m.id = a.mailing_id "
                 "where m.database_file = ? and m.digest = ? and m.sender = ? and m.subject = ? "
                 "and a.outcome in ('sent', 'sending', 'unknown') order by a.id");
@@ -592,6 +602,7 @@ EarlierDeliveries SendLog::earlierDeliveries(const MailingKey& key,
         const auto address = addresses.constFind(id);
         if (address == addresses.cend() || address->compare(s.text(1), Qt::CaseInsensitive) != 0)
             continue;
+        if (s.text(4) != ownFiles.value(id)) continue;  // its own file was another
         const QDateTime at = timeOf(s.text(3));
         if (s.text(2) == QLatin1String("sent")) {
             if (!found.sent.contains(id)) found.sent.insert(id, at);

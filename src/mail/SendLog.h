@@ -44,6 +44,8 @@ struct LoggedAttachment {
     QString path;
     QString digest;  // of the content when the mailing was sent
 };
+// What tells one client's own files apart across runs: their digests in order.
+QString OwnFilesPrint(const QList<LoggedAttachment>& files);
 
 // One run of a mailing, with its clients counted by outcome.
 struct MailingEntry {
@@ -143,8 +145,11 @@ public:
     QList<AttemptEntry> attempts(qint64 mailingId) const;
     // What the earlier runs of this mailing reached, for the clients whose address is still
     // the one they were sent to.
+    // A client whose own files (`ownFiles`: ID -> OwnFilesPrint; none: no files of its own)
+    // differ from those it got then has not received this mailing.
     EarlierDeliveries earlierDeliveries(const MailingKey& key,
-                                        const QHash<qint32, QString>& addresses) const;
+                                        const QHash<qint32, QString>& addresses,
+                                        const QHash<qint32, QString>& ownFiles = {}) const;
 
 private:
     class Impl;

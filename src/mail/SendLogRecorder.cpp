@@ -116,10 +116,16 @@ void SendLogRecorder::finish() { log_.flush(); }
 void SendLogRecorder::discard() { log_.discardMailing(mailingId_); }
 
 RepeatedClients FindRepeatedClients(const mail::SendLog& log, const mail::MailingKey& key,
-                                    const QList<RunClient>& ticked) {
+                                    const QList<RunClient>& ticked,
+                                    const QHash<qint32, QList<mail::LoggedAttachment>>& ownFiles) {
     QHash<qint32, QString> addresses;
-    for (const RunClient& client : ticked) addresses.insert(client.id, client.email);
-    const mail::EarlierDeliveries earlier = log.earlierDeliveries(key, addresses);
+    QHash<qint32, QString> prints;
+    for (const RunClient& client : ticked) {
+        addresses.insert(client.id, client.email);
+        if (const auto files = ownFiles.constFind(client.id); files != ownFiles.cend())
+            prints.insert(client.id, mail::OwnFilesPrint(*files));
+    }
+    const mail::EarlierDeliveries earlier = log.earlierDeliveries(key, addresses, prints);
     RepeatedClients repeated;
     for (const RunClient& client : ticked) {
         if (const auto at = earlier.sent.constFind(client.id); at != earlier.sent.cend()) {

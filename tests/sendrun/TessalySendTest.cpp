@@ -773,11 +773,23 @@ TEST_F(TessalySend, EachClientGetsItsOwnAttachmentAndNoFileFromOutsideTheFolder)
     EXPECT_EQ(log.clientAttachments(mailings[0].id, ids[1]).value(0).path, bow);
     EXPECT_TRUE(log.clientAttachments(mailings[0].id, ids[2]).isEmpty());
 
+    // Next month, the same mailing with Ann's new invoice: Ann gets it, Bob (the same file)
+    // already has it and is left out.
+    writeFile("invoices/Ash.txt", "next invoice of Ash");
+    const Outcome next = run(arguments + QStringList{"--skip-missing"});
+    EXPECT_EQ(next.exitCode, 0) << next.err.toStdString();
+    ASSERT_EQ(peer->messageCount(), 3);
+    EXPECT_EQ(peer->messages()[2].rcptTos, QStringList{"ann@example.com"});
+    EXPECT_EQ(attachmentsByRecipient({peer->messages()[2]}).value("ann@example.com"),
+              "next invoice of Ash");
+    EXPECT_TRUE(next.out.contains("Skipped: bob@example.com (already received this mailing)"))
+        << next.out.join("\n").toStdString();
+
     // Nobody left: said so, not "already has this mailing", and the run counts as not started.
     const Outcome none = run({"--subject", "Invoice", "--body-file", body, "--attach",
                               dir.filePath("gone/[COMPANY].txt"), "--skip-missing"});
     EXPECT_EQ(none.exitCode, 2);
     EXPECT_TRUE(none.err.contains("Nothing was sent: every ticked client was left out."))
         << none.err.toStdString();
-    EXPECT_EQ(peer->messageCount(), 2);
+    EXPECT_EQ(peer->messageCount(), 3);
 }
