@@ -10,6 +10,7 @@
 #include "mail/BackgroundTransport.h"
 #include "mail/MailSettings.h"
 #include "mail/Mailing.h"
+#include "mail/MailingChecks.h"
 #include "mail/MessageAssembly.h"
 #include "mail/RecipientSelection.h"
 #include "mail/SendRun.h"
@@ -25,6 +26,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -796,8 +798,16 @@ void TfrmEmailClients::InsertParameter1Click() {
 }
 
 void TfrmEmailClients::Button3Click() {
-    const QString path = ui::FileDialogs::openFile(this, QStringLiteral("Open"), QString());
+    // A name typed with a placeholder ("/srv/invoices/[ID].pdf") gives each client its own
+    // file, checked before the first message.
+    const QString path = ui::FileDialogs::openFileOrName(this, QStringLiteral("Open"), QString());
     if (path.isEmpty()) return;
+    if (!QFileInfo(path).isFile() && !IsClientAttachment(path)) {
+        ui::showWarning(QStringLiteral("There is no file %1. A name that holds a placeholder, "
+                                       "such as [ID].pdf, names each client's own file.")
+                            .arg(path));
+        return;
+    }
     AttachmentList.append(path);
     dbeAttach->setText(AttachmentList.join(QStringLiteral(", ")));
     draftChanged();

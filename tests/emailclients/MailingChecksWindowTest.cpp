@@ -7,6 +7,7 @@
 
 #include "mail/SendLog.h"
 #include "mail/SendRun.h"
+#include "platform/ui/FileDialogs.h"
 #include "platform/ui/MessageBoxes.h"
 
 #include <QDir>
@@ -14,6 +15,7 @@
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 
 using testsupport::Client;
 
@@ -111,7 +113,18 @@ TEST_F(MailingChecksWindow, EachClientsOwnAttachmentIsCheckedBeforeTheFirstMessa
     const QString secret = writeFile("secret.txt", "PRIVATE KEY");
     ASSERT_TRUE(QFile::link(secret, dir.filePath(QString("invoices/%1.txt").arg(ids[2]))));
     compose("Your invoice", "Dear [FULLNAME]");
-    window->AttachmentList = {dir.filePath("invoices/[ID].txt")};
+    // The Attach button takes a typed name with a placeholder; one without names no file.
+    ui::FileDialogs::queueAnswer({dir.filePath("invoices/nothing.txt")});
+    ui::FileDialogs::queueAnswer({dir.filePath("invoices/[ID].txt")});
+    window->Button3->click();
+    window->Button3->click();
+    ASSERT_EQ(ui::FileDialogs::requests().size(), 2);
+    EXPECT_TRUE(ui::FileDialogs::requests()[0].anyName);
+    EXPECT_EQ(boxTexts(), QStringList{"There is no file " + dir.filePath("invoices/nothing.txt") +
+                                      ". A name that holds a placeholder, such as [ID].pdf, "
+                                      "names each client's own file."});
+    EXPECT_EQ(window->AttachmentList, QStringList{dir.filePath("invoices/[ID].txt")});
+    EXPECT_EQ(window->dbeAttach->text(), dir.filePath("invoices/[ID].txt"));
 
     for (const ui::Answer answer : {ui::Answer::Cancel, ui::Answer::Ok}) {
         ui::MessageBoxes::clearShown();
