@@ -614,6 +614,7 @@ bool TfrmEmailClients::LeaveOutUnattachable(const QString& question, const QStri
 // Called between and during the calls that wait on the server, at least every 50 ms: what
 // the run has shown since is painted together, status lines and progress alike.
 void TfrmEmailClients::keepAlive() {
+    showPendingStatus();
     if (progressChanged_) applyProgress();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
@@ -850,10 +851,22 @@ void TfrmEmailClients::SetBusy(bool busy) {
         hourglass_.reset();
 }
 
+// While a run goes on, the lines are gathered and shown together wherever the window paints
+// (keepAlive, at least every 50 ms) and before every box: one insertion of many lines is laid
+// out once, where one insertion each took half the run's time.
 void TfrmEmailClients::AddStatusLine(const QString& line) {
+    pendingStatus_.append(line);
+    if (!running_) showPendingStatus();
+}
+
+void TfrmEmailClients::showPendingStatus() {
+    if (pendingStatus_.isEmpty()) return;
+    const QStringList newestFirst(pendingStatus_.crbegin(), pendingStatus_.crend());
+    pendingStatus_.clear();
+    const QString text = newestFirst.join(QLatin1Char('\n'));
     QTextCursor top(dbeStatus->document());
     top.movePosition(QTextCursor::Start);
-    top.insertText(dbeStatus->document()->isEmpty() ? line : line + QLatin1Char('\n'));
+    top.insertText(dbeStatus->document()->isEmpty() ? text : text + QLatin1Char('\n'));
 }
 
 void TfrmEmailClients::Progress(const SendRunProgress& progress) {
@@ -862,6 +875,7 @@ void TfrmEmailClients::Progress(const SendRunProgress& progress) {
 }
 
 void TfrmEmailClients::applyProgress() {
+    showPendingStatus();
     progressChanged_ = false;
     if (progress_.total == 0) return;
     pbRun->setRange(0, progress_.total);

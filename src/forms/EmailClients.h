@@ -159,6 +159,7 @@ private:
     void fillRecipientList();
     void keepAlive();
     void applyProgress();
+    void showPendingStatus();
     void updatePreview();
     void followTicksInPreview();
     void previewClientAtCurrentRow();
@@ -199,6 +200,7 @@ private:
     SendRunControl* control_ = nullptr;  // the run's, while it runs
     SendRunProgress progress_;
     bool progressChanged_ = false;  // not yet shown
+    QStringList pendingStatus_;     // status lines of the run not yet shown, oldest first
     SendRunReport lastEarlyEnd_;
     int previewRow_ = -1;
     bool restoringDraft_ = false;  // the fields are being filled from a draft

@@ -142,9 +142,8 @@ private:
         } catch (const std::exception& e) {
             const QString message = messageOf(e);
             if (!dynamic_cast<const RecordFailure*>(&e)) settle();
-            fe_.Warning(mail::IsSmtpTimeout(message)
-                            ? QString::fromLatin1(mail::kSmtpTimeoutWarning)
-                            : QString::fromLatin1(kExceptionPrefix) + message);
+            fe_.Warning(mail::IsSmtpTimeout(e) ? QString::fromLatin1(mail::kSmtpTimeoutWarning)
+                                               : QString::fromLatin1(kExceptionPrefix) + message);
             report().end = End::Error;
             showReportOfEarlyEnd();
             CloseQuery(q_);

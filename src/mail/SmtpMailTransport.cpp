@@ -57,7 +57,17 @@ void SmtpMailTransport::Send() {
             net::SmtpError::Kind::Message,
             QStringLiteral("The message was not sent: %1.").arg(recipientFault_).toStdString());
     }
-    session_.Send(message_);
+    try {
+        session_.Send(message_);
+    } catch (const net::SmtpError& e) {
+        // A refusal and a message that cannot go out pass as they are; anything else ended
+        // the exchange, and how far the message got says whether the server may hold it.
+        if (e.kind() == net::SmtpError::Kind::Reply || e.kind() == net::SmtpError::Kind::Message)
+            throw;
+        throw SendFailure(
+            e.endOfMessageWritten() ? SendFailureKind::MaybeDelivered : SendFailureKind::NotSent,
+            e.what());
+    }
 }
 QString SmtpMailTransport::LastReply() const { return session_.client().lastReply(); }
 QString SmtpMailTransport::LastMessageId() const { return session_.client().lastMessageId(); }

@@ -30,6 +30,9 @@ public:
     // before anything is written.
     void SetRecipients(const QString& addresses) override;
     void SetMessageId(const QString& id) override;
+    // A refusal passes as the client's net::SmtpError of kind Reply, a message that cannot go
+    // out as kind Message; a lost connection, a time-out or replies out of order become a
+    // SendFailure that says whether the end of the message had been written.
     void Send() override;
     QString LastReply() const override;
     QString LastMessageId() const override;

@@ -3,6 +3,7 @@
 #include "mail/OAuthAccounts.h"
 #include "mail/PasswordProtection.h"
 
+#include <cerrno>
 #include <stdexcept>
 
 namespace mail {
@@ -56,7 +57,7 @@ void SmtpSession::SetUpSmtpSession(const QString& host, const QString& authentic
         client_.setAuthentication(net::SmtpAuthentication::OAuth2);
         client_.setUseEhlo(true);
         client_.setAccessTokenSource([this, provider](bool renew) {
-            return accessToken(*provider, client_.username(), renew);
+            return accessToken(*provider, client_.username(), renew, onStatus_);
         });
     } else {
         client_.setAuthentication(net::SmtpAuthentication::None);
@@ -75,11 +76,13 @@ bool SmtpSession::Connected() { return client_.connected(); }
 void SmtpSession::Disconnect() { client_.disconnect(); }
 
 void SmtpSession::setOnStatus(StatusHandler handler) {
+    onStatus_ = handler;
     client_.setStatusHandler(std::move(handler));
 }
 
-bool IsSmtpTimeout(const QString& message) {
-    return message.contains(QLatin1String("Connection timed out"), Qt::CaseSensitive);
+bool IsSmtpTimeout(const std::exception& error) {
+    const auto* failure = dynamic_cast<const net::SmtpError*>(&error);
+    return failure && failure->systemError() == ETIMEDOUT;
 }
 
 }  // namespace mail

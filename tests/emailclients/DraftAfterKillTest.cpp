@@ -46,6 +46,13 @@ protected:
         environment.insert("XDG_CONFIG_HOME", dir.filePath("config"));
         environment.insert("XDG_STATE_HOME", dir.filePath("state"));
         environment.remove("DBUS_SESSION_BUS_ADDRESS");
+        // The X keyboard library copies bounded, unterminated names with strndup, which the
+        // sanitizer build's strict string checks take for an overflow before any window shows.
+        const QString sanitizer = environment.value("ASAN_OPTIONS");
+        if (!sanitizer.isEmpty())
+            environment.insert(
+                "ASAN_OPTIONS",
+                QString(sanitizer).replace("strict_string_checks=1", "strict_string_checks=0"));
     }
     void TearDown() override {
         for (QProcess* process : {&program, &display}) {

@@ -338,12 +338,13 @@ TEST_F(RunWhileWatching, AConnectionThatCannotBeRemadeIsReportedAfterItsWarning)
     EXPECT_EQ(window->runReport->findChild<QLabel*>("lblEnd")->text().left(40),
               RunEndText(SendRunReport::End::ReconnectFailed).left(40));
     EXPECT_EQ(emailsOf(report.sent), QStringList{"a@example.com"});
-    // b's transaction met the dropped connection, which did not say how far the message
-    // got: it may have arrived, never a failure; c was at hand when the connection could not
-    // be remade: it got nothing and is not tried, like d.
+    // b's transaction met the connection dropped at its MAIL, before the end of its message
+    // was written: not sent, never a failure; c was at hand when the connection could not be
+    // remade: it got nothing and is not tried, like d.
     EXPECT_TRUE(report.failed.isEmpty());
-    EXPECT_EQ(emailsOf(report.unknown), QStringList{"b@example.com"});
-    EXPECT_EQ(emailsOf(report.notTried), (QStringList{"c@example.com", "d@example.com"}));
+    EXPECT_TRUE(report.unknown.isEmpty());
+    EXPECT_EQ(emailsOf(report.notTried),
+              (QStringList{"b@example.com", "c@example.com", "d@example.com"}));
     QTest::mouseClick(window->btnTickNotMailed, Qt::LeftButton);
     EXPECT_EQ(tickedEmails(), emailsOf(report.notTried));
 }

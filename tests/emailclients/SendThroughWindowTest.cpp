@@ -27,6 +27,9 @@
 #include <QTabWidget>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <cerrno>
+#include <clocale>
+#include <cstring>
 
 using testsupport::Client;
 
@@ -389,6 +392,16 @@ TEST_F(SendThroughWindow, AConnectionThatTimesOutShowsTheTimeoutWarning) {
     EXPECT_EQ(boxTexts(), QStringList{mail::kSmtpTimeoutWarning});
     EXPECT_FALSE(window->qrClients.isOpen());
     EXPECT_EQ(window->Sendemail1->text(), "Send");
+    // Under a German locale the system's words for the time-out are German; the warning is
+    // the same, not "An exception has occured: ..." with them.
+    const std::string localeBefore = std::setlocale(LC_ALL, nullptr);
+    ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr)
+        << "the locale de_DE.UTF-8 is missing (scripts/install-deps generates it)";
+    EXPECT_STRNE(std::strerror(ETIMEDOUT), "Connection timed out");
+    ui::MessageBoxes::clearShown();
+    send();
+    std::setlocale(LC_ALL, localeBefore.c_str());
+    EXPECT_EQ(boxTexts(), QStringList{mail::kSmtpTimeoutWarning});
     for (int fd : fillers) ::close(fd);
     ::close(listener);
 }

@@ -57,9 +57,11 @@ public:
     int port() const { return process_->port(); }
     // "https://localhost:<port>" followed by `path`.
     QString url(const QString& path) const;
-    // lifetime (seconds), revoked (refresh tokens refused), deny (browser sign-in declined).
+    // How it behaves from the next request on: lifetime, revoked, deny, account, wrong_state,
+    // faults, retry_after, device_expires_in, device_never_approved (identity_server.py).
     void control(const QJsonObject& settings);
-    // Every request: path, and grant_type and refresh_token for the token endpoint.
+    // Every request: time, path, and for the token endpoint grant_type, scope, refresh_token,
+    // client_secret and the fault served.
     QList<QJsonObject> requests() const;
     int grants(const QString& grantType) const;
 

@@ -221,6 +221,7 @@ TEST_F(TessalySend, RunsThatCannotStartOrEndEarlyExitWithTwo) {
          "cannot read the attachment",
          0},
         {"bad rate", {}, "127.0.0.1", {"--rate", "fast"}, "--rate takes a whole number", 0},
+        {"no time limit", {}, "127.0.0.1", {"--timeout", "0"}, "--timeout takes a whole number", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,5 +1,7 @@
 #include "FakeMailTransport.h"
 
+#include "platform/net/SmtpError.h"
+
 #include <stdexcept>
 
 namespace testsupport {
@@ -23,6 +25,9 @@ void FakeMailTransport::SetUpSmtpSession(const QString& host, const QString& aut
 void FakeMailTransport::Connect() {
     calls.append(QStringLiteral("Connect"));
     const QString failure = connectFailures.isEmpty() ? QString() : connectFailures.takeFirst();
+    if (!failure.isEmpty() && connectFailureErrno != 0)
+        throw net::SmtpError::fromSystem(net::SmtpError::Kind::Network, connectFailureErrno,
+                                         failure.toStdString());
     if (!failure.isEmpty()) fail(failure);
     connected_ = true;
     if (onStatus) onStatus(QStringLiteral("Connected."));

@@ -3,11 +3,11 @@
 namespace {
 
 // The options that take a value, each handled in ParseSendOptions.
-const QStringList kValueOptions = {QStringLiteral("--db"),        QStringLiteral("--server"),
-                                   QStringLiteral("--from"),      QStringLiteral("--subject"),
-                                   QStringLiteral("--body-file"), QStringLiteral("--html-file"),
-                                   QStringLiteral("--attach"),    QStringLiteral("--rate"),
-                                   QStringLiteral("--ids"),       QStringLiteral("--history-of")};
+const QStringList kValueOptions = {
+    QStringLiteral("--db"),         QStringLiteral("--server"),    QStringLiteral("--from"),
+    QStringLiteral("--subject"),    QStringLiteral("--body-file"), QStringLiteral("--html-file"),
+    QStringLiteral("--attach"),     QStringLiteral("--rate"),      QStringLiteral("--ids"),
+    QStringLiteral("--history-of"), QStringLiteral("--timeout"),   QStringLiteral("--token-store")};
 
 // The switches that take no value, each with the option it turns on.
 const struct {
@@ -15,6 +15,7 @@ const struct {
     bool SendOptions::*flag;
 } kSwitches[] = {{"--dry-run", &SendOptions::dryRun},
                  {"--sign-in", &SendOptions::signIn},
+                 {"--sign-out", &SendOptions::signOut},
                  {"--json", &SendOptions::json},
                  {"--resend-unknown", &SendOptions::resendUnknown},
                  {"--per-client", &SendOptions::perClient},
@@ -45,13 +46,13 @@ QString SendUsage() {
     return QStringLiteral(
         "usage: tessaly-send [--db FILE] [--server HOST] [--from ADDR] [--subject TEXT]\n"
         "                    [--body-file FILE | --html-file FILE] [--attach FILE]...\n"
-        "                    [--ids 3,7,12] [--rate N]\n"
+        "                    [--ids 3,7,12] [--rate N] [--timeout S]\n"
         "                    [--dry-run] [--skip-sent | --resend] [--resend-unknown]\n"
         "                    [--per-client] [--new-log] [--allow-empty] [--skip-missing]\n"
         "       tessaly-send --history [N] [--json]\n"
         "       tessaly-send --history-of ID [--json]\n"
         "       tessaly-send -h | --help | --version\n"
-        "       tessaly-send [--db FILE] --sign-in\n"
+        "       tessaly-send [--db FILE] [--token-store keyring|file] --sign-in | --sign-out\n"
         "Sends one message to each chosen client of the database, with [FULLNAME], [DATE]\n"
         "and [TIME] filled in the subject and the body, as are [FIRSTNAME] and [LASTNAME]\n"
         "(the full name's first and last word, titles such as Dr., Mrs. or Herr left out)\n"
@@ -64,9 +65,11 @@ QString SendUsage() {
         "server refused as \"Failed: ADDRESS: REASON\", one cut off before the end of its\n"
         "message as \"Not sent: ...\", one whose end went out unanswered as \"May have arrived:\n"
         "...\"), then one line \"address (reason)\" per client that did not surely get it.\n"
-        "--rate N sends at most N messages a minute. A refusal for the moment (4xx) is tried\n"
-        "again after 30, 60 and 120 s. Ctrl-C or SIGTERM stops after the message in flight and\n"
-        "prints who was sent, failed, unknown and not tried.\n"
+        "--rate N sends at most N messages a minute. --timeout S gives up on a connection\n"
+        "attempt, a reply or a stalled write after S seconds (default 30 to connect, 60 else).\n"
+        "A refusal for the moment (4xx) is tried again after 30, 60 and 120 s. Ctrl-C or\n"
+        "SIGTERM stops after the message in flight and prints who was sent, failed, unknown\n"
+        "and not tried.\n"
         "Every run is written to the send log ($XDG_STATE_HOME/tessaly/send-log.sqlite, private\n"
         "to you), every chosen client as \"not tried\" before the first message. By default\n"
         "(--skip-sent) clients who already received the same mailing (same body, attachments,\n"
@@ -92,7 +95,10 @@ QString SendUsage() {
         "With an OAuth 2.0 type in the settings, --sign-in signs the settings' account in "
         "(Microsoft\n"
         "365: with a code entered on any device; Google: in a browser on this machine) and keeps\n"
-        "the grant in the desktop keyring.\n");
+        "the grant in the desktop keyring; --sign-out removes it. Without a desktop session\n"
+        "(a scheduled job), --token-store file keeps it in a file only you may read instead\n"
+        "($XDG_STATE_HOME/tessaly/sign-in-tokens.json); give it to every run, or set\n"
+        "TokenStore=file under [OAuth] in ~/.config/Tessaly/Tessaly.ini.\n");
 }
 
 std::optional<SendOptions> ParseSendOptions(const QStringList& arguments, QString* error,
@@ -162,6 +168,19 @@ std::optional<SendOptions> ParseSendOptions(const QStringList& arguments, QStrin
                     QStringLiteral("--rate takes a whole number of messages a minute: ") + value;
                 return std::nullopt;
             }
+        } else if (name == QLatin1String("--timeout")) {
+            bool ok = false;
+            options.timeoutSeconds = value.toInt(&ok);
+            if (!ok || options.timeoutSeconds < 1 || options.timeoutSeconds > 86400) {
+                *error = QStringLiteral("--timeout takes a whole number of seconds: ") + value;
+                return std::nullopt;
+            }
+        } else if (name == QLatin1String("--token-store")) {
+            if (value != QLatin1String("keyring") && value != QLatin1String("file")) {
+                *error = QStringLiteral("--token-store takes keyring or file: ") + value;
+                return std::nullopt;
+            }
+            options.tokenStore = value;
         } else if (name == QLatin1String("--history-of")) {
             bool ok = false;
             options.historyOf = value.toLongLong(&ok);
