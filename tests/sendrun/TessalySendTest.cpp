@@ -753,6 +753,18 @@ TEST_F(TessalySend, EachClientGetsItsOwnAttachmentAndNoFileFromOutsideTheFolder)
         QString("%1 Eve Eck <eve@example.com>: %2 leads out of its folder").arg(ids[4]).arg(eck)))
         << stopped.err.toStdString();
 
+    // --dry-run shows the first chosen client's own file, or why it has none.
+    const Outcome dryAnn =
+        run(arguments + QStringList{"--dry-run", "--ids", QString::number(ids[0])});
+    EXPECT_EQ(dryAnn.exitCode, 0) << dryAnn.err.toStdString();
+    EXPECT_TRUE(dryAnn.out.join("\n").contains("filename=Ash.txt"))
+        << dryAnn.out.join("\n").toStdString();
+    const Outcome dryCid =
+        run(arguments + QStringList{"--dry-run", "--ids", QString::number(ids[2])});
+    EXPECT_EQ(dryCid.exitCode, 2);
+    EXPECT_TRUE(dryCid.err.contains(QString("client %1: its COMPANY").arg(ids[2])))
+        << dryCid.err.toStdString();
+
     const Outcome sent = run(arguments + QStringList{"--skip-missing"});
     EXPECT_EQ(sent.exitCode, 0) << sent.err.toStdString();
     EXPECT_EQ(delivered(), (QStringList{"ann@example.com", "bob@example.com"}));
