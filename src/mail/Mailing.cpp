@@ -100,13 +100,15 @@ private:
 
     // False on Cancel.
     bool askAboutEmptyValues() {
+        const QStringList toFill = PlaceholdersToFill(m_.run.fields);
+        if (toFill.isEmpty()) return true;
         QVector<int> rows;
         QStringList names;
         QStringList clients;
         for (int row = 0; row < list_.RowCount(); ++row) {
             if (!list_.IsTicked(row)) continue;
             const RecipientRow& client = list_.rows()[row];
-            const QStringList empty = EmptyPlaceholders(m_.run.fields, namedValuesOf(client));
+            const QStringList empty = EmptyPlaceholders(toFill, namedValuesOf(client));
             if (empty.isEmpty()) continue;
             rows.append(row);
             clients.append(clientName(client));

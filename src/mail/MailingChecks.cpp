@@ -120,15 +120,20 @@ QString UnknownPlaceholdersMessage(const QStringList& unknown, const QStringList
                .arg(listed(knownNames(columns)));
 }
 
-QStringList EmptyPlaceholders(const SendRunFields& fields, const QHash<QString, QString>& named) {
+QStringList PlaceholdersToFill(const SendRunFields& fields) {
     const QStringList everyMailings = {bare(kFullNamePlaceholder), bare(kDatePlaceholder),
                                        bare(kTimePlaceholder)};
-    QStringList empty;
+    QStringList names;
     for (const QString& text : {fields.subject, bodyOf(fields)})
         for (const QString& name : PlaceholdersIn(text))
-            if (named.contains(name) && !everyMailings.contains(name) &&
-                named.value(name).trimmed().isEmpty() && !empty.contains(name))
-                empty.append(name);
+            if (!everyMailings.contains(name) && !names.contains(name)) names.append(name);
+    return names;
+}
+
+QStringList EmptyPlaceholders(const QStringList& names, const QHash<QString, QString>& named) {
+    QStringList empty;
+    for (const QString& name : names)
+        if (named.contains(name) && named.value(name).trimmed().isEmpty()) empty.append(name);
     return empty;
 }
 

@@ -23,9 +23,13 @@ QStringList UnknownPlaceholders(const SendRunFields& fields, const QStringList& 
 // are: ..." (for several: "The placeholders [A] and [B] name nothing, ...").
 QString UnknownPlaceholdersMessage(const QStringList& unknown, const QStringList& columns);
 
-// The placeholders beyond the three of every mailing that the subject or the body names and
-// that are empty in `named` (a client's values, see NamedValuesFor), in order.
-QStringList EmptyPlaceholders(const SendRunFields& fields, const QHash<QString, QString>& named);
+// The names of the placeholders beyond the three of every mailing that the subject or the
+// body (the formatted one when there is one) names, in order, each once.
+QStringList PlaceholdersToFill(const SendRunFields& fields);
+
+// Those of `names` (from PlaceholdersToFill) that are empty or blank in `named` (a client's
+// values, see NamedValuesFor), in order. Read once per mailing, checked per client.
+QStringList EmptyPlaceholders(const QStringList& names, const QHash<QString, QString>& named);
 
 // True when a typed attachment path holds a placeholder: each client then gets its own file.
 bool IsClientAttachment(const QString& path);

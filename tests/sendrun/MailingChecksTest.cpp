@@ -60,7 +60,8 @@ TEST(MailingChecks, EmptyValuesAreNamedOnlyForPlaceholdersBeyondTheThreeOfEveryM
     fields.body = "Dear [FULLNAME] [FIRSTNAME], [TITLE] [COMPANY]";
     const QHash<QString, QString> named = {
         {"COMPANY", " "}, {"TITLE", "Dr."}, {"FIRSTNAME", ""}, {"FULLNAME", ""}};
-    EXPECT_EQ(EmptyPlaceholders(fields, named), (QStringList{"COMPANY", "FIRSTNAME"}));
+    EXPECT_EQ(EmptyPlaceholders(PlaceholdersToFill(fields), named),
+              (QStringList{"COMPANY", "FIRSTNAME"}));
 }
 
 // Each client's own file: what is filled, and what is refused, naming why.
