@@ -151,19 +151,18 @@ ClientFiles FillClientAttachments(const QStringList& typed, const QHash<QString,
             continue;
         }
         const FilledPath filled = fillPath(path, values);
-        if (!filled.fault.isEmpty()) return {{}, filled.fault, false};
+        if (!filled.fault.isEmpty()) return {{}, filled.fault};
         const QString folder = chosenFolder(path);
         const QFileInfo file(filled.path);
         const QString resolved = file.canonicalFilePath();
         if (resolved.isEmpty() || !file.isFile())
-            return {{}, QStringLiteral("%1 is not there").arg(filled.path), true};
+            return {{}, QStringLiteral("%1 is not there").arg(filled.path)};
         const QString inside =
             folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
         if (folder.isEmpty() || !resolved.startsWith(inside))
-            return {{}, QStringLiteral("%1 leads out of its folder").arg(filled.path), false};
+            return {{}, QStringLiteral("%1 leads out of its folder").arg(filled.path)};
         const QString digest = mail::FileDigest(filled.path);
-        if (digest.isEmpty())
-            return {{}, QStringLiteral("%1 cannot be read").arg(filled.path), true};
+        if (digest.isEmpty()) return {{}, QStringLiteral("%1 cannot be read").arg(filled.path)};
         result.files.append({filled.path, digest});
     }
     return result;

@@ -38,7 +38,6 @@ bool IsClientAttachment(const QString& path);
 struct ClientFiles {
     QList<mail::LoggedAttachment> files;  // path as filled, digest of its content
     QString fault;                        // empty: every file is there and may be sent
-    bool missing = false;                 // the fault is a file that is not there
 };
 
 // Fills every attachment path that holds placeholders with the client's values (`named`, and

@@ -81,7 +81,6 @@ TEST(MailingChecks, AClientsOwnAttachmentStaysInTheFolderTheOperatorChose) {
         QHash<QString, QString> named;
         QString path;   // filled, when the file may be sent
         QString fault;  // else: the start of the reason
-        bool missing = false;
     };
     const QList<Case> cases = {
         {invoices + "/[ID].pdf", {{"ID", "7"}}, invoices + "/7.pdf", {}},
@@ -90,28 +89,18 @@ TEST(MailingChecks, AClientsOwnAttachmentStaysInTheFolderTheOperatorChose) {
          invoices + "/Ash/statement.pdf",
          {}},
         {invoices + "/[ID].pdf", {{"ID", "9"}}, invoices + "/9.pdf", {}},
-        {invoices + "/[ID].pdf", {{"ID", "6"}}, {}, invoices + "/6.pdf is not there", true},
-        {invoices + "/[ID].pdf", {{"ID", ""}}, {}, "has no ID for", false},
+        {invoices + "/[ID].pdf", {{"ID", "6"}}, {}, invoices + "/6.pdf is not there"},
+        {invoices + "/[ID].pdf", {{"ID", ""}}, {}, "has no ID for"},
         {invoices + "/[COMPANY]/statement.pdf",
          {{"COMPANY", "../../.ssh/id_rsa"}},
          {},
-         "its COMPANY \"../../.ssh/id_rsa\" would lead",
-         false},
-        {invoices + "/[COMPANY].pdf",
-         {{"COMPANY", ".."}},
-         {},
-         "its COMPANY \"..\" would lead",
-         false},
-        {invoices + "/[ID].pdf",
-         {{"ID", "8"}},
-         {},
-         invoices + "/8.pdf leads out of its folder",
-         false},
+         "its COMPANY \"../../.ssh/id_rsa\" would lead"},
+        {invoices + "/[COMPANY].pdf", {{"COMPANY", ".."}}, {}, "its COMPANY \"..\" would lead"},
+        {invoices + "/[ID].pdf", {{"ID", "8"}}, {}, invoices + "/8.pdf leads out of its folder"},
         {invoices + "/[COMPANY]/id_rsa",
          {{"COMPANY", "Out"}},
          {},
-         invoices + "/Out/id_rsa leads out of its folder",
-         false},
+         invoices + "/Out/id_rsa leads out of its folder"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed.toStdString() + " " + c.named.values().join(",").toStdString());
@@ -123,7 +112,6 @@ TEST(MailingChecks, AClientsOwnAttachmentStaysInTheFolderTheOperatorChose) {
             EXPECT_EQ(files.files[0].digest, mail::FileDigest(c.path));
         } else {
             EXPECT_TRUE(files.fault.startsWith(c.fault)) << files.fault.toStdString();
-            EXPECT_EQ(files.missing, c.missing);
             EXPECT_TRUE(files.files.isEmpty());
         }
     }
