@@ -3,8 +3,10 @@
 #include "platform/ui/ModalWindow.h"
 
 #include <QKeyEvent>
+#include <QListWidget>
 #include <QPalette>
 #include <QPushButton>
+#include <algorithm>
 #include <memory>
 
 TfrmSelectEmailPar* frmSelectEmailPar = nullptr;
@@ -20,9 +22,16 @@ QPushButton* pickerButton(QWidget* parent, const char* name, const QString& capt
     return button;
 }
 
+// The list of further placeholders sits below the four buttons, as wide as they are, and
+// shows up to this many captions before it scrolls.
+constexpr int kMoreTop = 158;
+constexpr int kMoreVisibleRows = 6;
+constexpr int kMoreRowHeight = 18;
+
 }  // namespace
 
-TfrmSelectEmailPar::TfrmSelectEmailPar(QWidget* parent) : QDialog(parent) {
+TfrmSelectEmailPar::TfrmSelectEmailPar(const QStringList& moreCaptions, QWidget* parent)
+    : QDialog(parent) {
     setObjectName(QStringLiteral("frmSelectEmailPar"));
     setWindowTitle(QStringLiteral("Select Email Parameters"));
     setFixedSize(287, 172);
@@ -43,6 +52,26 @@ TfrmSelectEmailPar::TfrmSelectEmailPar(QWidget* parent) : QDialog(parent) {
     for (QPushButton* choice : {Button4, Button1, Button3})
         connect(choice, &QPushButton::clicked, this, [this, choice] { Button1Click(choice); });
     connect(Button2, &QPushButton::clicked, this, &TfrmSelectEmailPar::Button2Click);
+    if (moreCaptions.isEmpty()) return;
+
+    lstMore = new QListWidget(this);
+    lstMore->setObjectName(QStringLiteral("lstMore"));
+    lstMore->addItems(moreCaptions);
+    const int rows = std::min<int>(int(moreCaptions.size()), kMoreVisibleRows);
+    lstMore->setGeometry(63, kMoreTop, 161, rows * kMoreRowHeight + 4);
+    setFixedSize(287, kMoreTop + lstMore->height() + 14);
+    setTabOrder(Button2, lstMore);
+    // A click chooses, as on the buttons above; Enter chooses the entry under the cursor.
+    connect(lstMore, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { MoreChosen(item); });
+    connect(lstMore, &QListWidget::itemActivated, this,
+            [this](QListWidgetItem* item) { MoreChosen(item); });
+}
+
+void TfrmSelectEmailPar::MoreChosen(const QListWidgetItem* item) {
+    if (!item || result() == QDialog::Accepted) return;
+    ChosenParameter = item->text();
+    accept();
 }
 
 void TfrmSelectEmailPar::Button1Click(QPushButton* clicked) {
@@ -61,10 +90,10 @@ void TfrmSelectEmailPar::keyPressEvent(QKeyEvent* event) {
     }
 }
 
-QString SelectEmailParameter() {
+QString SelectEmailParameter(const QStringList& moreCaptions) {
     QString result;
     ui::showModal(
-        frmSelectEmailPar, [] { return std::make_unique<TfrmSelectEmailPar>(); },
+        frmSelectEmailPar, [&] { return std::make_unique<TfrmSelectEmailPar>(moreCaptions); },
         [&](TfrmSelectEmailPar& picker) { result = picker.ChosenParameter; });
     return result;
 }
