@@ -1015,7 +1015,9 @@ void TfrmEmailClients::updatePreview() {
     }
     const RecipientRow& client = recipients.rows().at(previewRow_);
     const SendRunFields fields = currentFields();
-    if (!previewColumns_ && NeedsClientColumns({fields.subject, fields.body, fields.markdown}))
+    if (!previewColumns_ &&
+        NeedsClientColumns(QStringList{fields.subject, fields.body, fields.markdown} +
+                           fields.attachments))
         previewColumns_ = ClientColumns::Read(*qrClients.connection());
     if (fields.markdown != previewMarkdown_ || (!fields.markdown.isEmpty() && !previewFormatted_)) {
         previewMarkdown_ = fields.markdown;

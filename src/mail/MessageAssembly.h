@@ -80,8 +80,8 @@ bool AssembleClientMessage(MailTransport& mail, const SendRunFields& fields,
 // One client's message as the client's mail program shows it: every header decoded, the
 // subject and body filled as the run fills them (made by the same assembly as the run's
 // message, so any column the client's values hold fills here too), the sender as the "From:"
-// field names it, and the attachments by name and size. What a run would send to that client
-// now.
+// field names it, and the attachments by name and size (the client's own files where a path
+// holds placeholders). What a run would send to that client now.
 struct MessagePreview {
     QString from;     // "Office Mailer <office@example.com>"
     QString to;       // the client's address

@@ -5,6 +5,7 @@
 
 #include "EmailClientsFixture.h"
 
+#include "forms/MessagePreview.h"
 #include "mail/SendLog.h"
 #include "mail/SendRun.h"
 #include "platform/ui/FileDialogs.h"
@@ -13,9 +14,11 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 
 using testsupport::Client;
 
@@ -125,6 +128,12 @@ TEST_F(MailingChecksWindow, EachClientsOwnAttachmentIsCheckedBeforeTheFirstMessa
                                       "names each client's own file."});
     EXPECT_EQ(window->AttachmentList, QStringList{dir.filePath("invoices/[ID].txt")});
     EXPECT_EQ(window->dbeAttach->text(), dir.filePath("invoices/[ID].txt"));
+    // The preview shows the first ticked client's own file.
+    QTest::mouseClick(window->btnPreview, Qt::LeftButton);
+    ASSERT_TRUE(window->previewWindow);
+    EXPECT_EQ(window->previewWindow->lblAttachments->text(),
+              QString("%1.txt (14 bytes)").arg(ids[0]));
+    window->previewWindow->close();
 
     for (const ui::Answer answer : {ui::Answer::Cancel, ui::Answer::Ok}) {
         ui::MessageBoxes::clearShown();

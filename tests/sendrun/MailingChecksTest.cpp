@@ -4,6 +4,7 @@
 
 #include "TempFolder.h"
 #include "mail/MailingChecks.h"
+#include "mail/MessageAssembly.h"
 #include "mail/SendRun.h"
 
 #include <gtest/gtest.h>
@@ -132,6 +133,29 @@ TEST(MailingChecks, ARelativePathStaysInTheWorkingFolder) {
     QDir::setCurrent(before);
     EXPECT_TRUE(ash.fault.isEmpty()) << ash.fault.toStdString();
     EXPECT_EQ(bow.fault, "Bow leads out of its folder");
+}
+
+}  // namespace
+
+namespace {
+
+// The preview shows the file the client would get, or the typed path when it can have none.
+TEST(MailingChecks, ThePreviewShowsTheClientsOwnFile) {
+    const testsupport::TempFolder root;
+    const QString invoices = QString::fromStdString(root.path().string()) + "/invoices";
+    writeFile(invoices + "/7.pdf", "invoice 7");
+    SendRunFields fields;
+    fields.from = "office@example.com";
+    fields.subject = "Invoice";
+    fields.body = "Dear [FULLNAME]";
+    fields.attachments = {invoices + "/[ID].pdf"};
+    const Clock clock = [] { return QDateTime(QDate(2027, 1, 3), QTime(10, 0)); };
+    const auto seven = PreviewMessage(fields, {"Ann Ash", "ann@example.com", {{"ID", "7"}}},
+                                      nullptr, clock, DateTimeSeparators{});
+    EXPECT_EQ(seven.attachments, QStringList{"7.pdf (9 bytes)"});
+    const auto six = PreviewMessage(fields, {"Bob Bow", "bob@example.com", {{"ID", "6"}}}, nullptr,
+                                    clock, DateTimeSeparators{});
+    EXPECT_EQ(six.attachments, QStringList{"[ID].pdf (cannot be read)"});
 }
 
 }  // namespace
