@@ -843,6 +843,12 @@ MailingAnswer TfrmEmailClients::OneMessagePerAddress(const QString& question) {
     return answerOf(ui::MessageBoxes::show(ui::BoxKind::Confirmation, question, this));
 }
 
+// A tag such as "[URGENT]" is meant as typed; a misspelt placeholder is not: only Yes sends.
+bool TfrmEmailClients::SendUnknownAsTyped(const QString&, const QString& question,
+                                          const QStringList&) {
+    return ui::MessageBoxes::show(ui::BoxKind::Confirmation, question, this) == ui::Answer::Yes;
+}
+
 // The box names the first clients; the rest are counted.
 MailingAnswer TfrmEmailClients::SendWithEmptyValues(const QString& question, const QStringList&,
                                                     const QStringList&) {

@@ -73,13 +73,14 @@ private:
         if (connection && NeedsClientColumns(texts)) columns_ = ClientColumns::Read(*connection);
     }
 
-    // False, having said which, when a placeholder names nothing.
+    // False when a placeholder names nothing and the front end does not send it as typed.
     bool placeholdersName() {
         readColumns();
         const QStringList unknown = UnknownPlaceholders(m_.run.fields, columns_.columns());
         if (unknown.isEmpty()) return true;
-        fe_.Warning(UnknownPlaceholdersMessage(unknown, columns_.columns()));
-        return false;
+        return fe_.SendUnknownAsTyped(UnknownPlaceholdersMessage(unknown, columns_.columns()),
+                                      UnknownPlaceholdersQuestion(unknown, columns_.columns()),
+                                      unknown);
     }
 
     QHash<QString, QString> namedValuesOf(const RecipientRow& row) const {

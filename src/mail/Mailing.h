@@ -27,6 +27,11 @@ public:
     // Ticked clients share an address: Yes sends one message per address (to the first of
     // its clients in the list), No one per client.
     virtual MailingAnswer OneMessagePerAddress(const QString& question) = 0;
+    // Placeholder-shaped words name nothing (`unknown`, without brackets): a typing error, or
+    // a tag meant as it stands ("[URGENT]"). `refusal` says that nothing is sent; `question`
+    // asks whether to send them as typed. True sends them as typed.
+    virtual bool SendUnknownAsTyped(const QString& refusal, const QString& question,
+                                    const QStringList& unknown) = 0;
     // Ticked clients have no value for a placeholder the subject or body names (`empty`, the
     // names without brackets; `clients` names every client, "ID NAME <ADDRESS>"; the question
     // the first of them): Yes sends with it empty, No unticks them.
@@ -47,7 +52,8 @@ struct Mailing {
 };
 
 // The steps of a mailing, for every front end: the question before Send; the checks of
-// the placeholders (one that names nothing sends nothing; the clients without a value for
+// the placeholders (one that names nothing sends nothing unless the front end says to send it
+// as typed; the clients without a value for
 // one are asked about once) and of each client's own attachments; the send log,
 // opened (a damaged one replaced only when the front end agrees); the mailing claimed
 // against a second run of it anywhere; the clients who already have it, and the addresses

@@ -112,12 +112,29 @@ QStringList UnknownPlaceholders(const SendRunFields& fields, const QStringList& 
     return unknown;
 }
 
-QString UnknownPlaceholdersMessage(const QStringList& unknown, const QStringList& columns) {
+namespace {
+
+QString namesNothing(const QStringList& unknown) {
     const QString what = unknown.size() == 1 ? QStringLiteral("The placeholder %1 names nothing")
                                              : QStringLiteral("The placeholders %1 name nothing");
-    return what.arg(listed(unknown)) +
-           QStringLiteral(", so nothing was sent. The placeholders there are: %1.")
-               .arg(listed(knownNames(columns)));
+    return what.arg(listed(unknown));
+}
+
+QString theKnownOnes(const QStringList& columns) {
+    return QStringLiteral("The placeholders there are: %1.").arg(listed(knownNames(columns)));
+}
+
+}  // namespace
+
+QString UnknownPlaceholdersMessage(const QStringList& unknown, const QStringList& columns) {
+    return namesNothing(unknown) + QStringLiteral(", so nothing was sent. ") +
+           theKnownOnes(columns);
+}
+
+QString UnknownPlaceholdersQuestion(const QStringList& unknown, const QStringList& columns) {
+    return namesNothing(unknown) + QStringLiteral(". ") + theKnownOnes(columns) +
+           (unknown.size() == 1 ? QStringLiteral("\r\rSend it as typed? No sends nothing.")
+                                : QStringLiteral("\r\rSend them as typed? No sends nothing."));
 }
 
 QStringList PlaceholdersToFill(const SendRunFields& fields) {

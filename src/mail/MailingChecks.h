@@ -23,6 +23,11 @@ QStringList UnknownPlaceholders(const SendRunFields& fields, const QStringList& 
 // are: ..." (for several: "The placeholders [A] and [B] name nothing, ...").
 QString UnknownPlaceholdersMessage(const QStringList& unknown, const QStringList& columns);
 
+// "The placeholder [URGENT] names nothing. The placeholders there are: ...\r\rSend it as
+// typed? No sends nothing." (for several: "The placeholders [A] and [B] name nothing. ...
+// Send them as typed? ...").
+QString UnknownPlaceholdersQuestion(const QStringList& unknown, const QStringList& columns);
+
 // The names of the placeholders beyond the three of every mailing that the subject or the
 // body (the formatted one when there is one) names, in order, each once.
 QStringList PlaceholdersToFill(const SendRunFields& fields);

@@ -1,7 +1,7 @@
 // The checks before a mailing's first message, in the composition window: a placeholder
-// that names nothing, the question about clients without a value and its three answers, and
-// each client's own attachment (one missing, one a link out of its folder). Real widgets, a
-// real database file, a real SMTP peer on loopback and the real send log.
+// that names nothing (sent as typed only on Yes), the question about clients without a value and
+// its three answers, and each client's own attachment (one missing, one a link out of its folder).
+// Real widgets, a real database file, a real SMTP peer on loopback and the real send log.
 
 #include "EmailClientsFixture.h"
 
@@ -46,18 +46,32 @@ protected:
     QString logPath() const { return dir.filePath("state/tessaly/send-log.sqlite"); }
 };
 
-TEST_F(MailingChecksWindow, APlaceholderThatNamesNothingStopsTheRunAndIsNamed) {
+// Named with the placeholders there are; No sends nothing and opens no log, Yes sends the
+// words as typed (a tag such as "[URGENT]" is meant so). Bracketed text of another shape is
+// never asked about.
+TEST_F(MailingChecksWindow, APlaceholderThatNamesNothingIsNamedAndSentAsTypedOnlyOnYes) {
     startPeer();
     openWindow(kClients);
-    compose("News", "Dear [FULNAME], see [1] and [sic]");
+    compose("[URGENT] News", "Dear [FULNAME], see [1] and [sic]");
+    ui::MessageBoxes::queueAnswer(ui::Answer::No);
     send();
     EXPECT_EQ(boxTexts(),
-              QStringList{"The placeholder [FULNAME] names nothing, so nothing was sent. The "
+              QStringList{"The placeholders [URGENT] and [FULNAME] name nothing. The "
                           "placeholders there are: [FULLNAME], [DATE], [TIME], [FIRSTNAME], "
-                          "[LASTNAME], [ID] and [EMAIL]."});
-    EXPECT_EQ(ui::MessageBoxes::shown().last().kind, ui::BoxKind::Warning);
+                          "[LASTNAME], [ID] and [EMAIL].\r\rSend them as typed? No sends "
+                          "nothing."});
+    EXPECT_EQ(ui::MessageBoxes::shown().last().kind, ui::BoxKind::Confirmation);
     EXPECT_EQ(peer->messageCount(), 0);
     EXPECT_FALSE(QFile::exists(logPath()));
+
+    ui::MessageBoxes::clearShown();
+    ui::MessageBoxes::queueAnswer(ui::Answer::Yes);
+    send();
+    ASSERT_EQ(peer->messageCount(), kClients.size());
+    const auto first = peer->messages().first();
+    EXPECT_EQ(first.mime["subject"].toString(), "[URGENT] News");
+    EXPECT_EQ(QString::fromUtf8(bulktest::partContent(first.mime, 0)).trimmed(),
+              "Dear [FULNAME], see [1] and [sic]");
 }
 
 // Asked once, naming the client; Yes sends it with the value empty, No unticks the client and

@@ -663,7 +663,8 @@ QHash<QString, QByteArray> attachmentsByRecipient(const QList<bulktest::BulkPeer
 
 }  // namespace
 
-// A placeholder that names nothing, anywhere, stops the run before anything is connected.
+// A placeholder that names nothing, anywhere, stops the run before anything is connected;
+// --as-typed sends such words as they stand (a tag such as [URGENT]).
 TEST_F(TessalySend, APlaceholderThatNamesNothingSendsNothingAndIsNamed) {
     startPeer();
     makeDatabase(kClients);
@@ -680,9 +681,16 @@ TEST_F(TessalySend, APlaceholderThatNamesNothingSendsNothingAndIsNamed) {
             o.err.contains("The placeholder [FULNAME] names nothing, so nothing was "
                            "sent. The placeholders there are: [FULLNAME], [DATE]"))
             << o.err.toStdString();
+        EXPECT_TRUE(o.err.contains("--as-typed sends such words as they are typed."))
+            << o.err.toStdString();
         EXPECT_FALSE(o.out.join("\n").contains("Connecting")) << o.out.join("\n").toStdString();
     }
     EXPECT_EQ(peer->messageCount(), 0);
+
+    const Outcome tagged = run({"--subject", "[URGENT] News", "--body-file", body, "--as-typed"});
+    EXPECT_EQ(tagged.exitCode, 0) << tagged.err.toStdString();
+    EXPECT_EQ(peer->messageCount(), kClients.size());
+    EXPECT_EQ(peer->messages().value(0).mime["subject"].toString(), "[URGENT] News");
 }
 
 // Clients without a value: listed and nothing sent, unless --allow-empty.

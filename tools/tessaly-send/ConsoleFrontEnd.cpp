@@ -87,6 +87,13 @@ void listClients(const QStringList& clients) {
 
 }  // namespace
 
+bool ConsoleFrontEnd::SendUnknownAsTyped(const QString& refusal, const QString&,
+                                         const QStringList&) {
+    if (answers_.asTyped) return true;
+    toStderr(refusal + QStringLiteral(" --as-typed sends such words as they are typed."));
+    return false;
+}
+
 MailingAnswer ConsoleFrontEnd::SendWithEmptyValues(const QString&, const QStringList& empty,
                                                    const QStringList& clients) {
     if (answers_.allowEmpty) return MailingAnswer::Yes;

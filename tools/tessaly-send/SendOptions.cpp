@@ -21,7 +21,8 @@ const struct {
                  {"--per-client", &SendOptions::perClient},
                  {"--new-log", &SendOptions::newLog},
                  {"--allow-empty", &SendOptions::allowEmpty},
-                 {"--skip-missing", &SendOptions::skipMissing}};
+                 {"--skip-missing", &SendOptions::skipMissing},
+                 {"--as-typed", &SendOptions::asTyped}};
 
 bool SendOptions::*switchNamed(const QString& name) {
     for (const auto& option : kSwitches)
@@ -49,6 +50,7 @@ QString SendUsage() {
         "                    [--ids 3,7,12] [--rate N] [--timeout S]\n"
         "                    [--dry-run] [--skip-sent | --resend] [--resend-unknown]\n"
         "                    [--per-client] [--new-log] [--allow-empty] [--skip-missing]\n"
+        "                    [--as-typed]\n"
         "       tessaly-send --history [N] [--json]\n"
         "       tessaly-send --history-of ID [--json]\n"
         "       tessaly-send -h | --help | --version\n"
@@ -81,7 +83,8 @@ QString SendUsage() {
         "stops the run; --new-log keeps it aside and starts a new, empty one (earlier\n"
         "deliveries can then no longer be checked).\n"
         "Before the first message: a bracketed upper-case word that names no placeholder\n"
-        "([FULNAME]) stops the run, naming it; clients with no value for a placeholder of the\n"
+        "([FULNAME]) stops the run, naming it, unless --as-typed sends such words as typed (a\n"
+        "tag such as [URGENT]); clients with no value for a placeholder of the\n"
         "subject or body stop it too, listed, unless --allow-empty sends to them with it\n"
         "empty. An --attach path may hold placeholders (\"/srv/invoices/[ID].pdf\"): each\n"
         "client gets its own file, which must be in the folder before the first placeholder\n"

@@ -40,6 +40,9 @@ struct SendOptions {
     // Clients whose own attachment is missing or refused are left out (otherwise nothing is
     // sent).
     bool skipMissing = false;
+    // Placeholder-shaped words that name nothing ("[URGENT]") go out as typed (otherwise
+    // nothing is sent).
+    bool asTyped = false;
     // Print the send log instead of sending: the last N mailings (0: all), or one mailing's
     // clients; as JSON lines with `json`.
     std::optional<int> history;

@@ -256,7 +256,7 @@ int run(const SendOptions& options) {
     net::IcmpEcho echo;
     ConsoleFrontEnd frontEnd(
         echo, {options.skipSent, options.skipSent && !options.resendUnknown, !options.perClient,
-               options.newLog, options.allowEmpty, options.skipMissing});
+               options.newLog, options.allowEmpty, options.skipMissing, options.asTyped});
     const auto showStatus = [&frontEnd](const QString& text) {
         frontEnd.AddStatusLine(QStringLiteral("Status: ") + text);
     };
