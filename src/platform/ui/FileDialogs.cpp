@@ -32,6 +32,13 @@ QStringList ask(QWidget* parent, const AskedFileDialog& request) {
             QFileDialog::getSaveFileName(parent, request.title, request.startPath, request.filter);
         return chosen.isEmpty() ? QStringList{} : QStringList{chosen};
     }
+    if (request.anyName) {
+        QFileDialog dialog(parent, request.title, request.startPath, request.filter);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().mid(0, 1)
+                                                  : QStringList{};
+    }
     if (request.multiple) {
         return QFileDialog::getOpenFileNames(parent, request.title, request.startPath,
                                              request.filter);
@@ -49,6 +56,13 @@ QString FileDialogs::openFile(QWidget* parent, const QString& title, const QStri
     return chosen.isEmpty() ? QString() : chosen.first();
 }
 
+QString FileDialogs::openFileOrName(QWidget* parent, const QString& title, const QString& filter,
+                                    const QString& startPath) {
+    const QStringList chosen =
+        ask(parent, {.title = title, .filter = filter, .startPath = startPath, .anyName = true});
+    return chosen.isEmpty() ? QString() : chosen.first();
+}
+
 QStringList FileDialogs::openFiles(QWidget* parent, const QString& title, const QString& filter,
                                    const QString& startPath) {
     return ask(parent, {title, filter, startPath, true});
@@ -62,7 +76,8 @@ QString FileDialogs::saveFile(QWidget* parent, const QString& title, const QStri
 
 QString FileDialogs::existingFolder(QWidget* parent, const QString& title,
                                     const QString& startPath) {
-    const QStringList chosen = ask(parent, {title, {}, startPath, false, false, true});
+    const QStringList chosen =
+        ask(parent, {.title = title, .filter = {}, .startPath = startPath, .folder = true});
     return chosen.isEmpty() ? QString() : chosen.first();
 }
 
