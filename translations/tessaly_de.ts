@@ -1,0 +1,116 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de_DE">
+<context>
+    <name>ClientChecks</name>
+    <message>
+        <source>There must be a full name entered before saving</source>
+        <translation>Vor dem Speichern muss ein vollständiger Name eingegeben werden</translation>
+    </message>
+    <message>
+        <source>There must be an email address entered before saving</source>
+        <translation>Vor dem Speichern muss eine E-Mail-Adresse eingegeben werden</translation>
+    </message>
+    <message>
+        <source>The email address is not valid, please try again</source>
+        <translation>Die E-Mail-Adresse ist ungültig, bitte versuchen Sie es erneut</translation>
+    </message>
+</context>
+<context>
+    <name>DbGrid</name>
+    <message>
+        <source>Delete record?</source>
+        <translation>Datensatz löschen?</translation>
+    </message>
+</context>
+<context>
+    <name>RecordEditing</name>
+    <message>
+        <source>An exception has occured: </source>
+        <translation>Ein Fehler ist aufgetreten: </translation>
+    </message>
+    <message>
+        <source>Do you want to save your record changes?</source>
+        <translation>Möchten Sie die Änderungen am Datensatz speichern?</translation>
+    </message>
+</context>
+<context>
+    <name>TfrmClientAdd</name>
+    <message>
+        <source>Clients</source>
+        <translation>Kunden</translation>
+    </message>
+    <message>
+        <source>Client tools</source>
+        <translation>Kundenwerkzeuge</translation>
+    </message>
+    <message>
+        <source>Every client with full name and email address; type in a cell to edit it</source>
+        <translation>Alle Kunden mit vollständigem Namen und E-Mail-Adresse; tippen Sie in eine Zelle, um sie zu bearbeiten</translation>
+    </message>
+    <message>
+        <source>0 Clients</source>
+        <translation>0 Kunden</translation>
+    </message>
+    <message>
+        <source>Number of clients</source>
+        <translation>Anzahl der Kunden</translation>
+    </message>
+    <message>
+        <source>Find (Ctrl+F)</source>
+        <translation>Suchen (Strg+F)</translation>
+    </message>
+    <message>
+        <source>Find a client by name or address; Enter finds the next one (Ctrl+F)</source>
+        <translation>Einen Kunden nach Name oder Adresse suchen; Eingabe findet den nächsten (Strg+F)</translation>
+    </message>
+    <message>
+        <source>Find client</source>
+        <translation>Kunden suchen</translation>
+    </message>
+    <message>
+        <source>Goes to the first client whose full name or email address holds the text; Enter goes to the next one</source>
+        <translation>Geht zum ersten Kunden, dessen vollständiger Name oder E-Mail-Adresse den Text enthält; Eingabe geht zum nächsten</translation>
+    </message>
+    <message>
+        <source>New Client (F2)</source>
+        <translation>Neuer Kunde (F2)</translation>
+    </message>
+    <message>
+        <source>Save Clients (F5)</source>
+        <translation>Kunden speichern (F5)</translation>
+    </message>
+    <message>
+        <source>Delete Client (F8)</source>
+        <translation>Kunden löschen (F8)</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>Close (Ctrl+W)</source>
+        <translation>Schließen (Strg+W)</translation>
+    </message>
+    <message>
+        <source>Full Name</source>
+        <translation>Vollständiger Name</translation>
+    </message>
+    <message>
+        <source>Email</source>
+        <translation>E-Mail</translation>
+    </message>
+    <message>
+        <source>%1 Clients</source>
+        <translation>%1 Kunden</translation>
+    </message>
+    <message>
+        <source>Client records saved</source>
+        <translation>Kundendatensätze gespeichert</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete the selected client record?</source>
+        <translation>Möchten Sie den ausgewählten Kundendatensatz wirklich löschen?</translation>
+    </message>
+</context>
+</TS>
