@@ -113,4 +113,35 @@
         <translation>Möchten Sie den ausgewählten Kundendatensatz wirklich löschen?</translation>
     </message>
 </context>
+<context>
+    <name>TfrmGetText</name>
+    <message>
+        <source>Insert Value</source>
+        <translation>Wert eingeben</translation>
+    </message>
+    <message>
+        <source>Answer</source>
+        <translation>Antwort</translation>
+    </message>
+    <message>
+        <source>The answer to the question in the title; Enter saves it</source>
+        <translation>Die Antwort auf die Frage im Titel; Eingabe speichert sie</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Speichern</translation>
+    </message>
+    <message>
+        <source>Save the answer (Enter)</source>
+        <translation>Die Antwort speichern (Eingabe)</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Close without an answer (Esc)</source>
+        <translation>Ohne Antwort schließen (Esc)</translation>
+    </message>
+</context>
 </TS>
