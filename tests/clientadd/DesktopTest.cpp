@@ -93,15 +93,10 @@ TEST_F(DesktopTest, DarkPaletteKeepsEveryTextReadable) {
     QApplication::setPalette(before);
 }
 
-// Run only inside runThisProgram(): the window opened in the environment the parent chose,
-// with the font made larger by TESSALY_TEST_FONT_SCALE, shows everything whole and in the
-// language named by TESSALY_TEST_TITLE.
+// Run only inside runThisProgram(): the window opened in the desktop the parent chose shows
+// everything whole, in the language the parent named.
 TEST_F(DesktopTest, DISABLED_ShownWholeInThisEnvironment) {
-    testsupport::installBuiltTranslations();
-    const double fontScale = qEnvironmentVariable("TESSALY_TEST_FONT_SCALE", "1").toDouble();
-    QFont font = QApplication::font();
-    font.setPointSizeF(font.pointSizeF() * fontScale);
-    QApplication::setFont(font);
+    testsupport::startAsTheDesktopAsks();
     openWindow(kClients);
     EXPECT_EQ(window->windowTitle(), qEnvironmentVariable("TESSALY_TEST_TITLE"));
     EXPECT_EQ(window->StatusPanel->text(), qEnvironmentVariable("TESSALY_TEST_COUNT"));
@@ -111,32 +106,10 @@ TEST_F(DesktopTest, DISABLED_ShownWholeInThisEnvironment) {
 }
 
 TEST_F(DesktopTest, NothingIsCutOffAtEveryScaleFontAndLanguage) {
-    const struct {
-        const char* name;
-        QStringList environment;
-    } cases[] = {
-        {"100 %", {"LC_ALL=C", "TESSALY_TEST_TITLE=Clients", "TESSALY_TEST_COUNT=2 Clients"}},
-        {"200 %",
-         {"LC_ALL=C", "QT_SCALE_FACTOR=2", "TESSALY_TEST_TITLE=Clients",
-          "TESSALY_TEST_COUNT=2 Clients"}},
-        {"font 1.5x",
-         {"LC_ALL=C", "TESSALY_TEST_FONT_SCALE=1.5", "TESSALY_TEST_TITLE=Clients",
-          "TESSALY_TEST_COUNT=2 Clients"}},
-        {"German",
-         {"LC_ALL=", "LANG=de_DE.UTF-8", "TESSALY_TEST_TITLE=Kunden",
-          "TESSALY_TEST_COUNT=2 Kunden"}},
-        {"German, 200 %, font 1.5x",
-         {"LC_ALL=", "LANG=de_DE.UTF-8", "QT_SCALE_FACTOR=2", "TESSALY_TEST_FONT_SCALE=1.5",
-          "TESSALY_TEST_TITLE=Kunden", "TESSALY_TEST_COUNT=2 Kunden"}},
-    };
-    for (const auto& c : cases) {
-        QString output;
-        EXPECT_EQ(testsupport::runThisProgram("DesktopTest.DISABLED_ShownWholeInThisEnvironment",
-                                              c.environment, &output),
-                  0)
-            << c.name << "\n"
-            << output.toStdString();
-    }
+    testsupport::expectShownWholeEverywhere(
+        "DesktopTest.DISABLED_ShownWholeInThisEnvironment",
+        {"TESSALY_TEST_TITLE=Clients", "TESSALY_TEST_COUNT=2 Clients"},
+        {"TESSALY_TEST_TITLE=Kunden", "TESSALY_TEST_COUNT=2 Kunden"});
 }
 
 }  // namespace

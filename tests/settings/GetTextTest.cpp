@@ -106,11 +106,7 @@ TEST(TextPromptDialog, DarkPaletteKeepsEveryTextReadable) {
 // Run only inside runThisProgram(): the dialog in the environment the parent chose shows
 // everything whole, titled in the language the parent named.
 TEST(TextPromptDialog, DISABLED_ShownWholeInThisEnvironment) {
-    testsupport::installBuiltTranslations();
-    const double fontScale = qEnvironmentVariable("TESSALY_TEST_FONT_SCALE", "1").toDouble();
-    QFont font = QApplication::font();
-    font.setPointSizeF(font.pointSizeF() * fontScale);
-    QApplication::setFont(font);
+    testsupport::startAsTheDesktopAsks();
     TfrmGetText dialog;
     dialog.show();
     EXPECT_EQ(dialog.windowTitle(), qEnvironmentVariable("TESSALY_TEST_TITLE"));
@@ -119,30 +115,10 @@ TEST(TextPromptDialog, DISABLED_ShownWholeInThisEnvironment) {
 }
 
 TEST(TextPromptDialog, NothingIsCutOffAtEveryScaleFontAndLanguage) {
-    const QStringList english = {"LC_ALL=C", "TESSALY_TEST_TITLE=Insert Value",
-                                 "TESSALY_TEST_CANCEL=Cancel"};
-    const QStringList german = {"LC_ALL=", "LANG=de_DE.UTF-8", "TESSALY_TEST_TITLE=Wert eingeben",
-                                "TESSALY_TEST_CANCEL=Abbrechen"};
-    const struct {
-        const char* name;
-        QStringList environment;
-    } cases[] = {
-        {"100 %", english},
-        {"200 %", english + QStringList{"QT_SCALE_FACTOR=2"}},
-        {"font 1.5x", english + QStringList{"TESSALY_TEST_FONT_SCALE=1.5"}},
-        {"German", german},
-        {"German, 200 %, font 1.5x",
-         german + QStringList{"QT_SCALE_FACTOR=2", "TESSALY_TEST_FONT_SCALE=1.5"}},
-    };
-    for (const auto& c : cases) {
-        QString output;
-        EXPECT_EQ(
-            testsupport::runThisProgram("TextPromptDialog.DISABLED_ShownWholeInThisEnvironment",
-                                        c.environment, &output),
-            0)
-            << c.name << "\n"
-            << output.toStdString();
-    }
+    testsupport::expectShownWholeEverywhere(
+        "TextPromptDialog.DISABLED_ShownWholeInThisEnvironment",
+        {"TESSALY_TEST_TITLE=Insert Value", "TESSALY_TEST_CANCEL=Cancel"},
+        {"TESSALY_TEST_TITLE=Wert eingeben", "TESSALY_TEST_CANCEL=Abbrechen"});
 }
 
 }  // namespace

@@ -2,10 +2,12 @@
 
 #include "platform/ui/Translations.h"
 
+#include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QFont>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -219,9 +221,35 @@ int runThisProgram(const QString& filter, const QStringList& variables, QString*
     return ended && child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
 }
 
-bool installBuiltTranslations() {
-    return ui::installTranslations(QStringLiteral("tessaly"),
-                                   {QStringLiteral(TESSALY_BUILT_TRANSLATIONS)});
+void startAsTheDesktopAsks() {
+    ui::installTranslations(QStringLiteral("tessaly"),
+                            {QStringLiteral(TESSALY_BUILT_TRANSLATIONS)});
+    const double scale = qEnvironmentVariable("TESSALY_TEST_FONT_SCALE", "1").toDouble();
+    QFont font = QApplication::font();
+    font.setPointSizeF(font.pointSizeF() * scale);
+    QApplication::setFont(font);
+}
+
+void expectShownWholeEverywhere(const QString& filter, const QStringList& english,
+                                const QStringList& german) {
+    const QStringList inEnglish = QStringList{"LC_ALL=C"} + english;
+    const QStringList inGerman = QStringList{"LC_ALL=", "LANG=de_DE.UTF-8"} + german;
+    const QStringList large = {"QT_SCALE_FACTOR=2", "TESSALY_TEST_FONT_SCALE=1.5"};
+    const struct {
+        const char* name;
+        QStringList environment;
+    } desktops[] = {
+        {"100 %", inEnglish},
+        {"200 %", inEnglish + QStringList{"QT_SCALE_FACTOR=2"}},
+        {"font 1.5x", inEnglish + QStringList{"TESSALY_TEST_FONT_SCALE=1.5"}},
+        {"German", inGerman},
+        {"German, 200 %, font 1.5x", inGerman + large},
+    };
+    for (const auto& desktop : desktops) {
+        QString output;
+        EXPECT_EQ(runThisProgram(filter, desktop.environment, &output), 0) << desktop.name << "\n"
+                                                                           << output.toStdString();
+    }
 }
 
 }  // namespace testsupport

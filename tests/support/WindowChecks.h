@@ -40,8 +40,16 @@ namespace testsupport {
 // within two minutes) and, in `output`, what it printed.
 int runThisProgram(const QString& filter, const QStringList& variables, QString* output);
 
-// Installs the built translations for the language of the environment, as the program does
-// at start; false when no file for it was found.
-bool installBuiltTranslations();
+// How a case run by runThisProgram() starts: the built translations installed for the
+// language of the environment, as the program does at start, and the application's font made
+// TESSALY_TEST_FONT_SCALE times larger (a large desktop font).
+void startAsTheDesktopAsks();
+
+// Runs the disabled case `filter` once in each desktop a window must suit: 100 %, 200 %
+// (QT_SCALE_FACTOR=2), a font 1.5 times larger, German (LANG=de_DE.UTF-8), and German at
+// 200 % with the larger font. `english` and `german` are further variables for the case,
+// naming what it must see in each language. Fails the calling test for each that fails.
+void expectShownWholeEverywhere(const QString& filter, const QStringList& english,
+                                const QStringList& german);
 
 }  // namespace testsupport
