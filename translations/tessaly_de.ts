@@ -144,4 +144,43 @@
         <translation>Ohne Antwort schließen (Esc)</translation>
     </message>
 </context>
+<context>
+    <name>TfrmSelectEmailPar</name>
+    <message>
+        <source>Select Email Parameters</source>
+        <translation>Platzhalter einfügen</translation>
+    </message>
+    <message>
+        <source>&amp;Full Name</source>
+        <translation>&amp;Vollständiger Name</translation>
+    </message>
+    <message>
+        <source>Insert the client&apos;s full name, [FULLNAME]</source>
+        <translation>Den vollständigen Namen des Kunden einfügen, [FULLNAME]</translation>
+    </message>
+    <message>
+        <source>&amp;Date</source>
+        <translation>&amp;Datum</translation>
+    </message>
+    <message>
+        <source>Insert the date of sending, [DATE]</source>
+        <translation>Das Datum des Versands einfügen, [DATE]</translation>
+    </message>
+    <message>
+        <source>&amp;Time</source>
+        <translation>&amp;Uhrzeit</translation>
+    </message>
+    <message>
+        <source>Insert the time of sending, [TIME]</source>
+        <translation>Die Uhrzeit des Versands einfügen, [TIME]</translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation>&amp;Abbrechen</translation>
+    </message>
+    <message>
+        <source>Close without inserting anything</source>
+        <translation>Schließen, ohne etwas einzufügen</translation>
+    </message>
+</context>
 </TS>

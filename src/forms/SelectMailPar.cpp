@@ -1,9 +1,9 @@
 #include "forms/SelectMailPar.h"
 
+#include "forms/ui_SelectMailPar.h"
 #include "platform/ui/ModalWindow.h"
 
 #include <QKeyEvent>
-#include <QPalette>
 #include <QPushButton>
 #include <memory>
 
@@ -11,42 +11,30 @@ TfrmSelectEmailPar* frmSelectEmailPar = nullptr;
 
 namespace {
 
-QPushButton* pickerButton(QWidget* parent, const char* name, const QString& caption, int top) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setGeometry(63, top, 161, 25);
-    button->setAutoDefault(false);
-    button->setDefault(false);
-    return button;
-}
+const QSize kDesignedSize(287, 172);
 
 }  // namespace
 
-TfrmSelectEmailPar::TfrmSelectEmailPar(QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("frmSelectEmailPar"));
-    setWindowTitle(QStringLiteral("Select Email Parameters"));
-    setFixedSize(287, 172);
-    setFont(QFont(QStringLiteral("Arial"), 8));
-    QPalette background = palette();
-    background.setColor(QPalette::Window, QColor(222, 218, 199));
-    setPalette(background);
-    setAutoFillBackground(true);
-
-    Button4 = pickerButton(this, "Button4", QStringLiteral("Full Name"), 27);
-    Button1 = pickerButton(this, "Button1", QStringLiteral("Date"), 58);
-    Button3 = pickerButton(this, "Button3", QStringLiteral("Time"), 90);
-    Button2 = pickerButton(this, "Button2", QStringLiteral("Cancel"), 121);
-    setTabOrder(Button1, Button3);
-    setTabOrder(Button3, Button4);
-    setTabOrder(Button4, Button2);
+TfrmSelectEmailPar::TfrmSelectEmailPar(QWidget* parent)
+    : QDialog(parent), form_(std::make_unique<Ui::TfrmSelectEmailPar>()) {
+    form_->setupUi(this);
+    Button4 = form_->Button4;
+    Button1 = form_->Button1;
+    Button3 = form_->Button3;
+    Button2 = form_->Button2;
+    setFixedSize(kDesignedSize.expandedTo(sizeHint()));
 
     for (QPushButton* choice : {Button4, Button1, Button3})
         connect(choice, &QPushButton::clicked, this, [this, choice] { Button1Click(choice); });
     connect(Button2, &QPushButton::clicked, this, &TfrmSelectEmailPar::Button2Click);
 }
 
+TfrmSelectEmailPar::~TfrmSelectEmailPar() = default;
+
 void TfrmSelectEmailPar::Button1Click(QPushButton* clicked) {
-    ChosenParameter = clicked->text();
+    // The English caption, in any language: the composition window makes the placeholder
+    // from it.
+    ChosenParameter = clicked->property("parameter").toString();
     accept();
 }
 

@@ -2,15 +2,20 @@
 
 #include <QDialog>
 #include <QString>
+#include <memory>
 
 class QPushButton;
+namespace Ui {
+class TfrmSelectEmailPar;
+}
 
 // The placeholder picker: four buttons, three of which close it with their caption as the
-// chosen parameter.
+// chosen parameter. Laid out in SelectMailPar.ui; each button has its mnemonic (Alt+F, D, T, C).
 class TfrmSelectEmailPar : public QDialog {
     Q_OBJECT
 public:
     explicit TfrmSelectEmailPar(QWidget* parent = nullptr);
+    ~TfrmSelectEmailPar() override;
 
     QPushButton* Button4 = nullptr;  // "Full Name"
     QPushButton* Button1 = nullptr;  // "Date"
@@ -26,6 +31,9 @@ public:
 protected:
     // No button answers to Escape or Enter; the frame's close button cancels.
     void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    std::unique_ptr<Ui::TfrmSelectEmailPar> form_;
 };
 
 // Set while SelectEmailParameter shows the picker.
