@@ -114,6 +114,21 @@
     </message>
 </context>
 <context>
+    <name>TfrmEmailFailedShow</name>
+    <message>
+        <source>Failed Email Addresses</source>
+        <translation>Fehlgeschlagene E-Mail-Adressen</translation>
+    </message>
+    <message>
+        <source>Failed addresses</source>
+        <translation>Fehlgeschlagene Adressen</translation>
+    </message>
+    <message>
+        <source>One line for each address the mailing did not reach: the address, then the reason in brackets</source>
+        <translation>Eine Zeile für jede Adresse, die der Versand nicht erreicht hat: die Adresse, dann der Grund in Klammern</translation>
+    </message>
+</context>
+<context>
     <name>TfrmGetText</name>
     <message>
         <source>Insert Value</source>

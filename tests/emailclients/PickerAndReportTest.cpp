@@ -188,3 +188,52 @@ TEST(FailedEmailReport, IsEmptyWhenEveryFailedAddressIsEmpty) {
     report.show();
     EXPECT_TRUE(report.cList->toPlainText().isEmpty());
 }
+
+TEST(FailedEmailReport, TheListFillsTheWindowWhichKeepsItsSize) {
+    const QStringList addresses = {"a@example.com"};
+    const QStringList reasons = {"5.1.1 Mailbox unavailable"};
+    {
+        TfrmEmailFailedShow report(addresses, reasons);
+        report.show();
+        EXPECT_GE(report.width(), 450);
+        EXPECT_GE(report.height(), 275);
+        report.resize(700, 500);
+        QApplication::processEvents();
+        EXPECT_EQ(report.cList->size(), report.size());
+        EXPECT_FALSE(report.cList->accessibleName().isEmpty());
+        report.close();
+    }
+    TfrmEmailFailedShow again(addresses, reasons);
+    EXPECT_EQ(again.size(), QSize(700, 500));
+}
+
+TEST(FailedEmailReport, DarkPaletteKeepsEveryTextReadable) {
+    const QPalette before = QApplication::palette();
+    QApplication::setPalette(testsupport::darkPalette());
+    {
+        const QStringList addresses = {"a@example.com"};
+        const QStringList reasons = {"5.1.1 Mailbox unavailable"};
+        TfrmEmailFailedShow report(addresses, reasons);
+        report.show();
+        EXPECT_EQ(testsupport::poorContrast(report).join(u'\n').toStdString(), "");
+    }
+    QApplication::setPalette(before);
+}
+
+// Run only inside runThisProgram().
+TEST(FailedEmailReport, DISABLED_ShownWholeInThisEnvironment) {
+    testsupport::startAsTheDesktopAsks();
+    const QStringList addresses = {"a@example.com"};
+    const QStringList reasons = {"5.1.1 Mailbox unavailable"};
+    TfrmEmailFailedShow report(addresses, reasons);
+    report.show();
+    EXPECT_EQ(report.windowTitle(), qEnvironmentVariable("TESSALY_TEST_TITLE"));
+    EXPECT_EQ(testsupport::cutOffTexts(report).join(u'\n').toStdString(), "");
+}
+
+TEST(FailedEmailReport, NothingIsCutOffAtEveryScaleFontAndLanguage) {
+    testsupport::expectShownWholeEverywhere(
+        "FailedEmailReport.DISABLED_ShownWholeInThisEnvironment",
+        {"TESSALY_TEST_TITLE=Failed Email Addresses"},
+        {"TESSALY_TEST_TITLE=Fehlgeschlagene E-Mail-Adressen"});
+}
