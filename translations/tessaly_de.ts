@@ -160,6 +160,57 @@
     </message>
 </context>
 <context>
+    <name>TfrmRunReport</name>
+    <message>
+        <source>Sending Report</source>
+        <translation>Versandbericht</translation>
+    </message>
+    <message>
+        <source>Sent</source>
+        <translation>Gesendet</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>Fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <translation>Unbekannt</translation>
+    </message>
+    <message>
+        <source>Not tried</source>
+        <translation>Nicht versucht</translation>
+    </message>
+    <message>
+        <source>Sending was stopped.</source>
+        <translation>Der Versand wurde angehalten.</translation>
+    </message>
+    <message>
+        <source>The server&apos;s sending quota ended the run.</source>
+        <translation>Das Versandkontingent des Servers hat den Lauf beendet.</translation>
+    </message>
+    <message>
+        <source>The connection to the server was lost and could not be remade.</source>
+        <translation>Die Verbindung zum Server ging verloren und konnte nicht wiederhergestellt werden.</translation>
+    </message>
+    <message>
+        <source>An error ended the run.</source>
+        <translation>Ein Fehler hat den Lauf beendet.</translation>
+    </message>
+    <message>
+        <source>Every ticked client was tried.</source>
+        <translation>Jeder angehakte Kunde wurde versucht.</translation>
+    </message>
+    <message>
+        <source>To send to the clients not yet mailed, choose &quot;Tick only the clients not yet mailed&quot; in the Recipients tab, then send again.</source>
+        <translation>Um an die noch nicht angeschriebenen Kunden zu senden, wählen Sie im Reiter Empfänger „Tick only the clients not yet mailed“ und senden Sie erneut.</translation>
+    </message>
+    <message>
+        <source>Unknown: the server may or may not have taken it</source>
+        <translation>Unbekannt: der Server hat sie vielleicht angenommen, vielleicht nicht</translation>
+    </message>
+</context>
+<context>
     <name>TfrmSelectEmailPar</name>
     <message>
         <source>Select Email Parameters</source>

@@ -5,6 +5,7 @@
 #include "WindowChecks.h"
 
 #include "forms/EmailFailedShow.h"
+#include "forms/RunReport.h"
 #include "forms/SelectMailPar.h"
 
 #include <QAction>
@@ -236,4 +237,66 @@ TEST(FailedEmailReport, NothingIsCutOffAtEveryScaleFontAndLanguage) {
         "FailedEmailReport.DISABLED_ShownWholeInThisEnvironment",
         {"TESSALY_TEST_TITLE=Failed Email Addresses"},
         {"TESSALY_TEST_TITLE=Fehlgeschlagene E-Mail-Adressen"});
+}
+
+namespace {
+
+SendRunReport stoppedRun() {
+    SendRunReport report;
+    report.end = SendRunReport::End::Stopped;
+    report.sent = {{1, "ada@example.com", "Ada Byron"}};
+    report.failed = {{{2, "carl@example.org", "Carl Gauss"}, "5.1.1 Mailbox unavailable"}};
+    report.notTried = {{3, "emmy@example.net", "Emmy Noether"}};
+    return report;
+}
+
+}  // namespace
+
+TEST(RunReport, ListsGrowWithTheWindowInReadingOrder) {
+    auto* report = new TfrmRunReport(stoppedRun());
+    report->show();
+    EXPECT_GE(report->width(), 640);
+    const QSize before = report->memSent->size();
+    report->resize(report->width() + 200, report->height() + 100);
+    QApplication::processEvents();
+    EXPECT_GT(report->memSent->width(), before.width());
+    EXPECT_GT(report->memSent->height(), before.height());
+    report->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(report));
+    report->memSent->setFocus();
+    const QKeySequence tab(Qt::Key_Tab);
+    EXPECT_EQ(testsupport::focusPath(*report, {tab, tab, tab, tab}),
+              QStringList({"memFailed", "memUnknown", "memNotTried", "memSent"}));
+    for (QPlainTextEdit* list :
+         {report->memSent, report->memFailed, report->memUnknown, report->memNotTried})
+        EXPECT_FALSE(list->accessibleName().isEmpty()) << list->objectName().toStdString();
+    report->close();  // frees itself
+}
+
+TEST(RunReport, DarkPaletteKeepsEveryTextReadable) {
+    const QPalette before = QApplication::palette();
+    QApplication::setPalette(testsupport::darkPalette());
+    {
+        TfrmRunReport report(stoppedRun());
+        report.setAttribute(Qt::WA_DeleteOnClose, false);
+        report.show();
+        EXPECT_EQ(testsupport::poorContrast(report).join(u'\n').toStdString(), "");
+    }
+    QApplication::setPalette(before);
+}
+
+// Run only inside runThisProgram().
+TEST(RunReport, DISABLED_ShownWholeInThisEnvironment) {
+    testsupport::startAsTheDesktopAsks();
+    TfrmRunReport report(stoppedRun());
+    report.setAttribute(Qt::WA_DeleteOnClose, false);
+    report.show();
+    EXPECT_EQ(report.windowTitle(), qEnvironmentVariable("TESSALY_TEST_TITLE"));
+    EXPECT_EQ(testsupport::cutOffTexts(report).join(u'\n').toStdString(), "");
+}
+
+TEST(RunReport, NothingIsCutOffAtEveryScaleFontAndLanguage) {
+    testsupport::expectShownWholeEverywhere("RunReport.DISABLED_ShownWholeInThisEnvironment",
+                                            {"TESSALY_TEST_TITLE=Sending Report"},
+                                            {"TESSALY_TEST_TITLE=Versandbericht"});
 }
