@@ -3,6 +3,7 @@
 #include "common/uGeneralCalcs.h"
 #include "forms/EmailFailedShow.h"
 #include "forms/Main.h"
+#include "forms/MessagePreview.h"
 #include "forms/RecipientBar.h"
 #include "forms/RunReport.h"
 #include "forms/SelectMailPar.h"
@@ -24,7 +25,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -43,8 +43,10 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextCursor>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <memory>
@@ -134,6 +136,7 @@ TfrmEmailClients::TfrmEmailClients(db::Connection& con, const QVector<QIcon>& pi
 
     SMTP.onStatus = [this](const QString& text) { SMTPStatus(text); };
     connect(this, &QDialog::finished, this, [this] { FormClose(); });
+    watchForDraft();
 }
 
 TfrmEmailClients::~TfrmEmailClients() = default;
@@ -290,7 +293,11 @@ void TfrmEmailClients::buildRecipientCommands() {
     connect(btnPreview, &QPushButton::clicked, this,
             [this] { ui::runAsEvent([this] { PreviewClick(); }); });
     connect(lst1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this] { ui::runAsEvent([this] { updatePreview(); }); });
+            [this] { ui::runAsEvent([this] { previewClientAtCurrentRow(); }); });
+    connect(&recipients, &QAbstractItemModel::dataChanged, this,
+            [this] { ui::runAsEvent([this] { followTicksInPreview(); }); });
+    connect(&recipients, &QAbstractItemModel::modelReset, this,
+            [this] { ui::runAsEvent([this] { followTicksInPreview(); }); });
 }
 
 void TfrmEmailClients::buildRunPanel() {
@@ -330,12 +337,87 @@ void TfrmEmailClients::showEvent(QShowEvent* event) {
     ui::runAsEvent([this] { FormShow(); });
 }
 
+void TfrmEmailClients::setVisible(bool visible) {
+    QDialog::setVisible(visible);
+    // An opening dialog selects the whole text of its focused field; a subject put back from
+    // a draft is to be continued, not typed over.
+    if (visible) dbeSubject->end(false);
+}
+
 void TfrmEmailClients::FormShow() {
     AttachmentList.clear();
     dbeServer->setText(MailSettings.SMTP);
     dbeFrom->setText(MailSettings.FromEmail);
+    // The subject is what the operator writes first; server and sender come filled in.
+    dbeSubject->setFocus();
     fillRecipientList();
+    // A mailing to finish from the history is not written over the kept draft until the
+    // operator changes it; otherwise the kept draft is offered.
+    const bool toFinish = draft.has_value();
+    restoringDraft_ = true;
     takeDraft();
+    restoringDraft_ = false;
+    if (!toFinish) offerDraft();
+}
+
+QString TfrmEmailClients::ContinueDraftQuestion(const QDateTime& savedAt) {
+    return QStringLiteral("Continue the unsent mailing of %1?")
+        .arg(QLocale().toString(savedAt, QLocale::ShortFormat));
+}
+
+// Every change to the mailing's fields is written to the draft once typing pauses.
+void TfrmEmailClients::watchForDraft() {
+    draftTimer = new QTimer(this);
+    draftTimer->setObjectName(QStringLiteral("draftTimer"));
+    draftTimer->setSingleShot(true);
+    draftTimer->setInterval(kDraftDelayMs);
+    connect(draftTimer, &QTimer::timeout, this, [this] { keepDraft(); });
+    connect(dbeSubject, &QLineEdit::textChanged, this, [this] { draftChanged(); });
+    connect(Memo1, &QPlainTextEdit::textChanged, this, [this] { draftChanged(); });
+    connect(spnPace, &QSpinBox::valueChanged, this, [this] { draftChanged(); });
+}
+
+void TfrmEmailClients::draftChanged() {
+    if (restoringDraft_) return;
+    draftTimer->start();
+    if (previewWindow) updatePreview();
+}
+
+void TfrmEmailClients::keepDraft() {
+    draftTimer->stop();
+    const mail::ComposeDraft current{
+        dbeSubject->text(), Memo1->toPlainText(), AttachmentList, spnPace->value(), {}};
+    try {
+        if (current.isEmpty())
+            drafts.clear();
+        else
+            drafts.save(current);
+    } catch (const mail::DraftError& e) {
+        AddStatusLine(QString::fromUtf8(e.what()));
+    }
+}
+
+// A draft left by an earlier opening, closed or crashed: Yes puts it back, No drops it,
+// Cancel leaves it for the next opening.
+void TfrmEmailClients::offerDraft() {
+    const std::optional<mail::ComposeDraft> kept = drafts.load();
+    if (!kept || kept->isEmpty()) return;
+    switch (ui::MessageBoxes::show(ui::BoxKind::Confirmation, ContinueDraftQuestion(kept->savedAt),
+                                   this)) {
+    case ui::Answer::Yes: restoreDraft(*kept); break;
+    case ui::Answer::No: drafts.clear(); break;
+    default: break;
+    }
+}
+
+void TfrmEmailClients::restoreDraft(const mail::ComposeDraft& kept) {
+    restoringDraft_ = true;
+    dbeSubject->setText(kept.subject);
+    Memo1->setPlainText(kept.body);
+    AttachmentList = kept.attachments;
+    dbeAttach->setText(AttachmentList.join(QStringLiteral(", ")));
+    spnPace->setValue(kept.pacePerMinute);
+    restoringDraft_ = false;
 }
 
 void TfrmEmailClients::takeDraft() {
@@ -375,7 +457,10 @@ void TfrmEmailClients::fillRecipientList() {
     recipients.setRows(std::move(rows));
 }
 
-void TfrmEmailClients::FormClose() { CloseQuery(qrClients); }
+void TfrmEmailClients::FormClose() {
+    if (draftTimer->isActive()) keepDraft();  // what was typed last is kept too
+    CloseQuery(qrClients);
+}
 
 // The window's state for the length of one run; every way out restores it.
 class TfrmEmailClients::RunScope {
@@ -478,8 +563,15 @@ void TfrmEmailClients::Sendemail1Click() {
 
     RunScope scope(*this, control);
     StopOnSignals stopOnSignals(control);
-    if (RunMailing(mailing, *this).outcome == SendRunResult::Outcome::NothingLeft)
+    const SendRunResult::Outcome outcome = RunMailing(mailing, *this).outcome;
+    if (outcome == SendRunResult::Outcome::NothingLeft)
         Information(QString::fromLatin1(kNothingLeftMessage));
+    // Every chosen client was tried (or had it already): the mailing is sent, no draft.
+    if (outcome == SendRunResult::Outcome::Finished ||
+        outcome == SendRunResult::Outcome::NothingLeft) {
+        draftTimer->stop();
+        drafts.clear();
+    }
 }
 
 bool TfrmEmailClients::ConfirmSend(const QString& question) {
@@ -510,6 +602,7 @@ MailingAnswer TfrmEmailClients::OneMessagePerAddress(const QString& question) {
 // Called between and during the calls that wait on the server, at least every 50 ms: what
 // the run has shown since is painted together, status lines and progress alike.
 void TfrmEmailClients::keepAlive() {
+    showPendingStatus();
     if (progressChanged_) applyProgress();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
@@ -583,65 +676,95 @@ void TfrmEmailClients::TickNotMailedClick() {
         recipients.setTicked(row, wanted.contains(recipients.KeyOf(row)));
 }
 
-QString TfrmEmailClients::PreviewText(int row) const {
-    const RecipientRow& client = recipients.rows().at(row);
-    const SendRunFields fields{dbeServer->text(), dbeFrom->text(), dbeSubject->text(),
-                               Memo1->toPlainText(), AttachmentList};
-    // The header lines as the message object writes them, without reading the attachments.
-    SmtpMailTransport message;
-    PrepareRunMessage(message, fields);
-    SendRunFields withoutFiles = fields;
-    withoutFiles.attachments.clear();
-    const DateTimeSeparators separators = SeparatorsOf(QLocale::system());
-    const Clock now = [] { return QDateTime::currentDateTime(); };
-    AssembleClientMessage(message, withoutFiles, client.fullName, client.email, now, separators);
-    const QString rendered = QString::fromStdString(message.message().render());
-    QString text = rendered.left(rendered.indexOf(QStringLiteral("\r\n\r\n")))
-                       .replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text +=
-        QStringLiteral("\n\n") + FillPlaceholders(fields.body, client.fullName, now, separators);
-    for (const QString& path : AttachmentList) {
-        const QFileInfo file(path);
-        text +=
-            QStringLiteral("\n[Attachment: %1, %2 bytes]").arg(file.fileName()).arg(file.size());
-    }
-    return text;
+QVector<int> TfrmEmailClients::tickedRows() const {
+    QVector<int> rows;
+    for (int row = 0; row < recipients.RowCount(); ++row)
+        if (recipients.IsTicked(row)) rows.append(row);
+    return rows;
 }
+
+namespace {
+
+// The first ticked row at or after `row`, else the last before it; -1 when none is ticked.
+int tickedNear(const QVector<int>& ticked, int row) {
+    const auto after = std::lower_bound(ticked.begin(), ticked.end(), row);
+    if (after != ticked.end()) return *after;
+    return ticked.isEmpty() ? -1 : ticked.last();
+}
+
+}  // namespace
 
 void TfrmEmailClients::PreviewClick() {
     if (!previewWindow) {
-        auto* window = new QDialog(this);
-        window->setObjectName(QStringLiteral("frmPreview"));
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        window->resize(600, 420);
-        auto* text = new QPlainTextEdit(window);
-        text->setObjectName(QStringLiteral("memPreview"));
-        text->setReadOnly(true);
-        auto* layout = new QVBoxLayout(window);
-        layout->addWidget(text);
-        previewWindow = window;
+        previewWindow = new TfrmMessagePreview(this);
+        previewWindow->setAttribute(Qt::WA_DeleteOnClose);
+        connect(previewWindow, &TfrmMessagePreview::nextClicked, this,
+                [this] { ui::runAsEvent([this] { PreviewNextClick(); }); });
+        connect(previewWindow, &TfrmMessagePreview::previousClicked, this,
+                [this] { ui::runAsEvent([this] { PreviewPreviousClick(); }); });
     }
+    // The client under the cursor when ticked, else the nearest ticked one: never a client
+    // the run would not mail.
+    const auto* shown = qobject_cast<const QAbstractProxyModel*>(lst1->model());
+    const QModelIndex current =
+        shown ? shown->mapToSource(lst1->currentIndex()) : lst1->currentIndex();
+    previewRow_ = tickedNear(tickedRows(), current.isValid() ? current.row() : 0);
     updatePreview();
     previewWindow->show();
     previewWindow->raise();
 }
 
-void TfrmEmailClients::updatePreview() {
+void TfrmEmailClients::PreviewNextClick() {
+    const QVector<int> ticked = tickedRows();
+    const auto next = std::upper_bound(ticked.begin(), ticked.end(), previewRow_);
+    if (next != ticked.end()) previewRow_ = *next;
+    updatePreview();
+}
+
+void TfrmEmailClients::PreviewPreviousClick() {
+    const QVector<int> ticked = tickedRows();
+    const auto at = std::lower_bound(ticked.begin(), ticked.end(), previewRow_);
+    if (at != ticked.begin()) previewRow_ = *(at - 1);
+    updatePreview();
+}
+
+// The cursor moved in the list: a ticked client under it is previewed.
+void TfrmEmailClients::previewClientAtCurrentRow() {
     if (!previewWindow) return;
-    auto* text = previewWindow->findChild<QPlainTextEdit*>(QStringLiteral("memPreview"));
-    // The list may show a filtered view: the preview follows the client under the cursor.
     const auto* shown = qobject_cast<const QAbstractProxyModel*>(lst1->model());
     const QModelIndex current =
         shown ? shown->mapToSource(lst1->currentIndex()) : lst1->currentIndex();
-    const int row = current.isValid() ? current.row() : 0;
-    if (row >= recipients.rowCount()) {
-        previewWindow->setWindowTitle(QStringLiteral("Message Preview"));
-        text->clear();
+    if (!current.isValid() || !recipients.IsTicked(current.row())) return;
+    previewRow_ = current.row();
+    updatePreview();
+}
+
+// The client previewed was unticked (or the list refilled): the nearest ticked one instead.
+void TfrmEmailClients::followTicksInPreview() {
+    if (!previewWindow) return;
+    if (previewRow_ < 0 || previewRow_ >= recipients.RowCount() ||
+        !recipients.IsTicked(previewRow_))
+        previewRow_ = tickedNear(tickedRows(), std::max(previewRow_, 0));
+    updatePreview();
+}
+
+void TfrmEmailClients::updatePreview() {
+    if (!previewWindow) return;
+    const QVector<int> ticked = tickedRows();
+    const qsizetype position = ticked.indexOf(previewRow_);
+    if (position < 0) {
+        previewRow_ = -1;
+        previewWindow->showNothing();
         return;
     }
-    previewWindow->setWindowTitle(QStringLiteral("Message Preview: ") +
-                                  recipients.rows().at(row).email);
-    text->setPlainText(PreviewText(row));
+    const RecipientRow& client = recipients.rows().at(previewRow_);
+    const SendRunFields fields{dbeServer->text(), dbeFrom->text(), dbeSubject->text(),
+                               Memo1->toPlainText(), AttachmentList};
+    previewWindow->showMessage(
+        PreviewMessage(
+            fields, client.fullName, client.email, [] { return QDateTime::currentDateTime(); },
+            SeparatorsOf(QLocale::system())),
+        int(position) + 1, int(ticked.size()));
 }
 
 void TfrmEmailClients::FilterCheckedRecipients() {
@@ -668,6 +791,7 @@ void TfrmEmailClients::Button3Click() {
     if (path.isEmpty()) return;
     AttachmentList.append(path);
     dbeAttach->setText(AttachmentList.join(QStringLiteral(", ")));
+    draftChanged();
 }
 
 void TfrmEmailClients::SMTPStatus(const QString& text) {
@@ -707,10 +831,22 @@ void TfrmEmailClients::SetBusy(bool busy) {
         hourglass_.reset();
 }
 
+// While a run goes on, the lines are gathered and shown together wherever the window paints
+// (keepAlive, at least every 50 ms) and before every box: one insertion of many lines is laid
+// out once, where one insertion each took half the run's time.
 void TfrmEmailClients::AddStatusLine(const QString& line) {
+    pendingStatus_.append(line);
+    if (!running_) showPendingStatus();
+}
+
+void TfrmEmailClients::showPendingStatus() {
+    if (pendingStatus_.isEmpty()) return;
+    const QStringList newestFirst(pendingStatus_.crbegin(), pendingStatus_.crend());
+    pendingStatus_.clear();
+    const QString text = newestFirst.join(QLatin1Char('\n'));
     QTextCursor top(dbeStatus->document());
     top.movePosition(QTextCursor::Start);
-    top.insertText(dbeStatus->document()->isEmpty() ? line : line + QLatin1Char('\n'));
+    top.insertText(dbeStatus->document()->isEmpty() ? text : text + QLatin1Char('\n'));
 }
 
 void TfrmEmailClients::Progress(const SendRunProgress& progress) {
@@ -719,6 +855,7 @@ void TfrmEmailClients::Progress(const SendRunProgress& progress) {
 }
 
 void TfrmEmailClients::applyProgress() {
+    showPendingStatus();
     progressChanged_ = false;
     if (progress_.total == 0) return;
     pbRun->setRange(0, progress_.total);

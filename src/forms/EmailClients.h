@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mail/ComposeDraft.h"
 #include "mail/Mailing.h"
 #include "mail/RecipientListModel.h"
 #include "mail/SendLogRecorder.h"
@@ -30,6 +31,8 @@ class QMenuBar;
 class QPlainTextEdit;
 class QPushButton;
 class RecipientBar;
+class TfrmMessagePreview;
+class QTimer;
 class QTabWidget;
 class QTableView;
 class QToolBar;
@@ -94,8 +97,8 @@ public:
     QPushButton* btnPreview = nullptr;
     // The report of the last run that ended early, while it is open.
     QPointer<TfrmRunReport> runReport;
-    // The window that previews the current client's message, while it is open.
-    QPointer<QDialog> previewWindow;
+    // The window that previews a ticked client's message, while it is open.
+    QPointer<TfrmMessagePreview> previewWindow;
     // The runs' clock; none: the steady clock, which keeps the window alive while it waits.
     RunClock* runClock = nullptr;
     // Opened with a mailing to finish (from the history): its subject, body, attachments
@@ -121,13 +124,24 @@ public:
     void StopClick();
     void TickNotMailedClick();
     void PreviewClick();
-    // The message of the client in list row `row` as a run would send it now: the header
-    // lines, the filled body, then one line per attachment with its size.
-    QString PreviewText(int row) const;
+    void PreviewNextClick();
+    void PreviewPreviousClick();
+    // The list row whose message the preview shows; -1 when none is ticked.
+    int previewRow() const { return previewRow_; }
     bool running() const { return running_; }
 
     // The settings key of the remembered pace (per user).
     static constexpr const char* kPaceKey = "EmailClients/PacePerMinute";
+    // How long typing must pause before the draft is written.
+    static constexpr int kDraftDelayMs = 800;
+    // The draft's store; the draft is written as the mailing is typed and offered back at
+    // the next opening, until a run sends the mailing.
+    mail::DraftStore drafts;
+    QTimer* draftTimer = nullptr;
+    // "Continue the unsent mailing of DATE?"
+    static QString ContinueDraftQuestion(const QDateTime& savedAt);
+
+    void setVisible(bool visible) override;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -145,7 +159,16 @@ private:
     void fillRecipientList();
     void keepAlive();
     void applyProgress();
+    void showPendingStatus();
     void updatePreview();
+    void followTicksInPreview();
+    void previewClientAtCurrentRow();
+    QVector<int> tickedRows() const;
+    void watchForDraft();
+    void draftChanged();
+    void keepDraft();
+    void offerDraft();
+    void restoreDraft(const mail::ComposeDraft& kept);
     bool inputAllowedDuringRun(QObject* receiver) const;
     void takeDraft();
     class RunScope;
@@ -174,7 +197,10 @@ private:
     SendRunControl* control_ = nullptr;  // the run's, while it runs
     SendRunProgress progress_;
     bool progressChanged_ = false;  // not yet shown
+    QStringList pendingStatus_;     // status lines of the run not yet shown, oldest first
     SendRunReport lastEarlyEnd_;
+    int previewRow_ = -1;
+    bool restoringDraft_ = false;  // the fields are being filled from a draft
 };
 
 // Set while ShowEmailClients shows the window.

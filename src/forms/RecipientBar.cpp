@@ -3,6 +3,7 @@
 #include "mail/RecipientFilterModel.h"
 #include "mail/RecipientListModel.h"
 
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -11,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTableView>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -20,21 +22,31 @@ RecipientBar::RecipientBar(RecipientListModel* recipients, QTableView* list, QWi
       list_(list),
       shown_(new RecipientFilterModel(recipients, this)) {
     setObjectName(QStringLiteral("RecipientBar"));
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    // Two rows: what is shown (find, "Show ticked only", the count), then the tick commands.
+    auto* rows = new QVBoxLayout(this);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(4);
+    auto* shownRow = new QHBoxLayout;
+    commandRow_ = new QHBoxLayout;
+    rows->addLayout(shownRow);
+    rows->addLayout(commandRow_);
     edtFind = new QLineEdit(this);
     edtFind->setObjectName(QStringLiteral("edtFind"));
     edtFind->setPlaceholderText(QStringLiteral("Find name or address"));
     edtFind->setClearButtonEnabled(true);
-    layout->addWidget(edtFind, 1);
+    shownRow->addWidget(edtFind, 1);
+    chkTickedOnly = new QCheckBox(QStringLiteral("Show ticked only"), this);
+    chkTickedOnly->setObjectName(QStringLiteral("chkTickedOnly"));
+    shownRow->addWidget(chkTickedOnly);
+    lblTicked = new QLabel(this);
+    lblTicked->setObjectName(QStringLiteral("lblTicked"));
+    shownRow->addWidget(lblTicked);
     btnTickShown = addButton("btnTickShown", QStringLiteral("Tick shown"));
     btnUntickShown = addButton("btnUntickShown", QStringLiteral("Untick shown"));
     btnTickAll = addButton("btnTickAll", QStringLiteral("Tick all"));
     btnUntickAll = addButton("btnUntickAll", QStringLiteral("Untick all"));
     btnInvert = addButton("btnInvert", QStringLiteral("Invert"));
-    lblTicked = new QLabel(this);
-    lblTicked->setObjectName(QStringLiteral("lblTicked"));
-    layout->addWidget(lblTicked);
+    commandRow_->addStretch(1);
 
     connect(edtFind, &QLineEdit::textChanged, shown_, &RecipientFilterModel::setFindText);
     connect(btnTickShown, &QPushButton::clicked, this, [this] { shown_->setShownTicked(true); });
@@ -43,6 +55,7 @@ RecipientBar::RecipientBar(RecipientListModel* recipients, QTableView* list, QWi
     connect(btnUntickAll, &QPushButton::clicked, this,
             [this] { recipients_->setAllTicked(false); });
     connect(btnInvert, &QPushButton::clicked, this, [this] { recipients_->invertTicks(); });
+    connect(chkTickedOnly, &QCheckBox::toggled, shown_, &RecipientFilterModel::setTickedOnly);
     connect(shown_, &RecipientFilterModel::tickCountChanged, this, &RecipientBar::showTickCount);
     showTickCount(shown_->tickedCount(), recipients_->RowCount());
 
@@ -59,7 +72,7 @@ QPushButton* RecipientBar::addButton(const char* name, const QString& caption) {
     auto* button = new QPushButton(caption, this);
     button->setObjectName(QLatin1String(name));
     button->setAutoDefault(false);
-    layout()->addWidget(button);
+    commandRow_->addWidget(button);
     return button;
 }
 

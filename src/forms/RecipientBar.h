@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+class QCheckBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -12,7 +14,8 @@ class RecipientListModel;
 // The commands over the composition window's recipient list: a find box that shows only
 // the clients whose name or address holds the text typed, Tick all / Untick all / Invert
 // over the whole list, Tick shown / Untick shown over what the find shows, and the count
-// "k of n ticked". It also makes the list itself quicker to tick: a click anywhere in a
+// "k of n ticked", and "Show ticked only", which lists just the clients a run would mail.
+// It also makes the list itself quicker to tick: a click anywhere in a
 // row's tick column toggles that row, and Space toggles every selected row.
 //
 // The bar puts its find model between `list` and `recipients`; the ticks stay in
@@ -28,7 +31,8 @@ public:
     QPushButton* btnTickAll = nullptr;
     QPushButton* btnUntickAll = nullptr;
     QPushButton* btnInvert = nullptr;
-    QLabel* lblTicked = nullptr;  // "k of n ticked"
+    QCheckBox* chkTickedOnly = nullptr;  // "Show ticked only"
+    QLabel* lblTicked = nullptr;         // "k of n ticked"
 
     RecipientFilterModel* shownRecipients() const { return shown_; }
 
@@ -44,6 +48,7 @@ private:
 
     RecipientListModel* recipients_;
     QTableView* list_;
+    QHBoxLayout* commandRow_ = nullptr;
     QWidget* listViewport_ = nullptr;  // the list's viewport, whose clicks the bar watches
     RecipientFilterModel* shown_;
 };

@@ -46,6 +46,9 @@ QString RunEndText(SendRunReport::End end) {
     case SendRunReport::End::ReconnectFailed:
         return translated(QT_TRANSLATE_NOOP(
             "TfrmRunReport", "The connection to the server was lost and could not be remade."));
+    case SendRunReport::End::LoginRefused:
+        return translated(QT_TRANSLATE_NOOP("TfrmRunReport",
+                                            "The server refused the sign-in, so the run ended."));
     case SendRunReport::End::Error:
         return translated(QT_TRANSLATE_NOOP("TfrmRunReport", "An error ended the run."));
     case SendRunReport::End::Finished: break;

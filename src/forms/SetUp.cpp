@@ -6,21 +6,26 @@
 #include "forms/RecordEditing.h"
 #include "mail/MailSettings.h"
 #include "mail/OAuthAccounts.h"
+#include "mail/PasswordProtection.h"
 #include "platform/dbui/DbCheckBox.h"
 #include "platform/dbui/DbComboBox.h"
 #include "platform/dbui/DbEdit.h"
+#include "platform/net/RecipientText.h"
+#include "platform/oauth/SystemBrowser.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/HourglassCursor.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/ModalWindow.h"
 
 #include <QAction>
-#include <QDesktopServices>
+#include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -40,6 +45,13 @@ constexpr int kSaveImage = 2;
 constexpr int kEditHeight = 21;
 constexpr int kCheckBoxHeight = 17;
 
+// The window's own size, and how much it grows while a sign-in waits, to show what for
+// (and the address to copy, when there is one).
+constexpr int kWindowWidth = 382;
+constexpr int kWindowHeight = 249;
+constexpr int kSignInLineHeight = 36;
+constexpr int kSignInAddressHeight = 26;
+
 QLabel* makeLabel(const QString& caption, QWidget* parent, int left, int top) {
     auto* label = new QLabel(caption, parent);
     label->move(left, top);
@@ -55,9 +67,8 @@ Control* place(Control* control, const char* name, int left, int top, int width,
 }
 
 QString smtpFailureText(const char* prefix, const std::exception& e) {
-    const QString message = QString::fromUtf8(e.what());
-    if (mail::IsSmtpTimeout(message)) return mail::kSmtpTimeoutWarning;
-    return prefix + message;
+    if (mail::IsSmtpTimeout(e)) return mail::kSmtpTimeoutWarning;
+    return prefix + QString::fromUtf8(e.what());
 }
 
 }  // namespace
@@ -65,7 +76,7 @@ QString smtpFailureText(const char* prefix, const std::exception& e) {
 TfrmSetUp::TfrmSetUp(db::Connection& con, const QVector<QIcon>& pictures,
                      std::function<bool()> checkInternet, QWidget* parent)
     : QDialog(parent),
-      openBrowser([](const QUrl& url) { return QDesktopServices::openUrl(url); }),
+      openBrowser(oauth::openInSystemBrowser),
       qrSetup(&con),
       checkInternet_(std::move(checkInternet)) {
     setObjectName("frmSetUp");
@@ -75,7 +86,7 @@ TfrmSetUp::TfrmSetUp(db::Connection& con, const QVector<QIcon>& pictures,
     QFont tahoma("Tahoma", 8);
     tahoma.setFamilies({"Tahoma", "DejaVu Sans Condensed", "Liberation Sans Narrow"});
     setFont(tahoma);
-    setFixedSize(382, 249);
+    setFixedSize(kWindowWidth, kWindowHeight);
 
     qrSetup.addSqlLine("select * from tblSetup");
     qrSetup.afterPost = [this](db::Query& query) { qrSetupAfterPost(query); };
@@ -132,12 +143,29 @@ void TfrmSetUp::buildFields() {
     Label5 = makeLabel("Password", this, 28, 162);
 
     btnSignIn = place(new QPushButton("Sign in…", this), "btnSignIn", 173, 155, 90, 25);
-    btnSignIn->setAutoDefault(false);
-    connect(btnSignIn, &QPushButton::clicked, this,
-            [this] { ui::runAsEvent([this] { btnSignInClick(); }); });
+    btnSignOut = place(new QPushButton("Sign out", this), "btnSignOut", 268, 155, 85, 25);
+    btnCancelSignIn = place(new QPushButton("Cancel", this), "btnCancelSignIn", 268, 155, 85, 25);
+    btnCancelSignIn->hide();
+    for (auto [button, handler] : {std::pair{btnSignIn, &TfrmSetUp::btnSignInClick},
+                                   std::pair{btnSignOut, &TfrmSetUp::btnSignOutClick},
+                                   std::pair{btnCancelSignIn, &TfrmSetUp::btnCancelSignInClick}}) {
+        button->setAutoDefault(false);
+        connect(button, &QPushButton::clicked, this,
+                [this, handler] { ui::runAsEvent([this, handler] { (this->*handler)(); }); });
+    }
+    lblSignIn = place(new QLabel(this), "lblSignIn", 28, kWindowHeight, 326, 32);
+    lblSignIn->setWordWrap(true);
+    lblSignIn->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    txtSignInAddress =
+        place(new QLineEdit(this), "txtSignInAddress", 28, kWindowHeight + 34, 326, kEditHeight);
+    txtSignInAddress->setReadOnly(true);
+    lblSignIn->hide();
+    txtSignInAddress->hide();
 
     txtEmaiLAddy = place(new DbEdit(this), "txtEmaiLAddy", 172, 182, 180, kEditHeight);
     Label6 = makeLabel("From Email Address", this, 28, 185);
+
+    buildPasswordConsent();
 
     Button1 = place(new QPushButton("Test Email Settings", this), "Button1", 226, 209, 127, 25);
     // Enter in an edit must not send a test message.
@@ -159,52 +187,167 @@ void TfrmSetUp::buildFields() {
     setTabOrder(txtType, txtAcct);
     setTabOrder(txtAcct, txtPwd);
     setTabOrder(txtPwd, btnSignIn);
-    setTabOrder(btnSignIn, txtEmaiLAddy);
-    setTabOrder(txtEmaiLAddy, Button1);
+    setTabOrder(btnSignIn, btnSignOut);
+    setTabOrder(btnSignOut, btnCancelSignIn);
+    setTabOrder(btnCancelSignIn, txtEmaiLAddy);
+    setTabOrder(txtEmaiLAddy, cbAllowPlainPassword);
+    setTabOrder(cbAllowPlainPassword, Button1);
 
     connect(txtType, &QComboBox::currentTextChanged, this, [this] { showSignInForType(); });
     showSignInForType();
 }
 
-// The OAuth types sign in with a token kept in the keyring: the password is not used for
-// them, so the sign-in button takes its place.
-void TfrmSetUp::showSignInForType() {
-    const bool oauth = mail::oauthProviderOf(txtType->currentText()).has_value();
-    btnSignIn->setVisible(oauth);
-    txtPwd->setVisible(!oauth);
-    Label5->setVisible(!oauth);
+// In the free corner left of the test button: the window's other controls keep their places.
+void TfrmSetUp::buildPasswordConsent() {
+    cbAllowPlainPassword = place(new QCheckBox(mail::kAllowUnencryptedPasswordCaption, this),
+                                 "cbAllowPlainPassword", 4, 213, 220, kCheckBoxHeight);
+    cbAllowPlainPassword->setToolTip(
+        "Only for a server that offers no encryption: the password can then be read by anyone "
+        "on the network. A server on this computer never needs it. Kept for you alone, as soon "
+        "as it is ticked or unticked.");
+    cbAllowPlainPassword->setChecked(mail::passwordWithoutEncryptionAllowed());
+    connect(cbAllowPlainPassword, &QCheckBox::toggled, this,
+            [](bool on) { mail::setPasswordWithoutEncryptionAllowed(on); });
 }
 
-void TfrmSetUp::btnSignInClick() {
+// The OAuth types sign in with a token kept in the keyring: the password is not used for
+// them, so the sign-in buttons take its place. The consent to an unencrypted password
+// concerns Simple Login only.
+void TfrmSetUp::showSignInForType() {
+    const QString type = txtType->currentText();
+    const bool oauth = mail::oauthProviderOf(type).has_value();
+    btnSignIn->setVisible(oauth);
+    btnSignOut->setVisible(oauth && !signInCancel_);
+    txtPwd->setVisible(!oauth);
+    Label5->setVisible(!oauth);
+    cbAllowPlainPassword->setVisible(type == QLatin1String("Simple Login"));
+}
+
+std::optional<std::pair<mail::OAuthProvider, QString>> TfrmSetUp::signInAccount() {
     const std::optional<mail::OAuthProvider> provider =
         mail::oauthProviderOf(txtType->currentText());
-    if (!provider) return;
+    if (!provider) return std::nullopt;
     const QString account = txtAcct->text().trimmed();
     if (account.isEmpty()) {
         ui::showInformation("Enter the account to sign in with under Username");
         txtAcct->setFocus();
-        return;
+        return std::nullopt;
     }
+    return std::pair{*provider, account};
+}
+
+void TfrmSetUp::btnSignInClick() {
+    if (signInCancel_) return;  // one sign-in at a time
+    const auto signIn = signInAccount();
+    if (!signIn) return;
+    const auto& [provider, account] = *signIn;
+    oauth::SignInCancel cancel;
+    signInCancel_ = &cancel;
     btnSignIn->setEnabled(false);
+    btnSignOut->hide();
+    btnCancelSignIn->show();
     try {
         try {
-            mail::signInWithBrowser(*provider, account, openBrowser);
+            mail::signInWithBrowser(
+                provider, account,
+                [this, provider](const QUrl& url) { return openSignInPage(provider, url); },
+                [this](const QString& status) { showSignInStatus(status); }, &cancel);
         } catch (const oauth::NoBrowser&) {
-            if (*provider != mail::OAuthProvider::Microsoft) throw;
+            if (provider != mail::OAuthProvider::Microsoft) throw;
             // No browser on this machine: sign in with a code on another device.
             mail::signInWithDeviceCode(
-                *provider, account, [](const oauth::DeviceCodePrompt& prompt) {
-                    ui::showInformation(
-                        QString("Open %1 on any device, enter the code %2 and sign in there. "
-                                "Press OK first.")
-                            .arg(prompt.verificationUri.toString(), prompt.userCode));
-                });
+                provider, account,
+                [this](const oauth::DeviceCodePrompt& prompt) {
+                    showSignInWait(
+                        QString("No web browser could be opened. Open this address on any "
+                                "device, enter the code %1 and sign in there:")
+                            .arg(prompt.userCode),
+                        prompt.verificationUri.toString());
+                },
+                [this](const QString& status) { showSignInStatus(status); }, &cancel);
         }
+        endSignInWait();
         ui::showInformation(QString("%1 is signed in.").arg(account));
+    } catch (const oauth::SignInCancelled&) {
+        endSignInWait();
     } catch (const std::exception& e) {
+        endSignInWait();
         ui::showWarning(QString("The sign-in did not succeed: ") + QString::fromUtf8(e.what()));
     }
+}
+
+// The line says what the sign-in waits for before the browser is asked, since the opener
+// may take a moment. Without a browser, Microsoft's code on another device stands in;
+// Google has none for mail, so its address is shown to be opened by hand.
+bool TfrmSetUp::openSignInPage(mail::OAuthProvider provider, const QUrl& url) {
+    showSignInWait("Waiting for you to sign in in your web browser…");
+    if (openBrowser(url)) return true;
+    if (provider == mail::OAuthProvider::Microsoft) return false;
+    showSignInWait(
+        "No web browser could be opened. Open this address in a browser on this "
+        "computer and sign in there:",
+        url.toString(QUrl::FullyEncoded));
+    return true;
+}
+
+void TfrmSetUp::showSignInWait(const QString& line, const QString& address) {
+    signInWaitLine_ = line;
+    lblSignIn->setText(line);
+    txtSignInAddress->setText(address);
+    txtSignInAddress->setCursorPosition(0);
+    placeSignInWait();
+}
+
+// A provider that is slow to answer: said under what the sign-in waits for, which stays.
+void TfrmSetUp::showSignInStatus(const QString& status) {
+    lblSignIn->setText(signInWaitLine_ + QLatin1Char('\n') + status);
+    placeSignInWait();
+}
+
+// The line takes the height its text needs, the address goes below it, and the window grows
+// to hold both.
+void TfrmSetUp::placeSignInWait() {
+    const int lineHeight =
+        std::max(kSignInLineHeight - 4, lblSignIn->heightForWidth(lblSignIn->width()));
+    lblSignIn->setFixedHeight(lineHeight);
+    lblSignIn->show();
+    int height = kWindowHeight + lineHeight + 4;
+    const bool address = !txtSignInAddress->text().isEmpty();
+    txtSignInAddress->move(txtSignInAddress->x(), height - 2);
+    txtSignInAddress->setVisible(address);
+    if (address) height += kSignInAddressHeight;
+    setFixedSize(kWindowWidth, height);
+}
+
+void TfrmSetUp::endSignInWait() {
+    signInCancel_ = nullptr;
+    signInWaitLine_.clear();
+    lblSignIn->hide();
+    lblSignIn->clear();
+    txtSignInAddress->hide();
+    txtSignInAddress->clear();
+    setFixedSize(kWindowWidth, kWindowHeight);
+    btnCancelSignIn->hide();
     btnSignIn->setEnabled(true);
+    showSignInForType();
+}
+
+void TfrmSetUp::btnCancelSignInClick() {
+    if (signInCancel_) signInCancel_->cancel();
+}
+
+void TfrmSetUp::btnSignOutClick() {
+    const auto signIn = signInAccount();
+    if (!signIn) return;
+    const auto& [provider, account] = *signIn;
+    try {
+        if (mail::signOut(provider, account))
+            ui::showInformation(QString("The sign-in of %1 is removed.").arg(account));
+        else
+            ui::showInformation(QString("No sign-in of %1 is stored.").arg(account));
+    } catch (const std::exception& e) {
+        ui::showWarning(QString("The sign-out did not succeed: ") + QString::fromUtf8(e.what()));
+    }
 }
 
 void TfrmSetUp::showEvent(QShowEvent* event) {
@@ -225,6 +368,8 @@ void TfrmSetUp::qrSetupAfterPost(db::Query& query) { RefreshMailSettingsFromSave
 void TfrmSetUp::ToolButton4Click() { close(); }
 
 void TfrmSetUp::done(int result) {
+    // A sign-in still waiting ends with the window; its handler returns before the window goes.
+    btnCancelSignInClick();
     if (closeQuestion_.mayClose([this] { return FormClose(); })) QDialog::done(result);
 }
 
@@ -256,7 +401,12 @@ void TfrmSetUp::Button1Click() {
                           txtPwd->text());
     MailMessage.clear();
     MailMessage.setSubject(kTestSubject);
-    MailMessage.setFromAddress(txtEmaiLAddy->text());
+    // "Name <address>" sends from the address; the name stays the test message's own. A
+    // text that is not one mailbox goes as typed, and the message refuses it with the reason.
+    QString notOneMailbox;
+    const std::optional<net::Mailbox> sender =
+        net::parseMailbox(txtEmaiLAddy->text(), notOneMailbox);
+    MailMessage.setFromAddress(sender ? sender->address : txtEmaiLAddy->text());
     MailMessage.setFromName(kTestSenderName);
     SendTestMessage(recipient);
 }

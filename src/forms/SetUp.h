@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mail/OAuthAccounts.h"
 #include "mail/SmtpSession.h"
 #include "platform/db/Query.h"
 #include "platform/net/MailMessage.h"
@@ -10,16 +11,23 @@
 #include <QUrl>
 #include <QVector>
 #include <functional>
+#include <optional>
+#include <utility>
 
 class DbCheckBox;
 class DbComboBox;
 class DbEdit;
 class QAction;
+class QCheckBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QToolBar;
 namespace db {
 class Connection;
+}
+namespace oauth {
+class SignInCancel;
 }
 
 // The settings window: edits the one record of tblSetup through bound controls and sends
@@ -52,10 +60,21 @@ public:
     QLabel* Label6 = nullptr;
     DbEdit* txtEmaiLAddy = nullptr;
     QPushButton* Button1 = nullptr;  // Test Email Settings
-    // Shown instead of the password for the OAuth types: signs the account in.
+    // Shown instead of the password for the OAuth types: signs the account in, and removes
+    // its stored sign-in.
     QPushButton* btnSignIn = nullptr;
+    QPushButton* btnSignOut = nullptr;
+    // While a sign-in waits, below the fields: what it waits for, the address to open when
+    // no browser took it (selectable, to copy), and Cancel in Sign out's place.
+    QLabel* lblSignIn = nullptr;
+    QLineEdit* txtSignInAddress = nullptr;
+    QPushButton* btnCancelSignIn = nullptr;
+    // Shown for Simple Login: the person's own, per-user consent to send the password over a
+    // connection that is not encrypted. Not part of the record: stored as soon as it changes.
+    QCheckBox* cbAllowPlainPassword = nullptr;
 
-    // Opens the provider's sign-in page in the person's browser (the desktop's default).
+    // Opens the provider's sign-in page in the person's browser (the desktop's default);
+    // false when no browser took it.
     std::function<bool(const QUrl&)> openBrowser;
 
     // "select * from tblSetup" over the connection; the controls edit it.
@@ -68,6 +87,8 @@ public:
     void ToolButton4Click();
     void Button1Click();
     void btnSignInClick();
+    void btnSignOutClick();
+    void btnCancelSignInClick();
 
 protected:
     void showEvent(QShowEvent* event) override;  // runs FormShow
@@ -82,6 +103,17 @@ private:
     void buildToolBar(const QVector<QIcon>& pictures);
     void buildFields();
     void showSignInForType();
+    // The provider of the chosen type and the account, or none after saying what is missing.
+    std::optional<std::pair<mail::OAuthProvider, QString>> signInAccount();
+    bool openSignInPage(mail::OAuthProvider provider, const QUrl& url);
+    void showSignInWait(const QString& line, const QString& address = {});
+    void showSignInStatus(const QString& status);
+    void placeSignInWait();
+    void endSignInWait();
+    // Set while a sign-in runs; Cancel and closing the window end it.
+    oauth::SignInCancel* signInCancel_ = nullptr;
+    QString signInWaitLine_;
+    void buildPasswordConsent();
     std::function<bool()> checkInternet_;
     ui::CloseQuestion closeQuestion_;
 };

@@ -162,6 +162,10 @@ void BackgroundTransport::AddAttachment(const QString& path) { inner_.AddAttachm
 void BackgroundTransport::AddTextPart(const QString& contentType, const QString& body) {
     inner_.AddTextPart(contentType, body);
 }
+void BackgroundTransport::AddFormattedPart(const QString& plainText, const QString& html,
+                                           const std::vector<net::InlinePicture>& pictures) {
+    inner_.AddFormattedPart(plainText, html, pictures);
+}
 void BackgroundTransport::SetRecipients(const QString& addresses) {
     inner_.SetRecipients(addresses);
 }

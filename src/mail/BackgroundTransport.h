@@ -41,6 +41,8 @@ public:
     void RemoveParts() override;
     void AddAttachment(const QString& path) override;
     void AddTextPart(const QString& contentType, const QString& body) override;
+    void AddFormattedPart(const QString& plainText, const QString& html,
+                          const std::vector<net::InlinePicture>& pictures) override;
     void SetRecipients(const QString& addresses) override;
     void SetMessageId(const QString& id) override;
     void Send() override;

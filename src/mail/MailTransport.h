@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/net/MailMessage.h"
+
 #include <QString>
 #include <functional>
 #include <stdexcept>
@@ -62,6 +64,10 @@ public:
     virtual void RemoveParts() = 0;
     virtual void AddAttachment(const QString& path) = 0;  // the file is read when sent
     virtual void AddTextPart(const QString& contentType, const QString& body) = 0;
+    // A formatted body: the plain text and the HTML as alternatives, the HTML's pictures with
+    // it (see net::MailMessage::addFormattedPart); the picture files are read when sent.
+    virtual void AddFormattedPart(const QString& plainText, const QString& html,
+                                  const std::vector<net::InlinePicture>& pictures) = 0;
     // Replaces the To list; a text that does not name exactly one mailbox makes the next
     // Send fail with the reason, before anything is written.
     virtual void SetRecipients(const QString& addresses) = 0;

@@ -32,17 +32,22 @@ QString FormatTime(const QTime& time, const DateTimeSeparators& separators) {
            twoDigits(time.second());
 }
 
-QString FillPlaceholders(const QString& body, const QString& fullName, const Clock& clock,
-                         const DateTimeSeparators& separators) {
+QString FillPlaceholders(const QString& body, const QString& fullName, const QString& date,
+                         const QString& time) {
     // QString::replace scans left to right, replaces non-overlapping occurrences and
     // resumes behind each replacement: exactly the rule of each step.
     QString text = body;
     text.replace(QLatin1String(kFullNamePlaceholder), fullName);
-    const QString date = FormatDate(clock().date(), separators);
     text.replace(QLatin1String(kDatePlaceholder), date);
-    const QString time = FormatTime(clock().time(), separators);
     text.replace(QLatin1String(kTimePlaceholder), time);
     return text;
+}
+
+QString FillPlaceholders(const QString& body, const QString& fullName, const Clock& clock,
+                         const DateTimeSeparators& separators) {
+    const QString date = FormatDate(clock().date(), separators);
+    const QString time = FormatTime(clock().time(), separators);
+    return FillPlaceholders(body, fullName, date, time);
 }
 
 QString FillPlaceholders(const QString& body, const QString& fullName) {

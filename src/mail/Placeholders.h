@@ -5,8 +5,8 @@
 #include <QString>
 #include <functional>
 
-// The merge placeholders of a message body. Only the body is filled; subject, sender and
-// attachment names go out as typed.
+// The merge placeholders of a message's subject and body, filled for each client; the
+// sender and the attachment names go out as typed.
 inline constexpr const char* kFullNamePlaceholder = "[FULLNAME]";
 inline constexpr const char* kDatePlaceholder = "[DATE]";
 inline constexpr const char* kTimePlaceholder = "[TIME]";
@@ -36,6 +36,11 @@ using Clock = std::function<QDateTime()>;
 // date first, then the time.
 QString FillPlaceholders(const QString& body, const QString& fullName, const Clock& clock,
                          const DateTimeSeparators& separators);
+
+// The same three steps with the date and time already read and formatted, so that the
+// parts of one message share one reading of the clock.
+QString FillPlaceholders(const QString& body, const QString& fullName, const QString& date,
+                         const QString& time);
 
 // The same with the system clock and the system's separators.
 QString FillPlaceholders(const QString& body, const QString& fullName);

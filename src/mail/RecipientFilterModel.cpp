@@ -9,8 +9,7 @@ RecipientFilterModel::RecipientFilterModel(RecipientListModel* recipients, QObje
     connect(recipients, &QAbstractItemModel::modelReset, this, [this] {
         beginResetModel();
         rebuildKeys();
-        showAll();
-        if (!needle_.isEmpty()) narrowTo(shown_, needle_);
+        refilter();
         endResetModel();
         recountTicks();
     });
@@ -35,13 +34,20 @@ void RecipientFilterModel::showAll() {
 }
 
 void RecipientFilterModel::narrowTo(const QVector<int>& candidates, const QString& needle) {
+    const QVector<RecipientRow>& rows = recipients_->rows();
     QVector<int> kept;
     kept.reserve(candidates.size());
     for (const int row : candidates)
-        if (keys_[row].contains(needle)) kept.append(row);
+        if (keys_[row].contains(needle) && (!tickedOnly_ || rows[row].ticked)) kept.append(row);
     shownIndex_.fill(-1, keys_.size());
     for (int i = 0; i < kept.size(); ++i) shownIndex_[kept[i]] = i;
     shown_ = std::move(kept);
+}
+
+// Every row that holds the find's text and, when asked, is ticked.
+void RecipientFilterModel::refilter() {
+    showAll();
+    if (!needle_.isEmpty() || tickedOnly_) narrowTo(shown_, needle_);
 }
 
 void RecipientFilterModel::setFindText(const QString& text) {
@@ -49,14 +55,21 @@ void RecipientFilterModel::setFindText(const QString& text) {
     const QString needle = text.toCaseFolded();
     beginResetModel();
     // A longer text can only narrow what the shorter one showed.
-    if (needle.contains(needle_)) {
-        if (!needle.isEmpty()) narrowTo(shown_, needle);
-    } else {
-        showAll();
-        if (!needle.isEmpty()) narrowTo(shown_, needle);
-    }
+    const bool narrower = needle.contains(needle_);
     findText_ = text;
     needle_ = needle;
+    if (!narrower)
+        refilter();
+    else if (!needle.isEmpty())
+        narrowTo(shown_, needle);
+    endResetModel();
+}
+
+void RecipientFilterModel::setTickedOnly(bool tickedOnly) {
+    if (tickedOnly == tickedOnly_) return;
+    beginResetModel();
+    tickedOnly_ = tickedOnly;
+    refilter();
     endResetModel();
 }
 
@@ -89,6 +102,12 @@ void RecipientFilterModel::recountTicks() {
 void RecipientFilterModel::forwardTickChange(const QModelIndex& topLeft,
                                              const QModelIndex& bottomRight) {
     recountTicks();
+    if (tickedOnly_) {  // a row unticked leaves the list, one ticked joins it
+        beginResetModel();
+        refilter();
+        endResetModel();
+        return;
+    }
     if (shown_.isEmpty()) return;
     // The changed rows of the list are a range; the shown rows within it are a range too.
     const auto first = std::lower_bound(shown_.begin(), shown_.end(), topLeft.row());

@@ -9,7 +9,8 @@
 // The recipient list as the find box shows it: the rows whose name or address holds the
 // text searched for, ignoring case but not accents (an "e" finds no "é"), in list order.
 // Ticking through it ticks the list itself, which is what a send run reads; rows hidden by
-// the find keep their ticks.
+// the find keep their ticks. Optionally only the ticked rows are shown: the clients a run
+// would mail, kept current as ticks change.
 class RecipientFilterModel : public QAbstractProxyModel {
     Q_OBJECT
 public:
@@ -18,6 +19,9 @@ public:
     // Shows the rows that hold `text`; an empty text shows every row.
     void setFindText(const QString& text);
     QString findText() const { return findText_; }
+    // Shows only the ticked rows (within what the find shows), or every row again.
+    void setTickedOnly(bool tickedOnly);
+    bool tickedOnly() const { return tickedOnly_; }
 
     // Ticks or unticks every shown row; the others keep their ticks.
     void setShownTicked(bool ticked);
@@ -43,6 +47,7 @@ private:
     void rebuildKeys();
     void showAll();
     void narrowTo(const QVector<int>& candidates, const QString& needle);
+    void refilter();
     void recountTicks();
     void forwardTickChange(const QModelIndex& topLeft, const QModelIndex& bottomRight);
     QVector<int> sourceRows(const QVector<int>& rows) const;
@@ -54,4 +59,5 @@ private:
     QString findText_;
     QString needle_;  // findText_ case-folded
     int tickedCount_ = 0;
+    bool tickedOnly_ = false;
 };

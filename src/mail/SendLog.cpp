@@ -1,10 +1,14 @@
 #include "mail/SendLog.h"
 
+#include "mail/StateFolder.h"
+
 #include <sqlite3.h>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -239,6 +243,25 @@ public:
                                                   "client_id = ? order by id desc limit 1");
     }
 
+    // Two processes that open a new log at the same moment race to turn it into WAL mode
+    // and to make its tables; SQLite answers the loser "busy" at once, without waiting on
+    // its busy handler (a lock it cannot wait for without risking a deadlock). The loser
+    // starts over until the winner is done, within the same time a busy write may wait.
+    void openAndCheckWhileBusy() {
+        QElapsedTimer waited;
+        waited.start();
+        for (;;) {
+            try {
+                openAndCheck();
+                return;
+            } catch (const SqliteFailure& e) {
+                if (e.code != SQLITE_BUSY || waited.elapsed() >= kBusyTimeoutMs) throw;
+                close();
+                QThread::msleep(20);
+            }
+        }
+    }
+
     // Renames the damaged file (and its WAL and shared-memory files) aside.
     QString keepAside() {
         close();
@@ -260,17 +283,9 @@ public:
     // The log's folder, made private when this user makes it.
     void makeFolder() {
         const QString folder = QFileInfo(path).absolutePath();
-        if (!QFileInfo(folder).isDir()) {
-            const QString parent = QFileInfo(folder).absolutePath();
-            if (!QDir().mkpath(parent) ||
-                (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0 && errno != EEXIST))
-                throw SendLogError("the send log cannot be written: the folder " +
-                                   folder.toStdString() + " cannot be made");
-        }
-        struct stat st {};
-        if (::stat(QFile::encodeName(folder).constData(), &st) == 0 && st.st_uid == ::geteuid() &&
-            (st.st_mode & 077) != 0)
-            ::chmod(QFile::encodeName(folder).constData(), 0700);
+        if (!MakePrivateFolder(folder))
+            throw SendLogError("the send log cannot be written: the folder " +
+                               folder.toStdString() + " cannot be made");
     }
 
     // The log file is this user's own and private: a symbolic link or a file of another
@@ -306,7 +321,7 @@ public:
         }
         makePrivateFile();
         try {
-            openAndCheck();
+            openAndCheckWhileBusy();
         } catch (const SqliteFailure& e) {
             close();
             if (isDamage(e.code))
@@ -416,12 +431,7 @@ SendLog::~SendLog() {
     }
 }
 
-QString SendLog::DefaultPath() {
-    QString base = qEnvironmentVariable("XDG_STATE_HOME");
-    if (base.isEmpty() || QDir::isRelativePath(base))
-        base = QDir::homePath() + QStringLiteral("/.local/state");
-    return base + QStringLiteral("/tessaly/send-log.sqlite");
-}
+QString SendLog::DefaultPath() { return UserStateFolder() + QStringLiteral("/send-log.sqlite"); }
 
 QString SendLog::path() const { return d->path; }
 QString SendLog::setAsideNote() const { return d->setAsideNote; }

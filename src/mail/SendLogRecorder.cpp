@@ -35,6 +35,11 @@ MailingKey KeyOf(const SendRunFields& fields, const QString& databaseFile) {
     QCryptographicHash hash(QCryptographicHash::Sha256);
     const QByteArray body = fields.body.toUtf8();
     hash.addData(QByteArray::number(body.size()) + ':' + body);
+    // A formatted body counts too (a plain-text mailing's key stays as it always was).
+    if (!fields.markdown.isEmpty()) {
+        const QByteArray markdown = fields.markdown.toUtf8();
+        hash.addData(":markdown:" + QByteArray::number(markdown.size()) + ':' + markdown);
+    }
     for (const QString& path : fields.attachments)
         hash.addData(QByteArray(":") + FileDigest(path).toLatin1());
     const QFileInfo info(databaseFile);

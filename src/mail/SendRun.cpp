@@ -1,8 +1,10 @@
 #include "mail/SendRun.h"
 
 #include "common/uGeneralCalcs.h"
+#include "mail/LoginRefusal.h"
 #include "mail/MailTransport.h"
 #include "mail/MessageAssembly.h"
+#include "mail/OAuthAccounts.h"
 #include "mail/RecipientSelection.h"
 #include "mail/SendRunFrontEnd.h"
 #include "mail/SmtpSession.h"
@@ -88,6 +90,10 @@ private:
             fe_.Information(QString::fromLatin1(kEnterFromMessage));
             return false;
         }
+        if (const QString fault = SenderFault(c_.fields.from); !fault.isEmpty()) {
+            fe_.Information(fault);
+            return false;
+        }
         return true;
     }
 
@@ -98,6 +104,7 @@ private:
         mail_.SetUpSmtpSession(c_.fields.server, s.type, s.ssl == 1, s.port, s.username,
                                s.password);
         PrepareRunMessage(mail_, c_.fields);
+        filling_ = PrepareFilling(c_.fields, q_.connection());
     }
 
     void send() {
@@ -135,9 +142,8 @@ private:
         } catch (const std::exception& e) {
             const QString message = messageOf(e);
             if (!dynamic_cast<const RecordFailure*>(&e)) settle();
-            fe_.Warning(mail::IsSmtpTimeout(message)
-                            ? QString::fromLatin1(mail::kSmtpTimeoutWarning)
-                            : QString::fromLatin1(kExceptionPrefix) + message);
+            fe_.Warning(mail::IsSmtpTimeout(e) ? QString::fromLatin1(mail::kSmtpTimeoutWarning)
+                                               : QString::fromLatin1(kExceptionPrefix) + message);
             report().end = End::Error;
             showReportOfEarlyEnd();
             CloseQuery(q_);
@@ -161,8 +167,11 @@ private:
 
     void sendToCurrentClient() {
         const RunClient client = clientAtRecord();
-        const bool addressUsable = AssembleClientMessage(mail_, c_.fields, client.fullName,
-                                                         client.email, c_.clock, c_.separators);
+        const MessageClient filled{client.fullName, client.email,
+                                   filling_.columns.valuesOf(client.id)};
+        const bool addressUsable = AssembleClientMessage(
+            mail_, c_.fields, filled, filling_.formatted ? &*filling_.formatted : nullptr, c_.clock,
+            c_.separators);
         // Known before anything goes out, so that a log names the message a server may hold.
         const QString messageId = QString::fromStdString(net::newMessageId());
         mail_.SetMessageId(messageId);
@@ -192,6 +201,12 @@ private:
             } catch (const SendFailure& e) {
                 recordFailure(client, e.kind, messageOf(e));
                 return;
+            } catch (const net::AuthenticationRefused& e) {
+                endOnRefusedLogin(refusedLoginWords(e));
+                return;
+            } catch (const mail::SignInNeeded& e) {
+                endOnRefusedLogin(messageOf(e));
+                return;
             } catch (const net::SmtpError& e) {
                 if (e.kind() == net::SmtpError::Kind::Message) {
                     recordFailed(client, messageOf(e));
@@ -209,6 +224,24 @@ private:
                 return;
             }
         }
+    }
+
+    // No message can go out on this account: the client at hand and the rest stay "not
+    // tried", and the run ends with one message saying why.
+    void endOnRefusedLogin(const QString& why) {
+        report().end = End::LoginRefused;
+        endWords_ = why;
+    }
+
+    bool oauth() const { return mail::oauthProviderOf(c_.settings.type).has_value(); }
+
+    // The server's reply as it came (a refusal found before any reply has no code), then the
+    // likely cause.
+    QString refusedLoginWords(const net::AuthenticationRefused& e) const {
+        const QString text = messageOf(e);
+        const QString reply =
+            e.replyCode() == 0 ? text : QString::number(e.replyCode()) + QLatin1Char(' ') + text;
+        return reply + QLatin1Char('\r') + LoginRefusalCause(e.replyCode(), text, oauth());
     }
 
     void reconnectIfClosed() {
@@ -230,7 +263,7 @@ private:
         const QString words = QString::number(e.replyCode()) + QLatin1Char(' ') + text;
         if (kind == RefusalKind::Quota) {
             report().end = End::QuotaReached;
-            quotaWords_ = words;
+            endWords_ = words;
             return false;
         }
         if (kind == RefusalKind::Permanent || retries >= int(std::size(kRetryWaitsSeconds))) {
@@ -344,16 +377,23 @@ private:
         if (reachedClients_) fe_.ShowRunReport(report());
     }
 
-    // The operator's stop, or a server's sending quota.
+    // The operator's stop, a server's sending quota, or a refused sign-in.
     void endOnRequest() {
         settle();
         window([](SendRunWindow& w) { w.SetBusy(false); });
-        fe_.Warning(report().end == End::QuotaReached
-                        ? QString::fromLatin1(kQuotaMessage) + quotaWords_
-                        : QString::fromLatin1(kStoppedMessage));
+        fe_.Warning(endMessage());
         showReportOfEarlyEnd();
-        result_.outcome = SendRunResult::Outcome::Stopped;
+        result_.outcome = report().end == End::LoginRefused ? SendRunResult::Outcome::EndedEarly
+                                                            : SendRunResult::Outcome::Stopped;
         dropFailures();
+    }
+
+    QString endMessage() const {
+        switch (result_.report.end) {
+        case End::QuotaReached: return QString::fromLatin1(kQuotaMessage) + endWords_;
+        case End::LoginRefused: return QString::fromLatin1(kLoginRefusedMessage) + endWords_;
+        default: return QString::fromLatin1(kStoppedMessage);
+        }
     }
 
     void summarise() {
@@ -426,12 +466,13 @@ private:
     SendRunControl& control_;
     RunClock& clock_;
     Pace pace_;
+    RunFilling filling_;  // rendered and read once per run
     SendRunResult result_;
     qint64 startedMs_ = 0;
     int total_ = 0;
     bool reachedClients_ = false;
     bool currentDone_ = false;  // the client at hand has been sent, failed or left unknown
-    QString quotaWords_;
+    QString endWords_;          // the server's words on a quota, or why the sign-in was refused
 };
 
 bool holdsAny(const QString& text, std::initializer_list<const char*> words) {

@@ -27,6 +27,12 @@ struct SendRunFields {
     // The chosen attachment paths, in the order chosen. Kept as a list: a path that itself
     // holds ", " stays one attachment.
     QStringList attachments;
+    // A formatted body (Markdown, see FormattedBody), sent with a plain-text part made from
+    // it in place of `body`; empty: `body` goes as the one plain-text part.
+    // (Given a default, so that the front ends that send plain text need not name them.)
+    QString markdown = {};
+    // Where the formatted body's pictures named by a relative path are.
+    QString markdownFolder = {};
 };
 
 // The stored session values the run passes on (the mail settings cache).
@@ -57,6 +63,7 @@ struct SendRunReport {
         Stopped,          // the operator stopped the run
         QuotaReached,     // the server named a sending quota; the rest was not tried
         ReconnectFailed,  // the connection could not be remade before a client
+        LoginRefused,     // the server refused the sign-in; the rest was not tried
         Error,            // the run's general error handling ended it
     };
     End end = End::Finished;
@@ -75,7 +82,8 @@ struct SendRunResult {
         NotStarted,   // a check or a question refused the run; nothing was connected
         NothingLeft,  // every chosen client was left out as having the mailing already
         Finished,     // every ticked client was tried
-        EndedEarly,   // the run's error handling or the reconnect failure ended it
+        EndedEarly,   // the run's error handling, the reconnect failure or a refused
+                      // sign-in ended it
         Stopped,      // stopped by the operator, or by a server's sending quota
     };
     Outcome outcome = Outcome::NotStarted;
@@ -194,6 +202,8 @@ inline constexpr const char* kReconnectFailedMessage =
 inline constexpr const char* kExceptionPrefix = "An exception has occured: ";
 inline constexpr const char* kStoppedMessage =
     "Sending was stopped. The clients not tried have not been sent anything.";
+inline constexpr const char* kLoginRefusedMessage =
+    "The server refused the sign-in, so sending stopped before the next client: ";
 inline constexpr const char* kQuotaMessage =
     "The server will take no more messages for now (a sending quota): ";
 inline constexpr const char* kFailedLinePrefix = "Failed: ";

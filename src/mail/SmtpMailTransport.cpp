@@ -37,6 +37,10 @@ void SmtpMailTransport::AddAttachment(const QString& path) { message_.addAttachm
 void SmtpMailTransport::AddTextPart(const QString& contentType, const QString& body) {
     message_.addTextPart(contentType, body);
 }
+void SmtpMailTransport::AddFormattedPart(const QString& plainText, const QString& html,
+                                         const std::vector<net::InlinePicture>& pictures) {
+    message_.addFormattedPart(plainText, html, pictures);
+}
 // Each client gets a message of its own: a text that names several mailboxes (or none) is
 // not mailed to all of them but refused when the message is sent.
 void SmtpMailTransport::SetRecipients(const QString& addresses) {
@@ -53,7 +57,17 @@ void SmtpMailTransport::Send() {
             net::SmtpError::Kind::Message,
             QStringLiteral("The message was not sent: %1.").arg(recipientFault_).toStdString());
     }
-    session_.Send(message_);
+    try {
+        session_.Send(message_);
+    } catch (const net::SmtpError& e) {
+        // A refusal and a message that cannot go out pass as they are; anything else ended
+        // the exchange, and how far the message got says whether the server may hold it.
+        if (e.kind() == net::SmtpError::Kind::Reply || e.kind() == net::SmtpError::Kind::Message)
+            throw;
+        throw SendFailure(
+            e.endOfMessageWritten() ? SendFailureKind::MaybeDelivered : SendFailureKind::NotSent,
+            e.what());
+    }
 }
 QString SmtpMailTransport::LastReply() const { return session_.client().lastReply(); }
 QString SmtpMailTransport::LastMessageId() const { return session_.client().lastMessageId(); }

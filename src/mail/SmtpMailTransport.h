@@ -24,10 +24,15 @@ public:
     void RemoveParts() override;
     void AddAttachment(const QString& path) override;
     void AddTextPart(const QString& contentType, const QString& body) override;
+    void AddFormattedPart(const QString& plainText, const QString& html,
+                          const std::vector<net::InlinePicture>& pictures) override;
     // The text must name exactly one mailbox; otherwise the next Send() fails with the reason
     // before anything is written.
     void SetRecipients(const QString& addresses) override;
     void SetMessageId(const QString& id) override;
+    // A refusal passes as the client's net::SmtpError of kind Reply, a message that cannot go
+    // out as kind Message; a lost connection, a time-out or replies out of order become a
+    // SendFailure that says whether the end of the message had been written.
     void Send() override;
     QString LastReply() const override;
     QString LastMessageId() const override;

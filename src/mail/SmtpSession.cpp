@@ -1,7 +1,9 @@
 #include "mail/SmtpSession.h"
 
 #include "mail/OAuthAccounts.h"
+#include "mail/PasswordProtection.h"
 
+#include <cerrno>
 #include <stdexcept>
 
 namespace mail {
@@ -55,7 +57,7 @@ void SmtpSession::SetUpSmtpSession(const QString& host, const QString& authentic
         client_.setAuthentication(net::SmtpAuthentication::OAuth2);
         client_.setUseEhlo(true);
         client_.setAccessTokenSource([this, provider](bool renew) {
-            return accessToken(*provider, client_.username(), renew);
+            return accessToken(*provider, client_.username(), renew, onStatus_);
         });
     } else {
         client_.setAuthentication(net::SmtpAuthentication::None);
@@ -64,6 +66,8 @@ void SmtpSession::SetUpSmtpSession(const QString& host, const QString& authentic
     client_.setPort(portFromText(port));
     if (!userName.isEmpty()) client_.setUsername(userName);
     if (!password.isEmpty()) client_.setPassword(password);
+    // Read at every set-up: the person may have changed it in the settings window meanwhile.
+    client_.setPasswordPolicy(passwordPolicy());
 }
 
 void SmtpSession::Connect() { client_.connect(); }
@@ -72,11 +76,13 @@ bool SmtpSession::Connected() { return client_.connected(); }
 void SmtpSession::Disconnect() { client_.disconnect(); }
 
 void SmtpSession::setOnStatus(StatusHandler handler) {
+    onStatus_ = handler;
     client_.setStatusHandler(std::move(handler));
 }
 
-bool IsSmtpTimeout(const QString& message) {
-    return message.contains(QLatin1String("Connection timed out"), Qt::CaseSensitive);
+bool IsSmtpTimeout(const std::exception& error) {
+    const auto* failure = dynamic_cast<const net::SmtpError*>(&error);
+    return failure && failure->systemError() == ETIMEDOUT;
 }
 
 }  // namespace mail

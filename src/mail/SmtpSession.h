@@ -4,6 +4,7 @@
 #include "platform/net/SmtpClient.h"
 
 #include <QString>
+#include <exception>
 #include <functional>
 
 namespace mail {
@@ -26,7 +27,8 @@ public:
     // types (exactly) sign in with the account's access token, anything else none; secure
     // attaches implicit TLS (false changes nothing); the port text read as a whole number, else
     // "'<text>' is not a valid integer value for the Port setting" (earlier steps stay in
-    // effect); user name and password taken only when not empty.
+    // effect); user name and password taken only when not empty. Then the password policy
+    // (PasswordProtection.h) is read afresh for the client.
     void SetUpSmtpSession(const QString& host, const QString& authenticationType, bool secure,
                           const QString& port, const QString& userName, const QString& password);
 
@@ -44,11 +46,14 @@ public:
 
 private:
     net::SmtpClient client_;
+    StatusHandler onStatus_;  // the client's status lines, and a sign-in's pauses beside them
 };
 
-// True when a failure's message says that a connection timed out ("Connection timed out",
-// exactly that case, anywhere in the text).
-bool IsSmtpTimeout(const QString& message);
+// True when the failure is a connection that timed out: the attempt to connect ran out of
+// time, or the system gave up on the connection (ETIMEDOUT). Told by the error's system code,
+// never by its words, which follow the locale ("Connection timed out", "Die Wartezeit für
+// die Verbindung ist abgelaufen"). A reply that is late ("Read timed out.") is not one.
+bool IsSmtpTimeout(const std::exception& error);
 
 // The port text read as the settings store it: leading blanks and a sign allowed, then digits
 // only. Throws std::runtime_error("'<text>' is not a valid integer value for the Port setting")

@@ -322,11 +322,10 @@ long peakMemoryMiB(const QStringList& arguments, int& exitCode) {
 }
 
 // Lists far larger than their largest row are read, judged and written in bounded memory:
-// the reader holds one row, the plan the addresses, the commit the pages it writes.
-// Disabled while it fails: 157 MiB measured against the 150 asked for (the engine holds every
-// page of the commit, about 60 MiB here, beside the address index). Run it with
-// --gtest_also_run_disabled_tests.
-TEST_F(CsvCommand, DISABLED_AMillionRowsAreImportedInBoundedMemory) {
+// the reader holds one row, the plan the addresses, the commit a bounded part of its pages
+// (the rest set aside in its spill file) and of its index decoded. About 70 MiB measured,
+// 160 before the commit's pages were bounded.
+TEST_F(CsvCommand, AMillionRowsAreImportedInBoundedMemory) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer keeps freed memory aside, so the peak measures it";
 #endif

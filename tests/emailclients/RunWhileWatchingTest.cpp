@@ -1,6 +1,6 @@
 // A run watched through the composition window: lines and progress while the server works,
 // Stop and Escape, temporary refusals and quotas, the report of an early end, ticking the
-// clients not yet mailed, the remembered pace and the preview. Real widgets, a real
+// clients not yet mailed and the remembered pace. Real widgets, a real
 // database file and a real SMTP server on loopback.
 
 #include "EmailClientsFixture.h"
@@ -138,6 +138,24 @@ TEST_F(RunWhileWatching, LinesAndProgressAppearWhileASlowServerIsMidRun) {
     EXPECT_EQ(window->pbRun->text(), "3 of 3");
     EXPECT_FALSE(window->running());
     EXPECT_FALSE(window->btnStop->isEnabled());
+}
+
+// A refusal has its line, and the counters count it, while the run is still going on.
+TEST_F(RunWhileWatching, AFailureShowsItsLineAndCountAsItHappens) {
+    startPeer({"--delay-data", "0.4", "--refuse", "a@example.com"});
+    openWindow({{"A", "a@example.com"}, {"B", "b@example.com"}, {"C", "c@example.com"}});
+    watch();
+    ui::MessageBoxes::queueAnswer(ui::Answer::No);  // "Some emails failed...?"
+    send();
+    const auto midRun = std::find_if(glimpses.begin(), glimpses.end(), [](const Glimpse& g) {
+        return g.running && g.status.contains("Failed: a@example.com: ") &&
+               !g.status.contains(successLine("b@example.com", 2, 3));
+    });
+    ASSERT_NE(midRun, glimpses.end());
+    EXPECT_TRUE(midRun->status.startsWith("Failed: a@example.com: ") ||
+                midRun->status.contains("\nFailed: a@example.com: "));
+    EXPECT_TRUE(midRun->counts.startsWith("Sent: 0   Failed: 1")) << midRun->counts.toStdString();
+    EXPECT_EQ(midRun->progress, "1 of 3");
 }
 
 TEST_F(RunWhileWatching, DuringARunTheFieldsTheListAndClosingTakeNoInput) {
@@ -320,14 +338,43 @@ TEST_F(RunWhileWatching, AConnectionThatCannotBeRemadeIsReportedAfterItsWarning)
     EXPECT_EQ(window->runReport->findChild<QLabel*>("lblEnd")->text().left(40),
               RunEndText(SendRunReport::End::ReconnectFailed).left(40));
     EXPECT_EQ(emailsOf(report.sent), QStringList{"a@example.com"});
-    // b's transaction met the dropped connection, which did not say how far the message
-    // got: it may have arrived, never a failure; c was at hand when the connection could not
-    // be remade: it got nothing and is not tried, like d.
+    // b's transaction met the connection dropped at its MAIL, before the end of its message
+    // was written: not sent, never a failure; c was at hand when the connection could not be
+    // remade: it got nothing and is not tried, like d.
     EXPECT_TRUE(report.failed.isEmpty());
-    EXPECT_EQ(emailsOf(report.unknown), QStringList{"b@example.com"});
-    EXPECT_EQ(emailsOf(report.notTried), (QStringList{"c@example.com", "d@example.com"}));
+    EXPECT_TRUE(report.unknown.isEmpty());
+    EXPECT_EQ(emailsOf(report.notTried),
+              (QStringList{"b@example.com", "c@example.com", "d@example.com"}));
     QTest::mouseClick(window->btnTickNotMailed, Qt::LeftButton);
     EXPECT_EQ(tickedEmails(), emailsOf(report.notTried));
+}
+
+// The window's run through the same mailing unit: a tenant without SMTP AUTH refuses the
+// sign-in once, the run ends before the next client with the cause and what to turn on, and
+// the report lists every client as not tried.
+TEST_F(RunWhileWatching, ARefusedSignInEndsTheRunOnceWithWhatToTurnOn) {
+    const QString reply =
+        "535 5.7.139 Authentication unsuccessful, SmtpClientAuthentication is disabled for the "
+        "Tenant. Visit https://aka.ms/smtp_auth_disabled for more information.";
+    startPeer({"--refuse-auth", reply});
+    setup.Type = "Simple Login";
+    setup.Username = "ann@tenant.example";
+    setup.Password = "app password";
+    openWindow(kFour);
+    send();
+    const QStringList boxes = boxTexts();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].startsWith(QString(kLoginRefusedMessage) + reply + "\r"))
+        << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].contains("turned off for the whole organisation (tenant)"));
+    EXPECT_TRUE(boxes[0].contains("Authenticated SMTP"));
+    EXPECT_EQ(peer->authAttempts(), 1);
+    EXPECT_TRUE(delivered().isEmpty());
+    const SendRunReport report = shownReport();
+    EXPECT_EQ(window->runReport->findChild<QLabel*>("lblEnd")->text().left(40),
+              RunEndText(SendRunReport::End::LoginRefused).left(40));
+    EXPECT_TRUE(report.failed.isEmpty());
+    EXPECT_EQ(emailsOf(report.notTried), kFourEmails);
 }
 
 TEST_F(RunWhileWatching, EscapeOutsideARunKeepsTheWindowAndItsMailing) {
@@ -358,35 +405,4 @@ TEST_F(RunWhileWatching, ThePaceIsRememberedForTheUserAndKeptByTheRun) {
 
     reopen({{"A", "a@example.com"}});
     EXPECT_EQ(window->spnPace->value(), 2);
-}
-
-TEST_F(RunWhileWatching, ThePreviewShowsTheCurrentClientsMessageAsItWillBeSent) {
-    openWindow({{"Ann [DATE] Lee", "ann@example.com"}, {"Bob", "bob@example.com"}});
-    const QString attachment = dir.filePath("terms.txt");
-    QFile file(attachment);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("12345");
-    file.close();
-    window->AttachmentList = {attachment};
-    window->dbeAttach->setText(attachment);
-    window->dbeSubject->setText("News for [FULLNAME]");
-    window->Memo1->setPlainText("Dear [FULLNAME],\nsee you.");
-    window->PageControl1->setCurrentWidget(window->TabSheet2);
-    window->lst1->setCurrentIndex(window->recipients.index(0, 0));
-    QTest::mouseClick(window->btnPreview, Qt::LeftButton);
-    ASSERT_TRUE(window->previewWindow);
-    auto* text = window->previewWindow->findChild<QPlainTextEdit*>("memPreview");
-    const QString shown = text->toPlainText();
-    const QString today = FormatDate(QDate::currentDate(), SeparatorsOf(QLocale::system()));
-    EXPECT_TRUE(shown.contains("To: ann@example.com")) << shown.toStdString();
-    EXPECT_TRUE(shown.contains("Subject: News for [FULLNAME]")) << shown.toStdString();
-    EXPECT_TRUE(shown.contains("From: \"sender@example.com\" <sender@example.com>"))
-        << shown.toStdString();
-    // The name's "[DATE]" is filled too, as in the message that goes out.
-    EXPECT_TRUE(shown.contains("Dear Ann " + today + " Lee,\nsee you.")) << shown.toStdString();
-    EXPECT_TRUE(shown.contains("[Attachment: terms.txt, 5 bytes]")) << shown.toStdString();
-
-    // It follows the current row.
-    window->lst1->setCurrentIndex(window->recipients.index(1, 0));
-    EXPECT_TRUE(text->toPlainText().contains("Dear Bob,")) << text->toPlainText().toStdString();
 }

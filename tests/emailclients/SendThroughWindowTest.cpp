@@ -5,6 +5,7 @@
 #include "ModalHelper.h"
 
 #include "forms/EmailFailedShow.h"
+#include "mail/Placeholders.h"
 #include "mail/SendRun.h"
 #include "mail/SmtpSession.h"
 #include "platform/ui/FileDialogs.h"
@@ -15,15 +16,20 @@
 #include <sys/socket.h>
 #include <unistd.h>
 #include <QAction>
+#include <QDate>
 #include <QFile>
 #include <QJsonArray>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <cerrno>
+#include <clocale>
+#include <cstring>
 
 using testsupport::Client;
 
@@ -98,7 +104,7 @@ TEST_F(SendThroughWindow, OnlyTheTickedClientsGetOnePersonalMessageEach) {
         EXPECT_EQ(m.rcptTos, QStringList{expectedTo[i]});
         EXPECT_EQ(m.mailFrom, "sender@example.com");
         EXPECT_EQ(m.mime["to"].toArray().toVariantList(), QVariantList{expectedTo[i]});
-        EXPECT_EQ(m.mime["subject"].toString(), "Hello [FULLNAME]");
+        EXPECT_EQ(m.mime["subject"].toString(), "Hello " + expectedNames[i]);
         EXPECT_EQ(m.mime["from_address"].toString(), "sender@example.com");
         EXPECT_EQ(m.mime["content_type"].toString(), "multipart/mixed");
         const QJsonArray parts = m.mime["parts"].toArray();
@@ -153,6 +159,102 @@ TEST_F(SendThroughWindow, OnlyTheTickedClientsGetOnePersonalMessageEach) {
     QStringList lastRun;
     for (int i = 5; i < 10; ++i) lastRun.append(all[i].rcptTos.value(0));
     EXPECT_EQ(lastRun, kListOrder);
+}
+
+// The subject is filled per client as the body is, and encoded only after filling: a name
+// that needs encoding arrives whole, and the header on the wire is plain ASCII.
+TEST_F(SendThroughWindow, TheSubjectsPlaceholdersAreFilledForEachClientThenEncoded) {
+    startPeer();
+    openWindow({{"Jörg Müller-Lüdenscheidt", "joerg@example.com"}, {"Ann Lee", "ann@example.com"}});
+    window->dbeSubject->setText("Neue Preise ab Januar – für [FULLNAME], [date] [DATE]");
+    window->Memo1->setPlainText("Dear [FULLNAME]");
+    send();
+    ASSERT_EQ(boxTexts(), QStringList{kEmailSuccessfulMessage});
+    const auto messages = peer->messages();
+    ASSERT_EQ(messages.size(), 2);
+    const QString today = FormatDate(QDate::currentDate(), SeparatorsOf(QLocale::system()));
+    const QStringList names = {"Ann Lee", "Jörg Müller-Lüdenscheidt"};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(names[i].toStdString());
+        EXPECT_EQ(messages[i].mime["subject"].toString(),
+                  "Neue Preise ab Januar – für " + names[i] + ", [date] " + today);
+        EXPECT_FALSE(messages[i].mime["non_ascii_bytes"].toBool());
+        EXPECT_TRUE(messages[i].mime["defects"].toArray().isEmpty());
+        QFile raw(messages[i].file);
+        ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
+        const QByteArray bytes = raw.readAll();
+        const QByteArray head = bytes.left(bytes.indexOf("\r\n\r\n"));
+        EXPECT_TRUE(head.contains("=?UTF-8?B?")) << head.constData();
+        EXPECT_FALSE(head.contains("[FULLNAME]")) << head.constData();
+    }
+}
+
+// "Name <address>" as the sender: the name in the From header (encoded when it is not
+// ASCII), the bare address in the envelope. A bare address keeps the old header, the address
+// as its own name. Anything that is not one mailbox is refused before the run, with why.
+TEST_F(SendThroughWindow, ASenderWithANameSendsFromItsAddress) {
+    struct Sent {
+        const char* from;
+        const char* envelope;
+        const char* header;  // the From line on the wire
+        const char* name;    // as a mail reader decodes it
+    };
+    startPeer();
+    openWindow({{"Ann Lee", "ann@example.com"}});
+    window->dbeSubject->setText("News");
+    int messages = 0;
+    for (const Sent& c :
+         {Sent{"Office Mailer <office@example.com>", "office@example.com",
+               "From: Office Mailer <office@example.com>", "Office Mailer"},
+          Sent{"\"Lee, Ann & Co.\" <co@example.com>", "co@example.com",
+               "From: \"Lee, Ann & Co.\" <co@example.com>", "Lee, Ann & Co."},
+          Sent{"Büro Müller <buero@example.com>", "buero@example.com", "From: =?", "Büro Müller"},
+          Sent{"office@example.com", "office@example.com",
+               "From: \"office@example.com\" <office@example.com>", "office@example.com"}}) {
+        SCOPED_TRACE(c.from);
+        useFreshSendLog();
+        ui::MessageBoxes::clearShown();
+        window->dbeFrom->setText(QString::fromUtf8(c.from));
+        send();
+        EXPECT_EQ(boxTexts(), QStringList{kEmailSuccessfulMessage});
+        const auto received = peer->messages();
+        ASSERT_EQ(received.size(), ++messages);
+        const auto& m = received.last();
+        EXPECT_EQ(m.mailFrom, c.envelope);
+        EXPECT_EQ(m.mime["from_address"].toString(), c.envelope);
+        EXPECT_EQ(m.mime["from_name"].toString(), QString::fromUtf8(c.name));
+        QFile raw(m.file);
+        ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
+        const QByteArray bytes = raw.readAll();
+        EXPECT_TRUE(bytes.contains("\r\n" + QByteArray(c.header)) || bytes.startsWith(c.header))
+            << bytes.left(400).constData();
+    }
+
+    struct Refused {
+        const char* from;
+        const char* reason;
+    };
+    for (const Refused& c :
+         {Refused{"a@example.com, b@example.com", "it names 2 mailboxes"},
+          Refused{"a@example.com;b@example.com", "it names 2 mailboxes"},
+          Refused{"Mailer, Office <o@example.com>", "it names 2 mailboxes"},
+          Refused{"Office Mailer office@example.com",
+                  "the address 'Office Mailer office@example.com' holds a blank"},
+          Refused{"Office Mailer <office@example.com",
+                  "the address 'Office Mailer <office@example.com' holds a blank"},
+          Refused{"<office@example.com> <more@example.com>", "it is neither one address nor a"},
+          Refused{"Office Mailer <>", "it holds no address"},
+          Refused{"Office Mailer", "the address 'Office Mailer' holds a blank"}}) {
+        SCOPED_TRACE(c.from);
+        ui::MessageBoxes::clearShown();
+        window->dbeFrom->setText(c.from);
+        send();
+        ASSERT_EQ(boxTexts().size(), 1);
+        EXPECT_TRUE(boxTexts()[0].startsWith(
+            QString("The sender \"%1\" cannot be used: %2").arg(c.from, c.reason)))
+            << boxTexts()[0].toStdString();
+    }
+    EXPECT_EQ(peer->messageCount(), messages);
 }
 
 TEST_F(SendThroughWindow, WithoutAttachmentsTheMessageIsAlternativeWithOneTextPart) {
@@ -290,6 +392,16 @@ TEST_F(SendThroughWindow, AConnectionThatTimesOutShowsTheTimeoutWarning) {
     EXPECT_EQ(boxTexts(), QStringList{mail::kSmtpTimeoutWarning});
     EXPECT_FALSE(window->qrClients.isOpen());
     EXPECT_EQ(window->Sendemail1->text(), "Send");
+    // Under a German locale the system's words for the time-out are German; the warning is
+    // the same, not "An exception has occured: ..." with them.
+    const std::string localeBefore = std::setlocale(LC_ALL, nullptr);
+    ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr)
+        << "the locale de_DE.UTF-8 is missing (scripts/install-deps generates it)";
+    EXPECT_STRNE(std::strerror(ETIMEDOUT), "Connection timed out");
+    ui::MessageBoxes::clearShown();
+    send();
+    std::setlocale(LC_ALL, localeBefore.c_str());
+    EXPECT_EQ(boxTexts(), QStringList{mail::kSmtpTimeoutWarning});
     for (int fd : fillers) ::close(fd);
     ::close(listener);
 }

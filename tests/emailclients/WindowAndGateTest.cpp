@@ -58,7 +58,7 @@ TEST_F(CompositionWindow, OpensWithEveryClientTickedAndTheFieldsFromTheSettings)
                   {window->dbeAttach, {217, 94, 386, 21}, ""},
                   {window->Button3, {610, 94, 49, 22}, ""},
                   {window->cxGroupBox1, {161, 122, 497, 329}, ""},
-                  {window->lst1, {85, 42, 610, 423}, ""}};  // below the find and tick commands
+                  {window->lst1, {85, 67, 610, 398}, ""}};  // below the find and tick commands
     for (const auto& f : fields) {
         EXPECT_EQ(f.control->geometry(), f.place) << f.control->objectName().toStdString();
         EXPECT_EQ(f.control->toolTip(), f.hint);

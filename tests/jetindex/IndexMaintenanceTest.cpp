@@ -12,6 +12,8 @@
 #include "platform/jet/CreateDatabase.h"
 #include "platform/jet/IndexCheck.h"
 #include "platform/jet/IndexKey.h"
+#include "platform/jet/IndexTree.h"
+#include "platform/jet/PageTransaction.h"
 #include "platform/jet/SortKey.h"
 #include "platform/jet/TableWriter.h"
 #include "platform/jet/UsageMap.h"
@@ -311,6 +313,72 @@ TEST(IndexMaintenance, LongTextKeysGrowAndShrinkAThreeLevelTree) {
     EXPECT_EQ(treeDepth(*db, index), 1);
     EXPECT_EQ(jet::UsageMap::read(db->file(), index.pagesMap).pages(),
               std::vector<std::uint32_t>{index.rootPage});
+}
+
+// Texts of 150 to 255 characters: about a dozen index entries per page.
+std::string longText(std::mt19937& rng) {
+    std::uniform_int_distribution<std::size_t> length(150, 255);
+    std::uniform_int_distribution<int> letter(0, 5);
+    std::string text;
+    for (std::size_t n = length(rng); n > 0; --n) text += static_cast<char>("abcAB-"[letter(rng)]);
+    return text;
+}
+
+// One commit of inserts in random key order, then one of deletes, key changes and inserts
+// mixed, each touching more index pages than a tree holds decoded: the pages it lets go are
+// written and read again. The same commits with the commit's pages set aside after every row
+// (a limit of 4 pages) give a file equal byte for byte.
+TEST(IndexMaintenance, LargeCommitsLetPagesGoAndReadThemBackUnchanged) {
+    TempFolder dir;
+    const std::string held = dir.copyOfFixture("testUnicodeCompV2003.mdb");
+    const std::string setAside = dir.file("set-aside.mdb").string();
+    std::filesystem::copy_file(held, setAside);
+    const std::size_t textIndex = realIndexOn(held, "Table", "Unicode");
+
+    auto commits = [&](const std::string& path) {
+        std::mt19937 rng(77);
+        std::vector<jet::RowValues> rows;
+        for (int i = 0; i < 2400; ++i)
+            rows.push_back(textRow(path, "Table", "Unicode", longText(rng)));
+        jet::TableWriter(path).insertMany("Table", rows);
+        std::vector<jet::Row> live = liveRows(path, "Table");
+        std::shuffle(live.begin(), live.end(), rng);
+        // Made before the commit: reading the table waits for the commit lock.
+        const jet::RowValues blank = textRow(path, "Table", "Unicode", "");
+        jetindex::editTable(path, "Table", [&](jet::TableEditor& editor) {
+            for (std::size_t i = 0; i < live.size(); ++i) {
+                if (i % 3 == 0) {
+                    editor.remove(live[i].id, live[i].values);
+                } else if (i % 3 == 1) {
+                    jet::RowValues values = live[i].values;
+                    values[1] = longText(rng);
+                    editor.update(live[i].id, live[i].values, values);
+                }
+                if (i % 4 == 0) {
+                    jet::RowValues added = blank;
+                    added[1] = longText(rng);
+                    editor.insert(added);
+                }
+            }
+        });
+    };
+    commits(held);
+    {
+        jet::HeldPagesLimit small(4);
+        commits(setAside);
+    }
+
+    const std::size_t rows = 8 + 2400 - (2408 + 2) / 3 + (2408 + 3) / 4;
+    expectIndexesExact(held, "Table", rows);
+    expectTextIndexOrder(held, "Table", "Unicode");
+    EXPECT_GT(indexPages(held, "Table", textIndex).size(), jet::IndexTree::kMaxHeldPages);
+    EXPECT_TRUE(jetindex::fileBytes(held) == jetindex::fileBytes(setAside))
+        << "setting the commit's pages aside changed what it wrote";
+    EXPECT_FALSE(std::filesystem::exists(setAside + "-journal"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator()),
+              2)
+        << "nothing but the two files is left in the folder";
 }
 
 TEST(IndexMaintenance, AccessBuiltTwoLevelDescendingIndexWithSharedPrefixes) {

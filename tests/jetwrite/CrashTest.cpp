@@ -17,6 +17,7 @@
 #include "platform/jet/CreateDatabase.h"
 #include "platform/jet/Error.h"
 #include "platform/jet/Journal.h"
+#include "platform/jet/PageTransaction.h"
 
 namespace jetwrite_test {
 namespace {
@@ -29,8 +30,9 @@ int commitOf(const jet::RowValues& row) { return std::stoi(row[1].asText().subst
 // Commits numbered on from what the file holds: each inserts kRowsPerCommit rows, then
 // moves the first of them by growing its e-mail address, then writes one byte to
 // `progress`. Runs until killed (at most a bounded number of commits).
-[[noreturn]] void commitUntilKilled(const std::string& path, int progress) {
+[[noreturn]] void commitUntilKilled(const std::string& path, int progress, std::size_t heldPages) {
     try {
+        const jet::HeldPagesLimit limit(heldPages);
         jet::TableWriter writer(path);
         int next = 0;
         for (const jet::RowValues& row : readTable(path, "tblClients").values)
@@ -70,7 +72,9 @@ TEST(Crash, KilledWriterLeavesOnlyWholeCommits) {
         const pid_t child = ::fork();
         if (child == 0) {
             ::close(progress[0]);
-            commitUntilKilled(path, progress[1]);
+            // Every other writer sets its commits' pages aside as they grow.
+            commitUntilKilled(path, progress[1],
+                              kill % 2 == 0 ? jet::PageTransaction::kMaxHeldPages : 4);
         }
         ::close(progress[1]);
         // Once the child has finished a commit, kill it at a random moment of the next
@@ -105,7 +109,10 @@ TEST(Crash, KilledWriterLeavesOnlyWholeCommits) {
 // A writer that dies at any call of a commit leaves, once recovered, the file as before the
 // commit or after it; the journal is gone either way. Dying before the database was synced
 // rolls back; dying after it keeps the commit, though the journal was never ended.
-TEST(Crash, WriterDeadAtAnyCallLeavesTheFileBeforeOrAfterItsCommit) {
+class DeadWriter : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(DeadWriter, AtAnyCallLeavesTheFileBeforeOrAfterItsCommit) {
+    const jet::HeldPagesLimit limit(GetParam());
     TempFolder folder;
     const std::string pristine = folder.file("pristine.mdb");
     jet::createDatabase(pristine);
@@ -119,7 +126,7 @@ TEST(Crash, WriterDeadAtAnyCallLeavesTheFileBeforeOrAfterItsCommit) {
     PowerCutFileSystem fs(1);
     int rolledBack = 0, kept = 0;
     for (int call = 0;; ++call) {
-        ASSERT_LT(call, 5000) << "a commit makes far fewer calls";
+        ASSERT_LT(call, 20000) << "a commit makes far fewer calls";
         std::filesystem::remove(path + "-journal");
         std::filesystem::remove(path);
         std::filesystem::copy_file(pristine, path);
@@ -152,6 +159,10 @@ TEST(Crash, WriterDeadAtAnyCallLeavesTheFileBeforeOrAfterItsCommit) {
     EXPECT_GT(rolledBack, 10);
     EXPECT_GT(kept, 0);
 }
+
+// The commit's pages held in memory throughout, or set aside in a spill file after every row.
+INSTANTIATE_TEST_SUITE_P(PagesHeld, DeadWriter,
+                         ::testing::Values(jet::PageTransaction::kMaxHeldPages, std::size_t{4}));
 
 }  // namespace
 }  // namespace jetwrite_test

@@ -1,7 +1,8 @@
 // The rollback journal belongs to its database and to its user: a journal left beside a
 // restored backup is set aside, not applied; the journal is as private as the database, is
 // never reached through a planted symbolic link nor trusted from another user, and is read
-// no further than its database can need. Also: readers opened long before a writer died
+// no further than its database can need; a large commit's spill file is as private and
+// never left behind. Also: readers opened long before a writer died
 // never see its half commit; a writer whose file was replaced fails instead of writing to
 // nowhere; a FIFO at the database's path is refused at once.
 
@@ -26,6 +27,7 @@
 #include "platform/jet/Database.h"
 #include "platform/jet/Error.h"
 #include "platform/jet/Journal.h"
+#include "platform/jet/PageTransaction.h"
 
 namespace jetwrite_test {
 namespace {
@@ -116,6 +118,67 @@ TEST(JournalSecurity, JournalHasTheDatabasesPermissions) {
         struct stat info {};
         ASSERT_EQ(::stat(jet::Journal::pathFor(path).c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 07777, mode);
+    }
+}
+
+// Watches the making of a large commit's spill file; refuses unnamed files when asked, as
+// some file systems do.
+class SpillFileWatch : public ForwardingFileSystem {
+public:
+    struct Opening {
+        std::string path;
+        bool unnamed;
+        mode_t mode;
+    };
+    explicit SpillFileWatch(bool refuseUnnamed) : refuseUnnamed_(refuseUnnamed) {}
+
+    int open(const std::string& path, int flags, mode_t mode) override {
+        const bool unnamed = (flags & O_TMPFILE) == O_TMPFILE;
+        if (unnamed || path.find("-spill-") != std::string::npos) {
+            openings.push_back({path, unnamed, mode});
+            if (unnamed && refuseUnnamed_) {
+                errno = EOPNOTSUPP;
+                return -1;
+            }
+        }
+        return ForwardingFileSystem::open(path, flags, mode);
+    }
+    std::vector<Opening> openings;
+
+private:
+    bool refuses(bool) override { return false; }
+    bool refuseUnnamed_;
+};
+
+// A large commit's pages set aside hold the database's data: the spill file is made in the
+// database's folder for its owner only, unnamed, or where the file system cannot do that,
+// named and removed at once; nothing of it stays once the commit ends.
+TEST(JournalSecurity, SpillFileIsPrivateAndNeverLeftBehind) {
+    for (const bool refuseUnnamed : {false, true}) {
+        SCOPED_TRACE(refuseUnnamed ? "named spill file" : "unnamed spill file");
+        TempFolder folder;
+        const std::string path = folder.file("large.mdb");
+        jet::createDatabase(path);
+        SpillFileWatch fs(refuseUnnamed);
+        {
+            const jet::HeldPagesLimit limit(4);
+            jet::FileSystemOverride use(fs);
+            jet::TableWriter(path).insertMany("tblClients", clients(300, "set aside "));
+        }
+        EXPECT_EQ(readTable(path, "tblClients").values.size(), 300u);
+        EXPECT_EQ(integrityProblems(path), "");
+        ASSERT_EQ(fs.openings.size(), refuseUnnamed ? 2u : 1u);
+        EXPECT_TRUE(fs.openings[0].unnamed);
+        EXPECT_EQ(fs.openings[0].path, folder.path().string());
+        if (refuseUnnamed) {
+            EXPECT_EQ(fs.openings[1].path.rfind(path + "-spill-", 0), 0u);
+        }
+        for (const SpillFileWatch::Opening& opening : fs.openings)
+            EXPECT_EQ(opening.mode, mode_t{0600}) << opening.path;
+        std::vector<std::string> left;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+            left.push_back(entry.path().filename().string());
+        EXPECT_EQ(left, std::vector<std::string>{"large.mdb"});
     }
 }
 

@@ -18,6 +18,8 @@
 #include "WriteTestSupport.h"
 #include "platform/jet/CreateDatabase.h"
 #include "platform/jet/Error.h"
+#include "platform/jet/FileSystem.h"
+#include "platform/jet/PageTransaction.h"
 
 namespace jetwrite_test {
 namespace {
@@ -93,27 +95,26 @@ Change randomChange(const TableRows& current, std::mt19937_64& random, int& seri
 
 // ---- Faults at each call of a commit ----
 
+// A limit on the pages a commit holds that sets them aside after nearly every row.
+constexpr std::size_t kSetAsideEveryRow = 4;
+
 struct FaultCase {
     const char* name;
     FaultyFileSystem::Fault fault;
     int error;
 };
 
-TEST(FileFaults, EveryCallOfACommitFailsCleanlyOrCompletes) {
-    TempFolder folder;
-    const std::string pristine = folder.file("pristine.mdb");
-    jet::createDatabase(pristine);
-    jet::TableWriter(pristine).insertMany(
-        "tblClients", {client("Ann", "ann@example.com"), client("Bob", "bob@example.com")});
+// Every fault at every call of one commit of `added` to a fresh copy of `pristine` (at
+// `path`), with at most `heldPages` pages of the commit in memory.
+void expectEveryCallFailsCleanlyOrCompletes(const std::string& pristine, const std::string& path,
+                                            const std::vector<jet::RowValues>& added,
+                                            std::size_t heldPages) {
+    SCOPED_TRACE("at most " + std::to_string(heldPages) + " pages held in memory");
+    jet::HeldPagesLimit limit(heldPages);
     const Model before = modelOf(pristine);
-    std::vector<jet::RowValues> added;
-    for (int i = 0; i < 60; ++i)
-        added.push_back(client("new " + std::to_string(i), "n@example.com"));
     Model after = before;
     Change{Change::Populate, added, {}, {}, {}}.apply(after);
-
     FaultyFileSystem fs;
-    const std::string path = folder.file("faulty.mdb");
     auto freshCopy = [&] {
         std::filesystem::remove(path);
         std::filesystem::remove(path + "-journal");
@@ -161,11 +162,30 @@ TEST(FileFaults, EveryCallOfACommitFailsCleanlyOrCompletes) {
             }
             ASSERT_EQ(modelOf(path), succeeded ? after : before);
             ASSERT_EQ(integrityProblems(path), "");
+            for (const auto& entry : std::filesystem::directory_iterator(jet::folderOf(path)))
+                ASSERT_TRUE(entry.path() == pristine || entry.path() == path)
+                    << entry.path() << " was left behind";
         }
         if (c.fault == FaultyFileSystem::Fault::Errno) {
             EXPECT_GT(failed, callsPerCommit / 2) << c.name;
         }
     }
+}
+
+// The commit's pages held in memory throughout, and set aside in a spill file after every
+// row (a limit of 4 pages), so that faults meet the spill file's making, writes and reads.
+TEST(FileFaults, EveryCallOfACommitFailsCleanlyOrCompletes) {
+    TempFolder folder;
+    const std::string pristine = folder.file("pristine.mdb");
+    jet::createDatabase(pristine);
+    jet::TableWriter(pristine).insertMany(
+        "tblClients", {client("Ann", "ann@example.com"), client("Bob", "bob@example.com")});
+    std::vector<jet::RowValues> added;
+    for (int i = 0; i < 60; ++i)
+        added.push_back(client("new " + std::to_string(i), "n@example.com"));
+    for (const std::size_t heldPages : {jet::PageTransaction::kMaxHeldPages, kSetAsideEveryRow})
+        expectEveryCallFailsCleanlyOrCompletes(pristine, folder.file("faulty.mdb"), added,
+                                               heldPages);
 }
 
 // ---- Power cuts ----
@@ -194,6 +214,9 @@ TEST(PowerCut, CommitsThatReturnedSurviveAndNoneIsHalfThere) {
         SCOPED_TRACE("round " + std::to_string(round));
         std::optional<Change> pending;  // the change that failed when the power went
         {
+            // Every other pair of rounds sets the commits' pages aside as they grow.
+            jet::HeldPagesLimit limit(round % 4 < 2 ? jet::PageTransaction::kMaxHeldPages
+                                                    : kSetAsideEveryRow);
             jet::FileSystemOverride use(fs);
             const int start = fs.calls();
             // Half the rounds cut right after a sync; the others at any call.

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <cerrno>
+#include <stdexcept>
 
 namespace {
 
@@ -67,21 +69,34 @@ TEST(SmtpSessionSetUp, EmptyCredentialsAndUntickedSecureKeepEarlierValues) {
     EXPECT_EQ(session.client().username(), "bob");
 }
 
-TEST(SmtpSessionTimeout, OnlyTheExactWordsCount) {
+// The kind decides, never the words: the system's words follow the locale.
+TEST(SmtpSessionTimeout, TheSystemsTimeOutCountsWhateverItsWords) {
+    using net::SmtpError;
     struct Case {
-        const char* message;
+        const char* name;
+        SmtpError error;
         bool timeout;
     };
     const Case cases[] = {
-        {"Socket Error # 110\rConnection timed out.", true},
-        {"Connection timed out", true},
-        {"xConnection timed outx", true},
-        {"connection timed out", false},
-        {"Connection Timed Out.", false},
-        {"Read timed out.", false},
-        {"", false},
+        {"English",
+         SmtpError::fromSystem(SmtpError::Kind::Network, ETIMEDOUT,
+                               "Socket Error # 110\rConnection timed out."),
+         true},
+        {"German",
+         SmtpError::fromSystem(SmtpError::Kind::Network, ETIMEDOUT,
+                               "Socket Error # 110\rDie Wartezeit für die Verbindung "
+                               "ist abgelaufen."),
+         true},
+        {"the words without the kind",
+         SmtpError(SmtpError::Kind::Network, "Socket Error # 110\rConnection timed out."), false},
+        {"another system error",
+         SmtpError::fromSystem(SmtpError::Kind::Network, ECONNREFUSED, "Connection timed out"),
+         false},
+        {"a late reply", SmtpError(SmtpError::Kind::TimedOut, "Read timed out."), false},
+        {"a refusal", SmtpError(SmtpError::Kind::Reply, "Connection timed out", 421), false},
     };
-    for (const Case& c : cases) EXPECT_EQ(mail::IsSmtpTimeout(c.message), c.timeout) << c.message;
+    for (const Case& c : cases) EXPECT_EQ(mail::IsSmtpTimeout(c.error), c.timeout) << c.name;
+    EXPECT_FALSE(mail::IsSmtpTimeout(std::runtime_error("Connection timed out")));
 }
 
 TEST(SmtpSessionTimeout, AConnectionAttemptThatRunsOutOfTimeIsATimeout) {
@@ -99,7 +114,7 @@ TEST(SmtpSessionTimeout, AConnectionAttemptThatRunsOutOfTimeIsATimeout) {
             session.Connect();
             ADD_FAILURE() << "connected to " << c.port;
         } catch (const std::exception& e) {
-            EXPECT_EQ(mail::IsSmtpTimeout(QString::fromUtf8(e.what())), c.timeout) << e.what();
+            EXPECT_EQ(mail::IsSmtpTimeout(e), c.timeout) << e.what();
         }
         EXPECT_FALSE(session.Connected());
     }

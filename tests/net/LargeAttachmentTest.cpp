@@ -1,12 +1,15 @@
 #include "TestMessages.h"
 
+#include "DelayProxy.h"
 #include "PeerProcess.h"
 #include "SmtpPeers.h"
+#include "TestPki.h"
 #include "platform/net/AttachmentCache.h"
 #include "platform/net/MailMessage.h"
 #include "platform/net/SmtpClient.h"
 
 #include <gtest/gtest.h>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QTemporaryDir>
@@ -102,6 +105,46 @@ TEST_F(LargeAttachmentTest, StreamedAttachmentArrivesWholeThroughDataAndThroughC
     EXPECT_TRUE(last);
     const QString received = testmessages::writeFile(dir_, "chunked.eml", text);
     EXPECT_TRUE(attachmentOf(received) == original);
+}
+
+// Over a slow uplink a large message is on its way far longer than the time limit (here 1 s,
+// the message about 6 s): it fails only when nothing has moved for the limit, whether the
+// bytes wait in our writes or, written, still leave the socket's buffer before the reply can
+// come. Over plain TCP and over TLS, whose writes go record by record.
+TEST_F(LargeAttachmentTest, ALargeMessageOverASlowLinkIsSentWhileItsBytesKeepMoving) {
+    constexpr long kUplinkBytesPerSecond = 700 * 1000;
+    constexpr int kIdleLimitMs = 1000;
+    const QString path = writeLargeFile(dir_, 3 << 20);
+    const QByteArray original = fileBytes(path);
+    QString error;
+    const testpeers::TestPki& pki = testpeers::TestPki::get(&error);
+    ASSERT_FALSE(pki.caCertificate.isEmpty()) << error.toStdString();
+    SmtpClient::addTrustedCaFile(pki.caCertificate);
+    using Tls = testpeers::AiosmtpdPeer::Tls;
+    for (const Tls tls : {Tls::None, Tls::Implicit}) {
+        SCOPED_TRACE(tls == Tls::None ? "plain" : "TLS");
+        testpeers::AiosmtpdPeer peer(tls);
+        ASSERT_TRUE(peer.start(&error)) << error.toStdString();
+        DelayProxy link(peer.port(), 0, kUplinkBytesPerSecond);
+        SmtpClient client;
+        client.setHost(tls == Tls::None ? "127.0.0.1" : "localhost");
+        client.setPort(link.port());
+        client.setUseTls(tls == Tls::Implicit);
+        client.setReplyTimeoutMs(kIdleLimitMs);
+        MailMessage m;
+        testmessages::address(m, "ann@example.com", "bob@example.org");
+        m.setContentType("Multipart/Mixed");
+        m.addAttachment(path);
+        m.addTextPart("text/plain", "The archive is attached.");
+        QElapsedTimer onTheWay;
+        onTheWay.start();
+        client.connect();
+        client.send(m);
+        EXPECT_GT(onTheWay.elapsed(), 4 * kIdleLimitMs);  // the link was as slow as meant
+        client.disconnect();
+        ASSERT_EQ(peer.messageFiles().size(), 1);
+        EXPECT_TRUE(attachmentOf(peer.messageFiles()[0]) == original);
+    }
 }
 
 long long statusKb(const char* field) {

@@ -214,4 +214,108 @@ TEST_F(MailMessageTest, AttachmentIsEncodedOnceWhileTheFileStaysTheSame) {
     EXPECT_EQ(payload(parsed(m), 0), QByteArray(5000, 'B'));
 }
 
+// The structure Python's parser reads from a formatted message, as "type(child, child)":
+// e.g. "multipart/alternative(text/plain,text/html)".
+QString shape(const QJsonObject& node) {
+    QString text = node["content_type"].toString();
+    if (!node.contains("parts")) return text;
+    QStringList children;
+    for (const QJsonValue& child : node["parts"].toArray())
+        children.append(shape(child.toObject()));
+    return text + "(" + children.join(",") + ")";
+}
+
+QJsonObject child(const QJsonObject& node, int index) {
+    return node["parts"].toArray().at(index).toObject();
+}
+
+// A text part's decoded text with LF line ends.
+QString textOf(const QJsonObject& node) { return node["text"].toString().replace("\r\n", "\n"); }
+
+TEST_F(MailMessageTest, FormattedBodyIsTheTextAndTheHtmlAsAlternativesWithItsPicturesRelated) {
+    const QByteArray png = testmessages::binaryBytes(30000);
+    const QString logo = writeFile(dir_, "logo.png", png);
+    const QString pdf = writeFile(dir_, "invoice.pdf", "%PDF-1.4\n%%EOF\n");
+    const QString plain = "Dear Ann,\n\n- one\n- two\n";
+    const QString html = "<p>Dear <b>Ann</b>,</p>\n<img src=\"cid:logo.1@example\">\n";
+    const std::vector<net::InlinePicture> pictures = {{logo, "logo.1@example"}};
+
+    struct Case {
+        const char* name;
+        const char* contentType;
+        bool withPicture;
+        QStringList attachments;
+        const char* expectedShape;
+    };
+    const Case cases[] = {
+        {"formatted",
+         "Multipart/Alternative",
+         false,
+         {},
+         "multipart/alternative(text/plain,text/html)"},
+        {"with a picture",
+         "Multipart/Alternative",
+         true,
+         {},
+         "multipart/alternative(text/plain,multipart/related(text/html,image/png))"},
+        {"with a picture and an attachment",
+         "Multipart/Mixed",
+         true,
+         {pdf},
+         "multipart/mixed(multipart/alternative(text/plain,multipart/related(text/html,"
+         "image/png)),application/pdf)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MailMessage m;
+        testmessages::address(m, "from@example.com", "to@example.org");
+        m.setContentType(c.contentType);
+        m.addFormattedPart(plain, html,
+                           c.withPicture ? pictures : std::vector<net::InlinePicture>{});
+        for (const QString& path : c.attachments) m.addAttachment(path);
+
+        const QJsonObject s = parsed(m);
+        const QJsonObject tree = s["tree"].toObject();
+        EXPECT_EQ(shape(tree), c.expectedShape);
+        EXPECT_TRUE(s["defects"].toArray().isEmpty());
+        const QJsonObject alternative = c.attachments.isEmpty() ? tree : child(tree, 0);
+        EXPECT_EQ(textOf(child(alternative, 0)), plain);
+        const QJsonObject htmlHolder =
+            c.withPicture ? child(child(alternative, 1), 0) : child(alternative, 1);
+        EXPECT_EQ(textOf(htmlHolder), html);
+        if (c.withPicture) {
+            const QJsonObject related = child(alternative, 1);
+            EXPECT_EQ(related["type_parameter"].toString(), "text/html");
+            const QJsonObject picture = child(related, 1);
+            EXPECT_EQ(picture["content_id"].toString(), "<logo.1@example>");
+            EXPECT_EQ(picture["disposition"].toString(), "inline");
+            EXPECT_EQ(picture["filename"].toString(), "logo.png");
+            EXPECT_EQ(QByteArray::fromBase64(picture["payload_base64"].toString().toLatin1()), png);
+        }
+        if (!c.attachments.isEmpty()) {
+            EXPECT_EQ(child(tree, 1)["disposition"].toString(), "attachment");
+            EXPECT_EQ(child(tree, 1)["filename"].toString(), "invoice.pdf");
+        }
+    }
+}
+
+TEST_F(MailMessageTest, TextThatLooksLikeMimeStaysTheTextOfItsOwnPart) {
+    // Every boundary this writer makes starts "=-"; a text that holds "--=-" lines and header
+    // lines stays the text of its own part, in 7bit and in quoted-printable alike.
+    const QString forged =
+        "Ann\r\n--=-\r\nContent-Type: text/html\r\n\r\n<script>x</script>\r\n"
+        "--=---\r\n=?utf-8?b?QmNjOiBldmVAZXhhbXBsZS5uZXQ=?=";
+    for (const QString& tail : {QString(), QString::fromUtf8(" Grüße")}) {
+        MailMessage m;
+        testmessages::address(m, "from@example.com", "to@example.org");
+        m.setContentType("Multipart/Alternative");
+        m.addFormattedPart(forged + tail, "<p>" + forged.toHtmlEscaped() + tail + "</p>", {});
+        const QJsonObject s = parsed(m);
+        const QJsonObject tree = s["tree"].toObject();
+        EXPECT_EQ(shape(tree), "multipart/alternative(text/plain,text/html)");
+        EXPECT_EQ(textOf(child(tree, 0)), QString(forged + tail).replace("\r\n", "\n"));
+        EXPECT_TRUE(s["defects"].toArray().isEmpty());
+    }
+}
+
 }  // namespace

@@ -347,6 +347,48 @@ TEST_F(SmtpClientTest, RefusedTokenIsRenewedOnceThenTheRefusalStands) {
     }
 }
 
+// A refused sign-in is told apart from a refused step of the message: the run ends on it. A
+// token gets one renewal first, a password no second try.
+TEST_F(SmtpClientTest, RefusedSignInIsAnAuthenticationRefusalWithTheServersWords) {
+    const QString tenantOff =
+        "535 5.7.139 Authentication unsuccessful, SmtpClientAuthentication is disabled for the "
+        "Tenant. Visit https://aka.ms/smtp_auth_disabled for more information.";
+    struct Case {
+        const char* name;
+        bool token;
+        QString reply;
+        int attempts;
+    };
+    const Case cases[] = {
+        {"token, tenant without SMTP AUTH", true, tenantOff, 2},
+        {"token, refused", true, "535 5.7.3 Authentication unsuccessful", 2},
+        {"password, tenant without SMTP AUTH", false, tenantOff, 1},
+        {"password, temporary failure", false, "454 4.7.0 Temporary authentication failure", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startPeer(AiosmtpdPeer::Tls::Implicit);
+        peer_->acceptTokens({"tok-1", "tok-2"});
+        peer_->refuseSignIns(c.reply);
+        if (c.token)
+            useTokens({"tok-1", "tok-2"});
+        else
+            useLogin();
+        client_.connect();
+        MailMessage m;
+        addressed(m, "ann@example.org");
+        try {
+            client_.send(m);
+            ADD_FAILURE() << "sent without a sign-in";
+        } catch (const net::AuthenticationRefused& e) {
+            EXPECT_EQ(QString::number(e.replyCode()) + " " + e.what(), c.reply);
+        }
+        EXPECT_EQ(peer_->authAttempts().size(), c.attempts);
+        EXPECT_TRUE(peer_->messageFiles().isEmpty());
+        client_.disconnect();
+    }
+}
+
 TEST_F(SmtpClientTest, TokenIsNeverSentOverAPlainConnection) {
     startPeer();
     peer_->acceptTokens({"tok-1"});

@@ -193,6 +193,87 @@ TEST_F(SmtpFaultTest, ServerThatGoesAwayFailsTheOperationAndIsNoticedByConnected
     }
 }
 
+// How far the message got decides what a failure means: a connection lost or a reply never
+// read after the end of the message (the final "." or BDAT ... LAST) was written leaves the
+// server perhaps holding it; before that, it cannot have it; only a reply refuses it. Replies
+// out of turn (ahead of their command, or a second one after a success) end the message as a
+// protocol error, never as sent.
+TEST_F(SmtpFaultTest, AFailedSendSaysWhetherTheEndOfItsMessageWasWritten) {
+    const QString pipelining = R"("EHLO": "250-peer\n250 PIPELINING")";
+    const QString chunking = R"("EHLO": "250-peer\n250-PIPELINING\n250 CHUNKING")";
+    const QString oneByOne = R"("EHLO": "250 peer")";
+    struct Case {
+        const char* name;
+        QString script;
+        SmtpError::Kind kind;
+        bool endWritten;
+        const char* error;
+        // Far more than the socket buffers hold, so that the end is still to be written when
+        // the server leaves.
+        bool big = false;
+    };
+    const auto script = [](const QString& ehlo, const QString& rest = {}) {
+        return QStringLiteral(R"({"replies": {%1}%2})").arg(ehlo, rest);
+    };
+    const Case cases[] = {
+        {"dropped after RCPT", script(pipelining, R"(, "close_at": "DATA")"),
+         SmtpError::Kind::ConnectionClosed, false, "closed the connection"},
+        {"dropped at RCPT, one by one", script(oneByOne, R"(, "close_at": "RCPT")"),
+         SmtpError::Kind::ConnectionClosed, false, "closed the connection"},
+        {"dropped in the data", script(pipelining, R"(, "drop_in_data": 1000)"),
+         SmtpError::Kind::ConnectionClosed, false, "closed the connection", true},
+        {"dropped in the chunks", script(chunking, R"(, "close_at": "BDAT")"),
+         SmtpError::Kind::ConnectionClosed, false, "closed the connection", true},
+        {"dropped after the final dot", script(pipelining, R"(, "after_final": "close")"),
+         SmtpError::Kind::ConnectionClosed, true, "closed the connection"},
+        {"dropped after the final dot, one by one", script(oneByOne, R"(, "after_final": "close")"),
+         SmtpError::Kind::ConnectionClosed, true, "closed the connection"},
+        {"dropped after BDAT LAST", script(chunking, R"(, "after_final": "close")"),
+         SmtpError::Kind::ConnectionClosed, true, "closed the connection"},
+        {"silent after the final dot", script(pipelining, R"(, "after_final": "silent")"),
+         SmtpError::Kind::TimedOut, true, "Read timed out."},
+        {"silent after BDAT LAST", script(chunking, R"(, "after_final": "silent")"),
+         SmtpError::Kind::TimedOut, true, "Read timed out."},
+        {"silent at MAIL", script(pipelining, R"(, "silent": "MAIL")"), SmtpError::Kind::TimedOut,
+         false, "Read timed out."},
+        // Nothing read any more after the 354: the writes stand still and give up.
+        {"stalled in the data", script(pipelining, R"(, "stall_at": "DATA")"),
+         SmtpError::Kind::TimedOut, false, "Write timed out.", true},
+        {"refused after the final dot", script(pipelining, R"(, "final": "554 5.7.1 No thanks")"),
+         SmtpError::Kind::Reply, true, "5.7.1 No thanks"},
+        {"250 ahead of the data", script(pipelining + R"(, "DATA": "354 Go\n250 Early\n554 No")"),
+         SmtpError::Kind::Protocol, false, "out of turn, to no command of ours: 250 Early"},
+        {"250 ahead of the data, one by one",
+         script(oneByOne + R"(, "DATA": "354 Go\n250 Early\n554 No")"), SmtpError::Kind::Protocol,
+         false, "250 Early"},
+        {"a reply ahead of its command", script(oneByOne + R"(, "MAIL": "250 OK\n250 Extra")"),
+         SmtpError::Kind::Protocol, false, "250 Extra"},
+        {"more after the final 250", script(pipelining, R"(, "final": "250 Queued\n554 No")"),
+         SmtpError::Kind::Protocol, true, "554 No"},
+        {"more after the last chunk's 250", script(chunking, R"(, "final": "250 Queued\n554 No")"),
+         SmtpError::Kind::Protocol, true, "554 No"},
+    };
+    MailMessage big;
+    testmessages::address(big, "ann@example.com", "bob@example.org");
+    big.addTextPart("text/plain", QString(1000, 'x').append('\n').repeated(16000));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startPeer(c.script);
+        client_.connect();
+        try {
+            client_.send(c.big ? big : message());
+            ADD_FAILURE() << "sent";
+        } catch (const SmtpError& e) {
+            EXPECT_EQ(e.kind(), c.kind) << e.what();
+            EXPECT_EQ(e.endOfMessageWritten(), c.endWritten) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
+        }
+        // A refusal keeps the stream in step; everything else releases the connection.
+        EXPECT_EQ(client_.connected(), c.kind == SmtpError::Kind::Reply);
+        client_.disconnect();
+    }
+}
+
 TEST_F(SmtpFaultTest, ServerThatDropsATlsConnectionWhileWeWriteFailsOnlyTheSend) {
     QString error;
     const testpeers::TestPki& pki = testpeers::TestPki::get(&error);

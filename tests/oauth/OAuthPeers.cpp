@@ -2,9 +2,12 @@
 
 #include "PeerProcess.h"
 #include "TestPki.h"
+#include "WaitUntil.h"
 #include "platform/net/SmtpClient.h"
 #include "platform/oauth/DesktopKeyring.h"
 
+#include <QFile>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QSettings>
 
@@ -21,11 +24,22 @@ QString keyringMissing() {
     return {};
 }
 
-bool OAuthPeers::start(QString* error) {
+namespace {
+
+QJsonObject readJson(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+}  // namespace
+
+bool OAuthPeers::start(QString* error, Trust trust) {
     const testpeers::TestPki& pki = testpeers::TestPki::get(error);
     if (pki.caCertificate.isEmpty()) return false;
     ca_ = pki.caCertificate;
-    static const bool trusted = [this] {
+    static const bool trusted = [this, trust] {
+        if (trust == Trust::SystemStoreOnly) return false;
         oauth::OAuthClient::addTrustedCaFile(ca_);
         net::SmtpClient::addTrustedCaFile(ca_);
         return true;
@@ -48,13 +62,32 @@ bool OAuthPeers::start(QString* error) {
     return true;
 }
 
-oauth::OAuthClient::BrowserLauncher OAuthPeers::browser() {
-    return [this](const QUrl& url) {
+QStringList OAuthPeers::browserCommand() const {
+    return {"/usr/bin/python3", testpeers::peerScript("test_browser.py"), ca_};
+}
+
+oauth::OAuthClient::BrowserLauncher OAuthPeers::browser(bool strangersFirst) {
+    return [this, strangersFirst](const QUrl& url) {
         opened << url;
-        return QProcess::startDetached(
-            "/usr/bin/python3",
-            {testpeers::peerScript("test_browser.py"), ca_, url.toString(QUrl::FullyEncoded)});
+        QFile::remove(records_.filePath("page.json"));
+        QStringList arguments{testpeers::peerScript("test_browser.py"), ca_,
+                              url.toString(QUrl::FullyEncoded), "--record",
+                              records_.filePath("page.json")};
+        if (strangersFirst) arguments << "--strangers" << records_.filePath("strangers.json");
+        QProcess process;
+        process.setProgram("/usr/bin/python3");
+        process.setArguments(arguments);
+        process.setStandardErrorFile(records_.filePath("browser.log"), QIODevice::Append);
+        return process.startDetached();
     };
 }
+
+QJsonObject OAuthPeers::lastPage() const {
+    const QString path = records_.filePath("page.json");
+    testsupport::waitUntil([&] { return !readJson(path).isEmpty(); }, std::chrono::seconds(20));
+    return readJson(path);
+}
+
+QJsonObject OAuthPeers::strangers() const { return readJson(records_.filePath("strangers.json")); }
 
 }  // namespace oauthtest

@@ -127,7 +127,7 @@ class Package(unittest.TestCase):
     def test_control_fields_and_no_maintainer_scripts(self):
         fields = {}
         for name in ("Package", "Version", "Architecture", "Section", "Maintainer", "Depends",
-                     "Suggests", "Description"):
+                     "Recommends", "Suggests", "Description"):
             fields[name] = run(["dpkg-deb", "--field", self.deb, name]).stdout.strip()
         self.assertEqual(fields["Package"], "tessaly")
         self.assertEqual(fields["Version"], VERSION)
@@ -139,6 +139,7 @@ class Package(unittest.TestCase):
         for library in ("libqt6widgets6", "libssl3", "libgmime-3.0-0", "libc6", "hicolor-icon-theme"):
             self.assertRegex(fields["Depends"], rf"(^|, ){re.escape(library)}[ ,(]|{re.escape(library)}$")
         self.assertEqual(fields["Suggests"], "gnome-keyring | keepassxc | kwalletmanager")
+        self.assertEqual(fields["Recommends"], "xdg-utils")
         self.assertTrue(fields["Description"].splitlines()[0].strip())
         listing = subprocess.run(["tar", "-t"], input=run_bytes(["dpkg-deb", "--ctrl-tarfile", self.deb]),
                                  capture_output=True, timeout=COMMAND_TIMEOUT).stdout.decode().split()

@@ -35,6 +35,15 @@ bool enterOwnNetworkNamespace(QString* why) {
     return true;
 }
 
+bool addOutsideAddress(QString* why) {
+    QString output;
+    if (shell(QStringLiteral("ip addr add %1/32 dev lo").arg(QLatin1String(kOutsideAddress)),
+              &output))
+        return true;
+    if (why) *why = QStringLiteral("ip addr add failed: ") + output;
+    return false;
+}
+
 bool setPingGroupRange(const char* range) {
     QFile file(QStringLiteral("/proc/sys/net/ipv4/ping_group_range"));
     if (!file.open(QIODevice::WriteOnly)) return false;

@@ -9,6 +9,12 @@ namespace testpeers {
 // False, with the reason, when that is not possible (not root, no iproute2).
 bool enterOwnNetworkNamespace(QString* why);
 
+// An address that is not a loopback address (TEST-NET-1, RFC 5737), which
+// addOutsideAddress() gives to the loop-back interface of the test's own namespace: a
+// connection to it stays on this machine but is, to the client, one to another host.
+inline constexpr const char* kOutsideAddress = "192.0.2.25";
+bool addOutsideAddress(QString* why);
+
 // Runs a shell command inside the current namespace; true when it exited with 0.
 bool shell(const QString& command, QString* output = nullptr);
 

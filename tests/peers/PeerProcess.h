@@ -22,6 +22,8 @@ public:
     // Starts the peer and waits (at most 20 s) for its READY line. False with `error` set
     // when it does not come.
     bool start(QString* error);
+    // More arguments for the next start().
+    void addArguments(const QStringList& arguments) { arguments_ += arguments; }
     int port() const { return port_; }
     void stop();
 

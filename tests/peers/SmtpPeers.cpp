@@ -56,9 +56,18 @@ AiosmtpdPeer::AiosmtpdPeer(Tls tls, const QString& certificate, const QString& k
     process_ = std::make_unique<PeerProcess>(QStringLiteral("aiosmtpd_peer.py"), arguments);
 }
 
+void AiosmtpdPeer::listenAt(const QString& address, int port) {
+    process_->addArguments({"--bind", address, "--port", QString::number(port)});
+}
+
 bool AiosmtpdPeer::start(QString* error) { return process_->start(error); }
 
 QString AiosmtpdPeer::tokensFile() const { return out_.path() + "/tokens"; }
+
+void AiosmtpdPeer::refuseSignIns(const QString& reply) {
+    QFile file(out_.path() + "/refusal");
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write(reply.toUtf8());
+}
 
 void AiosmtpdPeer::acceptTokens(const QStringList& tokens) {
     QFile file(tokensFile());

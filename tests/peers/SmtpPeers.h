@@ -19,11 +19,15 @@ public:
 
     explicit AiosmtpdPeer(Tls tls = Tls::None, const QString& certificate = {},
                           const QString& key = {}, const QStringList& excludedMechanisms = {});
+    // Where the next start() listens instead of 127.0.0.1 and a free port.
+    void listenAt(const QString& address, int port = 0);
     bool start(QString* error);
     // The access tokens XOAUTH2 and OAUTHBEARER accept from now on (none at start).
     void acceptTokens(const QStringList& tokens);
     // The file of accepted tokens, one a line, read at every attempt.
     QString tokensFile() const;
+    // Every sign-in from now on, LOGIN and tokens alike, is refused with `reply`.
+    void refuseSignIns(const QString& reply);
     int port() const { return process_->port(); }
 
     static constexpr const char* kUser = "mailer";
@@ -53,9 +57,11 @@ public:
     int port() const { return process_->port(); }
     // "https://localhost:<port>" followed by `path`.
     QString url(const QString& path) const;
-    // lifetime (seconds), revoked (refresh tokens refused), deny (browser sign-in declined).
+    // How it behaves from the next request on: lifetime, revoked, deny, account, wrong_state,
+    // faults, retry_after, device_expires_in, device_never_approved (identity_server.py).
     void control(const QJsonObject& settings);
-    // Every request: path, and grant_type and refresh_token for the token endpoint.
+    // Every request: time, path, and for the token endpoint grant_type, scope, refresh_token,
+    // client_secret and the fault served.
     QList<QJsonObject> requests() const;
     int grants(const QString& grantType) const;
 

@@ -50,7 +50,7 @@ TestPki make(QString& error) {
     const QString d = dir.path();
     TestPki pki;
     if (!makeAuthority(d, "test-ca", error) || !makeAuthority(d, "other-ca", error) ||
-        !makeServer(d, "test-ca", "localhost", "DNS:localhost,IP:127.0.0.1", error) ||
+        !makeServer(d, "test-ca", "localhost", "DNS:localhost,IP:127.0.0.1,IP:192.0.2.25", error) ||
         !makeServer(d, "test-ca", "wrong.example", "DNS:wrong.example", error) ||
         !makeServer(d, "other-ca", "untrusted", "DNS:localhost,IP:127.0.0.1", error)) {
         return pki;

@@ -8,7 +8,7 @@ namespace testpeers {
 // the openssl command once per test process in a temporary folder.
 struct TestPki {
     QString caCertificate;
-    QString serverCertificate;  // localhost and 127.0.0.1
+    QString serverCertificate;  // localhost, 127.0.0.1 and testpeers::kOutsideAddress
     QString serverKey;
     QString wrongHostCertificate;  // only for wrong.example
     QString wrongHostKey;

@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""A real SMTP server (aiosmtpd) on 127.0.0.1 for transport tests.
+"""A real SMTP server (aiosmtpd) on 127.0.0.1 (or --bind ADDRESS --port N) for transport tests.
 
 Prints "READY <port>" once it listens, then serves until it is terminated. Every message is
 written to OUT/NNNN.eml (the exact bytes received, after the server removed dot-stuffing) and
@@ -8,7 +8,8 @@ appended to OUT/auth.jsonl.
 
 XOAUTH2 and OAUTHBEARER accept the access tokens listed one a line in OUT/tokens, read at every
 attempt so that a test can expire a token while the server runs; a refused token gets the
-error challenge the providers send, then 535.
+error challenge the providers send, then 535. A reply written to OUT/refusal (read at every
+attempt) refuses every sign-in from then on, LOGIN and tokens alike, with that reply.
 """
 import argparse
 import asyncio
@@ -29,6 +30,8 @@ def parse_args():
     p.add_argument("--user", default="")
     p.add_argument("--password", default="")
     p.add_argument("--exclude-auth", action="append", default=[], metavar="MECHANISM")
+    p.add_argument("--bind", default="127.0.0.1", help="an address of a namespace the test made")
+    p.add_argument("--port", type=int, default=0)
     return p.parse_args()
 
 
@@ -55,6 +58,8 @@ class Recorder:
         ok = (isinstance(auth_data, LoginPassword)
               and auth_data.login.decode() == self.user
               and auth_data.password.decode() == self.password)
+        refusal = self.refusal()
+        ok = ok and not refusal
         with open(os.path.join(self.out, "auth.jsonl"), "a") as f:
             f.write(json.dumps({
                 "client_port": session.peer[1],
@@ -63,8 +68,15 @@ class Recorder:
                 "success": ok,
                 "tls": encrypted(server),
             }) + "\n")
-        # A refused login must be "not handled" so that the server answers 535.
-        return AuthResult(success=ok, handled=False)
+        # A refused login must be "not handled" so that the server answers 535 (or the refusal).
+        return AuthResult(success=ok, handled=False, message=None if ok else refusal)
+
+    def refusal(self):
+        try:
+            with open(os.path.join(self.out, "refusal")) as f:
+                return f.read().strip() or None
+        except FileNotFoundError:
+            return None
 
     def accepted_tokens(self):
         try:
@@ -79,7 +91,8 @@ class Recorder:
         fields = parse(base64.b64decode(args[1]).decode())
         login, token = fields.get("user"), fields.get("token")
         # The identity server bound the token to its account: any login name goes with it.
-        ok = token in self.accepted_tokens()
+        refusal = self.refusal()
+        ok = token in self.accepted_tokens() and not refusal
         with open(os.path.join(self.out, "auth.jsonl"), "a") as f:
             f.write(json.dumps({
                 "client_port": server.session.peer[1],
@@ -91,6 +104,8 @@ class Recorder:
             }) + "\n")
         if ok:
             return AuthResult(success=True, auth_data=login)
+        if refusal:
+            return AuthResult(success=False, handled=False, message=refusal)
         error = json.dumps({"status": "401", "schemes": "bearer", "scope": "https://mail.test/"})
         await server.challenge_auth(error)
         return AuthResult(success=False, handled=False)
@@ -145,7 +160,7 @@ def main():
     tls = server_context(*args.implicit_tls) if args.implicit_tls else None
 
     server = loop.run_until_complete(
-        loop.create_server(lambda: SMTP(recorder, **smtp_kwargs), "127.0.0.1", 0, ssl=tls))
+        loop.create_server(lambda: SMTP(recorder, **smtp_kwargs), args.bind, args.port, ssl=tls))
     print("READY", server.sockets[0].getsockname()[1], flush=True)
     try:
         loop.run_forever()

@@ -21,6 +21,26 @@ def part_summary(part):
     }
 
 
+def tree(part):
+    """The part and, for a multipart, its parts in order, each with its decoded text (text
+    parts) and Content-ID."""
+    node = {
+        "content_type": part.get_content_type(),
+        "content_id": part.get("Content-ID"),
+        "disposition": part.get_content_disposition(),
+        "filename": part.get_filename(),
+        "defects": [type(d).__name__ for d in part.defects],
+    }
+    if part.is_multipart():
+        node["type_parameter"] = part.get_param("type")
+        node["parts"] = [tree(p) for p in part.iter_parts()]
+    elif part.get_content_maintype() == "text":
+        node["text"] = part.get_content()
+    else:
+        node["payload_base64"] = base64.b64encode(part.get_payload(decode=True) or b"").decode()
+    return node
+
+
 def main():
     raw = open(sys.argv[1], "rb").read()
     msg = email.message_from_bytes(raw, policy=email.policy.default)
@@ -42,6 +62,7 @@ def main():
         "longest_line": max(len(l) for l in lines),
         "non_ascii_bytes": any(b > 127 for b in raw),
         "parts": [part_summary(p) for p in msg.iter_parts()] if msg.is_multipart() else [part_summary(msg)],
+        "tree": tree(msg),
     }
     json.dump(summary, sys.stdout)
 

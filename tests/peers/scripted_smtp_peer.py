@@ -15,8 +15,15 @@ Script keys (all optional):
                 CR LF; a line "LONG:<n>" stands for "250 " (or "250-") followed by n letters
   silent        a verb that is never answered (the connection is held open)
   close_at      a verb at which the connection is closed without a reply
+  stall_at      a verb after whose reply nothing more is read (the client's writes then
+                fill the buffers and stand still; the connection is held open)
   drop_in_data  after DATA was accepted, read this many bytes and close the connection
   final         the reply to the end of the message data (after DATA, or BDAT ... LAST)
+  after_final   "close": close the connection once the end of the message data has come,
+                without a reply; "silent": never answer it (the connection is held open)
+  messages      {"N": {key: value}}: for the N-th transaction (counted by MAIL commands over
+                every connection, from 1), these keys (close_at, silent, final, after_final,
+                drop_in_data, replies) take the place of the script's own
   starttls      true: after a 2xx reply to STARTTLS, go on under TLS (needs --starttls)
   replies_after_tls  {VERB: reply} used instead of "replies" once STARTTLS has been done
 
@@ -59,9 +66,10 @@ def expand(reply):
 
 
 class Connection:
-    def __init__(self, sock, script, record, starttls_context):
+    def __init__(self, sock, script, record, starttls_context, counts):
         self.sock = sock
         self.script = script
+        self.counts = counts  # shared by every connection: {"mail": transactions begun}
         self.record = record
         self.starttls_context = starttls_context
         self.buffer = b""
@@ -70,6 +78,28 @@ class Connection:
         self.pending = b""
         self.pending_verbs = []
         self.recipients = 0  # accepted in the current transaction
+
+    def rule(self, key, default=None):
+        """The script's value for `key`, or the current transaction's own."""
+        own = self.script.get("messages", {}).get(str(self.counts["mail"]), {})
+        return own.get(key, self.script.get(key, default))
+
+    def reply_to(self, verb):
+        own = self.script.get("messages", {}).get(str(self.counts["mail"]), {})
+        return own.get("replies", {}).get(verb, self.replies.get(verb, "500 Unknown command"))
+
+    def end_of_data(self, verb):
+        """Answers the end of the message data; False when the connection is to end."""
+        after = self.rule("after_final")
+        if after == "close":
+            self.flush()
+            return False
+        if after == "silent":
+            self.flush()
+            self.hold()
+            return False
+        self.send(self.rule("final", "250 Queued"), verb)
+        return True
 
     def flush(self):
         if not self.pending:
@@ -126,10 +156,10 @@ class Connection:
         if not self.recipients:
             self.send(NO_RECIPIENTS, "BDAT")
         elif last:
-            self.send(self.script.get("final", "250 Queued"), "BDAT")
             self.recipients = 0
+            return self.end_of_data("BDAT")
         else:
-            self.send(self.replies["BDAT"], "BDAT")
+            self.send(self.reply_to("BDAT"), "BDAT")
         return True
 
     def starttls(self):
@@ -140,7 +170,7 @@ class Connection:
         self.replies.update(self.script.get("replies_after_tls", {}))
 
     def data(self):
-        drop = self.script.get("drop_in_data")
+        drop = self.rule("drop_in_data")
         if drop is not None:
             taken = len(self.buffer)
             while taken < drop:
@@ -154,8 +184,7 @@ class Connection:
             if line is None:
                 return False
             if line == b".":
-                self.send(self.script.get("final", "250 Queued"), ".")
-                return True
+                return self.end_of_data(".")
 
     def serve(self):
         greeting = self.script.get("greeting", "220 scripted.peer ESMTP")
@@ -173,18 +202,20 @@ class Connection:
                 self.send("334 UGFzc3dvcmQ6" if auth_steps else "235 Authenticated", "AUTH")
                 continue
             verb = line.split(b" ", 1)[0].split(b":", 1)[0].decode(errors="replace").upper()
-            if verb == self.script.get("silent"):
+            if verb == "MAIL":
+                self.counts["mail"] += 1
+            if verb == self.rule("silent"):
                 self.flush()
                 self.hold()
                 return
-            if verb == self.script.get("close_at"):
+            if verb == self.rule("close_at"):
                 self.flush()
                 return
             if verb == "BDAT":
                 if not self.bdat(line):
                     return
                 continue
-            reply = self.replies.get(verb, "500 Unknown command")
+            reply = self.reply_to(verb)
             if verb == "DATA" and reply.startswith("354") and not self.recipients:
                 reply = NO_RECIPIENTS
             if verb in ("RSET", "MAIL", "DATA"):
@@ -192,6 +223,10 @@ class Connection:
             if verb == "RCPT" and reply.startswith("2"):
                 self.recipients += 1
             self.send(reply, verb)
+            if verb == self.rule("stall_at"):
+                self.flush()
+                time.sleep(HOLD_SECONDS)
+                return
             if verb == "AUTH" and reply.startswith("334"):
                 auth_steps = 2
             if verb == "DATA" and reply.startswith("354") and not self.data():
@@ -225,12 +260,13 @@ def main():
         starttls_context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         starttls_context.load_cert_chain(*args.starttls)
     print("READY", listener.getsockname()[1], flush=True)
+    counts = {"mail": 0}
     while True:
         sock, _ = listener.accept()
         try:
             if context:
                 sock = context.wrap_socket(sock, server_side=True)
-            Connection(sock, script, args.record, starttls_context).serve()
+            Connection(sock, script, args.record, starttls_context, counts).serve()
         except OSError:
             pass
         finally:

@@ -43,6 +43,12 @@ int BulkPeer::messageCount() const {
     return int(QDir(out_.path()).entryList({QStringLiteral("*.eml")}, QDir::Files).size());
 }
 
+int BulkPeer::authAttempts() const {
+    QFile file(out_.path() + QStringLiteral("/auth.jsonl"));
+    if (!file.open(QIODevice::ReadOnly)) return 0;
+    return int(file.readAll().count('\n'));
+}
+
 QStringList BulkPeer::messageFiles() const {
     QStringList files;
     const QDir dir(out_.path());

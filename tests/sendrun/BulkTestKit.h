@@ -50,6 +50,8 @@ public:
     int messageCount() const;
     // The files of the accepted messages (the bytes received), oldest first; unparsed.
     QStringList messageFiles() const;
+    // The AUTH attempts a peer started with --refuse-auth or --accept-auth answered.
+    int authAttempts() const;
 
 private:
     QTemporaryDir out_;

@@ -1,5 +1,7 @@
 #include "RunFakes.h"
 
+#include "mail/OAuthAccounts.h"
+
 void ScriptedTransport::Send() {
     attempts.append({recipient_, now ? now() : 0});
     QStringList& queue = replies[recipient_];
@@ -15,6 +17,10 @@ void ScriptedTransport::Send() {
                                                         : SendFailureKind::MaybeDelivered,
                           "The connection was lost.");
     }
+    if (reply.startsWith(QLatin1String("auth ")))
+        throw net::AuthenticationRefused(reply.mid(9).toStdString(), reply.mid(5, 3).toInt());
+    if (reply == QLatin1String("sign in"))
+        throw mail::SignInNeeded("Sign in again: the sign-in for ann@tenant.test was revoked.");
     const int code = reply.left(3).toInt();
     if (code != 250)
         throw net::SmtpError(net::SmtpError::Kind::Reply, reply.mid(4).toStdString(), code);

@@ -17,7 +17,8 @@
 // The transport: Send answers from a per-recipient queue of replies ("250" when empty).
 // These replies leave the transport disconnected: "drop" fails as a closed connection that
 // does not say how far the message got, "cut" as one lost before the end of the message
-// was written, "lost" as one lost after it.
+// was written, "lost" as one lost after it. "auth NNN text" is the server refusing the
+// sign-in; "sign in" the stored grant no longer working.
 class ScriptedTransport : public MailTransport {
 public:
     QMap<QString, QStringList> replies;  // recipient -> replies, in order
@@ -49,6 +50,8 @@ public:
     void RemoveParts() override {}
     void AddAttachment(const QString&) override {}
     void AddTextPart(const QString&, const QString&) override {}
+    void AddFormattedPart(const QString&, const QString&,
+                          const std::vector<net::InlinePicture>&) override {}
     void SetRecipients(const QString& addresses) override { recipient_ = addresses; }
     void SetMessageId(const QString&) override {}
     void Send() override;

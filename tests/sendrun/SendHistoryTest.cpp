@@ -4,8 +4,12 @@
 
 #include "BulkTestKit.h"
 
+#include "SmtpPeers.h"
+#include "UnansweredListener.h"
 #include "mail/SendLog.h"
 #include "mail/SendLogRecorder.h"
+#include "mail/SendRun.h"
+#include "mail/SmtpSession.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +29,7 @@
 #include <QSet>
 #include <QThread>
 
+#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <memory>
@@ -76,6 +81,10 @@ protected:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("XDG_CONFIG_DIRS", dir.path());
         env.insert("XDG_STATE_HOME", stateHome.isEmpty() ? dir.filePath("state") : stateHome);
+        if (!locale.isEmpty()) {
+            env.insert("LANG", locale);
+            env.insert("LC_ALL", locale);
+        }
         process.setProcessEnvironment(env);
         process.setProgram(QStringLiteral(TESSALY_SEND_TOOL));
         process.setArguments(arguments);
@@ -162,6 +171,7 @@ protected:
     }
 
     static const QList<Client> kClients;
+    QString locale;  // LANG and LC_ALL of the runs; empty: the test's own
     QTemporaryDir dir;
     QString logPath;
     std::unique_ptr<bulktest::BulkPeer> peer;
@@ -284,10 +294,89 @@ TEST_F(SendHistory, AnEarlyEndRecordsTheClientsNotTried) {
     ASSERT_EQ(mailings.size(), 1);
     EXPECT_EQ(outcomesOf(log.attempts(mailings[0].id)),
               (QStringList{"ann@example.com sent", "bob@example.com sent",
-                           // The connection dropped at cid's MAIL, and the transport does
-                           // not say how far the message got: it may have arrived, and is
-                           // never mailed again by default; never a failure.
-                           "cid@example.com unknown", "dan@example.com not tried"}));
+                           // The connection dropped at cid's MAIL, before the end of its
+                           // message was written: the server cannot have it, so cid is not
+                           // tried, like dan; never a failure.
+                           "cid@example.com not tried", "dan@example.com not tried"}));
+}
+
+// The real client tells how far each message got, and that alone decides its record: dropped
+// after RCPT is not sent, dropped or met by silence after the final "." may have arrived, only a
+// refusal read from the server is a failure. The next run with the defaults mails the ones
+// not sent and the failed ones, never the unknown ones. The same under a German locale, whose
+// system texts differ: a connection attempt that times out still gives the time-out warning.
+TEST_F(SendHistory, HowFarEachMessageGotDecidesItsRecordAndTheDefaultsNeverMailTheUnknownAgain) {
+    const QList<Client> clients = {{"Ann Ash", "ann@example.com"},  {"Bob Bow", "bob@example.com"},
+                                   {"Cid Cole", "cid@example.com"}, {"Dan Dee", "dan@example.com"},
+                                   {"Eve Eck", "eve@example.com"},  {"Fay Fox", "fay@example.com"},
+                                   {"Gus Gray", "gus@example.com"}};
+    for (const char* language : {"C.UTF-8", "de_DE.UTF-8"}) {
+        SCOPED_TRACE(language);
+        const locale_t installed = newlocale(LC_ALL_MASK, language, locale_t(nullptr));
+        ASSERT_NE(installed, locale_t(nullptr))
+            << "the locale is missing (scripts/install-deps generates de_DE.UTF-8)";
+        freelocale(installed);
+        locale = QString::fromLatin1(language);
+        // Transactions counted from 1: Bob's connection drops after his RCPT, Cid's after his
+        // final ".", Dan's final "." is never answered, Eve's RCPT is refused, and Gus's DATA
+        // is answered with a 250 and a 554 before his message was written.
+        testpeers::ScriptedPeer scripted(R"({"replies": {"EHLO": "250-peer\n250 PIPELINING"},
+            "messages": {"2": {"close_at": "DATA"}, "3": {"after_final": "close"},
+                         "4": {"after_final": "silent"},
+                         "5": {"replies": {"RCPT": "550 5.1.1 No such user"}},
+                         "7": {"replies": {"DATA": "354 Go\n250 Early\n554 No"}}}})");
+        QString error;
+        ASSERT_TRUE(scripted.start(&error)) << error.toStdString();
+        setup.Port = QString::number(scripted.port());
+        QFile::remove(dir.filePath("clients.mdb"));
+        makeDatabase(clients);
+        const QString subject = QStringLiteral("News %1").arg(locale);
+        const QStringList arguments = {"--subject", subject, "--body-file", body, "--timeout", "2"};
+
+        const Outcome first = run(arguments);
+        EXPECT_EQ(first.exitCode, 1) << first.err.toStdString();
+        const QString out = first.out.join('\n');
+        EXPECT_TRUE(out.contains("Not sent: bob@example.com: The server closed the connection."))
+            << out.toStdString();
+        EXPECT_TRUE(
+            out.contains("May have arrived: cid@example.com: The server closed the "
+                         "connection."));
+        EXPECT_TRUE(out.contains("May have arrived: dan@example.com: Read timed out."));
+        EXPECT_TRUE(out.contains("Failed: eve@example.com: 5.1.1 No such user"));
+        EXPECT_TRUE(out.contains("Not sent: gus@example.com: The server sent a reply out of turn"));
+        EXPECT_FALSE(first.err.contains(kExceptionPrefix)) << first.err.toStdString();
+        mail::SendLog log(logPath);
+        const auto mailingOf = [&] {
+            for (const mail::MailingEntry& m : log.mailings(0))
+                if (m.key.subject == subject) return m.id;
+            return qint64(-1);
+        };
+        EXPECT_EQ(outcomesOf(log.attempts(mailingOf())),
+                  (QStringList{"ann@example.com sent", "bob@example.com not tried",
+                               "cid@example.com unknown", "dan@example.com unknown",
+                               "eve@example.com failed", "fay@example.com sent",
+                               "gus@example.com not tried"}));
+
+        const qsizetype before = scripted.record().size();
+        const Outcome second = run(arguments);
+        EXPECT_EQ(second.exitCode, 0) << second.err.toStdString();
+        const QByteArray again = scripted.record().mid(before);
+        QStringList mailed;
+        for (const Client& c : clients)
+            if (again.contains("RCPT TO:<" + c.email.toUtf8() + ">")) mailed.append(c.email);
+        EXPECT_EQ(mailed, (QStringList{"bob@example.com", "eve@example.com", "gus@example.com"}));
+
+        testpeers::UnansweredListener unanswered;
+        setup.Port = QString::number(unanswered.port());
+        const QString quiet = dir.filePath("quiet.mdb");
+        QFile::remove(quiet);
+        testsupport::ScratchDatabase::at(quiet, clients).addSetupRow(setup);
+        const Outcome timedOut =
+            run({"--db", quiet, "--subject", subject, "--body-file", body, "--timeout", "1"});
+        EXPECT_EQ(timedOut.exitCode, 2);
+        EXPECT_EQ(timedOut.err.trimmed(), QString::fromLatin1(mail::kSmtpTimeoutWarning))
+            << timedOut.err.toStdString();
+    }
 }
 
 TEST_F(SendHistory, HistoryListsMailingsNewestFirstAndOneMailingsClients) {

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QVector>
+#include <cerrno>
 #include <stdexcept>
 
 namespace {
@@ -101,6 +102,7 @@ struct BranchCase {
     // How the peers behave.
     QVector<bool> reachable{true};
     QStringList connectFailures{};
+    int connectFailureErrno = 0;
     QSet<QString> refused{};
     int drops = 0;
     // What the run does.
@@ -213,8 +215,24 @@ std::vector<BranchCase> branchCases() {
          .disconnected = false});
     add({.name = "FirstConnectTimesOut",
          .connectFailures = {"Socket Error # 110\rConnection timed out."},
+         .connectFailureErrno = ETIMEDOUT,
          .outcome = Outcome::EndedEarly,
          .frontEnd = started({QString("Warning: ") + mail::kSmtpTimeoutWarning}) + kClosing,
+         .disconnected = false});
+    // The kind decides: the system's words in another language, or the English words on an
+    // error of another kind, change nothing.
+    add({.name = "FirstConnectTimesOutInGerman",
+         .connectFailures = {"Socket Error # 110\rDie Wartezeit für die Verbindung ist "
+                             "abgelaufen."},
+         .connectFailureErrno = ETIMEDOUT,
+         .outcome = Outcome::EndedEarly,
+         .frontEnd = started({QString("Warning: ") + mail::kSmtpTimeoutWarning}) + kClosing,
+         .disconnected = false});
+    add({.name = "TimeOutWordsWithoutTheKind",
+         .connectFailures = {"Connection timed out"},
+         .outcome = Outcome::EndedEarly,
+         .frontEnd =
+             started({QString("Warning: ") + kExceptionPrefix + "Connection timed out"}) + kClosing,
          .disconnected = false});
     add({.name = "UnreachableAtTheEndKeepsTheLine",
          .reachable = {true, false},
@@ -235,6 +253,7 @@ TEST_P(SendRunBranches, ShowsSendsAndEndsAsTheBranchSays) {
     ClientTable table(c.clients);
     FakeMailTransport mail;
     mail.connectFailures = c.connectFailures;
+    mail.connectFailureErrno = c.connectFailureErrno;
     mail.refusedRecipients = c.refused;
     mail.drops = c.drops;
     LoggingFrontEnd frontEnd;

@@ -4,6 +4,7 @@
 #include "BulkTestKit.h"
 #include "RunFakes.h"
 
+#include "mail/LoginRefusal.h"
 #include "mail/RecipientListModel.h"
 #include "mail/RecipientSelection.h"
 #include "platform/db/Connection.h"
@@ -209,6 +210,88 @@ TEST_F(SendRunRules, AQuotaReplyStopsTheRunAndReportsWhoWasNotTried) {
     EXPECT_EQ(frontEnd.boxes, QStringList{QString::fromLatin1(kQuotaMessage) +
                                           "550 5.4.5 Daily user sending limit exceeded"});
     EXPECT_TRUE(clock.waitsMs.isEmpty());
+}
+
+// A refused sign-in (here on the second client, as after a reconnect) ends the run at once:
+// one message with the likely cause, nobody counted as failed, the client at hand and the
+// rest "not tried".
+// The words that end such a run name what most likely lies behind the refusal.
+TEST(LoginRefusalCauses, TheCauseFollowsTheServersCodesAndTheWayOfSigningIn) {
+    struct Case {
+        int code;
+        const char* text;
+        bool oauth;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {535,
+         "5.7.139 Authentication unsuccessful, SmtpClientAuthentication is disabled for the "
+         "Tenant.",
+         true, "turned off for the whole organisation (tenant)"},
+        {535,
+         "5.7.139 Authentication unsuccessful, SmtpClientAuthentication is disabled for the "
+         "Mailbox.",
+         false, "turned off for this mailbox"},
+        {535,
+         "5.7.139 Authentication unsuccessful, user is locked by your organization's "
+         "security defaults policy.",
+         false, "Microsoft 365 refused the sign-in for this account"},
+        {535, "5.7.8 Username and Password not accepted.", false, "app password"},
+        {535, "5.7.3 Authentication unsuccessful", true, "may not be the one under Username"},
+        {454, "4.7.0 Temporary authentication failure", false, "try again later"},
+        {534, "5.7.9 Application-specific password required.", false, "another kind of sign-in"},
+        {530, "5.7.0 Must issue a STARTTLS command first.", false, "only over a secure"},
+        {504, "5.5.4 Unrecognized authentication type", false, "choose another Type"},
+    };
+    for (const Case& c : cases) {
+        const QString cause = LoginRefusalCause(c.code, c.text, c.oauth);
+        EXPECT_TRUE(cause.contains(c.cause)) << c.text << " -> " << cause.toStdString();
+    }
+}
+
+TEST_F(SendRunRules, ARefusedSignInEndsTheRunWithOneMessageAndNobodyFailed) {
+    struct Case {
+        const char* reply;
+        QString type;
+        QString box;
+    };
+    const Case cases[] = {
+        {"auth 535 5.7.3 Authentication unsuccessful", "Simple Login",
+         QString::fromLatin1(kLoginRefusedMessage) +
+             "535 5.7.3 Authentication unsuccessful\rThe user name or the password is wrong"},
+        {"auth 535 5.7.3 Authentication unsuccessful", "OAuth 2.0 (Microsoft 365)",
+         QString::fromLatin1(kLoginRefusedMessage) +
+             "535 5.7.3 Authentication unsuccessful\rThe server did not take the account's "
+             "token"},
+        {"sign in", "OAuth 2.0 (Microsoft 365)",
+         QString::fromLatin1(kLoginRefusedMessage) +
+             "Sign in again: the sign-in for ann@tenant.test was revoked."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reply + (" / " + c.type).toStdString());
+        fresh();
+        context.settings.type = c.type;
+        transport.replies["b@example.com"] = {c.reply};
+        const SendRunResult result = run();
+        EXPECT_EQ(result.outcome, SendRunResult::Outcome::EndedEarly);
+        EXPECT_EQ(attempted(), (QStringList{"a@example.com", "b@example.com"}));
+        EXPECT_TRUE(result.failedAddresses.isEmpty());
+        ASSERT_EQ(frontEnd.boxes.size(), 1);
+        EXPECT_TRUE(frontEnd.boxes[0].startsWith(c.box)) << frontEnd.boxes[0].toStdString();
+        ASSERT_EQ(frontEnd.reports.size(), 1);
+        const SendRunReport& report = frontEnd.reports[0];
+        EXPECT_EQ(report.end, SendRunReport::End::LoginRefused);
+        EXPECT_EQ(emailsOf(report.sent), QStringList{"a@example.com"});
+        EXPECT_TRUE(report.failed.isEmpty());
+        EXPECT_EQ(emailsOf(report.notTried),
+                  (QStringList{"b@example.com", "c@example.com", "d@example.com"}));
+        EXPECT_EQ(observer.events,
+                  (QStringList{"about a@example.com",
+                               "sent a@example.com 250 Queued as a@example.com a@example.com@id",
+                               "about b@example.com", "settle", "not-tried b@example.com",
+                               "not-tried c@example.com", "not-tried d@example.com"}));
+        EXPECT_TRUE(clock.waitsMs.isEmpty());
+    }
 }
 
 TEST_F(SendRunRules, StopEndsAfterTheMessageInFlightAndReportsEveryClient) {

@@ -2,6 +2,9 @@
 // real reachability check (echo host from a machine settings file of the test's own).
 
 #include "BulkTestKit.h"
+#include "NetworkNamespace.h"
+#include "Oracles.h"
+#include "ToolProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +12,8 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -45,6 +50,20 @@ protected:
         const auto scratch = testsupport::ScratchDatabase::at(database, clients);
         scratch.addSetupRow(setup);
         ids = scratch.ids();
+        registerDatabase(echoHost);
+    }
+
+    // The same with more Text columns in tblClients after Email, as a user adds them in
+    // Access, and clients given as their columns' values.
+    void makeDatabaseWithColumns(const QStringList& columns, const QList<QJsonObject>& clients) {
+        database = dir.filePath("clients.mdb");
+        const auto scratch = testsupport::ScratchDatabase::withClientColumns(database, columns);
+        scratch.addSetupRow(setup);
+        ids = scratch.addClientRows(clients);
+        registerDatabase("127.0.0.1");
+    }
+
+    void registerDatabase(const QString& echoHost) {
         QFile ini(dir.filePath("ORVESSA.ini"));
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
         ini.write("[General]\nDBPath=" + database.toUtf8() + "\nEchoHost=" + echoHost.toUtf8() +
@@ -119,7 +138,7 @@ TEST_F(TessalySend, SendsToTheChosenClientsAndPrintsTheStatusOldestFirst) {
     const auto messages = peer->messages();
     ASSERT_EQ(messages.size(), 2);
     const auto& mime = messages[0].mime;
-    EXPECT_EQ(mime["subject"].toString(), "News for [FULLNAME]");
+    EXPECT_EQ(mime["subject"].toString(), "News for Bob Bow");
     EXPECT_EQ(mime["to"].toArray().toVariantList(), QVariantList{"bob@example.com"});
     EXPECT_EQ(mime["content_type"].toString(), "multipart/mixed");
     const QJsonArray parts = mime["parts"].toArray();
@@ -141,6 +160,23 @@ TEST_F(TessalySend, ServerAndSenderOptionsOverrideTheSettingsRecord) {
     EXPECT_EQ(o.exitCode, 0) << o.err.toStdString();
     ASSERT_EQ(peer->messageCount(), 1);
     EXPECT_EQ(peer->messages()[0].mailFrom, "desk@example.org");
+
+    // A sender with a name: its address in the envelope, the name in the header.
+    const Outcome named = run({"--db", database, "--server", "127.0.0.1", "--from",
+                               "Front Desk <desk@example.org>", "--resend"});
+    EXPECT_EQ(named.exitCode, 0) << named.err.toStdString();
+    ASSERT_EQ(peer->messageCount(), 2);
+    EXPECT_EQ(peer->messages()[1].mailFrom, "desk@example.org");
+    EXPECT_EQ(peer->messages()[1].mime["from_name"].toString(), "Front Desk");
+    // Not one mailbox: nothing is sent, and stderr says why.
+    const Outcome two = run({"--db", database, "--server", "127.0.0.1", "--from",
+                             "desk@example.org, boss@example.org"});
+    EXPECT_EQ(two.exitCode, 2);
+    EXPECT_TRUE(
+        two.err.contains("The sender \"desk@example.org, boss@example.org\" cannot be "
+                         "used: it names 2 mailboxes"))
+        << two.err.toStdString();
+    EXPECT_EQ(peer->messageCount(), 2);
 }
 
 TEST_F(TessalySend, FailuresArePrintedAfterTheRunAndExitWithOne) {
@@ -183,6 +219,7 @@ TEST_F(TessalySend, RunsThatCannotStartOrEndEarlyExitWithTwo) {
          "cannot read the attachment",
          0},
         {"bad rate", {}, "127.0.0.1", {"--rate", "fast"}, "--rate takes a whole number", 0},
+        {"no time limit", {}, "127.0.0.1", {"--timeout", "0"}, "--timeout takes a whole number", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -299,6 +336,88 @@ TEST_F(TessalySend, AQuotaReplyStopsTheRunWithExitThree) {
     EXPECT_EQ(delivered(), QStringList{"ann@example.com"});
 }
 
+// A refused sign-in ends the run before the next client: one AUTH attempt, nothing counted as
+// a client's failure, every client listed and kept "not tried", exit status 2, and the message
+// names the likely cause.
+TEST_F(TessalySend, ARefusedSignInEndsTheRunOnceWithExitTwo) {
+    struct Case {
+        const char* reply;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"535 5.7.139 Authentication unsuccessful, SmtpClientAuthentication is disabled for the "
+         "Tenant. Visit https://aka.ms/smtp_auth_disabled for more information.",
+         "Authenticated SMTP"},
+        {"535 5.7.3 Authentication unsuccessful", "user name or the password is wrong"},
+    };
+    const QStringList all = {"ann@example.com", "bob@example.com", "cid@example.com",
+                             "dan@example.com"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reply);
+        startPeer({"--refuse-auth", c.reply});
+        setup.Type = "Simple Login";
+        setup.Username = "ann@tenant.example";
+        setup.Password = "wrong";
+        makeDatabase(kClients);
+        const Outcome o = run({"--resend"});
+        EXPECT_EQ(o.exitCode, 2) << o.err.toStdString();
+        EXPECT_EQ(peer->authAttempts(), 1);
+        EXPECT_EQ(peer->messageCount(), 0);
+        EXPECT_EQ(o.err.count("The server refused the sign-in"), 1) << o.err.toStdString();
+        EXPECT_TRUE(o.err.contains(QString(c.reply).mid(4))) << o.err.toStdString();
+        EXPECT_TRUE(o.err.contains(c.cause)) << o.err.toStdString();
+        EXPECT_EQ(reportSection(o.out, "Not tried"), all) << o.out.join('\n').toStdString();
+        EXPECT_EQ(reportSection(o.out, "Failed"), QStringList{});
+        EXPECT_FALSE(o.out.join('\n').contains("Failed: ")) << o.out.join('\n').toStdString();
+
+        const Outcome history = run({"--history-of", "1", "--json"});
+        ASSERT_EQ(history.out.size(), 4) << history.err.toStdString();
+        for (const QString& line : history.out)
+            EXPECT_EQ(QJsonDocument::fromJson(line.toUtf8()).object()["outcome"].toString(),
+                      "not tried")
+                << line.toStdString();
+        QFile::remove(database);
+        QDir(dir.filePath("state")).removeRecursively();
+        peer.reset();
+    }
+}
+
+// tessaly-send keeps the password here for a server elsewhere that offers no encryption, until
+// the user's own settings file allows it (written by hand, as a person would). The server
+// listens on an address that is not a loopback address, inside a network namespace of the
+// test's own.
+TEST_F(TessalySend, APasswordGoesUnencryptedToAServerElsewhereOnlyWhenTheUserAllowsIt) {
+    QString why;
+    if (!testpeers::enterOwnNetworkNamespace(&why))
+        GTEST_SKIP() << "no network namespace: " << why.toStdString();
+    ASSERT_TRUE(testpeers::addOutsideAddress(&why)) << why.toStdString();
+    startPeer({"--accept-auth", "--bind", testpeers::kOutsideAddress});
+    setup.SMTP = QString(testpeers::kOutsideAddress);
+    setup.Type = "Simple Login";
+    setup.Username = "desk";
+    setup.Password = "pass word";
+    makeDatabase(kClients);
+
+    const Outcome refused = run({});
+    EXPECT_EQ(refused.exitCode, 2) << refused.err.toStdString();
+    EXPECT_TRUE(refused.err.contains("The password was not sent")) << refused.err.toStdString();
+    EXPECT_TRUE(refused.err.contains("AllowPasswordWithoutEncryption=true under [Mail]"))
+        << refused.err.toStdString();
+    EXPECT_EQ(peer->authAttempts(), 0);
+    EXPECT_EQ(peer->messageCount(), 0);
+
+    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME") + "/Tessaly";
+    ASSERT_TRUE(QDir().mkpath(config));
+    QFile settings(config + "/Tessaly.ini");
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write("[Mail]\nAllowPasswordWithoutEncryption=true\n");
+    settings.close();
+    const Outcome sent = run({"--resend"});
+    EXPECT_EQ(sent.exitCode, 0) << sent.err.toStdString();
+    EXPECT_EQ(peer->authAttempts(), 1);
+    EXPECT_EQ(peer->messageCount(), 4);
+}
+
 // A server's reply or a client's name with terminal escapes is printed with them visible.
 TEST_F(TessalySend, ControlCharactersFromTheServerAndTheDatabaseArePrintedVisibly) {
     startPeer({"--refuse", "cid@example.com", "--refuse-reply", "550 5.1.1 \x1b]0;owned\x07 gone"});
@@ -311,4 +430,214 @@ TEST_F(TessalySend, ControlCharactersFromTheServerAndTheDatabaseArePrintedVisibl
     EXPECT_TRUE(o.out.contains("cid@example.com (5.1.1 \\x1b]0;owned\\x07 gone)"))
         << o.out.join('\n').toStdString();
     EXPECT_TRUE(all.contains("eve\\x1b[2J@example.com")) << all.toStdString();
+}
+
+namespace {
+
+// A parsed part's structure as "type(child,child)".
+QString shape(const QJsonObject& node) {
+    QString text = node["content_type"].toString();
+    if (!node.contains("parts")) return text;
+    QStringList children;
+    for (const QJsonValue& child : node["parts"].toArray())
+        children.append(shape(child.toObject()));
+    return text + "(" + children.join(",") + ")";
+}
+
+QJsonObject child(const QJsonObject& node, int index) {
+    return node["parts"].toArray().at(index).toObject();
+}
+
+QString textOf(const QJsonObject& node) { return node["text"].toString().replace("\r\n", "\n"); }
+
+}  // namespace
+
+TEST_F(TessalySend, AFormattedBodyGoesAsTextAndHtmlWithItsPictureBeforeTheAttachment) {
+    startPeer();
+    makeDatabase({{"Dr. Ann Ash", "ann@example.com"}, {"Herr Bob Bow", "bob@example.com"}});
+    const QByteArray logo = QByteArray("\x89PNG\r\n\x1a\n") + QByteArray(30000, '\x42');
+    writeFile("logo.png", logo);
+    const QString markdown = writeFile(
+        "invitation.md",
+        "# Invitation\n\nDear [FIRSTNAME],\n\nplease see **our** "
+        "[programme](https://example.com/p?id=[ID]&n=[LASTNAME]).\n\n- Talks\n- Dinner\n\n"
+        "1. Come\n2. Stay\n\n![Our logo](logo.png)\n");
+    const QString pdf = writeFile("terms.pdf", "%PDF-1.4\n%%EOF\n");
+    const Outcome o = run({"--subject", "Invitation", "--html-file", markdown, "--attach", pdf});
+    ASSERT_EQ(o.exitCode, 0) << o.err.toStdString();
+
+    const auto messages = peer->messages();
+    ASSERT_EQ(messages.size(), 2);
+    const QJsonObject tree = messages[0].mime["tree"].toObject();
+    EXPECT_EQ(shape(tree),
+              "multipart/mixed(multipart/alternative(text/plain,multipart/related(text/html,"
+              "image/png)),application/pdf)");
+    EXPECT_TRUE(messages[0].mime["defects"].toArray().isEmpty());
+    EXPECT_EQ(messages[0].rcptTos, QStringList{"ann@example.com"});
+    const QJsonObject alternative = child(tree, 0);
+    EXPECT_EQ(textOf(child(alternative, 0)),
+              QString("Invitation\n\nDear Ann,\n\nplease see our programme "
+                      "<https://example.com/p?id=%1&n=Ash>.\n\n- Talks\n- Dinner\n\n1. Come\n"
+                      "2. Stay\n\nOur logo\n")
+                  .arg(ids[0]));
+    const QJsonObject related = child(alternative, 1);
+    const QString html = textOf(child(related, 0));
+    EXPECT_TRUE(html.contains("Dear Ann,")) << html.toStdString();
+    EXPECT_TRUE(
+        html.contains(QString("href=\"https://example.com/p?id=%1&amp;n=Ash\"").arg(ids[0])));
+    const QJsonObject picture = child(related, 1);
+    EXPECT_EQ(picture["disposition"].toString(), "inline");
+    EXPECT_TRUE(
+        html.contains("src=\"cid:" + picture["content_id"].toString().mid(1).chopped(1) + "\""))
+        << html.toStdString();
+    EXPECT_EQ(QByteArray::fromBase64(picture["payload_base64"].toString().toLatin1()), logo);
+    EXPECT_EQ(child(tree, 1)["filename"].toString(), "terms.pdf");
+    EXPECT_TRUE(
+        textOf(child(child(messages[1].mime["tree"].toObject(), 0), 0)).contains("Dear Bob,"));
+}
+
+TEST_F(TessalySend, PlaceholdersFillTheColumnsAUserAddedToTheTable) {
+    startPeer();
+    makeDatabaseWithColumns({"Company", "Job Title"},
+                            {{{"FullName", "Ann Ash"},
+                              {"Email", "ann@example.com"},
+                              {"Company", "Ash & Sons"},
+                              {"Job Title", "Buyer"}},
+                             {{"FullName", "Bob Bow"},
+                              {"Email", "bob@example.com"},
+                              {"Company", QString::fromUtf8("Bäckerei Bow")}}});
+    // A second reader sees the added columns as Access would.
+    ASSERT_TRUE(testsupport::oracleReady(testsupport::Oracle::MdbJson));
+    const QByteArray oracle = runTool("mdb-json", {database, "tblClients"});
+    EXPECT_TRUE(oracle.contains("\"Company\":\"Ash & Sons\"")) << oracle.toStdString();
+    EXPECT_TRUE(oracle.contains("\"Job Title\":\"Buyer\"")) << oracle.toStdString();
+
+    const QString body =
+        writeFile("body.txt", "Dear [FULLNAME] ([JOBTITLE], [COMPANY]) [company]\n");
+    const QString markdown = writeFile("body.md", "**[COMPANY]** [LASTNAME]\n");
+    for (const QStringList& form :
+         {QStringList{"--body-file", body}, QStringList{"--html-file", markdown}}) {
+        const Outcome o = run(QStringList{"--subject", "News for [COMPANY]", "--resend"} + form);
+        ASSERT_EQ(o.exitCode, 0) << o.err.toStdString();
+    }
+    const auto messages = peer->messages();
+    ASSERT_EQ(messages.size(), 4);
+    EXPECT_EQ(QString::fromUtf8(bulktest::partContent(messages[0].mime, 0)).replace("\r\n", "\n"),
+              "Dear Ann Ash (Buyer, Ash & Sons) [company]\n");
+    EXPECT_EQ(QString::fromUtf8(bulktest::partContent(messages[1].mime, 0)).replace("\r\n", "\n"),
+              QString::fromUtf8("Dear Bob Bow (, Bäckerei Bow) [company]\n"));
+    EXPECT_EQ(messages[0].mime["subject"].toString(), "News for Ash & Sons");
+    EXPECT_EQ(messages[3].mime["subject"].toString(), QString::fromUtf8("News for Bäckerei Bow"));
+    const QJsonObject formatted = messages[2].mime["tree"].toObject();
+    EXPECT_EQ(textOf(child(formatted, 0)), "Ash & Sons Ash\n");
+    EXPECT_TRUE(textOf(child(formatted, 1)).contains("<strong>Ash &amp; Sons</strong> Ash"));
+}
+
+TEST_F(TessalySend, AClientNameFullOfHtmlAndLineBreaksAddsNoHeaderAndNoPart) {
+    startPeer();
+    const QString name =
+        "<img src=x onerror=alert(1)>\r\nBcc: eve@example.net\r\nContent-Type: text/html\r\n\r\n"
+        "--=-\r\n=?utf-8?b?RXZl?=";
+    makeDatabase({{name, "ann@example.com"}});
+    const QString markdown = writeFile("body.md", "Dear **[FULLNAME]**,\n\nhello.\n");
+    const Outcome o = run({"--subject", "Hi", "--html-file", markdown});
+    ASSERT_EQ(o.exitCode, 0) << o.err.toStdString();
+    const auto messages = peer->messages();
+    ASSERT_EQ(messages.size(), 1);
+    const QJsonObject& mime = messages[0].mime;
+    EXPECT_EQ(messages[0].rcptTos, QStringList{"ann@example.com"});
+    EXPECT_FALSE(mime["has_bcc_header"].toBool());
+    EXPECT_TRUE(mime["defects"].toArray().isEmpty());
+    const QJsonObject tree = mime["tree"].toObject();
+    EXPECT_EQ(shape(tree), "multipart/alternative(text/plain,text/html)");
+    QString plainName = name;
+    plainName.replace("\r\n", "\n");
+    EXPECT_EQ(textOf(child(tree, 0)), "Dear " + plainName + ",\n\nhello.\n");
+    const QString html = textOf(child(tree, 1));
+    EXPECT_FALSE(html.contains("<img")) << html.toStdString();
+    EXPECT_TRUE(html.contains("<strong>&lt;img src=x onerror=alert(1)&gt;\nBcc: eve@example.net"));
+}
+
+// The plain-text mailing is written byte for byte as before the formatted one was added:
+// the same inputs as the reference message, which the program wrote before that change,
+// give the same text, once the Date, the Message-ID and the random boundary are set aside.
+TEST_F(TessalySend, APlainMailingIsWrittenAsBefore) {
+    setup.Port = "25";
+    makeDatabase({{QString::fromUtf8("Zoë Ålund"), "zoe@example.com"}});
+    const QString body = writeFile(
+        "body.txt", QByteArray("Dear [FULLNAME],\n\n.a line with a dot\n[fullname] [COMPANY]\n") +
+                        QByteArray(1200, 'x') + "\nEnde\n");
+    const QString attachment =
+        writeFile(QString::fromUtf8("Prüfbericht März.pdf"), "%PDF-1.4\n%%EOF\n");
+    const Outcome o = run({"--dry-run", "--subject", QString::fromUtf8("Grüße"), "--body-file",
+                           body, "--attach", attachment, "--from", "sender@example.com"});
+    ASSERT_EQ(o.exitCode, 0) << o.err.toStdString();
+    QString text = o.out.join('\n');
+    static const QRegularExpression date("^Date: [^\n]*$", QRegularExpression::MultilineOption);
+    static const QRegularExpression id("^Message-ID: <[^>]*>", QRegularExpression::MultilineOption);
+    static const QRegularExpression boundary("=-[A-Za-z0-9]{24}");
+    text.replace(date, "Date: DATE").replace(id, "Message-ID: ID").replace(boundary, "BOUNDARY");
+    text.replace(dir.path(), "DIR");
+    const QString reference =
+        QString::fromLatin1(TESSALY_SOURCE_DIR "/tests/sendrun/data/plain-message.txt");
+    if (qEnvironmentVariableIsSet("TESSALY_WRITE_REFERENCE")) {  // how the reference was made
+        QFile out(reference);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(text.toUtf8());
+    }
+    QFile expected(reference);
+    ASSERT_TRUE(expected.open(QIODevice::ReadOnly)) << reference.toStdString();
+    EXPECT_EQ(text, QString::fromUtf8(expected.readAll()));
+}
+
+// The send log tells mailings apart by their formatted body too: a second invitation with
+// the same subject is no repeat of the first, while the same one again is.
+TEST_F(TessalySend, TwoFormattedMailingsOfOneSubjectAreTwoMailings) {
+    startPeer();
+    makeDatabase({{"Ann Ash", "ann@example.com"}});
+    const QString first = writeFile("first.md", "Come on **Monday**.\n");
+    const QString second = writeFile("second.md", "Come on **Tuesday**.\n");
+    for (const QString& file : {first, second, second}) {
+        const Outcome o = run({"--subject", "Invitation", "--html-file", file});
+        ASSERT_EQ(o.exitCode, 0) << o.err.toStdString();
+    }
+    const auto messages = peer->messages();
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_TRUE(textOf(child(messages[1].mime["tree"].toObject(), 0)).contains("Tuesday"));
+}
+
+TEST_F(TessalySend, APictureThatCannotBeReadStopsTheRunBeforeAnythingIsSent) {
+    startPeer();
+    makeDatabase({{"Ann Ash", "ann@example.com"}});
+    const QString markdown = writeFile("body.md", "Hi ![logo](missing/logo.png)\n");
+    const Outcome o = run({"--subject", "Hi", "--html-file", markdown});
+    EXPECT_EQ(o.exitCode, 2);
+    EXPECT_EQ(o.err.trimmed(), "tessaly-send: The picture " + dir.filePath("missing/logo.png") +
+                                   " could not be read");
+    EXPECT_EQ(peer->messageCount(), 0);
+    EXPECT_TRUE(run({"--history"}).out.isEmpty()) << "no mailing was begun in the send log";
+}
+
+// Under a German locale the date and time in a formatted body use its separators, as in a
+// plain one.
+TEST_F(TessalySend, AFormattedBodyFillsTheDateAsThePlainOneDoes) {
+    startPeer();
+    makeDatabase({{"Ann Ash", "ann@example.com"}});
+    const QString markdown = writeFile("body.md", "Am [DATE] um [TIME]\n");
+    const QString body = writeFile("body.txt", "Am [DATE] um [TIME]\n");
+    qputenv("LANG", "de_DE.UTF-8");
+    const Outcome formatted = run({"--subject", "Termin", "--html-file", markdown});
+    const Outcome plain = run({"--subject", "Termin", "--body-file", body});
+    qunsetenv("LANG");
+    ASSERT_EQ(formatted.exitCode, 0) << formatted.err.toStdString();
+    ASSERT_EQ(plain.exitCode, 0) << plain.err.toStdString();
+    const auto messages = peer->messages();
+    ASSERT_EQ(messages.size(), 2);
+    static const QRegularExpression german(
+        "^Am \\d\\d\\.\\d\\d\\.\\d{4} um \\d\\d:\\d\\d:\\d\\d\n$");
+    EXPECT_TRUE(german.match(textOf(child(messages[0].mime["tree"].toObject(), 0))).hasMatch())
+        << textOf(child(messages[0].mime["tree"].toObject(), 0)).toStdString();
+    const QString plainText =
+        QString::fromUtf8(bulktest::partContent(messages[1].mime, 0)).replace("\r\n", "\n");
+    EXPECT_TRUE(german.match(plainText).hasMatch()) << plainText.toStdString();
 }

@@ -15,6 +15,10 @@ message is written to OUT/NNNN.eml (the bytes received) and OUT/NNNN.json (envel
   --delay-data S    wait S seconds before answering the end of each message's data
   --silent-after N  once N messages have been accepted, never answer the end of the next
                     message's data (the connection is held open)
+  --refuse-auth R   offer AUTH LOGIN and PLAIN (also without TLS) and answer every attempt
+                    with the reply R; each attempt is appended to OUT/auth.jsonl
+  --accept-auth     the same, but every attempt succeeds
+  --bind ADDRESS    listen there instead of 127.0.0.1 (an address of a namespace the test made)
 """
 import argparse
 import asyncio
@@ -22,7 +26,7 @@ import json
 import os
 import sys
 
-from aiosmtpd.smtp import SMTP
+from aiosmtpd.smtp import SMTP, AuthResult
 
 
 class Handler:
@@ -31,6 +35,13 @@ class Handler:
         self.count = 0
         self.dropped = False
         self.server = None
+
+    def authenticate(self, server, session, envelope, mechanism, auth_data):
+        with open(os.path.join(self.args.out, "auth.jsonl"), "a") as f:
+            f.write(json.dumps({"client_port": session.peer[1], "mechanism": mechanism}) + "\n")
+        if self.args.accept_auth:
+            return AuthResult(success=True)
+        return AuthResult(success=False, handled=False, message=self.args.refuse_auth)
 
     async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
         if address in self.args.refuse:
@@ -79,13 +90,19 @@ def main():
     p.add_argument("--refuse-times", nargs=3, action="append", default=[])
     p.add_argument("--delay-data", type=float, default=0)
     p.add_argument("--silent-after", type=int)
+    p.add_argument("--refuse-auth")
+    p.add_argument("--accept-auth", action="store_true")
+    p.add_argument("--bind", default="127.0.0.1")
     args = p.parse_args()
     os.makedirs(args.out, exist_ok=True)
     handler = Handler(args)
     loop = asyncio.new_event_loop()
     asyncio.set_event_loop(loop)
+    smtp_kwargs = dict(hostname="bulk.peer", loop=loop)
+    if args.refuse_auth or args.accept_auth:
+        smtp_kwargs.update(authenticator=handler.authenticate, auth_require_tls=False)
     server = loop.run_until_complete(
-        loop.create_server(lambda: SMTP(handler, hostname="bulk.peer", loop=loop), "127.0.0.1", 0))
+        loop.create_server(lambda: SMTP(handler, **smtp_kwargs), args.bind, 0))
     handler.server = server
     print("READY", server.sockets[0].getsockname()[1], flush=True)
     loop.run_forever()

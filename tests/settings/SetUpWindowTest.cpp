@@ -3,12 +3,14 @@
 #include "SettingsWindowFixture.h"
 #include "TabStops.h"
 
+#include "mail/PasswordProtection.h"
 #include "platform/dbui/DbCheckBox.h"
 #include "platform/dbui/DbComboBox.h"
 #include "platform/dbui/DbEdit.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QToolBar>
 #include <QToolButton>
@@ -64,6 +66,45 @@ TEST_F(SettingsWindowTest, ControlsStandWhereTheyBelongInTabOrder) {
                                    w.txtAcct, w.txtPwd, w.txtEmaiLAddy, w.Button1};
     for (int i = 0; i + 1 < order.size(); ++i)
         EXPECT_EQ(nextTabStop(order[i]), order[i + 1]) << order[i]->objectName().toStdString();
+}
+
+// The consent to an unencrypted password is the person's, not the record's: shown for Simple
+// Login only, off at first, kept in the user's settings as soon as it is clicked (the record
+// stays unchanged), and shown so by the next window.
+TEST_F(SettingsWindowTest, PasswordConsentIsShownForSimpleLoginAndKeptForThePerson) {
+    file.addSetupRow({"smtp.stored", "25", "Simple Login", "user", "pw", "me@stored.example", 0});
+    TfrmSetUp& w = openWindow();
+    QCheckBox* consent = w.cbAllowPlainPassword;
+    ASSERT_TRUE(consent->isVisible());
+    EXPECT_EQ(consent->text(), "Allow the password without encryption");
+    EXPECT_FALSE(consent->isChecked());
+    EXPECT_TRUE(w.rect().contains(consent->geometry()));
+    for (QWidget* other : w.findChildren<QWidget*>()) {
+        if (other == consent || other->parentWidget() != &w || !other->isVisible()) continue;
+        EXPECT_FALSE(other->geometry().intersects(consent->geometry()))
+            << other->objectName().toStdString();
+    }
+    EXPECT_LE(consent->sizeHint().width(), consent->width()) << "the caption is cut off";
+    EXPECT_EQ(nextTabStop(w.txtEmaiLAddy), consent);
+    EXPECT_EQ(nextTabStop(consent), w.Button1);
+
+    QTest::mouseClick(consent, Qt::LeftButton, {}, QPoint(6, consent->height() / 2));
+    EXPECT_TRUE(consent->isChecked());
+    EXPECT_TRUE(mail::passwordWithoutEncryptionAllowed());
+    EXPECT_EQ(w.qrSetup.state(), db::QueryState::Browsing);
+
+    w.txtType->lineEdit()->selectAll();
+    QTest::keyClicks(w.txtType->lineEdit(), "None");
+    EXPECT_FALSE(consent->isVisible());
+    ui::MessageBoxes::queueAnswer(ui::Answer::No);
+    w.ToolButton4->trigger();
+    ASSERT_FALSE(w.isVisible());
+
+    TfrmSetUp& again = openWindow();
+    ASSERT_TRUE(again.cbAllowPlainPassword->isVisible());
+    EXPECT_TRUE(again.cbAllowPlainPassword->isChecked());
+    QTest::keyClick(again.cbAllowPlainPassword, Qt::Key_Space);
+    EXPECT_FALSE(mail::passwordWithoutEncryptionAllowed());
 }
 
 TEST_F(SettingsWindowTest, ToolBarShowsTheMainWindowsPicturesOnly) {

@@ -1,6 +1,7 @@
 // The test message of the settings window, sent to real SMTP peers on loopback.
 #include "SettingsWindowFixture.h"
 
+#include "NetworkNamespace.h"
 #include "PeerProcess.h"
 #include "TestPki.h"
 #include "WaitUntil.h"
@@ -16,6 +17,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -52,8 +54,10 @@ struct Received {
 class RecordingPeer {
 public:
     explicit RecordingPeer(bool implicitTls = false, const QString& user = "mailuser",
-                           const QString& password = "mail pass") {
-        QStringList arguments{"--out", dir_.path(), "--user", user, "--password", password};
+                           const QString& password = "mail pass",
+                           const QString& address = "127.0.0.1") {
+        QStringList arguments{"--out",      dir_.path(), "--user", user,
+                              "--password", password,    "--bind", address};
         if (implicitTls) {
             const testpeers::TestPki& pki = testpeers::TestPki::get();
             arguments << "--implicit-tls" << pki.serverCertificate << pki.serverKey;
@@ -220,6 +224,28 @@ TEST_F(TestMessage, ReachesThePeerWithTheSendersAndRecipientsAddresses) {
     ASSERT_EQ(parts.size(), 1);
     EXPECT_EQ(parts[0].toObject()["content_type"].toString(), "text/plain");
     EXPECT_EQ(parts[0].toObject()["payload_base64"].toString(), "");
+}
+
+// A sender written with a name sends from its bare address; the header keeps the test
+// message's own name. A text that is not one mailbox is refused with the reason.
+TEST_F(TestMessage, ASenderWithANameSendsFromItsAddressUnderTheTestName) {
+    RecordingPeer peer;
+    TfrmSetUp& w =
+        windowWith({.port = peer.port(), .sender = "Office Mailer <office@example.com>"});
+    runTest(w, PromptAnswer::Action::Save);
+    EXPECT_EQ(shownBoxes(), QList<Box>{information(kSent)});
+    const Received r = peer.only();
+    EXPECT_EQ(r.envelope["mail_from"].toString(), "office@example.com");
+    EXPECT_EQ(r.summary["from_address"].toString(), "office@example.com");
+    EXPECT_EQ(r.summary["from_name"].toString(), "Orvessa Emailing Test Email");
+
+    ui::MessageBoxes::clearShown();
+    replace(w.txtEmaiLAddy, "a@example.com, b@example.com");
+    runTest(w, PromptAnswer::Action::Save);
+    ASSERT_EQ(shownBoxes().size(), 1);
+    EXPECT_TRUE(shownBoxes()[0].text.startsWith(kSendingFailed + "The message was not sent"))
+        << shownBoxes()[0].text.toStdString();
+    EXPECT_EQ(peer.messageFiles().size(), 1);
 }
 
 TEST_F(TestMessage, UsesUnsavedChangesAndLeavesThemUnsavedAndTheCacheAlone) {
@@ -505,6 +531,41 @@ TEST_F(TestMessage, TheHourglassStaysUpOverAFailureWarningButNotOverTheSuccessMe
         EXPECT_FALSE(boxes.seen[0].second) << "normal cursor over the success message";
     }
     ui::MessageBoxes::setScripted(true);
+}
+
+// A server elsewhere (an address that is not a loopback address, inside a network namespace
+// of the test's own) that offers no encryption: the password stays here until the person
+// ticks the consent, and the warning says what to do.
+TEST_F(TestMessage, APasswordGoesUnencryptedToAServerElsewhereOnlyWithConsent) {
+    QString why;
+    if (!testpeers::enterOwnNetworkNamespace(&why))
+        GTEST_SKIP() << "no network namespace: " << why.toStdString();
+    ASSERT_TRUE(testpeers::addOutsideAddress(&why)) << why.toStdString();
+    const QString outside = QString::fromLatin1(testpeers::kOutsideAddress);
+    RecordingPeer peer(false, "mailuser", "mail pass", outside);
+    TfrmSetUp& w = windowWith({.server = outside,
+                               .port = peer.port(),
+                               .type = "Simple Login",
+                               .user = "mailuser",
+                               .password = "mail pass"});
+    runTest(w, PromptAnswer::Action::Save);
+    QList<Box> boxes = shownBoxes();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].kind, ui::BoxKind::Warning);
+    EXPECT_TRUE(boxes[0].text.startsWith(kCouldNotSend + "The password was not sent"))
+        << boxes[0].text.toStdString();
+    EXPECT_TRUE(boxes[0].text.contains("tick \"Allow the password without encryption\""));
+    EXPECT_TRUE(peer.messageFiles().isEmpty());
+
+    QTest::mouseClick(w.cbAllowPlainPassword, Qt::LeftButton, {},
+                      QPoint(6, w.cbAllowPlainPassword->height() / 2));
+    ui::MessageBoxes::clearShown();
+    runTest(w, PromptAnswer::Action::Save);
+    EXPECT_EQ(shownBoxes(), QList<Box>{information(kSent)});
+    const Received r = peer.only();
+    EXPECT_TRUE(r.envelope["authenticated"].toBool());
+    EXPECT_FALSE(r.envelope["tls"].toBool());
+    EXPECT_EQ(r.logins.size(), 1);
 }
 
 TEST_F(TestMessage, RefusedLoginNeverShowsThePassword) {

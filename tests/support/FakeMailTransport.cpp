@@ -1,5 +1,7 @@
 #include "FakeMailTransport.h"
 
+#include "platform/net/SmtpError.h"
+
 #include <stdexcept>
 
 namespace testsupport {
@@ -23,6 +25,9 @@ void FakeMailTransport::SetUpSmtpSession(const QString& host, const QString& aut
 void FakeMailTransport::Connect() {
     calls.append(QStringLiteral("Connect"));
     const QString failure = connectFailures.isEmpty() ? QString() : connectFailures.takeFirst();
+    if (!failure.isEmpty() && connectFailureErrno != 0)
+        throw net::SmtpError::fromSystem(net::SmtpError::Kind::Network, connectFailureErrno,
+                                         failure.toStdString());
     if (!failure.isEmpty()) fail(failure);
     connected_ = true;
     if (onStatus) onStatus(QStringLiteral("Connected."));
@@ -48,6 +53,8 @@ void FakeMailTransport::SetSender(const QString&, const QString&) {}
 void FakeMailTransport::RemoveParts() {}
 void FakeMailTransport::AddAttachment(const QString&) {}
 void FakeMailTransport::AddTextPart(const QString&, const QString&) {}
+void FakeMailTransport::AddFormattedPart(const QString&, const QString&,
+                                         const std::vector<net::InlinePicture>&) {}
 
 void FakeMailTransport::SetRecipients(const QString& addresses) {
     calls.append(QStringLiteral("SetRecipients ") + addresses);

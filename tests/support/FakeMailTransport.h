@@ -16,6 +16,9 @@ public:
     // What to fail, and with which message (the failure's what()).
     QString setUpFailure;         // SetUpSmtpSession throws it when not empty
     QStringList connectFailures;  // each Connect takes the next one and throws it; "" succeeds
+    // The system's error number the Connect failures carry, as the network layer's do
+    // (ETIMEDOUT: the attempt timed out); 0: plain errors without a kind.
+    int connectFailureErrno = 0;
     QSet<QString> refusedRecipients;
     QString refusalText = QStringLiteral("550 mailbox unavailable");
     // How many times the line drops: while connected, that many calls of Connected() find
@@ -41,6 +44,8 @@ public:
     void RemoveParts() override;
     void AddAttachment(const QString& path) override;
     void AddTextPart(const QString& contentType, const QString& body) override;
+    void AddFormattedPart(const QString& plainText, const QString& html,
+                          const std::vector<net::InlinePicture>& pictures) override;
     void SetRecipients(const QString& addresses) override;
     // Not written into `calls`: the IDs differ from run to run.
     void SetMessageId(const QString&) override {}

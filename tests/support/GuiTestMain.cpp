@@ -18,12 +18,14 @@ ui::Answer failUnansweredQuestion(const ui::ShownBox& box) {
 }  // namespace testsupport
 
 // Widget tests drive real widgets without a display: the offscreen platform is forced
-// before the application object exists. The application object is the program's own, so
-// that errors escaping a handler are shown as the program shows them; boxes and file
-// dialogs are scripted, so that no test ever waits for a human, and a question no answer
-// was queued for fails the test.
+// before the application object exists, unless a wrapper started a virtual display for the
+// test and asked for it (QT_QPA_PLATFORM=xcb with DISPLAY set). The application object is the
+// program's own, so that errors escaping a handler are shown as the program shows them; boxes and
+// file dialogs are scripted, so that no test ever waits for a human, and a question no answer was
+// queued for fails the test.
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qgetenv("QT_QPA_PLATFORM") != "xcb" || qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     testsupport::usePrivateUserFolders();
     ui::Application app(argc, argv);
     ui::MessageBoxes::setScripted(true);

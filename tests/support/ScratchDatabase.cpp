@@ -6,6 +6,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionText.h"
 #include "platform/db/Query.h"
+#include "platform/jet/CreateDatabase.h"
 #include "platform/jet/Database.h"
 
 #include <QFile>
@@ -21,11 +22,11 @@ QJsonValue textOrNull(const QString& text) {
     return text.isNull() ? QJsonValue(QJsonValue::Null) : QJsonValue(text);
 }
 
-QByteArray clientJson(const Client& client) {
+QJsonObject clientRow(const Client& client) {
     QJsonObject row;
     row["FullName"] = textOrNull(client.fullName);
     row["Email"] = textOrNull(client.email);
-    return QJsonDocument(row).toJson(QJsonDocument::Compact);
+    return row;
 }
 
 QVariant jsonValue(const QJsonObject& row, const char* column) {
@@ -76,23 +77,41 @@ ScratchDatabase ScratchDatabase::at(const QString& path, const QList<Client>& cl
     return ScratchDatabase(nullptr, path, clients);
 }
 
+ScratchDatabase ScratchDatabase::withClientColumns(const QString& path,
+                                                   const QStringList& columns) {
+    return ScratchDatabase(nullptr, path, {}, columns);
+}
+
 ScratchDatabase::ScratchDatabase(std::unique_ptr<QTemporaryDir> dir, const QString& path,
-                                 const QList<Client>& clients)
+                                 const QList<Client>& clients, const QStringList& moreClientColumns)
     : dir_(std::move(dir)), path_(path) {
     if (dir_) {
         if (!dir_->isValid()) throw std::runtime_error("no temporary folder");
         path_ = dir_->filePath("clients.mdb");
     }
-    runTessalyDb({"create", path_});
+    if (moreClientColumns.isEmpty()) {
+        runTessalyDb({"create", path_});
+    } else {
+        std::vector<std::string> columns;
+        for (const QString& column : moreClientColumns) columns.push_back(column.toStdString());
+        jet::createDatabase(QFile::encodeName(path_).toStdString(), columns);
+    }
     ids_ = addClients(clients);
 }
 
 QString ScratchDatabase::connectionText() const { return db::connectionTextFor(path_); }
 
 QList<int> ScratchDatabase::addClients(const QList<Client>& clients) const {
-    if (clients.isEmpty()) return {};
+    QList<QJsonObject> rows;
+    for (const Client& client : clients) rows.append(clientRow(client));
+    return addClientRows(rows);
+}
+
+QList<int> ScratchDatabase::addClientRows(const QList<QJsonObject>& rows) const {
+    if (rows.isEmpty()) return {};
     QByteArray lines;
-    for (const Client& client : clients) lines += clientJson(client) + '\n';
+    for (const QJsonObject& row : rows)
+        lines += QJsonDocument(row).toJson(QJsonDocument::Compact) + '\n';
     QList<int> ids;
     for (const QByteArray& line : runTessalyDb({"insert", path_, "tblClients"}, lines).split('\n'))
         if (!line.trimmed().isEmpty()) ids.append(line.trimmed().toInt());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -48,6 +49,10 @@ public:
     explicit ScratchDatabase(const QList<Client>& clients = {});
     // At `path`, in a folder the caller keeps; the file outlives the object.
     static ScratchDatabase at(const QString& path, const QList<Client>& clients = {});
+    // At `path` as well, with more Text columns in tblClients after Email, as a user adds
+    // them in Access; made by the engine itself (tessaly-db makes the program's two tables
+    // as they are).
+    static ScratchDatabase withClientColumns(const QString& path, const QStringList& columns);
 
     QString path() const { return path_; }
     // The text a db::Connection opens it with.
@@ -57,6 +62,8 @@ public:
 
     // Adds clients in the given order; returns the IDs the engine gave them.
     QList<int> addClients(const QList<Client>& clients) const;
+    // The same for clients given as their columns' values, added columns among them.
+    QList<int> addClientRows(const QList<QJsonObject>& rows) const;
     // Adds `count` generated clients (tessaly-db populate).
     void populate(int count) const;
     // Gives every client named `fullName` the name `newName`.
@@ -78,7 +85,7 @@ public:
 
 private:
     ScratchDatabase(std::unique_ptr<QTemporaryDir> dir, const QString& path,
-                    const QList<Client>& clients);
+                    const QList<Client>& clients, const QStringList& moreClientColumns = {});
 
     std::unique_ptr<QTemporaryDir> dir_;  // null when the caller keeps the folder
     QString path_;

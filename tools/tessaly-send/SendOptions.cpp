@@ -4,9 +4,10 @@ namespace {
 
 // The options that take a value, each handled in ParseSendOptions.
 const QStringList kValueOptions = {
-    QStringLiteral("--db"),      QStringLiteral("--server"),    QStringLiteral("--from"),
-    QStringLiteral("--subject"), QStringLiteral("--body-file"), QStringLiteral("--attach"),
-    QStringLiteral("--rate"),    QStringLiteral("--ids"),       QStringLiteral("--history-of")};
+    QStringLiteral("--db"),         QStringLiteral("--server"),    QStringLiteral("--from"),
+    QStringLiteral("--subject"),    QStringLiteral("--body-file"), QStringLiteral("--html-file"),
+    QStringLiteral("--attach"),     QStringLiteral("--rate"),      QStringLiteral("--ids"),
+    QStringLiteral("--history-of"), QStringLiteral("--timeout"),   QStringLiteral("--token-store")};
 
 // The switches that take no value, each with the option it turns on.
 const struct {
@@ -14,6 +15,7 @@ const struct {
     bool SendOptions::*flag;
 } kSwitches[] = {{"--dry-run", &SendOptions::dryRun},
                  {"--sign-in", &SendOptions::signIn},
+                 {"--sign-out", &SendOptions::signOut},
                  {"--json", &SendOptions::json},
                  {"--resend-unknown", &SendOptions::resendUnknown},
                  {"--per-client", &SendOptions::perClient},
@@ -41,21 +43,31 @@ std::optional<QVector<qint32>> parseIds(const QString& text) {
 QString SendUsage() {
     return QStringLiteral(
         "usage: tessaly-send [--db FILE] [--server HOST] [--from ADDR] [--subject TEXT]\n"
-        "                    [--body-file FILE] [--attach FILE]... [--ids 3,7,12] [--rate N]\n"
+        "                    [--body-file FILE | --html-file FILE] [--attach FILE]...\n"
+        "                    [--ids 3,7,12] [--rate N] [--timeout S]\n"
         "                    [--dry-run] [--skip-sent | --resend] [--resend-unknown]\n"
         "                    [--per-client] [--new-log]\n"
         "       tessaly-send --history [N] [--json]\n"
         "       tessaly-send --history-of ID [--json]\n"
         "       tessaly-send -h | --help | --version\n"
-        "       tessaly-send [--db FILE] --sign-in\n"
+        "       tessaly-send [--db FILE] [--token-store keyring|file] --sign-in | --sign-out\n"
         "Sends one message to each chosen client of the database, with [FULLNAME], [DATE]\n"
-        "and [TIME] filled in the body. Status lines go to stdout, oldest first (a client the\n"
+        "and [TIME] filled in the subject and the body, as are [FIRSTNAME] and [LASTNAME]\n"
+        "(the full name's first and last word, titles such as Dr., Mrs. or Herr left out)\n"
+        "and [COLUMN] for any other column of tblClients ([COMPANY] for a column Company,\n"
+        "blanks left out). --html-file FILE sends a formatted body written in Markdown: an\n"
+        "HTML part with the pictures the file shows (local files, looked for beside it), and\n"
+        "a plain-text part made from it; HTML in the file is shown as text. --from takes an\n"
+        "address or a name and an address (\"Office Mailer <office@example.com>\"). Status\n"
+        "lines go to stdout, oldest first (a client the\n"
         "server refused as \"Failed: ADDRESS: REASON\", one cut off before the end of its\n"
         "message as \"Not sent: ...\", one whose end went out unanswered as \"May have arrived:\n"
         "...\"), then one line \"address (reason)\" per client that did not surely get it.\n"
-        "--rate N sends at most N messages a minute. A refusal for the moment (4xx) is tried\n"
-        "again after 30, 60 and 120 s. Ctrl-C or SIGTERM stops after the message in flight and\n"
-        "prints who was sent, failed, unknown and not tried.\n"
+        "--rate N sends at most N messages a minute. --timeout S gives up on a connection\n"
+        "attempt, a reply or a stalled write after S seconds (default 30 to connect, 60 else).\n"
+        "A refusal for the moment (4xx) is tried again after 30, 60 and 120 s. Ctrl-C or\n"
+        "SIGTERM stops after the message in flight and prints who was sent, failed, unknown\n"
+        "and not tried.\n"
         "Every run is written to the send log ($XDG_STATE_HOME/tessaly/send-log.sqlite, private\n"
         "to you), every chosen client as \"not tried\" before the first message. By default\n"
         "(--skip-sent) clients who already received the same mailing (same body, attachments,\n"
@@ -69,11 +81,15 @@ QString SendUsage() {
         "--history [N] lists the last N mailings (all without N), --history-of ID one mailing's\n"
         "clients.\n"
         "Exit status: 0 all sent, 1 some failed, 2 the run could not start or ended on an\n"
-        "error, 3 stopped (Ctrl-C, SIGTERM, or the server's sending quota).\n"
+        "error (a refused sign-in among them), 3 stopped (Ctrl-C, SIGTERM, or the server's\n"
+        "sending quota).\n"
         "With an OAuth 2.0 type in the settings, --sign-in signs the settings' account in "
         "(Microsoft\n"
         "365: with a code entered on any device; Google: in a browser on this machine) and keeps\n"
-        "the grant in the desktop keyring.\n");
+        "the grant in the desktop keyring; --sign-out removes it. Without a desktop session\n"
+        "(a scheduled job), --token-store file keeps it in a file only you may read instead\n"
+        "($XDG_STATE_HOME/tessaly/sign-in-tokens.json); give it to every run, or set\n"
+        "TokenStore=file under [OAuth] in ~/.config/Tessaly/Tessaly.ini.\n");
 }
 
 std::optional<SendOptions> ParseSendOptions(const QStringList& arguments, QString* error,
@@ -131,6 +147,8 @@ std::optional<SendOptions> ParseSendOptions(const QStringList& arguments, QStrin
             options.subject = value;
         } else if (name == QLatin1String("--body-file")) {
             options.bodyFile = value;
+        } else if (name == QLatin1String("--html-file")) {
+            options.htmlFile = value;
         } else if (name == QLatin1String("--attach")) {
             options.attachments.append(value);
         } else if (name == QLatin1String("--rate")) {
@@ -141,6 +159,19 @@ std::optional<SendOptions> ParseSendOptions(const QStringList& arguments, QStrin
                     QStringLiteral("--rate takes a whole number of messages a minute: ") + value;
                 return std::nullopt;
             }
+        } else if (name == QLatin1String("--timeout")) {
+            bool ok = false;
+            options.timeoutSeconds = value.toInt(&ok);
+            if (!ok || options.timeoutSeconds < 1 || options.timeoutSeconds > 86400) {
+                *error = QStringLiteral("--timeout takes a whole number of seconds: ") + value;
+                return std::nullopt;
+            }
+        } else if (name == QLatin1String("--token-store")) {
+            if (value != QLatin1String("keyring") && value != QLatin1String("file")) {
+                *error = QStringLiteral("--token-store takes keyring or file: ") + value;
+                return std::nullopt;
+            }
+            options.tokenStore = value;
         } else if (name == QLatin1String("--history-of")) {
             bool ok = false;
             options.historyOf = value.toLongLong(&ok);
@@ -155,6 +186,12 @@ std::optional<SendOptions> ParseSendOptions(const QStringList& arguments, QStrin
                 return std::nullopt;
             }
         }
+    }
+    if (!options.bodyFile.isEmpty() && !options.htmlFile.isEmpty()) {
+        *error = QStringLiteral(
+            "give --body-file or --html-file, not both: the plain text of a "
+            "formatted body is made from its file");
+        return std::nullopt;
     }
     return options;
 }

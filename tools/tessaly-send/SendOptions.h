@@ -13,11 +13,19 @@ struct SendOptions {
     std::optional<QString> from;
     QString subject;
     QString bodyFile;
+    // A formatted body: a Markdown file, sent as HTML with a plain-text alternative.
+    QString htmlFile;
     QStringList attachments;
     std::optional<QVector<qint32>> ids;  // none: every client
     bool dryRun = false;
     int ratePerMinute = 0;  // 0: as fast as the server takes them
-    bool signIn = false;    // sign the settings record's account in instead of sending
+    // The time limit for connecting, for each reply and for a write that makes no progress;
+    // 0: the client's own (30 s to connect, 60 s for the rest).
+    int timeoutSeconds = 0;
+    bool signIn = false;   // sign the settings record's account in instead of sending
+    bool signOut = false;  // remove the stored sign-in of the settings record's account
+    // Where sign-ins are kept, "keyring" or "file"; empty: as the user's settings say.
+    QString tokenStore;
     // Clients who already received this mailing (or may have) are left out and listed.
     bool skipSent = true;
     // With skipSent: clients whose message may have arrived are sent to again.

@@ -7,6 +7,7 @@
 
 #include "common/uGeneralCalcs.h"
 #include "mail/BackgroundTransport.h"
+#include "mail/FormattedBody.h"
 #include "mail/MailSettings.h"
 #include "mail/Mailing.h"
 #include "mail/MessageAssembly.h"
@@ -24,6 +25,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <csignal>
 #include <cstdio>
@@ -67,6 +69,19 @@ QString readBody(const QString& path) {
     return QString::fromUtf8(file.readAll());
 }
 
+// The formatted body and the folder its pictures are looked for in. It is rendered once
+// here too, so that a picture that cannot be read stops the run before the send log is
+// opened, as an attachment that cannot be read does.
+void readFormattedBody(const QString& path, SendRunFields& fields) {
+    fields.markdown = readBody(path);
+    fields.markdownFolder = QFileInfo(path).absolutePath();
+    try {
+        FormattedBody::Render(fields.markdown, fields.markdownFolder);
+    } catch (const FormattedBodyError& e) {
+        throw CannotStart(e.what());
+    }
+}
+
 void checkAttachments(const QStringList& paths) {
     for (const QString& path : paths) {
         QFile file(path);
@@ -103,9 +118,13 @@ int dryRun(SendRunContext& run) {
     if (run.clients->eof()) throw CannotStart("no client is chosen");
     auto& transport = static_cast<SmtpMailTransport&>(*run.mail);
     PrepareRunMessage(transport, run.fields);
-    const QString email = run.clients->asString(QStringLiteral("Email"));
-    if (!AssembleClientMessage(transport, run.fields,
-                               run.clients->asString(QStringLiteral("FullName")), email, run.clock,
+    const RunFilling filling = PrepareFilling(run.fields, run.clients->connection());
+    const qint32 id = qint32(run.clients->asInteger(QStringLiteral("ID")));
+    const MessageClient client{run.clients->asString(QStringLiteral("FullName")),
+                               run.clients->asString(QStringLiteral("Email")),
+                               filling.columns.valuesOf(id)};
+    if (!AssembleClientMessage(transport, run.fields, client,
+                               filling.formatted ? &*filling.formatted : nullptr, run.clock,
                                run.separators))
         throw CannotStart(kLineBreakInAddress);
     transport.message().validate();
@@ -119,26 +138,53 @@ void printLine(const QString& line) {
     std::fflush(stdout);
 }
 
-// Signs the settings' account in from a terminal and keeps the grant in the keyring.
-int signIn(const std::optional<mail::OAuthProvider>& provider, const QString& account) {
+// The settings' OAuth provider, for an option that needs one.
+mail::OAuthProvider signInProvider(const char* option) {
+    const std::optional<mail::OAuthProvider> provider = mail::oauthProviderOf(MailSettings.Type);
     if (!provider)
-        throw CannotStart("--sign-in needs an OAuth 2.0 type in the settings; the Type is \"" +
+        throw CannotStart(std::string(option) +
+                          " needs an OAuth 2.0 type in the settings; the Type is \"" +
                           MailSettings.Type.toStdString() + "\"");
-    if (account.isEmpty())
-        throw CannotStart("--sign-in needs the account under Username in the settings");
-    if (*provider == mail::OAuthProvider::Microsoft) {
-        mail::signInWithDeviceCode(*provider, account, [](const oauth::DeviceCodePrompt& prompt) {
+    if (MailSettings.Username.isEmpty())
+        throw CannotStart(std::string(option) +
+                          " needs the account under Username in the settings");
+    return *provider;
+}
+
+// Signs the settings' account in from a terminal and keeps the grant in the token store.
+int signIn() {
+    const mail::OAuthProvider provider = signInProvider("--sign-in");
+    const QString& account = MailSettings.Username;
+    if (provider == mail::OAuthProvider::Microsoft) {
+        mail::signInWithDeviceCode(provider, account, [](const oauth::DeviceCodePrompt& prompt) {
             printLine(QStringLiteral("Open %1 on any device and enter the code %2.")
                           .arg(prompt.verificationUri.toString(), prompt.userCode));
         });
     } else {
-        mail::signInWithBrowser(*provider, account, [](const QUrl& url) {
+        mail::signInWithBrowser(provider, account, [](const QUrl& url) {
             printLine(QStringLiteral("Open this address in a browser on this machine:\n") +
                       url.toString(QUrl::FullyEncoded));
             return true;
         });
     }
-    printLine(account + QStringLiteral(" is signed in."));
+    printLine(QStringLiteral("%1 is signed in; the sign-in is kept in %2.")
+                  .arg(account, mail::tokenStorePlace()));
+    // A file chosen for this run only is found by later runs only when they choose it too.
+    if (mail::tokenStore() == mail::TokenStore::File && !mail::tokenFileIsTheSetting())
+        printLine(QStringLiteral("Give --token-store file to every later run as well, or set "
+                                 "TokenStore=file under [OAuth] in %1.")
+                      .arg(mail::oauthSettingsFile()));
+    return kAllSent;
+}
+
+int signOut() {
+    const QString& account = MailSettings.Username;
+    if (mail::signOut(signInProvider("--sign-out"), account))
+        printLine(QStringLiteral("The sign-in of %1 is removed from %2.")
+                      .arg(account, mail::tokenStorePlace()));
+    else
+        printLine(QStringLiteral("No sign-in of %1 was stored in %2.")
+                      .arg(account, mail::tokenStorePlace()));
     return kAllSent;
 }
 
@@ -158,18 +204,27 @@ int run(const SendOptions& options) {
     if (MailSettings.Loaded == 0)
         throw CannotStart(
             "Run the setup utility to set your email settings before trying to email your clients");
+    if (!options.tokenStore.isEmpty())
+        mail::useTokenStore(options.tokenStore == QLatin1String("file")
+                                ? mail::TokenStore::File
+                                : mail::TokenStore::Keyring);
+    if (options.signIn) return signIn();
+    if (options.signOut) return signOut();
     const std::optional<mail::OAuthProvider> provider = mail::oauthProviderOf(MailSettings.Type);
-    if (options.signIn) return signIn(provider, MailSettings.Username);
     if (provider && !options.dryRun && !mail::hasStoredSignIn(*provider, MailSettings.Username))
         throw CannotStart(
-            "no sign-in is stored for " + MailSettings.Username.toStdString() +
-            ": sign in from the Setup window (\"Sign in…\") or run tessaly-send --sign-in");
+            "no sign-in is stored for " + MailSettings.Username.toStdString() + " in " +
+            mail::tokenStorePlace().toStdString() +
+            ": sign in from the Setup window (\"Sign in…\") or run tessaly-send" +
+            (mail::tokenStore() == mail::TokenStore::File ? " --token-store file" : "") +
+            " --sign-in");
 
     Mailing mailing;
     SendRunContext& context = mailing.run;
     context.fields = {options.server.value_or(MailSettings.SMTP),
                       options.from.value_or(MailSettings.FromEmail), options.subject,
                       readBody(options.bodyFile), options.attachments};
+    if (!options.htmlFile.isEmpty()) readFormattedBody(options.htmlFile, context.fields);
     checkAttachments(context.fields.attachments);
     context.settings = {MailSettings.Type, MailSettings.Port, MailSettings.Username,
                         MailSettings.Password, MailSettings.SSL};
@@ -193,6 +248,10 @@ int run(const SendOptions& options) {
         frontEnd.AddStatusLine(QStringLiteral("Status: ") + text);
     };
     transport.onStatus = showStatus;
+    if (options.timeoutSeconds > 0) {
+        transport.session().client().setConnectTimeoutMs(options.timeoutSeconds * 1000);
+        transport.session().client().setReplyTimeoutMs(options.timeoutSeconds * 1000);
+    }
     SendRunControl control;
     control.pacePerMinute = options.ratePerMinute;
     stopOnSignals(control);

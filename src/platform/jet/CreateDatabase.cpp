@@ -200,7 +200,7 @@ NewTable relationshipsTable(MapRows& maps) {
 
 // A user table: ID AutoNumber primary key, then the given Text(255) columns in order,
 // then the given Long Integer columns.
-NewTable userTable(MapRows& maps, std::uint32_t keyRoot, const std::vector<const char*>& texts,
+NewTable userTable(MapRows& maps, std::uint32_t keyRoot, const std::vector<std::string>& texts,
                    const std::vector<const char*>& longs) {
     NewTable t;
     t.ownedPages = maps.add();
@@ -208,9 +208,9 @@ NewTable userTable(MapRows& maps, std::uint32_t keyRoot, const std::vector<const
     std::uint16_t number = 0;
     t.columns.push_back(fixedCol("ID", 0x04, number++, 0, 4, kUserAutoNumber));
     std::uint16_t varIndex = 0;
-    for (const char* name : texts)
+    for (const std::string& name : texts)
         t.columns.push_back(
-            varCol(name, 0x0A, number++, varIndex++, kText255, kUserText, kCompressible));
+            varCol(name.c_str(), 0x0A, number++, varIndex++, kText255, kUserText, kCompressible));
     std::uint16_t offset = 4;
     for (const char* name : longs) {
         t.columns.push_back(fixedCol(name, 0x04, number++, offset, 4, kUserFixed));
@@ -405,7 +405,9 @@ void writeCatalog(std::vector<Page>& pages, const PageFile& file, double created
 
 }  // namespace
 
-void createDatabase(const std::string& path) {
+void createDatabase(const std::string& path) { createDatabase(path, {}); }
+
+void createDatabase(const std::string& path, const std::vector<std::string>& moreClientColumns) {
     struct stat info {};
     if (fileSystem().lstat(path, info) == 0)
         throw Error(path, "the file already exists; it is not overwritten");
@@ -428,8 +430,9 @@ void createDatabase(const std::string& path) {
     pages[kRelationshipsTdef] = buildTableDefinitionPage(relationshipsTable(maps));
     pages[kSetupTdef] = buildTableDefinitionPage(userTable(
         maps, kSetupKey, {"SMTP", "Port", "Type", "Username", "Password", "FromEmail"}, {"SSL"}));
-    pages[kClientsTdef] =
-        buildTableDefinitionPage(userTable(maps, kClientsKey, {"FullName", "Email"}, {}));
+    std::vector<std::string> clientColumns = {"FullName", "Email"};
+    clientColumns.insert(clientColumns.end(), moreClientColumns.begin(), moreClientColumns.end());
+    pages[kClientsTdef] = buildTableDefinitionPage(userTable(maps, kClientsKey, clientColumns, {}));
     maps.write(pages[kMapsPage]);
     const std::pair<std::uint32_t, std::uint32_t> emptyLeaves[] = {
         {kQueriesByObject, kQueriesTdef},

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace jet {
 
@@ -16,5 +17,9 @@ namespace jet {
 // path, so that a crash leaves no half-made database and an existing file is never
 // overwritten. Throws Error when path exists or cannot be written.
 void createDatabase(const std::string& path);
+
+// The same with more Text(255) columns in tblClients after Email, as a user adds them in
+// Access (Company, Title, ...).
+void createDatabase(const std::string& path, const std::vector<std::string>& moreClientColumns);
 
 }  // namespace jet

@@ -311,6 +311,7 @@ bool IndexTree::insert(const std::string& key, RowId row) {
     const bool last = pos + 1 == leaf.entries.size();
     if (last) updateMaxUpwards(path, leafLevel);
     splitUpwards(path, last);
+    releaseLeaves();
     return true;
 }
 
@@ -330,6 +331,7 @@ bool IndexTree::remove(const std::string& key, RowId row) {
     }
     splitUpwards(path, false);
     collapseRoot();
+    releaseLeaves();
     return true;
 }
 
@@ -395,6 +397,20 @@ std::vector<IndexEntry> IndexTree::entries() {
             stack.push_back(Frame{it->child, frame.depth + 1});
     }
     return result;
+}
+
+void IndexTree::releaseLeaves() {
+    if (pages_.size() <= kMaxHeldPages) return;
+    flush();
+    // The nodes stay: every insert passes through them, and they are few.
+    for (auto it = pages_.begin(); it != pages_.end();) {
+        if (!it->second.leaf) {
+            ++it;
+            continue;
+        }
+        layouts_.erase(it->first);
+        it = pages_.erase(it);
+    }
 }
 
 void IndexTree::flush() {

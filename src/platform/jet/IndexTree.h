@@ -33,8 +33,9 @@ namespace jet {
 //     not merged otherwise.
 //
 // Pages are read through the store when first needed and kept decoded, with the tail of a
-// node held as its last child entry. flush() writes the changed pages back. Any Error
-// leaves the store's pages for the caller to discard with the rest of the commit.
+// node held as its last child entry, up to kMaxHeldPages. flush() writes the changed pages
+// back. Any Error leaves the store's pages for the caller to discard with the rest of the
+// commit.
 class IndexTree {
 public:
     IndexTree(IndexPageStore& store, const TableDefinition& table, const RealIndex& index);
@@ -54,6 +55,12 @@ public:
 
     // Writes every changed page to the store.
     void flush();
+
+    // At most this many decoded pages are held between two calls of insert() or remove():
+    // beyond it the changed pages are written to the store and the leaves forgotten, to be
+    // decoded again when next needed. A commit of a million rows thus holds its index in the
+    // store's encoded pages (a quarter of the decoded size) instead of decoded.
+    static constexpr std::size_t kMaxHeldPages = 128;
 
     // Longest key accepted: two entries of this size always fit on one page, which keeps
     // every split possible.
@@ -96,6 +103,7 @@ private:
     void addToLeaf(std::uint32_t number, std::size_t pos, const IndexEntry& entry);
     void hold(std::uint32_t number, IndexPage page);
     void drop(std::uint32_t number);
+    void releaseLeaves();
 
     IndexPageStore& store_;
     const TableDefinition& table_;

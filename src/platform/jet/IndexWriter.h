@@ -55,8 +55,9 @@ public:
     void remove(const std::vector<Value>& values, RowId id);
 
     // Writes the index pages changed since the last flush to the store, each encoded once.
-    // The changes of add/update/remove stay in decoded pages until then: call it once after
-    // the commit's row changes. Throws Error when an earlier call failed part-way (its
+    // The changes of add/update/remove stay in decoded pages until then (but for those a
+    // large change writes early, IndexTree::kMaxHeldPages): call it once after the commit's
+    // row changes. Throws Error when an earlier call failed part-way (its
     // decoded pages were dropped, so the commit's index changes are incomplete).
     void flush();
 

@@ -29,8 +29,11 @@ constexpr std::size_t kChecksumSize = 8;
 // A Jet 4 file never grows past 2 GiB, which bounds what a journal can announce.
 constexpr std::uint32_t kMaxPages = 0x80000000u / kPageSize;
 
-std::uint64_t fnv1a(const std::uint8_t* data, std::size_t size) {
-    std::uint64_t hash = 0xcbf29ce484222325ull;
+constexpr std::uint64_t kFnvOffsetBasis = 0xcbf29ce484222325ull;
+
+// FNV-1a of the bytes, going on from `hash` (the hash of the bytes before them).
+std::uint64_t fnv1a(const std::uint8_t* data, std::size_t size,
+                    std::uint64_t hash = kFnvOffsetBasis) {
     for (std::size_t i = 0; i < size; ++i) {
         hash ^= data[i];
         hash *= 0x100000001b3ull;
@@ -249,30 +252,73 @@ void matchPermissions(const PageFile& database, int fd, const struct stat& datab
                       "cannot be given the database file's permissions (" + describe(errno) + ")");
 }
 
-std::vector<std::uint8_t> encode(const PageFile& database, const CommitPages& commit) {
+// Writes a journal front to back through a buffer, so that a commit of any size needs
+// memory for one buffer only, and keeps the checksum of what it wrote.
+class JournalWriter {
+public:
+    JournalWriter(const PageFile& database, int fd) : database_(database), fd_(fd) {
+        buffer_.reserve(kBufferSize);
+    }
+
+    void put(const std::uint8_t* data, std::size_t size) {
+        hash_ = fnv1a(data, size, hash_);
+        buffer_.insert(buffer_.end(), data, data + size);
+        if (buffer_.size() >= kBufferSize) flush();
+    }
+    void putLe(std::uint64_t value, std::size_t bytes) {
+        std::uint8_t encoded[8] = {};
+        for (std::size_t i = 0; i < bytes; ++i)
+            encoded[i] = static_cast<std::uint8_t>(value >> (8 * i));
+        put(encoded, bytes);
+    }
+    // Appends the checksum of everything before it and writes what is left.
+    void finish() {
+        appendLe(buffer_, hash_, kChecksumSize);
+        flush();
+    }
+
+private:
+    static constexpr std::size_t kBufferSize = 1 << 20;
+
+    void flush() {
+        if (const int error = writeFully(fd_, buffer_.data(), buffer_.size(), offset_))
+            refuseJournal(database_, "cannot be written (" + describe(error) + ")");
+        offset_ += static_cast<off_t>(buffer_.size());
+        buffer_.clear();
+    }
+
+    const PageFile& database_;
+    int fd_;
+    off_t offset_ = 0;
+    std::uint64_t hash_ = kFnvOffsetBasis;
+    std::vector<std::uint8_t> buffer_;
+};
+
+void writeJournal(const PageFile& database, int fd, const CommitPages& commit) {
     std::uint32_t originalCount = 0;
-    for (const CommitPages::Written& w : commit.pages) originalCount += w.original ? 1 : 0;
-    std::vector<std::uint8_t> bytes(kMagic, kMagic + sizeof kMagic);
-    bytes.reserve(kHeaderSize + originalCount * kOriginalSize + commit.pages.size() * kWrittenSize +
-                  kChecksumSize);
-    appendLe(bytes, kPageSize, 4);
-    appendLe(bytes, commit.pagesBefore, 4);
-    appendLe(bytes, commit.pagesAfter, 4);
-    appendLe(bytes, originalCount, 4);
-    appendLe(bytes, commit.pages.size(), 4);
-    appendLe(bytes, static_cast<std::uint64_t>(database.status().st_ino), 8);
-    for (const CommitPages::Written& w : commit.pages) {
-        if (!w.original) continue;
-        appendLe(bytes, w.number, 4);
-        bytes.insert(bytes.end(), w.original->begin(), w.original->end());
+    for (const CommitPages::Written& w : commit.pages) originalCount += w.hasOriginal ? 1 : 0;
+    JournalWriter out(database, fd);
+    out.put(reinterpret_cast<const std::uint8_t*>(kMagic), sizeof kMagic);
+    out.putLe(kPageSize, 4);
+    out.putLe(commit.pagesBefore, 4);
+    out.putLe(commit.pagesAfter, 4);
+    out.putLe(originalCount, 4);
+    out.putLe(commit.pages.size(), 4);
+    out.putLe(static_cast<std::uint64_t>(database.status().st_ino), 8);
+    Page page{};
+    for (std::size_t i = 0; i < commit.pages.size(); ++i) {
+        if (!commit.pages[i].hasOriginal) continue;
+        commit.bytesOf(i, true, page);
+        out.putLe(commit.pages[i].number, 4);
+        out.put(page.data(), kPageSize);
     }
-    for (const CommitPages::Written& w : commit.pages) {
-        appendLe(bytes, w.number, 4);
+    for (std::size_t i = 0; i < commit.pages.size(); ++i) {
+        commit.bytesOf(i, false, page);
+        out.putLe(commit.pages[i].number, 4);
         for (std::size_t s = 0; s < kSectorsPerPage; ++s)
-            appendLe(bytes, fnv1a(w.current->data() + s * kSectorSize, kSectorSize), 8);
+            out.putLe(fnv1a(page.data() + s * kSectorSize, kSectorSize), 8);
     }
-    appendLe(bytes, fnv1a(bytes.data(), bytes.size()), 8);
-    return bytes;
+    out.finish();
 }
 
 }  // namespace
@@ -280,7 +326,6 @@ std::vector<std::uint8_t> encode(const PageFile& database, const CommitPages& co
 std::string Journal::pathFor(const std::string& databasePath) { return databasePath + "-journal"; }
 
 void Journal::save(const PageFile& database, const CommitPages& commit) {
-    const std::vector<std::uint8_t> bytes = encode(database, commit);
     const struct stat databaseStatus = database.status();
     // The journal file is kept between the commits of a session, so that only its first
     // creation needs the folder synced.
@@ -298,8 +343,7 @@ void Journal::save(const PageFile& database, const CommitPages& commit) {
     checkTrusted(database, fd.get(), databaseStatus);
     try {
         matchPermissions(database, fd.get(), databaseStatus);
-        if (const int error = writeFully(fd.get(), bytes.data(), bytes.size(), 0))
-            refuseJournal(database, "cannot be written (" + describe(error) + ")");
+        writeJournal(database, fd.get(), commit);
         if (fileSystem().sync(fd.get()) != 0)
             refuseJournal(database, "cannot be synced (" + describe(errno) + ")");
         if (created && fileSystem().syncFolder(folderOf(path)) != 0)

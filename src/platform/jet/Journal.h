@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -8,17 +9,19 @@
 
 namespace jet {
 
-// What one commit is about to write: every page, ascending, with its original (nullptr for
-// a page the commit appends) and its new bytes.
+// What one commit is about to write: every page, ascending, whether it has an original (a
+// page the commit overwrites; not one it appends), and where its bytes are read from: the
+// pages of a large commit are not all in memory.
 struct CommitPages {
     struct Written {
         std::uint32_t number = 0;
-        const Page* original = nullptr;
-        const Page* current = nullptr;
+        bool hasOriginal = false;
     };
     std::uint32_t pagesBefore = 0;
     std::uint32_t pagesAfter = 0;
     std::vector<Written> pages;
+    // Puts the original (original = true) or the new bytes of pages[i] into out.
+    std::function<void(std::size_t i, bool original, Page& out)> bytesOf;
 };
 
 // The rollback journal of one commit, saved beside the database (<database>-journal) before

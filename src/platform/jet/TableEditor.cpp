@@ -143,6 +143,7 @@ RowId TableEditor::add(const RowValues& input, Bytes& row) {
     for (const Column& c : table_.columns)
         if (c.typeCode == 0x04 && (c.flags & kColumnAutoNumber)) ++autoNumber_;
     ++rowCount_;
+    tx_.limitMemory();
     return id;
 }
 
@@ -170,6 +171,7 @@ RowId TableEditor::update(RowId id, const RowValues& seen, const RowValues& inpu
         }
     }
     indexes_->update(stored.values, values, id);
+    tx_.limitMemory();
     return id;
 }
 
@@ -184,6 +186,7 @@ void TableEditor::remove(RowId id, const RowValues& seen) {
     DataPageWriter(tx_.write(id.page)).replace(id.row, {}, kDeletedRow);
     addToFreeMap(id.page);
     --rowCount_;
+    tx_.limitMemory();
 }
 
 void TableEditor::finish() {

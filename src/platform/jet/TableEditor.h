@@ -18,7 +18,8 @@ namespace jet {
 class RowIndexUpdater;
 
 // Row changes of one table inside one commit: data pages, the table's owned and
-// free-space usage maps, the row count and AutoNumber in its TDEF, and its indexes.
+// free-space usage maps, the row count and AutoNumber in its TDEF, and its indexes. After
+// each row the commit's pages are bounded in memory (PageTransaction::limitMemory).
 //
 // Row placement: a new row goes to the last page that is in both the owned and the
 // free-space map when it fits there, else to a new page (added to both maps; a full page

@@ -19,6 +19,7 @@ constexpr qint64 kReadChunk = 768 * 1024;
 
 struct Entry {
     QString path;
+    QString contentId;  // a picture shown in the text; empty for an attachment
     qint64 size = 0;
     qint64 modifiedMs = 0;
     std::shared_ptr<const std::string> part;
@@ -78,18 +79,21 @@ void encodeFile(QFile& file, const QString& path, const AttachmentPart::Sink& si
     }
 }
 
-std::string headerOfPart(const QFileInfo& info) {
+// A picture the text shows gets its Content-ID and goes inline.
+std::string headerOfPart(const QFileInfo& info, const QString& contentId) {
     static const QMimeDatabase mimeDatabase;
     const QString fileName = info.fileName();
     std::string header = contentTypeHeader(mimeDatabase.mimeTypeForFile(info).name(),
                                            "application/octet-stream", {{"name", fileName}});
-    header += attachmentDispositionHeader(fileName);
+    if (!contentId.isEmpty()) header += contentIdHeader(contentId);
+    header += dispositionHeader(contentId.isEmpty() ? Disposition::Attachment : Disposition::Inline,
+                                fileName);
     header += "Content-Transfer-Encoding: base64\r\n\r\n";
     return header;
 }
 
-std::string wholePart(const QString& path, const QFileInfo& info) {
-    std::string part = headerOfPart(info);
+std::string wholePart(const QString& path, const QString& contentId, const QFileInfo& info) {
+    std::string part = headerOfPart(info, contentId);
     part.reserve(part.size() + static_cast<std::size_t>(info.size() / 57 * 78 + 80));
     encodeFile(*openedFile(path), path, [&part](std::string_view piece) { part += piece; });
     return part;
@@ -108,10 +112,11 @@ void trimToBudget() {
     }
 }
 
-std::shared_ptr<const std::string> cachedPart(const QString& path, qint64 size, qint64 modifiedMs) {
+std::shared_ptr<const std::string> cachedPart(const QString& path, const QString& contentId,
+                                              qint64 size, qint64 modifiedMs) {
     auto& list = entries();
     for (auto it = list.begin(); it != list.end(); ++it) {
-        if (it->path != path) continue;
+        if (it->path != path || it->contentId != contentId) continue;
         if (it->size == size && it->modifiedMs == modifiedMs) {
             list.splice(list.begin(), list, it);
             return list.front().part;
@@ -119,8 +124,9 @@ std::shared_ptr<const std::string> cachedPart(const QString& path, qint64 size, 
         list.erase(it);
         break;
     }
-    list.push_front(Entry{path, size, modifiedMs,
-                          std::make_shared<const std::string>(wholePart(path, QFileInfo(path)))});
+    list.push_front(
+        Entry{path, contentId, size, modifiedMs,
+              std::make_shared<const std::string>(wholePart(path, contentId, QFileInfo(path)))});
     trimToBudget();
     return list.front().part;
 }
@@ -136,7 +142,13 @@ void AttachmentPart::writeTo(const Sink& sink) const {
     encodeFile(*file_, path_, sink);
 }
 
-AttachmentPart AttachmentCache::part(const QString& path) {
+AttachmentPart AttachmentCache::part(const QString& path) { return partWithId(path, {}); }
+
+AttachmentPart AttachmentCache::inlinePart(const QString& path, const QString& contentId) {
+    return partWithId(path, contentId);
+}
+
+AttachmentPart AttachmentCache::partWithId(const QString& path, const QString& contentId) {
     // One stat() per use: the run asks for the same file once per message.
     struct stat status {};
     if (::stat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode)) {
@@ -148,9 +160,9 @@ AttachmentPart AttachmentCache::part(const QString& path) {
 
     AttachmentPart part;
     if (size <= kLargestCachedFile) {
-        part.encoded_ = cachedPart(path, size, modifiedMs);
+        part.encoded_ = cachedPart(path, contentId, size, modifiedMs);
     } else {
-        part.header_ = headerOfPart(QFileInfo(path));
+        part.header_ = headerOfPart(QFileInfo(path), contentId);
         part.path_ = path;
         part.file_ = openedFile(path);
     }

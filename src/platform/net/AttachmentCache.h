@@ -12,7 +12,8 @@ namespace net {
 
 // The MIME part of one attachment file as a message holds it until it is written. Layout:
 //   Content-Type: <type from the file>; name=<file name>
-//   Content-Disposition: attachment; filename=<file name>
+//   [Content-ID: <id>, for a picture shown in the text]
+//   Content-Disposition: attachment (inline, for such a picture); filename=<file name>
 //   Content-Transfer-Encoding: base64
 //   <empty line>
 //   <Base64 lines of 76 characters>
@@ -46,9 +47,15 @@ public:
 
     // The part for the file at `path`. Throws SmtpError(Message) when the file cannot be read.
     static AttachmentPart part(const QString& path);
+    // The same for a picture that an HTML text shows as "cid:<contentId>": the part carries
+    // "Content-ID: <contentId>" and goes inline ("Content-Disposition: inline; filename=...").
+    static AttachmentPart inlinePart(const QString& path, const QString& contentId);
 
     // Drops every entry (tests and memory pressure).
     static void clear();
+
+private:
+    static AttachmentPart partWithId(const QString& path, const QString& contentId);
 };
 
 }  // namespace net

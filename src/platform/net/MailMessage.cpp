@@ -9,6 +9,7 @@
 #include "platform/net/SmtpError.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -19,7 +20,10 @@ struct MailMessage::Data {
         PartKind kind;
         QString path;         // attachments
         QString contentType;  // text parts
-        QString body;         // text parts, LF line ends
+        QString body;         // text parts and a formatted body's plain text, LF line ends
+        bool formatted = false;
+        QString html;  // a formatted body's HTML, LF line ends
+        std::vector<InlinePicture> pictures;
     };
 
     QString contentType;
@@ -134,6 +138,7 @@ void MailMessage::setContentType(const QString& type) { d->contentType = type; }
 QString MailMessage::contentType() const { return d->contentType; }
 
 void MailMessage::setSubject(const QString& subject) {
+    if (subject == d->subject) return;  // each client's message sets it: keep its header line
     d->subject = subject;
     d->subjectHeader.reset();
 }
@@ -157,11 +162,23 @@ QString MailMessage::fromName() const { return d->fromName; }
 void MailMessage::removeAllParts() { d->parts.clear(); }
 
 void MailMessage::addAttachment(const QString& path) {
-    d->parts.push_back(Data::Part{PartKind::Attachment, path, {}, {}});
+    d->parts.push_back(Data::Part{PartKind::Attachment, path, {}, {}, false, {}, {}});
 }
 
 void MailMessage::addTextPart(const QString& contentType, const QString& body) {
-    d->parts.push_back(Data::Part{PartKind::Text, {}, contentType, normalisedLineEnds(body)});
+    d->parts.push_back(
+        Data::Part{PartKind::Text, {}, contentType, normalisedLineEnds(body), false, {}, {}});
+}
+
+void MailMessage::addFormattedPart(const QString& plainText, const QString& html,
+                                   const std::vector<InlinePicture>& pictures) {
+    d->parts.push_back(Data::Part{PartKind::Text,
+                                  {},
+                                  QStringLiteral("text/plain"),
+                                  normalisedLineEnds(plainText),
+                                  true,
+                                  normalisedLineEnds(html),
+                                  pictures});
 }
 
 void MailMessage::setRecipients(const QString& text) { d->to = addressesInRecipientText(text); }
@@ -189,6 +206,10 @@ void MailMessage::validate() const {
         } else {
             refuseLineBreak(QStringLiteral("a text part's content type"), part.contentType);
         }
+        for (const InlinePicture& picture : part.pictures) {
+            refuseLineBreak(QStringLiteral("a picture's file name"), fileNameOf(picture.path));
+            refuseLineBreak(QStringLiteral("a picture's Content-ID"), picture.contentId);
+        }
     }
 }
 
@@ -208,9 +229,65 @@ std::string MailMessage::render(const std::function<void(PartKind)>& beforePart)
     return text;
 }
 
+namespace {
+
+// Writes a message's text into the segments of a MailMessage::Text: header and text parts as
+// strings, attachment and picture parts as they come from the cache.
+class EntityWriter {
+public:
+    EntityWriter(std::vector<std::variant<std::string, AttachmentPart>>& segments, bool smtpData,
+                 std::vector<AttachmentPart> files)
+        : segments_(segments), smtpData_(smtpData), files_(std::move(files)) {
+        out.reserve(4096);
+    }
+
+    std::string out;
+
+    // The next of the files found before writing began, in part order.
+    void nextFile() {
+        segments_.emplace_back(std::move(out));
+        segments_.emplace_back(std::move(files_[nextFile_++]));
+        out = std::string();
+        out.reserve(4096);
+    }
+
+    void textPart(const QString& contentType, const QString& body) {
+        appendTextPart(out, contentType, body, smtpData_, true);
+    }
+
+    void finish() { segments_.emplace_back(std::move(out)); }
+
+private:
+    std::vector<std::variant<std::string, AttachmentPart>>& segments_;
+    bool smtpData_;
+    std::vector<AttachmentPart> files_;
+    std::size_t nextFile_ = 0;
+};
+
+}  // namespace
+
+// A boundary that no text of the message holds, so that no text, whatever a client's values
+// put in it, can end a part early. The boundaries are random, so the first one almost always
+// fits; the count of tries is bounded all the same.
+std::string MailMessage::freshBoundary() const {
+    for (int tries = 0; tries < 16; ++tries) {
+        const std::string boundary = newBoundary();
+        const QString text = QString::fromLatin1(boundary);
+        const bool held = std::any_of(d->parts.begin(), d->parts.end(), [&](const Data::Part& p) {
+            return p.body.contains(text) || p.html.contains(text);
+        });
+        if (!held) return boundary;
+    }
+    throw SmtpError(SmtpError::Kind::Message,
+                    "The message was not sent: no MIME boundary could be found that its text "
+                    "does not hold");
+}
+
 // Layout: the message's header lines, then either one text body or, for a multipart message,
 // each part after a "--boundary" line and a closing "--boundary--" line. Every part ends
-// with a line end, which is the one the next boundary line starts with.
+// with a line end, which is the one the next boundary line starts with. A formatted body is
+// a multipart/alternative entity of its own (the message itself when it is the only part):
+// the plain text, then the HTML, or a multipart/related entity of the HTML and its pictures.
 MailMessage::Text MailMessage::prepare(bool smtpData,
                                        const std::function<void(PartKind)>& beforePart) const {
     validate();
@@ -220,51 +297,81 @@ MailMessage::Text MailMessage::prepare(bool smtpData,
     if (!d->fromHeader) d->fromHeader = mailboxHeader("From", d->fromName, d->fromAddress);
     if (!d->subjectHeader) d->subjectHeader = textHeader("Subject", d->subject);
 
-    // Attachments are found in the cache or opened first, so that a file that cannot be read
-    // fails the message before anything is written.
-    std::vector<AttachmentPart> attachmentParts;
+    // Attachments and pictures are found in the cache or opened first, so that a file that
+    // cannot be read fails the message before anything is written.
+    std::vector<AttachmentPart> files;
     for (const Data::Part& part : d->parts) {
-        if (part.kind == PartKind::Attachment)
-            attachmentParts.push_back(AttachmentCache::part(part.path));
+        if (part.kind == PartKind::Attachment) files.push_back(AttachmentCache::part(part.path));
+        for (const InlinePicture& picture : part.pictures)
+            files.push_back(AttachmentCache::inlinePart(picture.path, picture.contentId));
     }
     Text text;
-    std::string out;
-    out.reserve(4096);
-    out += dateHeader();
-    out += *d->fromHeader;
-    out += *d->subjectHeader;
-    if (!d->to.isEmpty()) out += addressListHeader("To", d->to);
-    if (!d->cc.isEmpty()) out += addressListHeader("Cc", d->cc);
+    EntityWriter w(text.segments_, smtpData, std::move(files));
+    w.out += dateHeader();
+    w.out += *d->fromHeader;
+    w.out += *d->subjectHeader;
+    if (!d->to.isEmpty()) w.out += addressListHeader("To", d->to);
+    if (!d->cc.isEmpty()) w.out += addressListHeader("Cc", d->cc);
     const std::string id = d->messageId.isEmpty() ? newMessageId() : d->messageId.toStdString();
     text.messageId_ = id;
-    out += messageIdHeader(id);
-    out += "MIME-Version: 1.0\r\n";
+    w.out += messageIdHeader(id);
+    w.out += "MIME-Version: 1.0\r\n";
+
+    const auto formattedEntity = [&](const Data::Part& part) {
+        const std::string alternative = freshBoundary();
+        w.out += contentTypeHeader(QStringLiteral("multipart/alternative"), "multipart/alternative",
+                                   {{"boundary", QString::fromStdString(alternative)}});
+        w.out += "\r\n--" + alternative + "\r\n";
+        announce(PartKind::Text);
+        w.textPart(QStringLiteral("text/plain"), part.body);
+        w.out += "--" + alternative + "\r\n";
+        if (part.pictures.empty()) {
+            announce(PartKind::Text);
+            w.textPart(QStringLiteral("text/html"), part.html);
+        } else {
+            const std::string related = freshBoundary();
+            w.out += contentTypeHeader(QStringLiteral("multipart/related"), "multipart/related",
+                                       {{"type", QStringLiteral("text/html")},
+                                        {"boundary", QString::fromStdString(related)}});
+            w.out += "\r\n--" + related + "\r\n";
+            announce(PartKind::Text);
+            w.textPart(QStringLiteral("text/html"), part.html);
+            for (std::size_t i = 0; i < part.pictures.size(); ++i) {
+                announce(PartKind::Attachment);
+                w.out += "--" + related + "\r\n";
+                w.nextFile();
+            }
+            w.out += "--" + related + "--\r\n";
+        }
+        w.out += "--" + alternative + "--\r\n";
+    };
 
     if (d->parts.empty()) {
         announce(PartKind::Text);
-        appendTextPart(out, QStringLiteral("text/plain"), QString(), smtpData, false);
+        appendTextPart(w.out, QStringLiteral("text/plain"), QString(), smtpData, false);
+    } else if (d->parts.size() == 1 && d->parts.front().formatted) {
+        formattedEntity(d->parts.front());
     } else {
-        const std::string boundary = newBoundary();
-        out += contentTypeHeader(d->contentType, "multipart/mixed",
-                                 {{"boundary", QString::fromStdString(boundary)}});
-        out += "\r\n";
-        auto attachment = attachmentParts.begin();
+        const std::string boundary = freshBoundary();
+        w.out += contentTypeHeader(d->contentType, "multipart/mixed",
+                                   {{"boundary", QString::fromStdString(boundary)}});
+        w.out += "\r\n";
         for (const Data::Part& part : d->parts) {
-            announce(part.kind);
-            out += "--" + boundary + "\r\n";
-            if (part.kind == PartKind::Attachment) {
-                text.segments_.emplace_back(std::move(out));
-                text.segments_.emplace_back(std::move(*attachment++));
-                out = std::string();
-                out.reserve(4096);
+            w.out += "--" + boundary + "\r\n";
+            if (part.formatted) {
+                formattedEntity(part);
+            } else if (part.kind == PartKind::Attachment) {
+                announce(part.kind);
+                w.nextFile();
             } else {
-                appendTextPart(out, part.contentType, part.body, smtpData, true);
+                announce(part.kind);
+                w.textPart(part.contentType, part.body);
             }
         }
-        out += "--" + boundary + "--\r\n";
+        w.out += "--" + boundary + "--\r\n";
     }
-    if (smtpData) out += ".\r\n";
-    text.segments_.emplace_back(std::move(out));
+    if (smtpData) w.out += ".\r\n";
+    w.finish();
     return text;
 }
 

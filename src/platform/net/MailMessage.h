@@ -21,6 +21,12 @@ namespace net {
 // Attachment files are read when the message is written; the encoded parts of small ones are
 // kept per process and reused while the file's path, size and modification time stay the
 // same (see AttachmentCache).
+// A picture that an HTML text shows in its place, by its Content-ID (without angle brackets).
+struct InlinePicture {
+    QString path;
+    QString contentId;
+};
+
 class MailMessage {
 public:
     enum class PartKind { Attachment, Text };
@@ -54,6 +60,13 @@ public:
     void addAttachment(const QString& path);
     // A text part, e.g. ("text/plain", body). Line breaks may be CR LF, LF or a bare CR.
     void addTextPart(const QString& contentType, const QString& body);
+    // A formatted body: a multipart/alternative part with `plainText` as its text/plain part
+    // and `html` as its text/html part; with pictures, the HTML goes in a multipart/related
+    // part, followed by one inline part per picture, which the HTML shows as "cid:" + its
+    // Content-ID. The picture files are read when the message is written. When it is the
+    // message's only part, the message itself is that multipart/alternative entity.
+    void addFormattedPart(const QString& plainText, const QString& html,
+                          const std::vector<InlinePicture>& pictures);
 
     // Replaces the To list by the addresses found in `text`: a comma- or semicolon-separated
     // list of "address" or "Display Name <address>" items; empty items are skipped.
@@ -90,7 +103,8 @@ public:
 
     // The message text, every line ended by CR LF; with `smtpData` as the DATA section of an
     // SMTP transaction (dot-stuffed, closed by "."). `beforePart` is told of each part as it
-    // is prepared (a message without parts counts as one text part). Fails with
+    // is prepared (a message without parts counts as one text part; a formatted body as its
+    // two text parts and its pictures as attachments). Fails with
     // SmtpError(Message) when the message is unsafe (see validate()) or an attachment cannot
     // be read.
     Text prepare(bool smtpData, const std::function<void(PartKind)>& beforePart = {}) const;
@@ -98,6 +112,8 @@ public:
     std::string render(const std::function<void(PartKind)>& beforePart = {}) const;
 
 private:
+    std::string freshBoundary() const;
+
     struct Data;
     std::unique_ptr<Data> d;
 };

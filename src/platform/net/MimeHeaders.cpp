@@ -98,14 +98,20 @@ std::string contentTypeHeader(const QString& type, const char* fallback,
     return namedValue("Content-Type", g_mime_content_type_encode(contentType.get(), nullptr));
 }
 
-std::string attachmentDispositionHeader(const QString& fileName) {
+std::string dispositionHeader(Disposition disposition, const QString& fileName) {
     ensureGMimeInitialised();
-    GObjectRef<GMimeContentDisposition> disposition(g_mime_content_disposition_new());
-    g_mime_content_disposition_set_disposition(disposition.get(), GMIME_DISPOSITION_ATTACHMENT);
-    g_mime_content_disposition_set_parameter(disposition.get(), "filename",
+    GObjectRef<GMimeContentDisposition> header(g_mime_content_disposition_new());
+    g_mime_content_disposition_set_disposition(header.get(), disposition == Disposition::Inline
+                                                                 ? GMIME_DISPOSITION_INLINE
+                                                                 : GMIME_DISPOSITION_ATTACHMENT);
+    g_mime_content_disposition_set_parameter(header.get(), "filename",
                                              fileName.toUtf8().constData());
     return namedValue("Content-Disposition",
-                      g_mime_content_disposition_encode(disposition.get(), nullptr));
+                      g_mime_content_disposition_encode(header.get(), nullptr));
+}
+
+std::string contentIdHeader(const QString& id) {
+    return "Content-ID: <" + id.toStdString() + ">\r\n";
 }
 
 // Formatted here rather than through GLib, whose local time zone lookup costs several system

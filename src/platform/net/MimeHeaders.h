@@ -19,8 +19,12 @@ std::string addressListHeader(const char* name, const QStringList& addresses);
 // when it does not parse; `parameter`/`value` pairs are added in order.
 std::string contentTypeHeader(const QString& type, const char* fallback,
                               std::initializer_list<std::pair<const char*, QString>> parameters);
-// "Content-Disposition: attachment; filename=..."
-std::string attachmentDispositionHeader(const QString& fileName);
+// "Content-Disposition: attachment; filename=...", or "inline; filename=..." for a picture
+// that a text shows in its place.
+enum class Disposition { Attachment, Inline };
+std::string dispositionHeader(Disposition disposition, const QString& fileName);
+// "Content-ID: <id>"
+std::string contentIdHeader(const QString& id);
 // "Date: ..." for now, in local time.
 std::string dateHeader();
 // A fresh Message-ID, without its angle brackets: unique per message of this host.

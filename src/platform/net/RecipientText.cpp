@@ -1,5 +1,8 @@
 #include "platform/net/RecipientText.h"
 
+#include "platform/net/GMime.h"
+#include "platform/net/GObjectRef.h"
+
 namespace net {
 namespace {
 
@@ -71,6 +74,55 @@ QString singleAddressInRecipientText(const QString& text, QString& why) {
         return {};
     }
     return addresses.front();
+}
+
+namespace {
+
+// GMime's reading of `text` when it is exactly one mailbox, else nothing.
+std::optional<Mailbox> gmimeMailbox(const QString& text) {
+    ensureGMimeInitialised();
+    GMimeParserOptions* options = g_mime_parser_options_new();
+    g_mime_parser_options_set_address_compliance_mode(options, GMIME_RFC_COMPLIANCE_STRICT);
+    g_mime_parser_options_set_allow_addresses_without_domain(options, FALSE);
+    GObjectRef<InternetAddressList> list(
+        internet_address_list_parse(options, text.toUtf8().constData()));
+    g_mime_parser_options_free(options);
+    if (!list || internet_address_list_length(list.get()) != 1) return std::nullopt;
+    InternetAddress* only = internet_address_list_get_address(list.get(), 0);
+    if (!INTERNET_ADDRESS_IS_MAILBOX(only)) return std::nullopt;
+    const char* name = internet_address_get_name(only);
+    return Mailbox{QString::fromUtf8(name ? name : ""),
+                   QString::fromUtf8(internet_address_mailbox_get_addr(
+                       reinterpret_cast<InternetAddressMailbox*>(only)))};
+}
+
+}  // namespace
+
+std::optional<Mailbox> parseMailbox(const QString& text, QString& why) {
+    const QStringList items = addressesInRecipientText(text);
+    if (items.isEmpty()) {
+        why = QStringLiteral("it holds no address");
+        return std::nullopt;
+    }
+    if (items.size() > 1) {
+        why = QStringLiteral(
+                  "it names %1 mailboxes (a name that holds a comma or a semicolon "
+                  "goes in double quotes)")
+                  .arg(items.size());
+        return std::nullopt;
+    }
+    if (const QString fault = envelopeAddressFault(items.front()); !fault.isEmpty()) {
+        why = QStringLiteral("the address '%1' %2").arg(items.front(), fault);
+        return std::nullopt;
+    }
+    std::optional<Mailbox> mailbox = gmimeMailbox(text);
+    if (!mailbox || mailbox->address != items.front()) {
+        why = QStringLiteral(
+            "it is neither one address nor a name and an address, as in "
+            "Office Mailer <office@example.com>");
+        return std::nullopt;
+    }
+    return mailbox;
 }
 
 }  // namespace net

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace net {
 
@@ -21,5 +22,20 @@ QString envelopeAddressFault(const QString& address);
 // names none, several, or one that envelopeAddressFault() refuses: an empty text, and the
 // reason in `why`.
 QString singleAddressInRecipientText(const QString& text, QString& why);
+
+// One mailbox as RFC 5322 writes it: "address", "<address>" or "Display Name <address>",
+// the name possibly quoted or encoded (RFC 2047). Read by GMime's address parser in its
+// strict mode.
+struct Mailbox {
+    QString displayName;  // decoded; empty when the text gave none
+    QString address;
+};
+
+// The one mailbox that `text` is. When it is none, several, a group, or one whose address
+// envelopeAddressFault() refuses: nothing, and the reason in `why` (e.g. "it names 2
+// mailboxes"). The split into items is the recipient text's, so that GMime's leniency
+// (an unquoted comma in a name, text after a semicolon dropped) never lets a second
+// mailbox through.
+std::optional<Mailbox> parseMailbox(const QString& text, QString& why);
 
 }  // namespace net

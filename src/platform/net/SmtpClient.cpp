@@ -7,7 +7,9 @@
 #include "platform/net/SmtpTransport.h"
 #include "platform/net/TlsContext.h"
 
+#include <arpa/inet.h>
 #include <netdb.h>
+#include <netinet/in.h>
 #include <QByteArray>
 #include <cerrno>
 #include <cstring>
@@ -49,6 +51,17 @@ std::string bearerResponse(const QString& mechanism, const QString& user, const 
 // A token refused as expired or revoked: worth one more try with a refreshed token.
 bool refusesToken(int code) { return code == 535 || code == 454; }
 
+// 127.0.0.0/8, ::1, and 127.0.0.0/8 written as an IPv6 address.
+bool isLoopback(const sockaddr* address) {
+    if (address->sa_family == AF_INET) {
+        const auto* v4 = reinterpret_cast<const sockaddr_in*>(address);
+        return (ntohl(v4->sin_addr.s_addr) >> 24) == 127;
+    }
+    if (address->sa_family != AF_INET6) return false;
+    const in6_addr& v6 = reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr;
+    return IN6_IS_ADDR_LOOPBACK(&v6) || (IN6_IS_ADDR_V4MAPPED(&v6) && v6.s6_addr[12] == 127);
+}
+
 // The first word of an EHLO line, upper case: the extension's keyword.
 QString keywordOf(const std::string& line) {
     const QString text = QString::fromUtf8(line).trimmed();
@@ -60,7 +73,7 @@ std::string connectFailureReason(int error) {
     switch (error) {
     case ECONNREFUSED: return "the connection was refused (is the server name and port right?)";
     case ETIMEDOUT:
-        // The system's own words stay at the end: the time-out rule looks for them.
+        // The system's own words stay at the end, as the operator has always seen them.
         return "the server did not answer in time (is the port open in the firewall, and is the "
                "server name and "
                "port right?)\rSocket Error # " +
@@ -90,25 +103,50 @@ std::string resolveFailureReason(const std::string& host, int error) {
     }
 }
 
+// Replies come in the order of their commands, one each. Bytes that are waiting before a
+// command goes out answer nothing we sent (a reply ahead of its command, or a second reply to
+// one): the stream is out of step and what the server made of the message cannot be told.
+void expectNothingUnasked(SmtpTransport& transport) {
+    const std::string unasked = transport.unreadInput();
+    if (unasked.empty()) return;
+    transport.markBroken();
+    const std::string line = unasked.substr(0, unasked.find_first_of("\r\n"));
+    throw SmtpError(SmtpError::Kind::Protocol,
+                    "The server sent a reply out of turn, to no command of ours: " + line);
+}
+
 // Gathers what goes out in one round trip, so that the commands and a small message leave in
-// one write; larger data is passed on as it grows.
+// one write; larger data is passed on as it grows. Its first write starts a turn: every
+// command before it has been answered. `endWritten` is set once a write has carried the end
+// of the message (see markEnd).
 class Outbox {
 public:
-    Outbox(SmtpTransport& transport, int timeoutMs)
-        : transport_(transport), timeoutMs_(timeoutMs) {}
+    Outbox(SmtpTransport& transport, int timeoutMs, bool& endWritten)
+        : transport_(transport), timeoutMs_(timeoutMs), endWritten_(endWritten) {}
     void add(std::string_view bytes) {
         buffer_ += bytes;
         if (buffer_.size() >= kOutboxSize) flush();
     }
+    // What has been added ends the message: the next flush that succeeds has written it.
+    void markEnd() { endPending_ = true; }
     void flush() {
-        if (buffer_.empty()) return;
-        transport_.write(buffer_, timeoutMs_);
-        buffer_.clear();
+        if (!buffer_.empty()) {
+            // Later writes of the turn may meet replies to its earlier commands.
+            if (!started_) expectNothingUnasked(transport_);
+            started_ = true;
+            transport_.write(buffer_, timeoutMs_);
+            buffer_.clear();
+        }
+        if (endPending_) endWritten_ = true;
+        endPending_ = false;
     }
 
 private:
     SmtpTransport& transport_;
     int timeoutMs_;
+    bool& endWritten_;
+    bool endPending_ = false;
+    bool started_ = false;
     std::string buffer_;
 };
 
@@ -129,6 +167,7 @@ private:
     void sendChunk(bool last) {
         outbox_.add("BDAT " + std::to_string(chunk_.size()) + (last ? " LAST\r\n" : "\r\n"));
         outbox_.add(chunk_);
+        if (last) outbox_.markEnd();
         chunk_.clear();
         ++chunks_;
         if (afterChunk_) afterChunk_();
@@ -157,6 +196,7 @@ public:
     AccessTokenSource accessTokenSource;
     bool useEhlo = true;
     bool useTls = false;
+    PasswordPolicy passwordPolicy;
     StatusHandler statusHandler;
     int connectTimeoutMs = kDefaultConnectTimeoutMs;
     int replyTimeoutMs = kDefaultReplyTimeoutMs;
@@ -166,7 +206,9 @@ public:
     bool pipelining = false;
     bool chunking = false;
     bool startTlsOffered = false;
+    bool peerOnThisMachine = false;  // the connection goes to a loopback address
     bool authenticated = false;
+    bool endWritten = false;  // the message under way has had its end written
     QString lastReply;
     QString lastMessageId;
 
@@ -175,7 +217,7 @@ public:
     }
 
     SmtpReply readReply() {
-        const long long deadline = steadyNowMs() + replyTimeoutMs;
+        long long deadline = steadyNowMs() + replyTimeoutMs;
         SmtpReply reply;
         for (int count = 0; count < kMaxReplyLines; ++count) {
             const long long left = std::max(1LL, deadline - steadyNowMs());
@@ -186,9 +228,11 @@ public:
             bool last = false;
             if (!parseReplyLine(line, code, text, last) || (count > 0 && code != reply.code)) {
                 transport.markBroken();
-                throw SmtpError(SmtpError::Kind::Network,
+                throw SmtpError(SmtpError::Kind::Protocol,
                                 "The server sent a malformed reply: " + line.substr(0, 200));
             }
+            // The first line may have waited on a slow link; the rest has its own limit.
+            if (count == 0) deadline = steadyNowMs() + replyTimeoutMs;
             reply.code = code;
             reply.lines.push_back(std::move(text));
             if (last) {
@@ -202,7 +246,10 @@ public:
         throw SmtpError(SmtpError::Kind::Network, "The server sent a reply of too many lines.");
     }
 
-    void sendLine(const std::string& line) { transport.write(line + "\r\n", replyTimeoutMs); }
+    void sendLine(const std::string& line) {
+        expectNothingUnasked(transport);
+        transport.write(line + "\r\n", replyTimeoutMs);
+    }
 
     // `codes` empty: any reply is accepted.
     static void expect(const SmtpReply& reply, const std::vector<int>& codes) {
@@ -220,10 +267,12 @@ public:
         return reply;
     }
 
-    [[noreturn]] void failToConnect(const std::string& reason) const {
-        throw SmtpError(SmtpError::Kind::Network, "Could not connect to " + host.toStdString() +
-                                                      " port " + std::to_string(port) + ": " +
-                                                      reason);
+    [[noreturn]] void failToConnect(const std::string& reason, int systemError = 0) const {
+        const SmtpError::Kind kind =
+            systemError == ETIMEDOUT ? SmtpError::Kind::TimedOut : SmtpError::Kind::Network;
+        throw SmtpError::fromSystem(kind, systemError,
+                                    "Could not connect to " + host.toStdString() + " port " +
+                                        std::to_string(port) + ": " + reason);
     }
 
     void openTcp() {
@@ -252,10 +301,11 @@ public:
             std::memcpy(&address, a->ai_addr, a->ai_addrlen);
             error = transport.open(address, a->ai_addrlen,
                                    static_cast<int>(std::max(1LL, deadline - steadyNowMs())));
+            peerOnThisMachine = error == 0 && isLoopback(a->ai_addr);
             if (error == 0 || steadyNowMs() >= deadline) break;
         }
         freeaddrinfo(found);
-        if (error != 0) failToConnect(connectFailureReason(error));
+        if (error != 0) failToConnect(connectFailureReason(error), error);
     }
 
     // Implicit TLS from the first byte. A server that answers the handshake in plain text
@@ -322,16 +372,19 @@ public:
         return wouldSendPassword() || authentication == SmtpAuthentication::OAuth2;
     }
 
-    // LOGIN would send the password in the clear: move to TLS first when the server offers it.
-    // A token is never sent in the clear: without STARTTLS the connection is refused.
+    // LOGIN would send the password in the clear: move to TLS first when the server offers it,
+    // else the password policy decides. A token is never sent in the clear: without STARTTLS
+    // the connection is refused.
     void upgradeBeforeSignIn() {
         if (transport.encrypted() || !wouldSignIn()) return;
         if (!startTlsOffered) {
-            if (authentication != SmtpAuthentication::OAuth2) return;
-            throw SmtpError(
-                SmtpError::Kind::Tls,
-                "The server offers no secure connection (STARTTLS); OAuth 2.0 sign-in is only sent "
-                "over a secure connection.");
+            if (authentication == SmtpAuthentication::OAuth2) {
+                throw SmtpError(SmtpError::Kind::Tls,
+                                "The server offers no secure connection (STARTTLS); OAuth 2.0 "
+                                "sign-in is only sent over a secure connection.");
+            }
+            checkUnencryptedPassword();
+            return;
         }
         command("STARTTLS", {220});
         transport.startTls(host.toStdString(), replyTimeoutMs);
@@ -343,15 +396,54 @@ public:
         chunking = false;
         startTlsOffered = false;
         takeExtensions(reply);
+        if (!peerOnThisMachine && passwordPolicy.rememberStartTls)
+            passwordPolicy.rememberStartTls(serverName());
     }
 
+    QString serverName() const { return host.toLower() + QLatin1Char(':') + QString::number(port); }
+
+    // Returns when the password may go out on this plain connection; otherwise throws before
+    // anything of it is written.
+    void checkUnencryptedPassword() const {
+        if (peerOnThisMachine) return;
+        const std::string where = host.toStdString() + " port " + std::to_string(port);
+        if (passwordPolicy.offeredStartTlsBefore &&
+            passwordPolicy.offeredStartTlsBefore(serverName())) {
+            throw SmtpError(SmtpError::Kind::Tls,
+                            "The password was not sent: " + where +
+                                " offered a secure connection (STARTTLS) before and no longer "
+                                "does, as when someone on the network removes the offer to read "
+                                "the password." +
+                                adviceText(passwordPolicy.withdrawnAdvice));
+        }
+        if (passwordPolicy.allowUnencrypted) return;
+        throw SmtpError(SmtpError::Kind::Tls,
+                        "The password was not sent: the connection to " + where +
+                            " is not encrypted and the server offers no secure connection "
+                            "(STARTTLS), so anyone on the network could read it." +
+                            adviceText(passwordPolicy.unencryptedAdvice));
+    }
+
+    static std::string adviceText(const QString& advice) {
+        return advice.isEmpty() ? std::string() : "\r" + advice.toStdString();
+    }
+
+    // Any refusal of the sign-in itself is AuthenticationRefused; 421 is the server closing the
+    // connection, no verdict on the account.
     void authenticate() {
-        if (authentication == SmtpAuthentication::OAuth2) {
-            authenticateWithToken();
-        } else {
-            command("AUTH LOGIN", {334});
-            command(base64Of(username), {334});
-            command(base64Of(password), {235});
+        try {
+            if (authentication == SmtpAuthentication::OAuth2) {
+                authenticateWithToken();
+            } else {
+                command("AUTH LOGIN", {334});
+                command(base64Of(username), {334});
+                command(base64Of(password), {235});
+            }
+        } catch (const AuthenticationRefused&) {
+            throw;
+        } catch (const SmtpError& e) {
+            if (e.kind() != SmtpError::Kind::Reply || e.replyCode() == 421) throw;
+            throw AuthenticationRefused(e.what(), e.replyCode());
         }
         authenticated = true;
     }
@@ -434,7 +526,7 @@ public:
             sendMessageText(text);
             return;
         }
-        Outbox outbox(transport, replyTimeoutMs);
+        Outbox outbox(transport, replyTimeoutMs, endWritten);
         for (const Step& step : steps) outbox.add(step.line + "\r\n");
         if (oneRecipient && chunking) {
             const int chunks = writeChunks(outbox, text, false);
@@ -449,11 +541,7 @@ public:
             outbox.flush();
             std::optional<SmtpError> refusal = judgeReplies(steps);
             const SmtpReply dataReply = readReply();
-            if (dataReply.code == 354 && refusal) {
-                // The server took DATA though it refused a step: end the empty message at once.
-                transport.write(".\r\n", replyTimeoutMs);
-                readReply();
-            }
+            if (dataReply.code == 354 && refusal) endEmptyMessage();
             if (refusal) throw *refusal;
             expect(dataReply, {354});
             writeDataSection(text);
@@ -464,11 +552,22 @@ public:
         sendMessageText(text);
     }
 
+    // The server took DATA though it refused a step: the empty message is ended at once. The
+    // refusal already read is the message's end; a failure here only releases the connection.
+    void endEmptyMessage() {
+        try {
+            transport.write(".\r\n", replyTimeoutMs);
+            readReply();
+        } catch (const SmtpError&) {
+            transport.markBroken();
+        }
+    }
+
     // The message after an accepted envelope: BDAT chunks (pipelined when the server allows,
     // else each awaited), or DATA and the dot-stuffed text.
     void sendMessageText(const MailMessage::Text& text) {
         if (chunking) {
-            Outbox outbox(transport, replyTimeoutMs);
+            Outbox outbox(transport, replyTimeoutMs, endWritten);
             const int chunks = writeChunks(outbox, text, !pipelining);
             if (!pipelining) return;
             if (auto refusal = judgeReplies(bdatSteps(chunks))) throw *refusal;
@@ -479,9 +578,10 @@ public:
     }
 
     void writeDataSection(const MailMessage::Text& text) {
-        Outbox outbox(transport, replyTimeoutMs);
+        Outbox outbox(transport, replyTimeoutMs, endWritten);
         writeOrRelease([&] {
             text.writeTo([&outbox](std::string_view piece) { outbox.add(piece); });
+            outbox.markEnd();  // the text ends with the closing "."
             outbox.flush();
         });
         expect(readReply(), {250});
@@ -542,6 +642,7 @@ void SmtpClient::setUseEhlo(bool on) { d->useEhlo = on; }
 bool SmtpClient::useEhlo() const { return d->useEhlo; }
 void SmtpClient::setUseTls(bool on) { d->useTls = on; }
 bool SmtpClient::useTls() const { return d->useTls; }
+void SmtpClient::setPasswordPolicy(PasswordPolicy policy) { d->passwordPolicy = std::move(policy); }
 void SmtpClient::setStatusHandler(StatusHandler handler) { d->statusHandler = std::move(handler); }
 void SmtpClient::setConnectTimeoutMs(int ms) { d->connectTimeoutMs = ms; }
 void SmtpClient::setReplyTimeoutMs(int ms) { d->replyTimeoutMs = ms; }
@@ -572,6 +673,7 @@ void SmtpClient::connect() {
 }
 
 void SmtpClient::send(const MailMessage& message) {
+    d->endWritten = false;
     message.validate();
     if (!d->transport.isOpen())
         throw SmtpError(SmtpError::Kind::ConnectionClosed, "Not connected.");
@@ -591,7 +693,15 @@ void SmtpClient::send(const MailMessage& message) {
     }
     d->lastReply.clear();
     d->lastMessageId = QString::fromStdString(text.messageId());
-    d->transaction(message, text, !login);
+    try {
+        d->transaction(message, text, !login);
+        // A success followed by more replies: which of them was the server's word on the
+        // message cannot be told.
+        expectNothingUnasked(d->transport);
+    } catch (SmtpError& e) {
+        e.setEndOfMessageWritten(d->endWritten);
+        throw;
+    }
 }
 
 QString SmtpClient::lastReply() const { return d->lastReply; }

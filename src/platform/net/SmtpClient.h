@@ -15,13 +15,28 @@ class MailMessage;
 // only that is offered, XOAUTH2, with the user name and an access token, over TLS only.
 enum class SmtpAuthentication { None, Login, OAuth2 };
 
+// When a password may go out on a connection that is not encrypted. A server on this machine
+// (a loopback address) is always exempt: the password never leaves it. Elsewhere the password
+// is refused when the server offers no STARTTLS, unless `allowUnencrypted`; and a server that
+// offered STARTTLS on an earlier connection and no longer does is refused in any case, since
+// someone on the path may have removed the offer. Servers are named "host:port".
+struct PasswordPolicy {
+    bool allowUnencrypted = false;
+    std::function<bool(const QString& server)> offeredStartTlsBefore;
+    std::function<void(const QString& server)> rememberStartTls;
+    // What the person can do, added to each refusal.
+    QString unencryptedAdvice;
+    QString withdrawnAdvice;
+};
+
 // A blocking SMTP client (RFC 5321) over one TCP connection, optionally carried by implicit
 // TLS from the first byte. Every operation blocks until it is done or has failed; failures
 // are thrown as SmtpError. Status texts are handed to the status handler synchronously,
 // from inside the operation that raises them.
 //
 // When LOGIN authentication would send the password over a plain connection and the
-// server offers STARTTLS, the connection is upgraded first (verified like implicit TLS).
+// server offers STARTTLS, the connection is upgraded first (verified like implicit TLS);
+// without STARTTLS the password policy decides, and a refusal fails Connect (Kind::Tls).
 // OAuth2 sign-in never goes over a plain connection: without implicit TLS, STARTTLS is
 // required and a server that does not offer it fails Connect.
 //
@@ -61,6 +76,7 @@ public:
     // Implicit TLS for every later connection.
     void setUseTls(bool on);
     bool useTls() const;
+    void setPasswordPolicy(PasswordPolicy policy);
 
     void setStatusHandler(StatusHandler handler);
     void setConnectTimeoutMs(int ms);
@@ -69,9 +85,9 @@ public:
     // Opens the connection and greets the server. On failure the connection is closed.
     void connect();
     // One mail transaction on the open connection. A refused step fails with the server's
-    // reply text (without its code); the connection stays open. A message cut short while
-    // it was written (an attachment that could no longer be read) releases the connection,
-    // so that the server never completes it.
+    // reply text (without its code); the connection stays open. A refused sign-in fails as
+    // AuthenticationRefused. A message cut short while it was written (an attachment that
+    // could no longer be read) releases the connection, so that the server never completes it.
     void send(const MailMessage& message);
     // True while the connection is open. Never probes the network: a connection that an
     // earlier read found closed by the server is released here ("Disconnected.").

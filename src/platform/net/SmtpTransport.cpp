@@ -5,9 +5,11 @@
 #include "platform/net/TlsContext.h"
 
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <netinet/tcp.h>
 #include <openssl/err.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 #include <algorithm>
 #include <cctype>
@@ -21,6 +23,11 @@ namespace net {
 namespace {
 
 constexpr std::size_t kReceiveChunk = 64 * 1024;
+// One TLS record's worth per SSL_write, so that a slow link shows its progress record by
+// record instead of once per whole buffer.
+constexpr std::size_t kTlsWriteSize = 16 * 1024;
+// What unreadInput() shows of bytes nobody asked for.
+constexpr std::size_t kUnreadShown = 200;
 
 // The system's words for an error number, after the number, as the operator sees them.
 std::string socketErrorText(int error) {
@@ -55,9 +62,14 @@ bool looksLikeSmtpReply(const std::string& bytes) {
 
 SmtpTransport::~SmtpTransport() { close(); }
 
-void SmtpTransport::fail(int kind, const std::string& message) {
+void SmtpTransport::fail(int kind, const std::string& message, int systemError) {
     broken_ = true;
-    throw SmtpError(static_cast<SmtpError::Kind>(kind), message);
+    throw SmtpError::fromSystem(static_cast<SmtpError::Kind>(kind), systemError, message);
+}
+
+int SmtpTransport::unacknowledgedBytes() const {
+    int queued = 0;
+    return ::ioctl(fd_, SIOCOUTQ, &queued) == 0 ? queued : -1;
 }
 
 int SmtpTransport::open(const sockaddr_storage& address, socklen_t length, int timeoutMs) {
@@ -135,54 +147,69 @@ void SmtpTransport::startTls(const std::string& host, int timeoutMs) {
     }
 }
 
-void SmtpTransport::waitFor(short events, long long deadlineMs, const char* timeoutMessage) {
+// Bytes moving count as progress even when this wait sees none: while a reply is awaited, the
+// data written before it may still be leaving over a slow link, and a full send buffer makes
+// room for the next write only in large steps. As long as the server keeps acknowledging what
+// was written, the wait goes on, the limit counted afresh.
+void SmtpTransport::waitFor(short events, long long& deadlineMs, int limitMs,
+                            const char* timeoutMessage) {
+    int unacknowledged = unacknowledgedBytes();
     for (;;) {
         const long long left = deadlineMs - steadyNowMs();
-        if (left <= 0) fail(static_cast<int>(SmtpError::Kind::Network), timeoutMessage);
+        if (left <= 0) {
+            const int nowUnacknowledged = unacknowledged > 0 ? unacknowledgedBytes() : -1;
+            if (nowUnacknowledged < 0 || nowUnacknowledged >= unacknowledged)
+                fail(static_cast<int>(SmtpError::Kind::TimedOut), timeoutMessage);
+            unacknowledged = nowUnacknowledged;
+            deadlineMs = steadyNowMs() + limitMs;
+            continue;
+        }
         pollfd p{fd_, events, 0};
         const int ready = ::poll(&p, 1, static_cast<int>(left));
         if (ready > 0) return;
-        if (ready < 0 && errno != EINTR)
-            fail(static_cast<int>(SmtpError::Kind::Network), socketErrorText(errno));
+        if (ready < 0 && errno != EINTR) {
+            const int error = errno;
+            fail(static_cast<int>(SmtpError::Kind::Network), socketErrorText(error), error);
+        }
     }
 }
 
-std::size_t SmtpTransport::receiveSome(long long deadlineMs) {
+std::size_t SmtpTransport::receiveSome(long long& deadlineMs, int limitMs) {
     if (inboxStart_ > 0) {
         inbox_.erase(0, inboxStart_);
         inboxStart_ = 0;
     }
-    const std::size_t before = inbox_.size();
-    inbox_.resize(before + kReceiveChunk);
+    // Received into a buffer of its own and appended: growing the inbox by a whole chunk for
+    // each read would clear 64 KiB every time for a reply of a few bytes.
+    char chunk[kReceiveChunk];
     for (;;) {
         if (ssl_) {
-            const int got = SSL_read(ssl_, inbox_.data() + before, static_cast<int>(kReceiveChunk));
+            const int got = SSL_read(ssl_, chunk, static_cast<int>(kReceiveChunk));
             if (got > 0) {
-                inbox_.resize(before + static_cast<std::size_t>(got));
+                inbox_.append(chunk, static_cast<std::size_t>(got));
                 return static_cast<std::size_t>(got);
             }
             const int error = SSL_get_error(ssl_, got);
             if (error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE) {
-                waitFor(error == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT, deadlineMs,
+                waitFor(error == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT, deadlineMs, limitMs,
                         "Read timed out.");
                 continue;
             }
         } else {
-            const ssize_t got = ::recv(fd_, inbox_.data() + before, kReceiveChunk, 0);
+            const ssize_t got = ::recv(fd_, chunk, kReceiveChunk, 0);
             if (got > 0) {
-                inbox_.resize(before + static_cast<std::size_t>(got));
+                inbox_.append(chunk, static_cast<std::size_t>(got));
                 return static_cast<std::size_t>(got);
             }
             if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
-                waitFor(POLLIN, deadlineMs, "Read timed out.");
+                waitFor(POLLIN, deadlineMs, limitMs, "Read timed out.");
                 continue;
             }
             if (got < 0 && errno != ECONNRESET) {
-                inbox_.resize(before);
-                fail(static_cast<int>(SmtpError::Kind::Network), socketErrorText(errno));
+                const int error = errno;
+                fail(static_cast<int>(SmtpError::Kind::Network), socketErrorText(error), error);
             }
         }
-        inbox_.resize(before);
         fail(static_cast<int>(SmtpError::Kind::ConnectionClosed),
              "The server closed the connection.");
     }
@@ -190,7 +217,7 @@ std::size_t SmtpTransport::receiveSome(long long deadlineMs) {
 
 std::string SmtpTransport::readLine(int timeoutMs, std::size_t maxLength) {
     if (fd_ < 0) throw SmtpError(SmtpError::Kind::ConnectionClosed, "Not connected.");
-    const long long deadline = steadyNowMs() + timeoutMs;
+    long long deadline = steadyNowMs() + timeoutMs;
     std::size_t scanned = 0;  // bytes after inboxStart_ known to hold no line end
     for (;;) {
         const std::size_t lf = inbox_.find('\n', inboxStart_ + scanned);
@@ -208,24 +235,47 @@ std::string SmtpTransport::readLine(int timeoutMs, std::size_t maxLength) {
             return line;
         }
         scanned = inbox_.size() - inboxStart_;
-        receiveSome(deadline);
+        receiveSome(deadline, timeoutMs);
     }
 }
 
-void SmtpTransport::write(std::string_view data, int timeoutMs) {
+std::string SmtpTransport::unreadInput() {
+    if (inboxStart_ < inbox_.size()) return inbox_.substr(inboxStart_, kUnreadShown);
+    if (fd_ < 0) return {};
+    if (ssl_) {
+        pollfd p{fd_, POLLIN, 0};
+        if (SSL_pending(ssl_) <= 0 && (::poll(&p, 1, 0) <= 0 || !(p.revents & POLLIN))) return {};
+        char chunk[kReceiveChunk];
+        const int got = SSL_read(ssl_, chunk, static_cast<int>(kReceiveChunk));
+        if (got <= 0) return {};
+        inbox_.assign(chunk, static_cast<std::size_t>(got));
+        inboxStart_ = 0;
+        return inbox_.substr(0, kUnreadShown);
+    }
+    char peeked[kUnreadShown];
+    const ssize_t got = ::recv(fd_, peeked, sizeof peeked, MSG_PEEK | MSG_DONTWAIT);
+    return got > 0 ? std::string(peeked, static_cast<std::size_t>(got)) : std::string();
+}
+
+void SmtpTransport::write(std::string_view data, int idleTimeoutMs) {
     if (fd_ < 0) throw SmtpError(SmtpError::Kind::ConnectionClosed, "Not connected.");
-    const long long deadline = steadyNowMs() + timeoutMs;
+    long long deadline = steadyNowMs() + idleTimeoutMs;
+    const auto moved = [&](std::size_t bytes) {
+        data.remove_prefix(bytes);
+        deadline = steadyNowMs() + idleTimeoutMs;
+    };
     while (!data.empty()) {
         if (ssl_) {
-            const int put = SSL_write(
-                ssl_, data.data(), static_cast<int>(std::min<std::size_t>(data.size(), 1 << 30)));
+            // A retry after WANT_WRITE passes the same bytes again, as OpenSSL requires.
+            const int put = SSL_write(ssl_, data.data(),
+                                      static_cast<int>(std::min(data.size(), kTlsWriteSize)));
             if (put > 0) {
-                data.remove_prefix(static_cast<std::size_t>(put));
+                moved(static_cast<std::size_t>(put));
                 continue;
             }
             const int error = SSL_get_error(ssl_, put);
             if (error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE) {
-                waitFor(error == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT, deadline,
+                waitFor(error == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT, deadline, idleTimeoutMs,
                         "Write timed out.");
                 continue;
             }
@@ -233,15 +283,16 @@ void SmtpTransport::write(std::string_view data, int timeoutMs) {
                  "The server closed the connection.");
         }
         const ssize_t put = ::send(fd_, data.data(), data.size(), MSG_NOSIGNAL);
+        const int error = put < 0 ? errno : 0;
         if (put > 0) {
-            data.remove_prefix(static_cast<std::size_t>(put));
-        } else if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
-            waitFor(POLLOUT, deadline, "Write timed out.");
-        } else if (put < 0 && (errno == EPIPE || errno == ECONNRESET)) {
+            moved(static_cast<std::size_t>(put));
+        } else if (error == EAGAIN || error == EWOULDBLOCK || error == EINTR) {
+            waitFor(POLLOUT, deadline, idleTimeoutMs, "Write timed out.");
+        } else if (error == EPIPE || error == ECONNRESET) {
             fail(static_cast<int>(SmtpError::Kind::ConnectionClosed),
-                 "The server closed the connection.");
+                 "The server closed the connection.", error);
         } else {
-            fail(static_cast<int>(SmtpError::Kind::Network), socketErrorText(errno));
+            fail(static_cast<int>(SmtpError::Kind::Network), socketErrorText(error), error);
         }
     }
 }

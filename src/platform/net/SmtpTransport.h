@@ -9,11 +9,13 @@
 
 namespace net {
 
-// One TCP connection, plain or carried by TLS, with deadlines on every wait. The socket is
+// One TCP connection, plain or carried by TLS, with time limits on every wait. The socket is
 // non-blocking; each call waits with poll() until it is done or its time limit has passed.
-// Failures throw SmtpError. A connection whose reading or writing failed (closed by the
-// server, timed out, an over-long line) is marked broken: its byte stream can no longer be
-// trusted, and the owner releases it.
+// The limits count time without progress: a write fails only when no byte has moved for the
+// limit, and a read waits on while what we wrote is still leaving over a slow link (the
+// server cannot answer what it has not yet received). Failures throw SmtpError. A connection whose
+// reading or writing failed (closed by the server, timed out, an over-long line) is marked broken:
+// its byte stream can no longer be trusted, and the owner releases it.
 class SmtpTransport {
 public:
     SmtpTransport() = default;
@@ -34,7 +36,11 @@ public:
 
     // The next line without its CR LF. Fails when the line is longer than `maxLength`.
     std::string readLine(int timeoutMs, std::size_t maxLength);
-    void write(std::string_view data, int timeoutMs);
+    // Fails when no byte could be written for `idleTimeoutMs`.
+    void write(std::string_view data, int idleTimeoutMs);
+    // The first bytes the server has sent and nobody has read yet, without waiting; empty when
+    // nothing is waiting. Before a command goes out, anything here answers no command of ours.
+    std::string unreadInput();
     // Writes what it can without waiting (used for QUIT before closing).
     void writeWithoutWaiting(std::string_view data);
 
@@ -48,9 +54,11 @@ public:
     bool encrypted() const { return ssl_ != nullptr; }
 
 private:
-    [[noreturn]] void fail(int kind, const std::string& message);
-    void waitFor(short events, long long deadlineMs, const char* timeoutMessage);
-    std::size_t receiveSome(long long deadlineMs);
+    [[noreturn]] void fail(int kind, const std::string& message, int systemError = 0);
+    void waitFor(short events, long long& deadlineMs, int limitMs, const char* timeoutMessage);
+    std::size_t receiveSome(long long& deadlineMs, int limitMs);
+    // Bytes we wrote that the server has not yet acknowledged; -1 when unknown.
+    int unacknowledgedBytes() const;
 
     int fd_ = -1;
     std::mutex fdMutex_;  // guards fd_ against interrupt() from another thread

@@ -34,6 +34,10 @@ void throwOn(GError* error, const char* what) {
     throw KeyringError(message);
 }
 
+void unref(gpointer object) {
+    if (object) g_object_unref(object);
+}
+
 }  // namespace
 
 std::optional<QString> DesktopKeyring::refreshToken(const QString& provider,
@@ -60,12 +64,41 @@ void DesktopKeyring::storeRefreshToken(const QString& provider, const QString& a
     throwOn(error, "The desktop keyring could not store the sign-in");
 }
 
-void DesktopKeyring::forgetRefreshToken(const QString& provider, const QString& account) {
+bool DesktopKeyring::forgetRefreshToken(const QString& provider, const QString& account) {
     GError* error = nullptr;
-    secret_password_clear_sync(refreshTokenSchema(), nullptr, &error, "provider",
-                               provider.toUtf8().constData(), "account",
-                               account.toUtf8().constData(), nullptr);
+    const bool removed = secret_password_clear_sync(
+        refreshTokenSchema(), nullptr, &error, "provider", provider.toUtf8().constData(), "account",
+        account.toUtf8().constData(), nullptr);
     throwOn(error, "The desktop keyring could not remove the sign-in");
+    return removed;
+}
+
+void DesktopKeyring::checkUsable() {
+    GError* error = nullptr;
+    SecretService* service =
+        secret_service_get_sync(SECRET_SERVICE_LOAD_COLLECTIONS, nullptr, &error);
+    throwOn(error, "No desktop keyring answers on the session bus");
+    SecretCollection* collection = secret_collection_for_alias_sync(
+        service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &error);
+    if (error) unref(service);
+    throwOn(error, "The desktop keyring could not be asked for its default collection");
+    if (!collection) {
+        unref(service);
+        throw KeyringError("The desktop keyring has no default collection to keep the sign-in in");
+    }
+    bool locked = secret_collection_get_locked(collection);
+    if (locked) {
+        GList* wanted = g_list_append(nullptr, collection);
+        GList* unlocked = nullptr;
+        secret_service_unlock_sync(service, wanted, nullptr, &unlocked, &error);
+        locked = g_list_length(unlocked) == 0;
+        g_list_free(wanted);
+        g_list_free_full(unlocked, unref);
+        if (error) g_clear_error(&error);
+    }
+    unref(collection);
+    unref(service);
+    if (locked) throw KeyringError("The desktop keyring is locked and could not be unlocked");
 }
 
 }  // namespace oauth

@@ -20,7 +20,13 @@ public:
     static std::optional<QString> refreshToken(const QString& provider, const QString& account);
     static void storeRefreshToken(const QString& provider, const QString& account,
                                   const QString& token);
-    static void forgetRefreshToken(const QString& provider, const QString& account);
+    // True when a token was stored.
+    static bool forgetRefreshToken(const QString& provider, const QString& account);
+
+    // Throws KeyringError, saying why, when no sign-in could be stored now: no session bus, no
+    // Secret Service on it, no default collection, or one that stays locked. A locked
+    // collection is unlocked first, with the keyring's own prompt where it can show one.
+    static void checkUsable();
 };
 
 }  // namespace oauth

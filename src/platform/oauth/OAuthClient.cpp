@@ -1,8 +1,10 @@
 #include "platform/oauth/OAuthClient.h"
 
+#include "platform/oauth/LoopbackListener.h"
+
 #include <QCryptographicHash>
 #include <QEventLoop>
-#include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -10,26 +12,40 @@
 #include <QRandomGenerator>
 #include <QSslCertificate>
 #include <QSslConfiguration>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTimer>
 #include <QUrlQuery>
+#include <algorithm>
 #include <utility>
 
 namespace oauth {
 namespace {
 
 using Form = QList<std::pair<QString, QString>>;
+using Kind = SignInError::Kind;
 
-constexpr int kMaxRedirectRequestBytes = 16 * 1024;
-constexpr int kBrowserAnswerWaitMs = 2000;
 constexpr int kDefaultPollSeconds = 5;
+constexpr int kSlowDownSeconds = 5;  // RFC 8628, 3.5: for this and every later poll
+constexpr int kMaxPollSeconds = 60;
 constexpr int kMaxDeviceWaitSeconds = 30 * 60;
+constexpr int kDefaultDeviceLifetimeSeconds = 900;
 constexpr int kDefaultLifetimeSeconds = 3600;
+constexpr int kFirstRetrySeconds = 2;
+constexpr int kMaxRetrySeconds = 60;
+const QString kDeviceGrant = QStringLiteral("urn:ietf:params:oauth:grant-type:device_code");
 
 QList<QSslCertificate>& extraAuthorities() {
     static QList<QSslCertificate> certificates;
     return certificates;
+}
+
+// The system's roots always; extra authorities beside them. Qt finds the system's roots in
+// its folder on demand only while the configuration's authorities are left alone, so they
+// are touched only when there is something to add, and then with the system's list in full.
+void trustFor(QNetworkRequest& request) {
+    if (extraAuthorities().isEmpty()) return;
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setCaCertificates(QSslConfiguration::systemCaCertificates() + extraAuthorities());
+    request.setSslConfiguration(tls);
 }
 
 QByteArray base64Url(const QByteArray& bytes) {
@@ -57,14 +73,47 @@ QByteArray encoded(const Form& form) {
 void requireHttps(const QUrl& url) {
     if (url.scheme() != QLatin1String("https")) {
         throw SignInError(
-            "The sign-in address " + url.toString().toStdString() + " does not use https.", false);
+            "The sign-in address " + url.toString().toStdString() + " does not use https.",
+            Kind::Refused);
     }
 }
 
+std::string text(const QString& s) { return s.toStdString(); }
+
+// One answer of the provider, or the reason there was none (status 0).
 struct HttpAnswer {
+    QString host;
     int status = 0;
+    QString reason;
     QJsonObject body;
+    int retryAfterSeconds = 0;
+    QString failure;
+    bool untrusted = false;  // the server's certificate was not accepted: asking again won't help
+
+    QString error() const { return body.value(QLatin1String("error")).toString(); }
+    QString value(const char* name) const { return body.value(QLatin1String(name)).toString(); }
+
+    // The provider's code and its own words, else the HTTP status, else why nothing came.
+    QString described() const {
+        if (status == 0) return failure;
+        const QString description = value("error_description");
+        if (!error().isEmpty())
+            return description.isEmpty() ? error() : error() + QStringLiteral(": ") + description;
+        return QStringLiteral("HTTP %1 %2").arg(status).arg(reason).trimmed();
+    }
+
+    // Worth asking again after a pause: the provider did not say no.
+    bool temporary() const {
+        return (status == 0 && !untrusted) || status == 429 || status >= 500 ||
+               error() == QLatin1String("temporarily_unavailable") ||
+               error() == QLatin1String("slow_down");
+    }
 };
+
+// Qt numbers the failures of the connection, TLS and proxy below its HTTP content errors.
+bool failedInTransit(QNetworkReply::NetworkError error) {
+    return error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
+}
 
 HttpAnswer postForm(const QUrl& url, const Form& form) {
     requireHttps(url);
@@ -74,117 +123,174 @@ HttpAnswer postForm(const QUrl& url, const Form& form) {
                       QStringLiteral("application/x-www-form-urlencoded"));
     request.setRawHeader("Accept", "application/json");
     request.setTransferTimeout(OAuthClient::kRequestTimeoutMs);
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.addCaCertificates(extraAuthorities());
-    request.setSslConfiguration(tls);
+    trustFor(request);
     QNetworkReply* reply = manager.post(request, encoded(form));
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     loop.exec();
     HttpAnswer answer;
-    answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    answer.host = url.host();
+    // An answer cut short by the network is no answer, whatever its first line said.
+    if (!failedInTransit(reply->error()))
+        answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    answer.reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
     answer.body = QJsonDocument::fromJson(reply->readAll()).object();
-    const QString failure = reply->errorString();
+    answer.retryAfterSeconds = reply->rawHeader("Retry-After").trimmed().toInt();
+    answer.failure = reply->errorString();
+    answer.untrusted = reply->error() == QNetworkReply::SslHandshakeFailedError;
     reply->deleteLater();
-    if (answer.status == 0) {
-        throw SignInError("The sign-in server " + url.host().toStdString() +
-                              " could not be reached: " + failure.toStdString(),
-                          false);
-    }
     return answer;
 }
 
-[[noreturn]] void refusedBy(const QJsonObject& body) {
-    const QString reason = body.value(QLatin1String("error_description")).toString();
-    const QString code = body.value(QLatin1String("error")).toString();
-    throw SignInError(
-        ("The sign-in was refused: " + (reason.isEmpty() ? code : reason)).toStdString(), true);
+void throwIfCancelled(const SignInCancel* cancel) {
+    if (cancel && cancel->requested()) throw SignInCancelled();
+}
+
+// A pause that lets the event loop run (the window paints, the listener answers); never
+// shorter than asked, as a coarse timer may be, since a provider counts the interval.
+// Cancelling ends it at once, and throws.
+void pause(int seconds, const SignInCancel* cancel) {
+    throwIfCancelled(cancel);
+    QEventLoop loop;
+    if (cancel) QObject::connect(cancel, &SignInCancel::cancelled, &loop, &QEventLoop::quit);
+    QTimer::singleShot(seconds * 1000, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+    throwIfCancelled(cancel);
+}
+
+void tell(const OAuthClient::StatusHandler& status, const QString& line) {
+    if (status) status(line);
+}
+
+QString whatCame(const HttpAnswer& answer) {
+    return answer.status == 0 ? QStringLiteral("The sign-in server %1 could not be reached (%2)")
+                                    .arg(answer.host, answer.described())
+                              : QStringLiteral("The sign-in server %1 answered %2")
+                                    .arg(answer.host, answer.described());
+}
+
+[[noreturn]] void fail(const HttpAnswer& answer) {
+    if (answer.status == 0 || answer.temporary()) {
+        const QString outlook =
+            answer.temporary() ? QStringLiteral("; it may work again later.") : QStringLiteral(".");
+        throw SignInError(text(whatCame(answer) + outlook),
+                          answer.status == 0 ? Kind::Unreachable : Kind::Temporary);
+    }
+    const QString error = answer.error();
+    const bool grantGone =
+        error == QLatin1String("invalid_grant") || error == QLatin1String("interaction_required");
+    // The person said no (RFC 6749, 4.1.2.1; Microsoft's device flow has a code of its own).
+    const bool declined =
+        error == QLatin1String("access_denied") || error == QLatin1String("authorization_declined");
+    throw SignInError(text((declined ? QStringLiteral("The sign-in was declined: ")
+                                     : QStringLiteral("The sign-in was refused: ")) +
+                           answer.described()),
+                      grantGone ? Kind::GrantInvalid : Kind::Refused);
+}
+
+// A token request, asked again while the provider cannot answer it for now.
+HttpAnswer postWithRetries(const QUrl& url, const Form& form,
+                           const OAuthClient::StatusHandler& status,
+                           const SignInCancel* cancel = nullptr) {
+    for (int attempt = 1;; ++attempt) {
+        HttpAnswer answer = postForm(url, form);
+        if (!answer.temporary() || attempt == OAuthClient::kAttempts) return answer;
+        const int wait = answer.retryAfterSeconds > 0
+                             ? std::min(answer.retryAfterSeconds, kMaxRetrySeconds)
+                             : kFirstRetrySeconds << (attempt - 1);
+        tell(status, QStringLiteral("%1; trying again in %2 s (attempt %3 of %4).")
+                         .arg(whatCame(answer))
+                         .arg(wait)
+                         .arg(attempt + 1)
+                         .arg(OAuthClient::kAttempts));
+        pause(wait, cancel);
+    }
+}
+
+// The claims of an OpenID Connect ID token. It came straight from the token endpoint over
+// verified TLS, which vouches for it in place of its signature (OpenID Connect Core, 3.1.3.7).
+QJsonObject idTokenClaims(const HttpAnswer& answer) {
+    const QList<QByteArray> parts = answer.value("id_token").toLatin1().split('.');
+    if (parts.size() != 3) return {};
+    return QJsonDocument::fromJson(QByteArray::fromBase64(parts[1], QByteArray::Base64UrlEncoding))
+        .object();
+}
+
+bool meantFor(const QJsonObject& claims, const QString& clientId) {
+    const QJsonValue audience = claims.value(QLatin1String("aud"));
+    return audience.isArray() ? audience.toArray().contains(clientId)
+                              : audience.toString() == clientId;
+}
+
+// The names the ID token gives the account: the address, and the sign-in names Microsoft
+// uses for work accounts.
+QStringList accountNames(const QJsonObject& claims) {
+    QStringList names;
+    for (const char* claim : {"email", "preferred_username", "upn"}) {
+        const QString name = claims.value(QLatin1String(claim)).toString().trimmed();
+        if (!name.isEmpty()) names << name;
+    }
+    return names;
+}
+
+// The sign-in is for `account` only: the provider must say that this is who signed in.
+void requireAccount(const HttpAnswer& answer, const QString& clientId, const QString& account) {
+    const QJsonObject claims = idTokenClaims(answer);
+    const QStringList names = meantFor(claims, clientId) ? accountNames(claims) : QStringList();
+    if (names.isEmpty()) {
+        throw SignInError(
+            text(QStringLiteral("The provider did not say which account signed in, so the "
+                                "sign-in for %1 was not kept.")
+                     .arg(account)),
+            Kind::Refused);
+    }
+    for (const QString& name : names)
+        if (name.compare(account, Qt::CaseInsensitive) == 0) return;
+    throw SignInError(text(QStringLiteral("You signed in as %1, but the settings say %2. Sign in "
+                                          "as %2, or change the account under Username.")
+                               .arg(names.first(), account)),
+                      Kind::Refused);
 }
 
 Tokens tokensFrom(const HttpAnswer& answer, const QString& previousRefreshToken = {}) {
-    const QString access = answer.body.value(QLatin1String("access_token")).toString();
-    if (answer.status != 200 || access.isEmpty()) refusedBy(answer.body);
+    const QString access = answer.value("access_token");
+    if (answer.status != 200 || access.isEmpty()) fail(answer);
     const int lifetime =
         answer.body.value(QLatin1String("expires_in")).toInt(kDefaultLifetimeSeconds);
-    const QString refresh = answer.body.value(QLatin1String("refresh_token")).toString();
+    const QString refresh = answer.value("refresh_token");
     return {access, refresh.isEmpty() ? previousRefreshToken : refresh,
             QDateTime::currentDateTimeUtc().addSecs(lifetime)};
 }
 
-void pause(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
+QString signInScope(const Endpoints& endpoints) {
+    return (endpoints.scope + QLatin1Char(' ') + endpoints.identityScope).trimmed();
 }
 
-void answerBrowser(QTcpSocket* socket, const char* status, const QString& text) {
-    const QByteArray page =
-        "<!DOCTYPE html><html><body><p>" + text.toHtmlEscaped().toUtf8() + "</p></body></html>";
-    socket->write(QByteArray("HTTP/1.1 ") + status +
-                  "\r\nContent-Type: text/html; charset=utf-8\r\n" + "Content-Length: " +
-                  QByteArray::number(page.size()) + "\r\nConnection: close\r\n\r\n" + page);
-    // The listener goes as soon as the answer is in: the page must be out before then.
-    socket->waitForBytesWritten(kBrowserAnswerWaitMs);
-    socket->disconnectFromHost();
-}
-
-// The query of the first request to "/" that carries a code or an error: the provider's
-// redirect, passed on by the browser. Other requests (an icon, say) get 404.
-std::optional<QUrlQuery> awaitRedirect(const QList<QTcpServer*>& servers, int waitMs) {
-    std::optional<QUrlQuery> result;
-    QEventLoop loop;
-    QTimer::singleShot(waitMs, &loop, &QEventLoop::quit);
-    auto takeRequest = [&](QTcpSocket* socket) {
-        const QByteArray head = socket->peek(kMaxRedirectRequestBytes);
-        if (!head.contains("\r\n\r\n") && head.size() < kMaxRedirectRequestBytes) return;
-        const QList<QByteArray> requestLine = head.left(head.indexOf("\r\n")).split(' ');
-        const QUrl target(QString::fromLatin1(requestLine.value(1)));
-        // The redirect's query is form-encoded (RFC 6749, appendix B): a '+' stands for a blank.
-        const QUrlQuery query(
-            target.query(QUrl::FullyEncoded).replace(QLatin1Char('+'), QLatin1String("%20")));
-        if (requestLine.value(0) != "GET" || target.path() != QLatin1String("/") ||
-            !(query.hasQueryItem(QStringLiteral("code")) ||
-              query.hasQueryItem(QStringLiteral("error")))) {
-            answerBrowser(socket, "404 Not Found", QStringLiteral("Not found."));
-            return;
-        }
-        answerBrowser(
-            socket, "200 OK",
-            QStringLiteral("Sign-in finished. You can close this page and return to Tessaly."));
-        if (!result) result = query;
-        loop.quit();
-    };
-    for (QTcpServer* server : servers) {
-        QObject::connect(server, &QTcpServer::newConnection, &loop, [server, takeRequest, &loop] {
-            while (QTcpSocket* socket = server->nextPendingConnection()) {
-                QObject::connect(socket, &QTcpSocket::readyRead, &loop,
-                                 [socket, takeRequest] { takeRequest(socket); });
-            }
-        });
-    }
-    loop.exec();
-    return result;
+QJsonObject redirectError(const QUrlQuery& redirect) {
+    QJsonObject body;
+    for (const char* name : {"error", "error_description"})
+        body.insert(QLatin1String(name),
+                    redirect.queryItemValue(QLatin1String(name), QUrl::FullyDecoded));
+    return body;
 }
 
 }  // namespace
 
+void SignInCancel::cancel() {
+    requested_ = true;
+    emit cancelled();
+}
+
 OAuthClient::OAuthClient(Endpoints endpoints, ClientRegistration registration)
     : endpoints_(std::move(endpoints)), registration_(std::move(registration)) {}
+
+void OAuthClient::setStatusHandler(StatusHandler handler) { status_ = std::move(handler); }
 
 Tokens OAuthClient::signInWithBrowser(const QString& account, const BrowserLauncher& openBrowser,
                                       int waitMs) const {
     requireHttps(endpoints_.authorize);
-    QTcpServer server;
-    if (!server.listen(QHostAddress::LocalHost, 0)) {
-        throw SignInError(
-            "No local port could be opened for the sign-in: " + server.errorString().toStdString(),
-            false);
-    }
-    // "localhost" may reach the IPv6 loopback first: listen there too when the port is free.
-    QTcpServer server6;
-    server6.listen(QHostAddress::LocalHostIPv6, server.serverPort());
-
-    const QString redirect = QStringLiteral("http://localhost:%1/").arg(server.serverPort());
+    LoopbackListener listener(endpoints_.loopbackHost);
+    const QString redirect = listener.redirectUri();
     const QString verifier = randomText(8);
     const QString state = randomText(4);
     const QString challenge = QString::fromLatin1(
@@ -193,7 +299,7 @@ Tokens OAuthClient::signInWithBrowser(const QString& account, const BrowserLaunc
     url.setQuery(QString::fromLatin1(encoded({{"client_id", registration_.clientId},
                                               {"response_type", "code"},
                                               {"redirect_uri", redirect},
-                                              {"scope", endpoints_.scope},
+                                              {"scope", signInScope(endpoints_)},
                                               {"code_challenge", challenge},
                                               {"code_challenge_method", "S256"},
                                               {"state", state},
@@ -201,63 +307,92 @@ Tokens OAuthClient::signInWithBrowser(const QString& account, const BrowserLaunc
                  QUrl::StrictMode);
     if (!openBrowser(url)) throw NoBrowser();
 
-    const std::optional<QUrlQuery> answer = awaitRedirect({&server, &server6}, waitMs);
-    if (!answer) throw SignInError("The sign-in in the browser was not finished in time.", false);
-    if (answer->queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded) != state) {
-        throw SignInError("The browser's answer does not belong to this sign-in.", false);
+    const std::optional<QUrlQuery> answer = listener.awaitRedirect(state, waitMs, cancel_);
+    throwIfCancelled(cancel_);
+    if (!answer) {
+        throw SignInError("The sign-in in the browser was not finished in time.",
+                          Kind::Unreachable);
     }
-    if (answer->hasQueryItem(QStringLiteral("error"))) {
-        QJsonObject body;
-        for (const char* name : {"error", "error_description"}) {
-            body.insert(QLatin1String(name),
-                        answer->queryItemValue(QLatin1String(name), QUrl::FullyDecoded));
+    try {
+        if (answer->hasQueryItem(QStringLiteral("error"))) {
+            HttpAnswer refusal;
+            refusal.status = 400;
+            refusal.body = redirectError(*answer);
+            fail(refusal);
         }
-        refusedBy(body);
+        Form form{{"grant_type", "authorization_code"},
+                  {"code", answer->queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded)},
+                  {"redirect_uri", redirect},
+                  {"client_id", registration_.clientId},
+                  {"code_verifier", verifier}};
+        if (!registration_.clientSecret.isEmpty())
+            form.append({"client_secret", registration_.clientSecret});
+        const HttpAnswer granted = postWithRetries(endpoints_.token, form, status_, cancel_);
+        const Tokens tokens = tokensFrom(granted);
+        requireAccount(granted, registration_.clientId, account);
+        listener.tellBrowser(
+            QStringLiteral("Sign-in finished: %1 is signed in. You can close this page and "
+                           "return to Tessaly.")
+                .arg(account));
+        return tokens;
+    } catch (const SignInError& e) {
+        listener.tellBrowser(QStringLiteral("The sign-in did not succeed. ") +
+                             QString::fromStdString(e.what()));
+        throw;
     }
-    Form form{{"grant_type", "authorization_code"},
-              {"code", answer->queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded)},
-              {"redirect_uri", redirect},
-              {"client_id", registration_.clientId},
-              {"code_verifier", verifier}};
-    if (!registration_.clientSecret.isEmpty())
-        form.append({"client_secret", registration_.clientSecret});
-    return tokensFrom(postForm(endpoints_.token, form));
 }
 
-Tokens OAuthClient::signInWithDeviceCode(const DevicePromptHandler& showPrompt) const {
+Tokens OAuthClient::signInWithDeviceCode(const QString& account,
+                                         const DevicePromptHandler& showPrompt) const {
     if (endpoints_.device.isEmpty())
-        throw SignInError("This provider offers no sign-in by code.", false);
-    const HttpAnswer started = postForm(
-        endpoints_.device, {{"client_id", registration_.clientId}, {"scope", endpoints_.scope}});
-    const QString deviceCode = started.body.value(QLatin1String("device_code")).toString();
-    if (started.status != 200 || deviceCode.isEmpty()) refusedBy(started.body);
-    QString verification = started.body.value(QLatin1String("verification_uri")).toString();
-    if (verification.isEmpty())
-        verification = started.body.value(QLatin1String("verification_url")).toString();
-    showPrompt({started.body.value(QLatin1String("user_code")).toString(), QUrl(verification),
-                started.body.value(QLatin1String("message")).toString()});
+        throw SignInError("This provider offers no sign-in by code.", Kind::Refused);
+    const HttpAnswer started =
+        postWithRetries(endpoints_.device,
+                        {{"client_id", registration_.clientId}, {"scope", signInScope(endpoints_)}},
+                        status_, cancel_);
+    const QString deviceCode = started.value("device_code");
+    if (started.status != 200 || deviceCode.isEmpty()) fail(started);
+    QString verification = started.value("verification_uri");
+    if (verification.isEmpty()) verification = started.value("verification_url");
+    showPrompt({started.value("user_code"), QUrl(verification), started.value("message")});
 
     int interval = started.body.value(QLatin1String("interval")).toInt(kDefaultPollSeconds);
-    const int lifetime =
-        std::min(started.body.value(QLatin1String("expires_in")).toInt(900), kMaxDeviceWaitSeconds);
+    const int lifetime = std::min(
+        started.body.value(QLatin1String("expires_in")).toInt(kDefaultDeviceLifetimeSeconds),
+        kMaxDeviceWaitSeconds);
     const QDateTime deadline = QDateTime::currentDateTimeUtc().addSecs(lifetime);
-    Form form{{"grant_type", "urn:ietf:params:oauth:grant-type:device_code"},
+    Form form{{"grant_type", kDeviceGrant},
               {"device_code", deviceCode},
               {"client_id", registration_.clientId}};
     if (!registration_.clientSecret.isEmpty())
         form.append({"client_secret", registration_.clientSecret});
-    while (QDateTime::currentDateTimeUtc() < deadline) {
-        pause(interval * 1000);
+    // RFC 8628, 3.5: pending means ask again; slow_down adds five seconds for good; a failing
+    // or unreachable server is asked less and less often, until the code's time is up.
+    while (QDateTime::currentDateTimeUtc().addSecs(interval) < deadline) {
+        pause(interval, cancel_);
         const HttpAnswer answer = postForm(endpoints_.token, form);
-        const QString error = answer.body.value(QLatin1String("error")).toString();
+        const QString error = answer.error();
         if (error == QLatin1String("authorization_pending")) continue;
+        if (error == QLatin1String("expired_token")) break;
         if (error == QLatin1String("slow_down")) {
-            interval += kDefaultPollSeconds;
+            interval += kSlowDownSeconds;
+            tell(status_, QStringLiteral("The sign-in server %1 asks to be asked less often: "
+                                         "every %2 s from now on.")
+                              .arg(answer.host)
+                              .arg(interval));
             continue;
         }
-        return tokensFrom(answer);
+        if (answer.temporary()) {
+            interval = std::min(std::max(interval * 2, answer.retryAfterSeconds), kMaxPollSeconds);
+            tell(status_,
+                 QStringLiteral("%1; asking again in %2 s.").arg(whatCame(answer)).arg(interval));
+            continue;
+        }
+        const Tokens tokens = tokensFrom(answer);
+        requireAccount(answer, registration_.clientId, account);
+        return tokens;
     }
-    throw SignInError("The sign-in code expired before it was used.", true);
+    throw SignInError("The sign-in code expired before it was used.", Kind::Refused);
 }
 
 Tokens OAuthClient::refresh(const QString& refreshToken) const {
@@ -267,7 +402,7 @@ Tokens OAuthClient::refresh(const QString& refreshToken) const {
               {"scope", endpoints_.scope}};
     if (!registration_.clientSecret.isEmpty())
         form.append({"client_secret", registration_.clientSecret});
-    return tokensFrom(postForm(endpoints_.token, form), refreshToken);
+    return tokensFrom(postWithRetries(endpoints_.token, form, status_), refreshToken);
 }
 
 void OAuthClient::addTrustedCaFile(const QString& path) {

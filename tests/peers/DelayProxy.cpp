@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -28,9 +29,16 @@ void noDelay(int fd) {
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
 }
 
+// Slices of a rate-limited stream: 50 a second, each at least 1 KiB.
+std::size_t sliceOf(long bytesPerSecond, std::size_t most) {
+    if (bytesPerSecond <= 0) return most;
+    return std::min(most, std::max<std::size_t>(1024, std::size_t(bytesPerSecond) / 50));
+}
+
 // One direction: a reader stamps each chunk with its arrival, a writer passes it on once its
-// delay has run out. An empty chunk stands for the end of the stream.
-void pump(int from, int to, std::chrono::milliseconds delay) {
+// delay has run out. An empty chunk stands for the end of the stream. With `bytesPerSecond`,
+// the reader takes no more than that.
+void pump(int from, int to, std::chrono::milliseconds delay, long bytesPerSecond) {
     struct Chunk {
         Clock::time_point due;
         std::string bytes;
@@ -60,8 +68,14 @@ void pump(int from, int to, std::chrono::milliseconds delay) {
         }
     });
     char buffer[65536];
+    const Clock::time_point start = Clock::now();
+    long long taken = 0;
     for (;;) {
-        const ssize_t got = ::recv(from, buffer, sizeof buffer, 0);
+        if (bytesPerSecond > 0)
+            std::this_thread::sleep_until(
+                start + std::chrono::microseconds(taken * 1000000 / bytesPerSecond));
+        const ssize_t got = ::recv(from, buffer, sliceOf(bytesPerSecond, sizeof buffer), 0);
+        if (got > 0) taken += got;
         std::lock_guard lock(mutex);
         line.push_back(
             Chunk{Clock::now() + delay,
@@ -74,9 +88,14 @@ void pump(int from, int to, std::chrono::milliseconds delay) {
 
 }  // namespace
 
-DelayProxy::DelayProxy(int upstreamPort, int delayMs)
-    : upstreamPort_(upstreamPort), delayMs_(delayMs) {
+DelayProxy::DelayProxy(int upstreamPort, int delayMs, long upBytesPerSecond)
+    : upstreamPort_(upstreamPort), delayMs_(delayMs), upBytesPerSecond_(upBytesPerSecond) {
     listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (upBytesPerSecond_ > 0) {
+        // Accepted sockets inherit it: a slow link holds little in flight.
+        const int size = 64 * 1024;
+        setsockopt(listener_, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+    }
     sockaddr_in a = loopback(0);
     socklen_t size = sizeof a;
     if (::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
@@ -120,9 +139,10 @@ void DelayProxy::relay(int client) {
     noDelay(client);
     noDelay(server);
     const std::chrono::milliseconds delay(delayMs_);
+    const long up = upBytesPerSecond_;
     std::lock_guard lock(mutex_);
     sockets_.push_back(client);
     sockets_.push_back(server);
-    pumps_.emplace_back([=] { pump(client, server, delay); });
-    pumps_.emplace_back([=] { pump(server, client, delay); });
+    pumps_.emplace_back([=] { pump(client, server, delay, up); });
+    pumps_.emplace_back([=] { pump(server, client, delay, 0); });
 }

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <stdexcept>
+
+namespace mail {
+
+// What the composition window keeps of a mailing not yet sent, so that closing the window
+// or a crash never loses it: the subject, the body, the attachments and the pace, and when
+// it was last written.
+struct ComposeDraft {
+    QString subject;
+    QString body;
+    QStringList attachments;
+    int pacePerMinute = 0;
+    QDateTime savedAt;
+
+    // Nothing written: no subject, no body and no attachment (a pace alone is no mailing).
+    bool isEmpty() const { return subject.isEmpty() && body.isEmpty() && attachments.isEmpty(); }
+};
+
+struct DraftError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// The one draft of the user, in a file of the user's state folder: private (file 0600,
+// folder 0700), replaced whole by each save (written beside it, synced, renamed over it), so
+// that a process killed at any moment leaves the previous draft or the new one, never a mix.
+class DraftStore {
+public:
+    explicit DraftStore(QString path = DefaultPath());
+
+    // $XDG_STATE_HOME/tessaly/draft.json (default ~/.local/state/tessaly/).
+    static QString DefaultPath();
+    QString path() const { return path_; }
+
+    // The draft kept, if any. A file that cannot be read as one (damaged, a symbolic link, not
+    // the user's) counts as none.
+    std::optional<ComposeDraft> load() const;
+    // Keeps `draft` with `savedAt` set to now; throws DraftError when it cannot be written.
+    void save(ComposeDraft draft);
+    // No draft from now on.
+    void clear();
+
+private:
+    QString path_;
+};
+
+}  // namespace mail

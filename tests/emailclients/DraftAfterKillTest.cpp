@@ -1,0 +1,165 @@
+// The composition window's draft survives the program being killed outright: the real
+// program on a virtual display of its own (Xvfb), driven with real keys (xdotool) as a
+// person would, killed with SIGKILL while the mailing is half written, then started again.
+
+#include "BulkTestKit.h"
+#include "WaitUntil.h"
+#include "mail/ComposeDraft.h"
+#include "platform/os/MachineSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class DraftAfterKill : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        const QString database = dir.filePath("clients.mdb");
+        testsupport::ScratchDatabase::at(database, {{"Anna", "anna@example.com"}})
+            .addSetupRow(bulktest::loopbackSetup());
+        QDir().mkpath(dir.filePath("xdg"));
+        bulktest::useMachineSettings(dir.filePath("xdg"), "127.0.0.1");
+        ASSERT_TRUE(os::MachineSettings::setDbPath(database));
+
+        display.start("Xvfb",
+                      {"-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
+        ASSERT_TRUE(display.waitForStarted(10000));
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] { return display.canReadLine() || display.waitForReadyRead(10); }, 20s));
+        const QString number = QString::fromLatin1(display.readLine()).trimmed();
+        ASSERT_FALSE(number.isEmpty());
+
+        environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("DISPLAY", ":" + number);
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+        environment.insert("XDG_CONFIG_DIRS", dir.filePath("xdg"));
+        environment.insert("XDG_CONFIG_HOME", dir.filePath("config"));
+        environment.insert("XDG_STATE_HOME", dir.filePath("state"));
+        environment.remove("DBUS_SESSION_BUS_ADDRESS");
+        // The X keyboard library copies bounded, unterminated names with strndup, which the
+        // sanitizer build's strict string checks take for an overflow before any window shows.
+        const QString sanitizer = environment.value("ASAN_OPTIONS");
+        if (!sanitizer.isEmpty())
+            environment.insert(
+                "ASAN_OPTIONS",
+                QString(sanitizer).replace("strict_string_checks=1", "strict_string_checks=0"));
+    }
+    void TearDown() override {
+        for (QProcess* process : {&program, &display}) {
+            if (process->state() != QProcess::NotRunning) {
+                process->kill();
+                process->waitForFinished(10000);
+            }
+        }
+    }
+
+    QString draftPath() const { return dir.filePath("state/tessaly/draft.json"); }
+
+    QByteArray xdotool(const QStringList& arguments) {
+        QProcess tool;
+        tool.setProcessEnvironment(environment);
+        tool.start("xdotool", arguments);
+        if (!tool.waitForFinished(10000)) return {};
+        return tool.readAllStandardOutput();
+    }
+
+    // The id of the program's visible window titled exactly `title`, waited for (bounded).
+    QString window(const QString& title) {
+        QString found;
+        testsupport::waitUntil(
+            [&] {
+                const QList<QByteArray> ids =
+                    xdotool({"search", "--onlyvisible", "--pid",
+                             QString::number(program.processId()), "--name", "."})
+                        .split('\n');
+                for (const QByteArray& id : ids) {
+                    if (!id.isEmpty() && xdotool({"getwindowname", id}).trimmed() == title.toUtf8())
+                        found = QString::fromLatin1(id);
+                }
+                return !found.isEmpty();
+            },
+            30s);
+        return found;
+    }
+
+    // Keys to the window titled `title`, once it shows and has had a moment to paint.
+    void keys(const QString& title, const QStringList& keys) {
+        const QString id = window(title);
+        ASSERT_FALSE(id.isEmpty()) << "no window " << title.toStdString();
+        testsupport::waitUntil([] { return false; }, 500ms);
+        xdotool({"windowfocus", "--sync", id});
+        for (const QString& key : keys) {
+            xdotool({"key", "--clearmodifiers", key});
+            testsupport::waitUntil([] { return false; }, 200ms);
+        }
+    }
+
+    void typeText(const QString& text) { xdotool({"type", "--delay", "30", text}); }
+
+    void start() {
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(TESSALY_PROGRAM), {});
+        ASSERT_TRUE(program.waitForStarted(10000));
+    }
+
+    // Main window, then "&Email" > "E&mail Clients".
+    void openCompositionWindow() { keys("Tessaly v 1.0", {"alt+e", "m"}); }
+
+    void killProgram() {
+        ::kill(pid_t(program.processId()), SIGKILL);
+        ASSERT_TRUE(program.waitForFinished(10000));
+        EXPECT_EQ(program.exitStatus(), QProcess::CrashExit);
+    }
+
+    bool draftHolds(const QString& subject) {
+        return testsupport::waitUntil(
+            [&] {
+                const auto kept = mail::DraftStore(draftPath()).load();
+                return kept && kept->subject == subject;
+            },
+            20s);
+    }
+
+    QTemporaryDir dir;
+    QProcess display;
+    QProcess program;
+    QProcessEnvironment environment;
+};
+
+// Typed, killed, started again: the question comes; Yes brings the mailing back (what is
+// typed next extends the restored subject), No drops it (the window starts empty).
+TEST_F(DraftAfterKill, TheDraftIsOfferedAgainAfterSigkillYesRestoresNoDiscards) {
+    start();
+    openCompositionWindow();
+    ASSERT_FALSE(window("Email Clients").isEmpty());
+    typeText("Neue Preise ab Januar");
+    ASSERT_TRUE(draftHolds("Neue Preise ab Januar"));
+    killProgram();
+
+    start();
+    openCompositionWindow();
+    keys("Confirm", {"y"});             // "Continue the unsent mailing of ...?"
+    keys("Email Clients", {"exclam"});  // typed at the end of the subject put back
+    EXPECT_TRUE(draftHolds("Neue Preise ab Januar!"));
+    killProgram();
+
+    start();
+    openCompositionWindow();
+    keys("Confirm", {"n"});
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !QFile::exists(draftPath()); }, 20s));
+    keys("Email Clients", {"x"});
+    EXPECT_TRUE(draftHolds("x"));
+    killProgram();
+}
+
+}  // namespace

@@ -1,0 +1,96 @@
+// The composition window's draft file: private whatever the umask, replaced whole, and
+// never read through or written through something planted at its place.
+
+#include "mail/ComposeDraft.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+namespace {
+
+int modeOf(const QString& path) {
+    struct stat st {};
+    EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
+    return int(st.st_mode & 0777);
+}
+
+QByteArray contentOf(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+mail::ComposeDraft sample() {
+    return {"Neue Preise für [FULLNAME]",
+            "Liebe Grüße\r\nZeile 2",
+            {"/tmp/a, b.pdf", "/tmp/c"},
+            30,
+            {}};
+}
+
+class DraftStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    QString path() const { return dir.filePath("state/tessaly/draft.json"); }
+    QTemporaryDir dir;
+};
+
+TEST_F(DraftStoreTest, KeepsEveryFieldPrivatelyWhateverTheUmask) {
+    const mode_t before = ::umask(0);
+    mail::DraftStore store(path());
+    store.save(sample());
+    ::umask(before);
+    EXPECT_EQ(modeOf(path()), 0600);
+    EXPECT_EQ(modeOf(dir.filePath("state/tessaly")), 0700);
+    const auto kept = store.load();
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->subject, sample().subject);
+    EXPECT_EQ(kept->body, sample().body);
+    EXPECT_EQ(kept->attachments, sample().attachments);
+    EXPECT_EQ(kept->pacePerMinute, 30);
+    EXPECT_LE(qAbs(kept->savedAt.secsTo(QDateTime::currentDateTime())), 5);
+    // Nothing is left beside it.
+    EXPECT_EQ(QDir(dir.filePath("state/tessaly")).entryList(QDir::Files),
+              QStringList{"draft.json"});
+    store.clear();
+    EXPECT_FALSE(store.load());
+    EXPECT_FALSE(QFile::exists(path()));
+}
+
+// A damaged file, another format and a symbolic link all read as no draft; a save replaces
+// the link itself and leaves the file it pointed to as it was.
+TEST_F(DraftStoreTest, WhatIsNotADraftOfOursReadsAsNoneAndALinkIsNeverFollowed) {
+    mail::DraftStore store(path());
+    store.save(sample());
+    for (const QByteArray& content :
+         {QByteArray("{\"version\":1,\"subject\":\"x\""), QByteArray("[1,2]"),
+          QByteArray("{\"version\":2,\"saved\":\"2027-01-01T00:00:00Z\",\"subject\":\"x\"}")}) {
+        QFile f(path());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(content);
+        f.close();
+        EXPECT_FALSE(store.load()) << content.constData();
+    }
+    const QString target = dir.filePath("elsewhere.json");
+    QFile::remove(path());
+    {
+        mail::DraftStore other(target);
+        other.save(sample());
+    }
+    const QByteArray targetBefore = contentOf(target);
+    ASSERT_TRUE(QFile::link(target, path()));
+    EXPECT_FALSE(store.load());
+    mail::ComposeDraft changed = sample();
+    changed.subject = "changed";
+    store.save(changed);
+    EXPECT_EQ(contentOf(target), targetBefore);
+    EXPECT_FALSE(QFileInfo(path()).isSymLink());
+    EXPECT_EQ(store.load()->subject, "changed");
+}
+
+}  // namespace
