@@ -209,6 +209,10 @@
         <source>Unknown: the server may or may not have taken it</source>
         <translation>Unbekannt: der Server hat sie vielleicht angenommen, vielleicht nicht</translation>
     </message>
+    <message>
+        <source>The server refused the sign-in, so the run ended.</source>
+        <translation>Der Server hat die Anmeldung abgelehnt, daher wurde der Lauf beendet.</translation>
+    </message>
 </context>
 <context>
     <name>TfrmSelectEmailPar</name>
