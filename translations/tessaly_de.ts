@@ -160,6 +160,125 @@
     </message>
 </context>
 <context>
+    <name>TfrmHistory</name>
+    <message>
+        <source>History</source>
+        <translation>Verlauf</translation>
+    </message>
+    <message>
+        <source>&amp;Mailings, newest first:</source>
+        <translation>&amp;Versände, die neuesten zuerst:</translation>
+    </message>
+    <message>
+        <source>Mailings</source>
+        <translation>Versände</translation>
+    </message>
+    <message>
+        <source>Every mailing of the send log, newest first, with how many clients it reached</source>
+        <translation>Jeder Versand des Versandprotokolls, der neueste zuerst, mit der Zahl der erreichten Kunden</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>Datum</translation>
+    </message>
+    <message>
+        <source>Subject</source>
+        <translation>Betreff</translation>
+    </message>
+    <message>
+        <source>Sent</source>
+        <translation>Gesendet</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>Fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <translation>Unbekannt</translation>
+    </message>
+    <message>
+        <source>Not tried</source>
+        <translation>Nicht versucht</translation>
+    </message>
+    <message>
+        <source>C&amp;lients of the chosen mailing:</source>
+        <translation>K&amp;unden des gewählten Versands:</translation>
+    </message>
+    <message>
+        <source>Clients of the chosen mailing</source>
+        <translation>Kunden des gewählten Versands</translation>
+    </message>
+    <message>
+        <source>Each client of the mailing chosen above, with its outcome, the server&apos;s reply and the time</source>
+        <translation>Jeder Kunde des oben gewählten Versands, mit Ergebnis, Antwort des Servers und Uhrzeit</translation>
+    </message>
+    <message>
+        <source>Client ID</source>
+        <translation>Kunden-ID</translation>
+    </message>
+    <message>
+        <source>Address</source>
+        <translation>Adresse</translation>
+    </message>
+    <message>
+        <source>Outcome</source>
+        <translation>Ergebnis</translation>
+    </message>
+    <message>
+        <source>Reply</source>
+        <translation>Antwort</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Uhrzeit</translation>
+    </message>
+    <message>
+        <source>&amp;Tick these in a new mailing</source>
+        <translation>In einem neuen Versand &amp;ankreuzen</translation>
+    </message>
+    <message>
+        <source>Opens the mailing again with its not-tried clients ticked (and its failed and unknown ones, when chosen)</source>
+        <translation>Öffnet den Versand erneut mit den nicht versuchten Kunden angekreuzt (und, falls gewählt, den fehlgeschlagenen und unbekannten)</translation>
+    </message>
+    <message>
+        <source>&amp;Also the failed and unknown</source>
+        <translation>Auch die &amp;fehlgeschlagenen und unbekannten</translation>
+    </message>
+    <message>
+        <source>Tick the failed clients and those whose outcome is unknown too</source>
+        <translation>Auch die fehlgeschlagenen Kunden und die mit unbekanntem Ergebnis ankreuzen</translation>
+    </message>
+    <message>
+        <source>&amp;Export CSV...</source>
+        <translation>CSV &amp;exportieren …</translation>
+    </message>
+    <message>
+        <source>Write the clients of the chosen mailing to a CSV file</source>
+        <translation>Die Kunden des gewählten Versands in eine CSV-Datei schreiben</translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation>&amp;Schließen</translation>
+    </message>
+    <message>
+        <source>Close the history (Esc)</source>
+        <translation>Den Verlauf schließen (Esc)</translation>
+    </message>
+    <message>
+        <source>Export the clients</source>
+        <translation>Die Kunden exportieren</translation>
+    </message>
+    <message>
+        <source>CSV files (*.csv)</source>
+        <translation>CSV-Dateien (*.csv)</translation>
+    </message>
+    <message>
+        <source>The clients could not be written to %1: %2</source>
+        <translation>Die Kunden konnten nicht nach %1 geschrieben werden: %2</translation>
+    </message>
+</context>
+<context>
     <name>TfrmRunReport</name>
     <message>
         <source>Sending Report</source>
