@@ -279,6 +279,77 @@
     </message>
 </context>
 <context>
+    <name>TfrmMain</name>
+    <message>
+        <source>&amp;File</source>
+        <translation>&amp;Datei</translation>
+    </message>
+    <message>
+        <source>&amp;Setup</source>
+        <translation>&amp;Einstellungen</translation>
+    </message>
+    <message>
+        <source>&amp;History</source>
+        <translation>&amp;Verlauf</translation>
+    </message>
+    <message>
+        <source>E&amp;xit</source>
+        <translation>&amp;Beenden</translation>
+    </message>
+    <message>
+        <source>&amp;Clients</source>
+        <translation>&amp;Kunden</translation>
+    </message>
+    <message>
+        <source>&amp;Manage Clients</source>
+        <translation>Kunden &amp;verwalten</translation>
+    </message>
+    <message>
+        <source>&amp;Import...</source>
+        <translation>&amp;Importieren …</translation>
+    </message>
+    <message>
+        <source>E&amp;xport...</source>
+        <translation>E&amp;xportieren …</translation>
+    </message>
+    <message>
+        <source>&amp;Email</source>
+        <translation>E-&amp;Mail</translation>
+    </message>
+    <message>
+        <source>E&amp;mail Clients</source>
+        <translation>Kunden &amp;anschreiben</translation>
+    </message>
+    <message>
+        <source>The mail server and the sender of every mailing</source>
+        <translation>Der Mailserver und der Absender jedes Versands</translation>
+    </message>
+    <message>
+        <source>The mailings sent so far, and the clients each reached</source>
+        <translation>Die bisherigen Versände und die Kunden, die jeder erreicht hat</translation>
+    </message>
+    <message>
+        <source>Ends the program</source>
+        <translation>Beendet das Programm</translation>
+    </message>
+    <message>
+        <source>Add, change and delete clients</source>
+        <translation>Kunden hinzufügen, ändern und löschen</translation>
+    </message>
+    <message>
+        <source>Add the clients of a CSV list, as spreadsheets write it</source>
+        <translation>Die Kunden einer CSV-Liste hinzufügen, wie Tabellenkalkulationen sie schreiben</translation>
+    </message>
+    <message>
+        <source>Write every client to a CSV list</source>
+        <translation>Alle Kunden in eine CSV-Liste schreiben</translation>
+    </message>
+    <message>
+        <source>Write a mailing and send it to the ticked clients</source>
+        <translation>Einen Versand schreiben und an die angekreuzten Kunden senden</translation>
+    </message>
+</context>
+<context>
     <name>TfrmRunReport</name>
     <message>
         <source>Sending Report</source>
