@@ -61,3 +61,18 @@ function(tessaly_test name)
   gtest_discover_tests(${name} ${discover_args} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES ${properties})
 endfunction()
+
+# Runs the cases of the test program `name` (those matching FILTER, a GoogleTest filter;
+# default all) once more under LANG and LC_ALL set to `locale`, named "<locale>.<case>": what
+# the program records and decides must not depend on the language of the system's messages.
+# The locale must be installed (scripts/install-deps generates de_DE.UTF-8).
+function(tessaly_test_in_locale name locale)
+  cmake_parse_arguments(ARG "" "FILTER" "PROPERTIES" ${ARGN})
+  set(filter_args)
+  if(ARG_FILTER)
+    list(APPEND filter_args TEST_FILTER ${ARG_FILTER})
+  endif()
+  gtest_discover_tests(${name} TEST_PREFIX ${locale}. ${filter_args}
+                       DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                       PROPERTIES ENVIRONMENT "LANG=${locale};LC_ALL=${locale}" ${ARG_PROPERTIES})
+endfunction()

@@ -2,6 +2,8 @@
 
 #include "common/uGeneralCalcs.h"
 #include "forms/EmailFailedShow.h"
+#include "forms/FormattedText.h"
+#include "forms/GetText.h"
 #include "forms/Main.h"
 #include "forms/MessagePreview.h"
 #include "forms/RecipientBar.h"
@@ -10,11 +12,13 @@
 #include "mail/BackgroundTransport.h"
 #include "mail/MailSettings.h"
 #include "mail/Mailing.h"
+#include "mail/MergeValues.h"
 #include "mail/MessageAssembly.h"
 #include "mail/RecipientSelection.h"
 #include "mail/SendRun.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionText.h"
+#include "platform/db/DbError.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/MessageBoxes.h"
@@ -25,6 +29,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -42,9 +48,14 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTextList>
 #include <QTimer>
 #include <QToolBar>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <atomic>
@@ -267,9 +278,233 @@ void TfrmEmailClients::buildMessageTab() {
     Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    memFormatted = new QTextEdit(TabSheet3);
+    memFormatted->setObjectName(QStringLiteral("memFormatted"));
+    memFormatted->setFrameShape(QFrame::NoFrame);
+    memFormatted->setAcceptRichText(false);  // pasted text arrives as text, never as markup
+    memFormatted->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    tbFormat = new QToolBar(TabSheet3);
+    tbFormat->setObjectName(QStringLiteral("tbFormat"));
+    tbFormat->setToolButtonStyle(Qt::ToolButtonTextOnly);
     auto* layout = new QVBoxLayout(TabSheet3);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(tbFormat);
     layout->addWidget(Memo1);
+    layout->addWidget(memFormatted);
+    buildFormatCommands();
+    showFormattedBody(false);
+}
+
+namespace {
+
+QAction* formatCommand(QMenu* menu, const char* name, const QString& caption,
+                       const QKeySequence& shortcut) {
+    QAction* action = menu->addAction(caption);
+    action->setObjectName(QString::fromLatin1(name));
+    action->setShortcut(shortcut);
+    return action;
+}
+
+}  // namespace
+
+// The Format menu, its tool bar over the formatted body, and their shortcuts, which work in
+// the formatted body only (Ctrl+B in the subject field changes nothing).
+void TfrmEmailClients::buildFormatCommands() {
+    Format1 = MainMenu1->addMenu(QStringLiteral("F&ormat"));
+    Format1->setObjectName(QStringLiteral("Format1"));
+    FormattedMessage1 = Format1->addAction(QStringLiteral("&Formatted Message"));
+    FormattedMessage1->setObjectName(QStringLiteral("FormattedMessage1"));
+    FormattedMessage1->setCheckable(true);
+    Format1->addSeparator();
+    Bold1 = formatCommand(Format1, "Bold1", QStringLiteral("&Bold"), QKeySequence::Bold);
+    Italic1 = formatCommand(Format1, "Italic1", QStringLiteral("&Italic"), QKeySequence::Italic);
+    for (QAction* emphasis : {Bold1, Italic1}) emphasis->setCheckable(true);
+    Heading1 = formatCommand(Format1, "Heading1", QStringLiteral("Heading &1"),
+                             QKeySequence(Qt::CTRL | Qt::Key_1));
+    Heading2 = formatCommand(Format1, "Heading2", QStringLiteral("Heading &2"),
+                             QKeySequence(Qt::CTRL | Qt::Key_2));
+    NormalText1 = formatCommand(Format1, "NormalText1", QStringLiteral("&Normal Text"),
+                                QKeySequence(Qt::CTRL | Qt::Key_0));
+    BulletList1 = formatCommand(Format1, "BulletList1", QStringLiteral("B&ulleted List"),
+                                QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_8));
+    NumberedList1 = formatCommand(Format1, "NumberedList1", QStringLiteral("N&umbered List"),
+                                  QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_7));
+    InsertLink1 = formatCommand(Format1, "InsertLink1", QStringLiteral("Insert &Link..."),
+                                QKeySequence(Qt::CTRL | Qt::Key_L));
+    InsertPicture1 = formatCommand(Format1, "InsertPicture1", QStringLiteral("Insert &Picture..."),
+                                   QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
+
+    // The bar shows short captions, so that every command fits the window's width.
+    const std::pair<QAction*, const char*> barCaptions[] = {{FormattedMessage1, "Formatted"},
+                                                            {Heading1, "H1"},
+                                                            {Heading2, "H2"},
+                                                            {NormalText1, "Normal"},
+                                                            {BulletList1, "Bullets"},
+                                                            {NumberedList1, "Numbers"},
+                                                            {InsertLink1, "Link"},
+                                                            {InsertPicture1, "Picture"}};
+    for (const auto& [action, caption] : barCaptions)
+        action->setIconText(QString::fromLatin1(caption));
+    tbFormat->addAction(FormattedMessage1);
+    tbFormat->addSeparator();
+    for (QAction* command : {Bold1, Italic1, Heading1, Heading2, NormalText1, BulletList1,
+                             NumberedList1, InsertLink1, InsertPicture1}) {
+        command->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        memFormatted->addAction(command);
+        tbFormat->addAction(command);
+    }
+    connect(FormattedMessage1, &QAction::triggered, this, [this](bool checked) {
+        ui::runAsEvent([this, checked] { FormattedMessage1Click(checked); });
+    });
+    connect(Bold1, &QAction::triggered, this, [this](bool bold) {
+        QTextCharFormat format;
+        format.setFontWeight(bold ? QFont::Bold : QFont::Normal);
+        memFormatted->mergeCurrentCharFormat(format);
+    });
+    connect(Italic1, &QAction::triggered, this, [this](bool italic) {
+        QTextCharFormat format;
+        format.setFontItalic(italic);
+        memFormatted->mergeCurrentCharFormat(format);
+    });
+    connect(Heading1, &QAction::triggered, this, [this] { applyHeading(1); });
+    connect(Heading2, &QAction::triggered, this, [this] { applyHeading(2); });
+    connect(NormalText1, &QAction::triggered, this, [this] { applyHeading(0); });
+    connect(BulletList1, &QAction::triggered, this,
+            [this] { toggleList(QTextListFormat::ListDisc); });
+    connect(NumberedList1, &QAction::triggered, this,
+            [this] { toggleList(QTextListFormat::ListDecimal); });
+    connect(InsertLink1, &QAction::triggered, this,
+            [this] { ui::runAsEvent([this] { InsertLink1Click(); }); });
+    connect(InsertPicture1, &QAction::triggered, this,
+            [this] { ui::runAsEvent([this] { InsertPicture1Click(); }); });
+    connect(memFormatted, &QTextEdit::currentCharFormatChanged, this,
+            [this] { followCharFormat(); });
+}
+
+// The bold and italic commands show what the text at the caret is.
+void TfrmEmailClients::followCharFormat() {
+    const QTextCharFormat format = memFormatted->currentCharFormat();
+    Bold1->setChecked(format.fontWeight() > QFont::Normal);
+    Italic1->setChecked(format.fontItalic());
+}
+
+// Level 1 or 2 makes the caret's paragraph a heading of that level, 0 a normal paragraph;
+// the text is sized as the document's own Markdown reader sizes headings.
+void TfrmEmailClients::applyHeading(int level) {
+    QTextCursor cursor = memFormatted->textCursor();
+    cursor.beginEditBlock();
+    QTextBlockFormat block = cursor.blockFormat();
+    block.setHeadingLevel(level);
+    cursor.setBlockFormat(block);
+    QTextCharFormat size;
+    size.setProperty(QTextFormat::FontSizeAdjustment, level == 0 ? 0 : 3 - level);
+    cursor.select(QTextCursor::BlockUnderCursor);
+    cursor.mergeCharFormat(size);
+    memFormatted->mergeCurrentCharFormat(size);
+    cursor.endEditBlock();
+}
+
+// The caret's paragraph joins a list of `style`, or leaves it when it is in one already.
+void TfrmEmailClients::toggleList(int style) {
+    QTextCursor cursor = memFormatted->textCursor();
+    QTextList* list = cursor.currentList();
+    if (list && list->format().style() == QTextListFormat::Style(style)) {
+        list->remove(cursor.block());
+        QTextBlockFormat block = cursor.blockFormat();
+        block.setIndent(0);
+        cursor.setBlockFormat(block);
+        return;
+    }
+    cursor.createList(QTextListFormat::Style(style));
+}
+
+// The selected text (or the address itself) becomes a link to the address asked for.
+void TfrmEmailClients::InsertLink1Click() {
+    const QString address = PromptForText(QStringLiteral("Link Address")).trimmed();
+    if (address.isEmpty()) return;
+    QTextCursor cursor = memFormatted->textCursor();
+    const QTextCharFormat before = cursor.charFormat();
+    QTextCharFormat link = before;
+    link.setAnchor(true);
+    link.setAnchorHref(address);
+    link.setForeground(palette().color(QPalette::Link));
+    link.setFontUnderline(true);
+    const QString text = cursor.hasSelection() ? cursor.selectedText() : address;
+    cursor.insertText(text, link);
+    memFormatted->setTextCursor(cursor);
+    memFormatted->setCurrentCharFormat(before);  // typing on is no longer the link
+}
+
+// A picture file goes into the text at the caret; the message carries it with it.
+void TfrmEmailClients::InsertPicture1Click() {
+    const QString path = ui::FileDialogs::openFile(
+        this, QStringLiteral("Insert Picture"),
+        QStringLiteral("Pictures (*.png *.jpg *.jpeg *.gif);;All files (*)"));
+    if (path.isEmpty()) return;
+    const QFileInfo file(path);
+    QTextImageFormat picture;
+    picture.setName(QString::fromUtf8(QUrl::fromLocalFile(file.absoluteFilePath()).toEncoded()));
+    // The alternative text, which the plain-text part and a reader without pictures show:
+    // the file's name without its type.
+    picture.setProperty(QTextFormat::ImageAltText, file.completeBaseName());
+    memFormatted->textCursor().insertImage(picture);
+}
+
+bool TfrmEmailClients::formattedBody() const { return FormattedMessage1->isChecked(); }
+
+QString TfrmEmailClients::bodyMarkdown() const { return MarkdownOf(*memFormatted->document()); }
+
+void TfrmEmailClients::showFormattedBody(bool formatted) {
+    FormattedMessage1->setChecked(formatted);
+    Memo1->setVisible(!formatted);
+    tbFormat->setVisible(formatted);
+    memFormatted->setVisible(formatted);
+    for (QAction* command : {Bold1, Italic1, Heading1, Heading2, NormalText1, BulletList1,
+                             NumberedList1, InsertLink1, InsertPicture1})
+        command->setEnabled(formatted);
+}
+
+namespace {
+
+// The document's text without the marks that stand for its pictures.
+QString textOf(const QTextDocument& document) {
+    return document.toPlainText().remove(QChar::ObjectReplacementCharacter);
+}
+
+// True when `document` holds nothing a plain text would not: no emphasis, heading, list,
+// link or picture.
+bool holdsOnlyText(const QTextDocument& document) {
+    QTextDocument plain;
+    plain.setPlainText(document.toPlainText());
+    return plain.toMarkdown() == document.toMarkdown();
+}
+
+}  // namespace
+
+void TfrmEmailClients::FormattedMessage1Click(bool formatted) {
+    const bool wasFormatted = !memFormatted->isHidden();
+    if (formatted != wasFormatted) {
+        if (formatted) {
+            memFormatted->setPlainText(Memo1->toPlainText());
+        } else {
+            if (!holdsOnlyText(*memFormatted->document()) &&
+                ui::MessageBoxes::show(ui::BoxKind::Confirmation,
+                                       QStringLiteral("Make the message plain text? Its "
+                                                      "formatting (bold, headings, lists, links "
+                                                      "and pictures) is dropped."),
+                                       this) != ui::Answer::Yes) {
+                FormattedMessage1->setChecked(true);
+                return;
+            }
+            Memo1->setPlainText(textOf(*memFormatted->document()));
+        }
+    }
+    showFormattedBody(formatted);
+    // The body is what the person goes on with: its tab comes forward, its editor takes keys.
+    PageControl1->setCurrentWidget(TabSheet3);
+    (formatted ? static_cast<QWidget*>(memFormatted) : Memo1)->setFocus();
+    draftChanged();
 }
 
 void TfrmEmailClients::buildRecipientCommands() {
@@ -374,6 +609,7 @@ void TfrmEmailClients::watchForDraft() {
     connect(draftTimer, &QTimer::timeout, this, [this] { keepDraft(); });
     connect(dbeSubject, &QLineEdit::textChanged, this, [this] { draftChanged(); });
     connect(Memo1, &QPlainTextEdit::textChanged, this, [this] { draftChanged(); });
+    connect(memFormatted, &QTextEdit::textChanged, this, [this] { draftChanged(); });
     connect(spnPace, &QSpinBox::valueChanged, this, [this] { draftChanged(); });
 }
 
@@ -385,8 +621,14 @@ void TfrmEmailClients::draftChanged() {
 
 void TfrmEmailClients::keepDraft() {
     draftTimer->stop();
-    const mail::ComposeDraft current{
-        dbeSubject->text(), Memo1->toPlainText(), AttachmentList, spnPace->value(), {}};
+    const bool formatted = formattedBody();
+    const mail::ComposeDraft current{dbeSubject->text(),
+                                     Memo1->toPlainText(),
+                                     AttachmentList,
+                                     spnPace->value(),
+                                     {},
+                                     formatted,
+                                     formatted ? bodyMarkdown() : QString()};
     try {
         if (current.isEmpty())
             drafts.clear();
@@ -414,6 +656,8 @@ void TfrmEmailClients::restoreDraft(const mail::ComposeDraft& kept) {
     restoringDraft_ = true;
     dbeSubject->setText(kept.subject);
     Memo1->setPlainText(kept.body);
+    memFormatted->setMarkdown(kept.markdown);
+    showFormattedBody(kept.formatted);
     AttachmentList = kept.attachments;
     dbeAttach->setText(AttachmentList.join(QStringLiteral(", ")));
     spnPace->setValue(kept.pacePerMinute);
@@ -547,8 +791,7 @@ void TfrmEmailClients::Sendemail1Click() {
     SteadyRunClock clock([this] { keepAlive(); });
 
     Mailing mailing;
-    mailing.run.fields = {dbeServer->text(), dbeFrom->text(), dbeSubject->text(),
-                          Memo1->toPlainText(), AttachmentList};
+    mailing.run.fields = currentFields();
     mailing.run.settings = {MailSettings.Type, MailSettings.Port, MailSettings.Username,
                             MailSettings.Password, MailSettings.SSL};
     mailing.run.control = &control;
@@ -702,6 +945,8 @@ void TfrmEmailClients::PreviewClick() {
                 [this] { ui::runAsEvent([this] { PreviewNextClick(); }); });
         connect(previewWindow, &TfrmMessagePreview::previousClicked, this,
                 [this] { ui::runAsEvent([this] { PreviewPreviousClick(); }); });
+        // Each preview window reads the client table's columns afresh, once.
+        previewColumns_.reset();
     }
     // The client under the cursor when ticked, else the nearest ticked one: never a client
     // the run would not mail.
@@ -758,13 +1003,43 @@ void TfrmEmailClients::updatePreview() {
         return;
     }
     const RecipientRow& client = recipients.rows().at(previewRow_);
-    const SendRunFields fields{dbeServer->text(), dbeFrom->text(), dbeSubject->text(),
-                               Memo1->toPlainText(), AttachmentList};
+    const SendRunFields fields = currentFields();
+    if (!previewColumns_ && NeedsClientColumns({fields.subject, fields.body, fields.markdown}))
+        previewColumns_ = ClientColumns::Read(*qrClients.connection());
+    if (fields.markdown != previewMarkdown_ || (!fields.markdown.isEmpty() && !previewFormatted_)) {
+        previewMarkdown_ = fields.markdown;
+        previewFormatted_.reset();
+        if (!fields.markdown.isEmpty()) {
+            try {
+                previewFormatted_ = FormattedBody::Render(fields.markdown, fields.markdownFolder);
+            } catch (const FormattedBodyError& e) {
+                previewWindow->showProblem(QString::fromUtf8(e.what()));
+                return;
+            }
+        }
+    }
+    const MessageClient shown{
+        client.fullName, client.email,
+        previewColumns_ ? previewColumns_->valuesOf(client.id) : QHash<QString, QString>()};
     previewWindow->showMessage(
         PreviewMessage(
-            fields, client.fullName, client.email, [] { return QDateTime::currentDateTime(); },
-            SeparatorsOf(QLocale::system())),
+            fields, shown, previewFormatted_ ? &*previewFormatted_ : nullptr,
+            [] { return QDateTime::currentDateTime(); }, SeparatorsOf(QLocale::system())),
         int(position) + 1, int(ticked.size()));
+}
+
+// The mailing as the window holds it now, as the run and the preview take it. A formatted
+// body's pictures are named by full paths (file addresses); the folder is the user's home
+// for a Markdown picture named by a relative path.
+SendRunFields TfrmEmailClients::currentFields() const {
+    SendRunFields fields{dbeServer->text(), dbeFrom->text(), dbeSubject->text(),
+                         Memo1->toPlainText(), AttachmentList};
+    if (formattedBody()) {
+        fields.body = textOf(*memFormatted->document());
+        fields.markdown = bodyMarkdown();
+        fields.markdownFolder = QDir::homePath();
+    }
+    return fields;
 }
 
 void TfrmEmailClients::FilterCheckedRecipients() {
@@ -777,13 +1052,37 @@ QString TfrmEmailClients::RemoveSpaces(const QString& text) {
     return result;
 }
 
+// The placeholders the picker offers below its buttons: the first and last name and the
+// client table's other columns. A table that cannot be read leaves the picker's own four.
+QStringList TfrmEmailClients::morePlaceholderCaptions() {
+    QStringList columns;
+    try {
+        columns = ClientTableColumns(*qrClients.connection());
+    } catch (const db::DbError&) {
+        // the picker then offers what every mailing has
+    }
+    QStringList captions;
+    for (const PlaceholderChoice& choice : PlaceholderChoices(columns)) {
+        if (choice.placeholder == QLatin1String(kFullNamePlaceholder) ||
+            choice.placeholder == QLatin1String(kDatePlaceholder) ||
+            choice.placeholder == QLatin1String(kTimePlaceholder))
+            continue;
+        captions.append(choice.caption);
+    }
+    return captions;
+}
+
 void TfrmEmailClients::InsertParameter1Click() {
-    const QString chosen = SelectEmailParameter();
+    const QString chosen = SelectEmailParameter(morePlaceholderCaptions());
     if (chosen.isEmpty()) return;
     const QString placeholder =
         QStringLiteral("[") + toUpperAsciiLetters(RemoveSpaces(chosen)) + QStringLiteral("]");
-    // The editor keeps its caret and selection while another control has the focus.
-    Memo1->insertPlainText(placeholder);
+    // The body editor in use keeps its caret and selection while another control has the
+    // focus; the placeholder goes in as text, in the format at the caret.
+    if (formattedBody())
+        memFormatted->insertPlainText(placeholder);
+    else
+        Memo1->insertPlainText(placeholder);
 }
 
 void TfrmEmailClients::Button3Click() {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "mail/ClientColumns.h"
 #include "mail/ComposeDraft.h"
+#include "mail/FormattedBody.h"
 #include "mail/Mailing.h"
 #include "mail/RecipientListModel.h"
 #include "mail/SendLogRecorder.h"
@@ -35,6 +37,7 @@ class TfrmMessagePreview;
 class QTimer;
 class QTabWidget;
 class QTableView;
+class QTextEdit;
 class QToolBar;
 namespace db {
 class Connection;
@@ -68,6 +71,19 @@ public:
     QAction* btnNew = nullptr;
     QAction* btnDel = nullptr;
     QAction* ToolButton4 = nullptr;
+    // Menu "F&ormat": the body as plain text (Memo1, the default) or formatted
+    // (memFormatted), and the formatting commands, which act on the formatted body only.
+    QMenu* Format1 = nullptr;
+    QAction* FormattedMessage1 = nullptr;  // checkable; checked: the body is formatted
+    QAction* Bold1 = nullptr;
+    QAction* Italic1 = nullptr;
+    QAction* Heading1 = nullptr;
+    QAction* Heading2 = nullptr;
+    QAction* NormalText1 = nullptr;
+    QAction* BulletList1 = nullptr;
+    QAction* NumberedList1 = nullptr;
+    QAction* InsertLink1 = nullptr;
+    QAction* InsertPicture1 = nullptr;
 
     QTabWidget* PageControl1 = nullptr;
     QWidget* TabSheet1 = nullptr;  // "Email Details"
@@ -83,6 +99,10 @@ public:
     QTableView* lst1 = nullptr;
     RecipientBar* RecipientBar1 = nullptr;  // find and tick commands over lst1
     QPlainTextEdit* Memo1 = nullptr;
+    // The formatted body, with its tool bar of the Format menu's commands above it; both are
+    // shown in place of Memo1 while the body is formatted. Kept as Markdown (bodyMarkdown).
+    QToolBar* tbFormat = nullptr;
+    QTextEdit* memFormatted = nullptr;
 
     // Below the tabs: the pace of the next run (remembered per user), the run's progress
     // ("k of n", sent, failed, elapsed, estimated time left) and Stop.
@@ -126,6 +146,14 @@ public:
     void PreviewClick();
     void PreviewNextClick();
     void PreviewPreviousClick();
+    // Checked: the body becomes formatted, with the plain text carried over; unchecked: it
+    // becomes plain text, after a question when that drops formatting.
+    void FormattedMessage1Click(bool formatted);
+    bool formattedBody() const;
+    // The formatted body as Markdown, as the run and the draft take it.
+    QString bodyMarkdown() const;
+    void InsertLink1Click();
+    void InsertPicture1Click();
     // The list row whose message the preview shows; -1 when none is ticked.
     int previewRow() const { return previewRow_; }
     bool running() const { return running_; }
@@ -154,6 +182,13 @@ private:
     void buildDetailsTab();
     void buildRecipientsTab();
     void buildMessageTab();
+    void buildFormatCommands();
+    void showFormattedBody(bool formatted);
+    void applyHeading(int level);
+    void toggleList(int style);
+    void followCharFormat();
+    SendRunFields currentFields() const;
+    QStringList morePlaceholderCaptions();
     void buildRunPanel();
     void buildRecipientCommands();
     void fillRecipientList();
@@ -201,6 +236,11 @@ private:
     SendRunReport lastEarlyEnd_;
     int previewRow_ = -1;
     bool restoringDraft_ = false;  // the fields are being filled from a draft
+    // What the open preview window fills with, made once for it: the client table's other
+    // columns (when the mailing names one), and the formatted body rendered for its Markdown.
+    std::optional<ClientColumns> previewColumns_;
+    QString previewMarkdown_;
+    std::optional<FormattedBody> previewFormatted_;
 };
 
 // Set while ShowEmailClients shows the window.

@@ -7,10 +7,14 @@
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
+class QTabWidget;
+class QTextBrowser;
 
 // The message one ticked client would receive, as the client's mail program shows it:
 // sender, recipient, date, subject, attachments and the body, with Previous and Next through
-// the ticked clients. It shows what it is given; the composition window chooses the client.
+// the ticked clients. A formatted body shows as its HTML part renders (loading nothing but
+// the message's own pictures), with its plain-text part on a tab of its own. It shows what it
+// is given; the composition window chooses the client.
 class TfrmMessagePreview : public QDialog {
     Q_OBJECT
 public:
@@ -20,17 +24,24 @@ public:
     void showMessage(const MessagePreview& message, int position, int count);
     // No client is ticked: nothing to show.
     void showNothing();
+    // The message cannot be made (a picture that cannot be read): `problem` in its place.
+    void showProblem(const QString& problem);
 
     QLabel* lblFrom = nullptr;
     QLabel* lblTo = nullptr;
     QLabel* lblDate = nullptr;
     QLabel* lblSubject = nullptr;
     QLabel* lblAttachments = nullptr;
-    QPlainTextEdit* memPreview = nullptr;  // the body
+    QTabWidget* tabBody = nullptr;         // "Formatted" and "Plain Text"; plain text alone
+    QTextBrowser* brwPreview = nullptr;    // a formatted body's HTML part
+    QPlainTextEdit* memPreview = nullptr;  // the body, or a formatted body's plain-text part
     QPushButton* btnPrevious = nullptr;
     QPushButton* btnNext = nullptr;
     QLabel* lblPosition = nullptr;  // "k of n ticked"
     QPushButton* btnClose = nullptr;
+
+private:
+    void showPlainTextOnly(bool plainOnly);
 
 signals:
     void previousClicked();

@@ -16,6 +16,8 @@
 namespace mail {
 namespace {
 
+// A draft written before formatted bodies has neither "formatted" nor "markdown" and reads
+// as a plain-text one; the version stays, so that the two forms read alike.
 constexpr int kFormatVersion = 1;
 
 QByteArray encoded(const ComposeDraft& draft) {
@@ -26,6 +28,8 @@ QByteArray encoded(const ComposeDraft& draft) {
     object[QStringLiteral("body")] = draft.body;
     object[QStringLiteral("attachments")] = QJsonArray::fromStringList(draft.attachments);
     object[QStringLiteral("pace")] = draft.pacePerMinute;
+    object[QStringLiteral("formatted")] = draft.formatted;
+    object[QStringLiteral("markdown")] = draft.markdown;
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
@@ -43,6 +47,8 @@ std::optional<ComposeDraft> decoded(const QByteArray& bytes) {
     for (const QJsonValue& path : object.value(QStringLiteral("attachments")).toArray())
         draft.attachments.append(path.toString());
     draft.pacePerMinute = object.value(QStringLiteral("pace")).toInt();
+    draft.formatted = object.value(QStringLiteral("formatted")).toBool();
+    draft.markdown = object.value(QStringLiteral("markdown")).toString();
     if (!draft.savedAt.isValid()) return std::nullopt;
     return draft;
 }

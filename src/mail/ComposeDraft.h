@@ -10,16 +10,21 @@ namespace mail {
 
 // What the composition window keeps of a mailing not yet sent, so that closing the window
 // or a crash never loses it: the subject, the body, the attachments and the pace, and when
-// it was last written.
+// it was last written. A formatted body is kept as its Markdown beside the plain one, with
+// which of the two the window showed.
 struct ComposeDraft {
     QString subject;
     QString body;
     QStringList attachments;
     int pacePerMinute = 0;
     QDateTime savedAt;
+    bool formatted = false;  // the formatted body is the mailing's
+    QString markdown = {};   // (defaults given: callers that keep plain text need not name them)
 
     // Nothing written: no subject, no body and no attachment (a pace alone is no mailing).
-    bool isEmpty() const { return subject.isEmpty() && body.isEmpty() && attachments.isEmpty(); }
+    bool isEmpty() const {
+        return subject.isEmpty() && body.isEmpty() && markdown.isEmpty() && attachments.isEmpty();
+    }
 };
 
 struct DraftError : std::runtime_error {

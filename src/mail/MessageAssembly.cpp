@@ -75,8 +75,57 @@ bool AssembleClientMessage(MailTransport& mail, const SendRunFields& fields,
     return true;
 }
 
-MessagePreview PreviewMessage(const SendRunFields& fields, const QString& fullName,
-                              const QString& email, const Clock& clock,
+namespace {
+
+// The message object of a preview: keeps what the assembly puts in, sends nothing.
+class PreviewRecorder : public MailTransport {
+public:
+    explicit PreviewRecorder(MessagePreview& preview) : p_(preview) {}
+
+    void SetUpSmtpSession(const QString&, const QString&, bool, const QString&, const QString&,
+                          const QString&) override {}
+    void Connect() override {}
+    bool Connected() override { return false; }
+    void Disconnect() override {}
+    void ClearMessage() override {}
+    void SetContentType(const QString&) override {}
+    void SetSubject(const QString& subject) override { p_.subject = subject; }
+    void SetSender(const QString&, const QString&) override {}
+    void RemoveParts() override {
+        p_.body.clear();
+        p_.html.clear();
+        p_.pictures.clear();
+        p_.attachments.clear();
+    }
+    void AddAttachment(const QString& path) override {
+        const QFileInfo file(path);
+        p_.attachments.append(file.isFile()
+                                  ? QStringLiteral("%1 (%2 bytes)")
+                                        .arg(file.fileName(), QLocale().toString(file.size()))
+                                  : QStringLiteral("%1 (cannot be read)").arg(file.fileName()));
+    }
+    void AddTextPart(const QString&, const QString& body) override { p_.body = body; }
+    void AddFormattedPart(const QString& plainText, const QString& html,
+                          const std::vector<net::InlinePicture>& pictures) override {
+        p_.body = plainText;
+        p_.html = html;
+        p_.pictures = pictures;
+    }
+    void SetRecipients(const QString& addresses) override { p_.to = addresses; }
+    void SetMessageId(const QString&) override {}
+    void Send() override {}
+    QString LastReply() const override { return {}; }
+    QString LastMessageId() const override { return {}; }
+    void Interrupt() override {}
+
+private:
+    MessagePreview& p_;
+};
+
+}  // namespace
+
+MessagePreview PreviewMessage(const SendRunFields& fields, const MessageClient& client,
+                              const FormattedBody* formatted, const Clock& clock,
                               const DateTimeSeparators& separators) {
     MessagePreview preview;
     QString why;
@@ -85,19 +134,10 @@ MessagePreview PreviewMessage(const SendRunFields& fields, const QString& fullNa
                    : sender->displayName == sender->address
                        ? sender->address
                        : QStringLiteral("%1 <%2>").arg(sender->displayName, sender->address);
-    preview.to = email;
     preview.date = clock();
-    const QHash<QString, QString> named = NamedValuesFor(fullName, {});
-    preview.subject =
-        FillPlaceholders(FillNamedPlaceholders(fields.subject, named), fullName, clock, separators);
-    preview.body =
-        FillPlaceholders(FillNamedPlaceholders(fields.body, named), fullName, clock, separators);
-    for (const QString& path : fields.attachments) {
-        const QFileInfo file(path);
-        preview.attachments.append(
-            file.isFile() ? QStringLiteral("%1 (%2 bytes)")
-                                .arg(file.fileName(), QLocale().toString(file.size()))
-                          : QStringLiteral("%1 (cannot be read)").arg(file.fileName()));
-    }
+    PreviewRecorder recorder(preview);
+    PrepareRunMessage(recorder, fields);
+    AssembleClientMessage(recorder, fields, client, formatted, clock, separators);
+    preview.to = client.email;  // shown as it is, also when the run would refuse it
     return preview;
 }

@@ -77,16 +77,20 @@ bool AssembleClientMessage(MailTransport& mail, const SendRunFields& fields,
                            const Clock& clock, const DateTimeSeparators& separators);
 
 // One client's message as the client's mail program shows it: every header decoded, the
-// subject and body filled (the first and last name too; no other column), the sender as the "From:"
-// field names it, and the attachments by name and size. What a run would send to that client now.
+// subject and body filled as the run fills them (made by the same assembly as the run's
+// message, so any column the client's values hold fills here too), the sender as the "From:"
+// field names it, and the attachments by name and size. What a run would send to that client
+// now.
 struct MessagePreview {
-    QString from;             // "Office Mailer <office@example.com>"
-    QString to;               // the client's address
-    QDateTime date;           // when the message would be written
-    QString subject;          // filled
-    QString body;             // filled
+    QString from;     // "Office Mailer <office@example.com>"
+    QString to;       // the client's address
+    QDateTime date;   // when the message would be written
+    QString subject;  // filled
+    QString body;     // filled: the plain-text body, or a formatted one's text part
+    QString html;     // a formatted body's HTML part, filled; empty for plain text
+    std::vector<net::InlinePicture> pictures;  // the files the HTML shows by Content-ID
     QStringList attachments;  // "terms.pdf (52,114 bytes)"; a file that is gone says so
 };
-MessagePreview PreviewMessage(const SendRunFields& fields, const QString& fullName,
-                              const QString& email, const Clock& clock,
+MessagePreview PreviewMessage(const SendRunFields& fields, const MessageClient& client,
+                              const FormattedBody* formatted, const Clock& clock,
                               const DateTimeSeparators& separators);

@@ -44,8 +44,20 @@ void EmailClientsFixture::openWindow(const QList<testsupport::Client>& clients, 
 void EmailClientsFixture::makeDatabase(const QList<testsupport::Client>& clients, bool withSetup) {
     const QString file = dir.filePath(QStringLiteral("clients.mdb"));
     const auto database = testsupport::ScratchDatabase::at(file, clients);
-    if (withSetup) database.addSetupRow(setup);
     ids = database.ids();
+    connectTo(database, withSetup);
+}
+
+void EmailClientsFixture::makeDatabaseWithColumns(const QStringList& columns,
+                                                  const QList<QJsonObject>& clients) {
+    const QString file = dir.filePath(QStringLiteral("clients.mdb"));
+    const auto database = testsupport::ScratchDatabase::withClientColumns(file, columns);
+    ids = database.addClientRows(clients);
+    connectTo(database, true);
+}
+
+void EmailClientsFixture::connectTo(const testsupport::ScratchDatabase& database, bool withSetup) {
+    if (withSetup) database.addSetupRow(setup);
     con.setConnectionString(database.connectionText());
     con.open();
     qrSetup.setConnection(&con);

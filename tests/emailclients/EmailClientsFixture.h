@@ -25,11 +25,15 @@ protected:
     void openWindow(const QList<testsupport::Client>& clients, bool withSetup = true);
     // The first half of openWindow: the database, the connection and the settings cache.
     void makeDatabase(const QList<testsupport::Client>& clients, bool withSetup = true);
+    // The same over a client table with more Text columns after Email (as a user adds them
+    // in Access), the clients given by their columns' values.
+    void makeDatabaseWithColumns(const QStringList& columns, const QList<QJsonObject>& clients);
     // The second half: the window over the connection, shown.
     void showWindow();
     // A send log of its own from here on: for the cases of a table, which mail the same
     // clients from the same file and must not find the mailing sent by the case before.
     void useFreshSendLog();
+    void connectTo(const testsupport::ScratchDatabase& database, bool withSetup);
 
     // Sets the machine settings' echo host; the next reachability check reads it.
     void setEchoHost(const QString& host);

@@ -30,6 +30,8 @@ mail::ComposeDraft sample() {
             "Liebe Grüße\r\nZeile 2",
             {"/tmp/a, b.pdf", "/tmp/c"},
             30,
+            {},
+            false,
             {}};
 }
 
@@ -60,6 +62,37 @@ TEST_F(DraftStoreTest, KeepsEveryFieldPrivatelyWhateverTheUmask) {
     store.clear();
     EXPECT_FALSE(store.load());
     EXPECT_FALSE(QFile::exists(path()));
+}
+
+// A formatted body is kept as its Markdown with the choice of form; a draft written before
+// formatted bodies existed (no such keys) still reads, as a plain-text one.
+TEST_F(DraftStoreTest, KeepsAFormattedBodyAndReadsADraftFromBeforeThem) {
+    mail::DraftStore store(path());
+    mail::ComposeDraft formatted = sample();
+    formatted.formatted = true;
+    formatted.markdown = "Dear **[FIRSTNAME]**,\n\n- one\n- [site](https://example.com)\n";
+    store.save(formatted);
+    auto kept = store.load();
+    ASSERT_TRUE(kept);
+    EXPECT_TRUE(kept->formatted);
+    EXPECT_EQ(kept->markdown, formatted.markdown);
+    EXPECT_EQ(kept->body, formatted.body);
+    EXPECT_FALSE((mail::ComposeDraft{{}, {}, {}, 0, {}, true, "**x**"}.isEmpty()));
+
+    QFile f(path());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(
+        "{\"version\":1,\"saved\":\"2026-12-30T09:15:00.000Z\",\"subject\":\"Hi\","
+        "\"body\":\"Dear [FULLNAME]\",\"attachments\":[\"/tmp/a.pdf\"],\"pace\":12}");
+    f.close();
+    kept = store.load();
+    ASSERT_TRUE(kept);
+    EXPECT_FALSE(kept->formatted);
+    EXPECT_TRUE(kept->markdown.isEmpty());
+    EXPECT_EQ(kept->subject, "Hi");
+    EXPECT_EQ(kept->body, "Dear [FULLNAME]");
+    EXPECT_EQ(kept->attachments, QStringList{"/tmp/a.pdf"});
+    EXPECT_EQ(kept->pacePerMinute, 12);
 }
 
 // A damaged file, another format and a symbolic link all read as no draft; a save replaces
