@@ -442,5 +442,9 @@
         <source>Close without inserting anything</source>
         <translation>Schließen, ohne etwas einzufügen</translation>
     </message>
+    <message>
+        <source>More placeholders</source>
+        <translation>Weitere Platzhalter</translation>
+    </message>
 </context>
 </TS>

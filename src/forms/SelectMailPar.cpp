@@ -45,7 +45,9 @@ void TfrmSelectEmailPar::addMoreList(const QStringList& moreCaptions) {
     lstMore->addItems(moreCaptions);
     const int rows = std::min<int>(int(moreCaptions.size()), kMoreVisibleRows);
     lstMore->setFixedHeight(rows * lstMore->sizeHintForRow(0) + 2 * lstMore->frameWidth());
-    form_->ButtonColumn->addSpacing(form_->ButtonColumn->spacing());
+    // As wide as the buttons, whatever its captions ask for; 12 pixels below Cancel.
+    lstMore->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    form_->ButtonColumn->addSpacing(12);
     form_->ButtonColumn->addWidget(lstMore);
     setTabOrder(Button2, lstMore);
     // A click chooses, as on the buttons above; Enter chooses the entry under the cursor.
