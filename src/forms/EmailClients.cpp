@@ -12,6 +12,7 @@
 #include "mail/BackgroundTransport.h"
 #include "mail/MailSettings.h"
 #include "mail/Mailing.h"
+#include "mail/MailingChecks.h"
 #include "mail/MergeValues.h"
 #include "mail/MessageAssembly.h"
 #include "mail/RecipientSelection.h"
@@ -842,6 +843,22 @@ MailingAnswer TfrmEmailClients::OneMessagePerAddress(const QString& question) {
     return answerOf(ui::MessageBoxes::show(ui::BoxKind::Confirmation, question, this));
 }
 
+// A tag such as "[URGENT]" is meant as typed; a misspelt placeholder is not: only Yes sends.
+bool TfrmEmailClients::SendUnknownAsTyped(const QString&, const QString& question,
+                                          const QStringList&) {
+    return ui::MessageBoxes::show(ui::BoxKind::Confirmation, question, this) == ui::Answer::Yes;
+}
+
+// The box names the first clients; the rest are counted.
+MailingAnswer TfrmEmailClients::SendWithEmptyValues(const QString& question, const QStringList&,
+                                                    const QStringList&) {
+    return answerOf(ui::MessageBoxes::show(ui::BoxKind::Confirmation, question, this));
+}
+
+bool TfrmEmailClients::LeaveOutUnattachable(const QString& question, const QStringList&) {
+    return ui::MessageBoxes::show(ui::BoxKind::OkCancel, question, this) == ui::Answer::Ok;
+}
+
 // Called between and during the calls that wait on the server, at least every 50 ms: what
 // the run has shown since is painted together, status lines and progress alike.
 void TfrmEmailClients::keepAlive() {
@@ -1004,7 +1021,9 @@ void TfrmEmailClients::updatePreview() {
     }
     const RecipientRow& client = recipients.rows().at(previewRow_);
     const SendRunFields fields = currentFields();
-    if (!previewColumns_ && NeedsClientColumns({fields.subject, fields.body, fields.markdown}))
+    if (!previewColumns_ &&
+        NeedsClientColumns(QStringList{fields.subject, fields.body, fields.markdown} +
+                           fields.attachments))
         previewColumns_ = ClientColumns::Read(*qrClients.connection());
     if (fields.markdown != previewMarkdown_ || (!fields.markdown.isEmpty() && !previewFormatted_)) {
         previewMarkdown_ = fields.markdown;
@@ -1086,8 +1105,16 @@ void TfrmEmailClients::InsertParameter1Click() {
 }
 
 void TfrmEmailClients::Button3Click() {
-    const QString path = ui::FileDialogs::openFile(this, QStringLiteral("Open"), QString());
+    // A name typed with a placeholder ("/srv/invoices/[ID].pdf") gives each client its own
+    // file, checked before the first message.
+    const QString path = ui::FileDialogs::openFileOrName(this, QStringLiteral("Open"), QString());
     if (path.isEmpty()) return;
+    if (!QFileInfo(path).isFile() && !IsClientAttachment(path)) {
+        ui::showWarning(QStringLiteral("There is no file %1. A name that holds a placeholder, "
+                                       "such as [ID].pdf, names each client's own file.")
+                            .arg(path));
+        return;
+    }
     AttachmentList.append(path);
     dbeAttach->setText(AttachmentList.join(QStringLiteral(", ")));
     draftChanged();

@@ -220,6 +220,10 @@ private:
     MailingAnswer SkipEarlierDeliveries(const QString& question) override;
     MailingAnswer SkipPossibleDeliveries(const QString& question) override;
     MailingAnswer OneMessagePerAddress(const QString& question) override;
+    bool SendUnknownAsTyped(const QString&, const QString& question, const QStringList&) override;
+    MailingAnswer SendWithEmptyValues(const QString& question, const QStringList&,
+                                      const QStringList&) override;
+    bool LeaveOutUnattachable(const QString& question, const QStringList&) override;
     // SendRunWindow
     void ShowDetails() override;
     void SetSendCommand(const QString& caption, bool enabled) override;

@@ -1,18 +1,24 @@
 #include "mail/Mailing.h"
 
+#include "mail/ClientColumns.h"
+#include "mail/MailingChecks.h"
 #include "mail/MailingClaim.h"
+#include "mail/MergeValues.h"
 #include "mail/RecipientListModel.h"
 #include "mail/SendLog.h"
 #include "mail/SendLogRecorder.h"
+#include "platform/db/Query.h"
 
 #include <QFileInfo>
 #include <QHash>
+#include <algorithm>
 #include <memory>
 #include <optional>
 
 namespace {
 
 constexpr int kAddressesNamed = 10;  // in the question about shared addresses
+constexpr int kClientsNamed = 20;    // in the questions about values and attachments
 
 QList<RunClient> tickedClients(const RecipientListModel& list) {
     QList<RunClient> ticked;
@@ -33,6 +39,12 @@ public:
         SendRunResult result;
         const int ticked = int(tickedClients(list_).size());
         if (!fe_.ConfirmSend(SendQuestion(m_.run.fields.subject, ticked))) return result;
+        if (!placeholdersName() || !askAboutEmptyValues() || !checkClientAttachments())
+            return result;
+        if (ticked > 0 && tickedClients(list_).isEmpty()) {
+            fe_.Warning(QString::fromLatin1(kEveryClientLeftOutMessage));
+            return result;
+        }
         if (!openLog()) return result;
         const mail::MailingKey key = mail::KeyOf(m_.run.fields, m_.databaseFile);
         std::optional<mail::MailingClaim> claim;
@@ -52,6 +64,115 @@ public:
     }
 
 private:
+    // The client table's columns, read once when a placeholder may name one of them.
+    void readColumns() {
+        const SendRunFields& f = m_.run.fields;
+        QStringList texts = {f.subject, f.markdown.isEmpty() ? f.body : f.markdown};
+        texts.append(f.attachments);
+        db::Connection* connection = m_.run.clients ? m_.run.clients->connection() : nullptr;
+        if (connection && NeedsClientColumns(texts)) columns_ = ClientColumns::Read(*connection);
+    }
+
+    // False when a placeholder names nothing and the front end does not send it as typed.
+    bool placeholdersName() {
+        readColumns();
+        const QStringList unknown = UnknownPlaceholders(m_.run.fields, columns_.columns());
+        if (unknown.isEmpty()) return true;
+        return fe_.SendUnknownAsTyped(UnknownPlaceholdersMessage(unknown, columns_.columns()),
+                                      UnknownPlaceholdersQuestion(unknown, columns_.columns()),
+                                      unknown);
+    }
+
+    QHash<QString, QString> namedValuesOf(const RecipientRow& row) const {
+        return NamedValuesFor(row.fullName, columns_.valuesOf(row.id));
+    }
+
+    static QString clientName(const RecipientRow& row) {
+        return QStringLiteral("%1 %2 <%3>").arg(row.id).arg(row.fullName, row.email);
+    }
+
+    // The first of `clients`, one a line, and how many more there are.
+    static QString firstOf(const QStringList& clients) {
+        QString text = clients.mid(0, kClientsNamed).join(QLatin1Char('\r'));
+        if (clients.size() > kClientsNamed)
+            text += QStringLiteral("\rand %1 more").arg(clients.size() - kClientsNamed);
+        return text;
+    }
+
+    // False on Cancel.
+    bool askAboutEmptyValues() {
+        const QStringList toFill = PlaceholdersToFill(m_.run.fields);
+        if (toFill.isEmpty()) return true;
+        QVector<int> rows;
+        QStringList names;
+        QStringList clients;
+        for (int row = 0; row < list_.RowCount(); ++row) {
+            if (!list_.IsTicked(row)) continue;
+            const RecipientRow& client = list_.rows()[row];
+            const QStringList empty = EmptyPlaceholders(toFill, namedValuesOf(client));
+            if (empty.isEmpty()) continue;
+            rows.append(row);
+            clients.append(clientName(client));
+            for (const QString& name : empty)
+                if (!names.contains(name)) names.append(name);
+        }
+        if (rows.isEmpty()) return true;
+        const QString question =
+            QStringLiteral(
+                "%1 ticked clients have no %2: send with it empty, untick them, or "
+                "cancel\r\r%3\r\rYes sends with it empty, No unticks them.")
+                .arg(rows.size())
+                .arg(names.join(QStringLiteral(" or ")), firstOf(clients));
+        const MailingAnswer answer = fe_.SendWithEmptyValues(question, names, clients);
+        if (answer == MailingAnswer::Cancel) return false;
+        if (answer == MailingAnswer::No)
+            untick(rows, QStringLiteral("no ") + names.join(QStringLiteral("/")));
+        return true;
+    }
+
+    void untick(const QVector<int>& rows, const QString& why) {
+        for (int row : rows)
+            fe_.AddStatusLine(QStringLiteral("Skipped: %1 (%2)").arg(list_.rows()[row].email, why));
+        list_.setRowsTicked(rows, false);
+    }
+
+    // Fills and checks every ticked client's own attachments; false on Cancel.
+    bool checkClientAttachments() {
+        const SendRunFields& f = m_.run.fields;
+        if (std::none_of(f.attachments.begin(), f.attachments.end(), IsClientAttachment))
+            return true;
+        const QString date = FormatDate(m_.run.clock().date(), m_.run.separators);
+        const QString time = FormatTime(m_.run.clock().time(), m_.run.separators);
+        QVector<int> rows;
+        QStringList clients;
+        for (int row = 0; row < list_.RowCount(); ++row) {
+            if (!list_.IsTicked(row)) continue;
+            const RecipientRow& client = list_.rows()[row];
+            const ClientFiles files = FillClientAttachments(f.attachments, namedValuesOf(client),
+                                                            client.fullName, date, time);
+            if (files.fault.isEmpty()) {
+                clientFiles_.insert(client.id, files.files);
+                QStringList& paths = clientPaths_[client.id];
+                for (const mail::LoggedAttachment& file : files.files) paths.append(file.path);
+                continue;
+            }
+            rows.append(row);
+            clients.append(clientName(client) + QStringLiteral(": ") + files.fault);
+        }
+        if (!rows.isEmpty()) {
+            const QString question =
+                QStringLiteral(
+                    "%1 ticked clients cannot be sent their own attachment:\r\r%2\r\r"
+                    "Untick them and send to the others?")
+                    .arg(rows.size())
+                    .arg(firstOf(clients));
+            if (!fe_.LeaveOutUnattachable(question, clients)) return false;
+            untick(rows, QStringLiteral("no attachment of its own"));
+        }
+        m_.run.clientAttachments = &clientPaths_;
+        return true;
+    }
+
     bool openLog() {
         const QString path = m_.logPath.isEmpty() ? mail::SendLog::DefaultPath() : m_.logPath;
         try {
@@ -86,7 +207,7 @@ private:
     // False on Cancel.
     bool leaveOutEarlierDeliveries(const mail::MailingKey& key) {
         const QList<RunClient> ticked = tickedClients(list_);
-        const RepeatedClients repeated = FindRepeatedClients(*log_, key, ticked);
+        const RepeatedClients repeated = FindRepeatedClients(*log_, key, ticked, clientFiles_);
         if (!repeated.sent.isEmpty()) {
             const MailingAnswer answer = fe_.SkipEarlierDeliveries(RepeatQuestion(repeated));
             if (answer == MailingAnswer::Cancel) return false;
@@ -156,7 +277,7 @@ private:
     SendRunResult run(const mail::MailingKey& key, const QList<RunClient>& chosen) {
         std::optional<SendLogRecorder> recorder;
         try {
-            recorder.emplace(*log_, key, m_.run.fields, chosen);
+            recorder.emplace(*log_, key, m_.run.fields, chosen, clientFiles_);
         } catch (const mail::SendLogError& e) {
             fe_.Warning(nothingSent(e));
             return {};
@@ -192,6 +313,10 @@ private:
     MailingFrontEnd& fe_;
     RecipientListModel& list_;
     std::unique_ptr<mail::SendLog> log_;
+    ClientColumns columns_;
+    // Each ticked client's own attachments, as checked: for the log and for the run.
+    QHash<qint32, QList<mail::LoggedAttachment>> clientFiles_;
+    QHash<qint32, QStringList> clientPaths_;
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "mail/SendRunFrontEnd.h"
 
 #include <QString>
+#include <QStringList>
 
 class RecipientListModel;
 
@@ -26,6 +27,19 @@ public:
     // Ticked clients share an address: Yes sends one message per address (to the first of
     // its clients in the list), No one per client.
     virtual MailingAnswer OneMessagePerAddress(const QString& question) = 0;
+    // Placeholder-shaped words name nothing (`unknown`, without brackets): a typing error, or
+    // a tag meant as it stands ("[URGENT]"). `refusal` says that nothing is sent; `question`
+    // asks whether to send them as typed. True sends them as typed.
+    virtual bool SendUnknownAsTyped(const QString& refusal, const QString& question,
+                                    const QStringList& unknown) = 0;
+    // Ticked clients have no value for a placeholder the subject or body names (`empty`, the
+    // names without brackets; `clients` names every client, "ID NAME <ADDRESS>"; the question
+    // the first of them): Yes sends with it empty, No unticks them.
+    virtual MailingAnswer SendWithEmptyValues(const QString& question, const QStringList& empty,
+                                              const QStringList& clients) = 0;
+    // Ticked clients cannot be given their own attachment (`clients` says why for every
+    // one): true unticks them, false sends nothing.
+    virtual bool LeaveOutUnattachable(const QString& question, const QStringList& clients) = 0;
 };
 
 // One mailing: what the run needs, the list whose ticks choose the clients, and where the
@@ -37,7 +51,10 @@ struct Mailing {
     QString logPath;  // empty: the user's send log
 };
 
-// The steps of a mailing, for every front end: the question before Send; the send log,
+// The steps of a mailing, for every front end: the question before Send; the checks of
+// the placeholders (one that names nothing sends nothing unless the front end says to send it
+// as typed; the clients without a value for
+// one are asked about once) and of each client's own attachments; the send log,
 // opened (a damaged one replaced only when the front end agrees); the mailing claimed
 // against a second run of it anywhere; the clients who already have it, and the addresses
 // held twice, left out as the front end answers; every chosen client recorded "not tried"
@@ -49,5 +66,8 @@ SendRunResult RunMailing(Mailing& mailing, MailingFrontEnd& frontEnd);
 inline constexpr const char* kNothingLeftMessage =
     "Every chosen client already has this mailing; nothing was sent.";
 inline constexpr const char* kNothingSentPrefix = "Nothing was sent: ";
+// The checks before the first message left out every ticked client.
+inline constexpr const char* kEveryClientLeftOutMessage =
+    "Nothing was sent: every ticked client was left out.";
 // "Send "SUBJECT" to N clients?"
 QString SendQuestion(const QString& subject, int clients);

@@ -1,6 +1,7 @@
 #include "mail/MessageAssembly.h"
 
 #include "mail/MailTransport.h"
+#include "mail/MailingChecks.h"
 #include "mail/MergeValues.h"
 #include "mail/SendRun.h"
 #include "platform/net/RecipientText.h"
@@ -39,7 +40,7 @@ RunFilling PrepareFilling(const SendRunFields& fields, db::Connection* connectio
     if (!fields.markdown.isEmpty())
         filling.formatted = FormattedBody::Render(fields.markdown, fields.markdownFolder);
     const QString& body = fields.markdown.isEmpty() ? fields.body : fields.markdown;
-    if (connection && NeedsClientColumns({fields.subject, body}))
+    if (connection && NeedsClientColumns(QStringList{fields.subject, body} + fields.attachments))
         filling.columns = ClientColumns::Read(*connection);
     return filling;
 }
@@ -122,6 +123,20 @@ private:
     MessagePreview& p_;
 };
 
+// The fields with the client's own attachments, as the mailing fills them; a client that
+// cannot have them sees the paths as typed, shown as files that cannot be read.
+SendRunFields ownAttachments(const SendRunFields& fields, const MessageClient& client,
+                             const Clock& clock, const DateTimeSeparators& separators) {
+    const ClientFiles files = FillClientAttachments(
+        fields.attachments, NamedValuesFor(client.fullName, client.columns), client.fullName,
+        FormatDate(clock().date(), separators), FormatTime(clock().time(), separators));
+    if (!files.fault.isEmpty()) return fields;
+    SendRunFields own = fields;
+    own.attachments.clear();
+    for (const mail::LoggedAttachment& file : files.files) own.attachments.append(file.path);
+    return own;
+}
+
 }  // namespace
 
 MessagePreview PreviewMessage(const SendRunFields& fields, const MessageClient& client,
@@ -137,7 +152,8 @@ MessagePreview PreviewMessage(const SendRunFields& fields, const MessageClient& 
     preview.date = clock();
     PreviewRecorder recorder(preview);
     PrepareRunMessage(recorder, fields);
-    AssembleClientMessage(recorder, fields, client, formatted, clock, separators);
+    AssembleClientMessage(recorder, ownAttachments(fields, client, clock, separators), client,
+                          formatted, clock, separators);
     preview.to = client.email;  // shown as it is, also when the run would refuse it
     return preview;
 }

@@ -38,8 +38,9 @@ QString SenderFault(const QString& from);
 void PrepareRunMessage(MailTransport& mail, const SendRunFields& fields);
 
 // What a run prepares once for filling its messages: the formatted body rendered (none for
-// a plain-text mailing), and the client table's other columns, read when the subject or body
-// names a placeholder beyond the three of every mailing (and `connection` is given). Throws
+// a plain-text mailing), and the client table's other columns, read when the subject, body or
+// an attachment path names a placeholder beyond the three of every mailing (and `connection`
+// is given). Throws
 // FormattedBodyError for a picture that cannot be read; database errors pass on.
 struct RunFilling {
     std::optional<FormattedBody> formatted;
@@ -79,8 +80,8 @@ bool AssembleClientMessage(MailTransport& mail, const SendRunFields& fields,
 // One client's message as the client's mail program shows it: every header decoded, the
 // subject and body filled as the run fills them (made by the same assembly as the run's
 // message, so any column the client's values hold fills here too), the sender as the "From:"
-// field names it, and the attachments by name and size. What a run would send to that client
-// now.
+// field names it, and the attachments by name and size (the client's own files where a path
+// holds placeholders). What a run would send to that client now.
 struct MessagePreview {
     QString from;     // "Office Mailer <office@example.com>"
     QString to;       // the client's address

@@ -23,7 +23,9 @@
 namespace mail {
 namespace {
 
-constexpr int kSchemaVersion = 1;
+// 1: mailings, their attachments, bodies and attempts. 2: each client's own files; a log of
+// version 1 gains the empty table when it is opened, and reads as before.
+constexpr int kSchemaVersion = 2;
 constexpr int kBusyTimeoutMs = 5000;
 
 const char* const kSchema = R"(
@@ -42,6 +44,13 @@ create table if not exists attachment(
   path text not null,
   digest text not null,
   primary key(mailing_id, position));
+create table if not exists client_attachment(
+  mailing_id integer not null references mailing(id) on delete cascade,
+  client_id integer not null,
+  position integer not null,
+  path text not null,
+  digest text not null,
+  primary key(mailing_id, client_id, position));
 create table if not exists body(
   digest text primary key,
   text text not null);
@@ -472,6 +481,15 @@ qint64 SendLog::beginMailing(const MailingKey& key, const QString& server, const
                 .bind(7, at);
             d->insertAttempt->run();
         }
+        Statement f(d->db,
+                    "insert into client_attachment(mailing_id, client_id, position, path, digest) "
+                    "values(?, ?, ?, ?, ?)");
+        for (const LoggedClient& client : chosen)
+            for (int i = 0; i < client.attachments.size(); ++i) {
+                f.bind(1, id).bind(2, qint64(client.id)).bind(3, qint64(i));
+                f.bind(4, client.attachments[i].path).bind(5, client.attachments[i].digest);
+                f.run();
+            }
     });
     return id;
 }
@@ -538,6 +556,16 @@ QString SendLog::bodyOf(qint64 mailingId) const {
     return s.step() ? s.text(0) : QString();
 }
 
+QList<LoggedAttachment> SendLog::clientAttachments(qint64 mailingId, qint32 clientId) const {
+    Statement s(d->db,
+                "select path, digest from client_attachment where mailing_id = ? and "
+                "client_id = ? order by position");
+    s.bind(1, mailingId).bind(2, qint64(clientId));
+    QList<LoggedAttachment> list;
+    while (s.step()) list.append({s.text(0), s.text(1)});
+    return list;
+}
+
 QList<AttemptEntry> SendLog::attempts(qint64 mailingId) const {
     Statement s(d->db,
                 "select client_id, address, outcome, reply, message_id, at from attempt "
@@ -550,10 +578,20 @@ QList<AttemptEntry> SendLog::attempts(qint64 mailingId) const {
     return list;
 }
 
+QString OwnFilesPrint(const QList<LoggedAttachment>& files) {
+    QStringList digests;
+    for (const LoggedAttachment& file : files) digests.append(file.digest);
+    return digests.join(QLatin1Char(','));
+}
+
 EarlierDeliveries SendLog::earlierDeliveries(const MailingKey& key,
-                                             const QHash<qint32, QString>& addresses) const {
+                                             const QHash<qint32, QString>& addresses,
+                                             const QHash<qint32, QString>& ownFiles) const {
     Statement s(d->db,
-                "select a.client_id, a.address, a.outcome, a.at from attempt a "
+                "select a.client_id, a.address, a.outcome, a.at, "
+                "coalesce((select group_concat(digest, ',') from (select digest from "
+                "client_attachment c where c.mailing_id = a.mailing_id and c.client_id = "
+                "a.client_id order by position)), '') from attempt a "
                 "join mailing m on m.id = a.mailing_id "
                 "where m.database_file = ? and m.digest = ? and m.sender = ? and m.subject = ? "
                 "and a.outcome in ('sent', 'sending', 'unknown') order by a.id");
@@ -564,6 +602,7 @@ EarlierDeliveries SendLog::earlierDeliveries(const MailingKey& key,
         const auto address = addresses.constFind(id);
         if (address == addresses.cend() || address->compare(s.text(1), Qt::CaseInsensitive) != 0)
             continue;
+        if (s.text(4) != ownFiles.value(id)) continue;  // its own file was another
         const QDateTime at = timeOf(s.text(3));
         if (s.text(2) == QLatin1String("sent")) {
             if (!found.sent.contains(id)) found.sent.insert(id, at);

@@ -44,6 +44,8 @@ struct LoggedAttachment {
     QString path;
     QString digest;  // of the content when the mailing was sent
 };
+// What tells one client's own files apart across runs: their digests in order.
+QString OwnFilesPrint(const QList<LoggedAttachment>& files);
 
 // One run of a mailing, with its clients counted by outcome.
 struct MailingEntry {
@@ -69,10 +71,12 @@ struct AttemptEntry {
     QDateTime when;  // UTC
 };
 
-// A chosen client as the log names it.
+// A chosen client as the log names it, with the files of its own when the mailing's
+// attachment paths hold placeholders (the file each got, and its digest when the run began).
 struct LoggedClient {
     qint32 id = 0;
     QString address;
+    QList<LoggedAttachment> attachments = {};
 };
 
 // The clients an earlier run of the same mailing reached.
@@ -134,12 +138,18 @@ public:
     // Throws SendLogError when there is no such mailing.
     MailingEntry mailing(qint64 mailingId) const;
     QString bodyOf(qint64 mailingId) const;
+    // The files of its own one client of a mailing got, in the order chosen; empty when the
+    // mailing's attachments were the same for every client.
+    QList<LoggedAttachment> clientAttachments(qint64 mailingId, qint32 clientId) const;
     // In the order they were recorded; the last entry of each client only.
     QList<AttemptEntry> attempts(qint64 mailingId) const;
     // What the earlier runs of this mailing reached, for the clients whose address is still
     // the one they were sent to.
+    // A client whose own files (`ownFiles`: ID -> OwnFilesPrint; none: no files of its own)
+    // differ from those it got then has not received this mailing.
     EarlierDeliveries earlierDeliveries(const MailingKey& key,
-                                        const QHash<qint32, QString>& addresses) const;
+                                        const QHash<qint32, QString>& addresses,
+                                        const QHash<qint32, QString>& ownFiles = {}) const;
 
 private:
     class Impl;

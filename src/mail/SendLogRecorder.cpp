@@ -20,10 +20,12 @@ QString addressesOf(const QList<qint32>& ids, const QList<RunClient>& ticked) {
 
 namespace {
 
-QList<mail::LoggedClient> loggedClients(const QList<RunClient>& clients) {
+QList<mail::LoggedClient> loggedClients(
+    const QList<RunClient>& clients,
+    const QHash<qint32, QList<mail::LoggedAttachment>>& clientFiles) {
     QList<mail::LoggedClient> logged;
     logged.reserve(clients.size());
-    for (const RunClient& c : clients) logged.append({c.id, c.email});
+    for (const RunClient& c : clients) logged.append({c.id, c.email, clientFiles.value(c.id)});
     return logged;
 }
 
@@ -51,10 +53,11 @@ MailingKey KeyOf(const SendRunFields& fields, const QString& databaseFile) {
 }  // namespace mail
 
 SendLogRecorder::SendLogRecorder(mail::SendLog& log, const mail::MailingKey& key,
-                                 const SendRunFields& fields, const QList<RunClient>& chosen)
+                                 const SendRunFields& fields, const QList<RunClient>& chosen,
+                                 const QHash<qint32, QList<mail::LoggedAttachment>>& clientFiles)
     : log_(log),
       mailingId_(log.beginMailing(key, fields.server, fields.body, fields.attachments,
-                                  loggedClients(chosen))) {}
+                                  loggedClients(chosen, clientFiles))) {}
 
 template <typename Write>
 void SendLogRecorder::record(Write&& write) {
@@ -113,10 +116,16 @@ void SendLogRecorder::finish() { log_.flush(); }
 void SendLogRecorder::discard() { log_.discardMailing(mailingId_); }
 
 RepeatedClients FindRepeatedClients(const mail::SendLog& log, const mail::MailingKey& key,
-                                    const QList<RunClient>& ticked) {
+                                    const QList<RunClient>& ticked,
+                                    const QHash<qint32, QList<mail::LoggedAttachment>>& ownFiles) {
     QHash<qint32, QString> addresses;
-    for (const RunClient& client : ticked) addresses.insert(client.id, client.email);
-    const mail::EarlierDeliveries earlier = log.earlierDeliveries(key, addresses);
+    QHash<qint32, QString> prints;
+    for (const RunClient& client : ticked) {
+        addresses.insert(client.id, client.email);
+        if (const auto files = ownFiles.constFind(client.id); files != ownFiles.cend())
+            prints.insert(client.id, mail::OwnFilesPrint(*files));
+    }
+    const mail::EarlierDeliveries earlier = log.earlierDeliveries(key, addresses, prints);
     RepeatedClients repeated;
     for (const RunClient& client : ticked) {
         if (const auto at = earlier.sent.constFind(client.id); at != earlier.sent.cend()) {

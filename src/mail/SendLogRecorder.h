@@ -19,8 +19,10 @@ public:
     // Starts the mailing's entry with every chosen client "not tried"; throws
     // mail::SendLogError when the log cannot be written, so that nothing is sent without a
     // record.
+    // `clientFiles`: each client's own attachments, when the mailing's paths hold placeholders.
     SendLogRecorder(mail::SendLog& log, const mail::MailingKey& key, const SendRunFields& fields,
-                    const QList<RunClient>& chosen);
+                    const QList<RunClient>& chosen,
+                    const QHash<qint32, QList<mail::LoggedAttachment>>& clientFiles = {});
 
     void aboutToSend(const RunClient& client, const QString& messageId) override;
     void sent(const RunClient& client, const QString& reply, const QString& messageId) override;
@@ -55,8 +57,11 @@ struct RepeatedClients {
     QDateTime firstUnknown;
     bool any() const { return !sent.isEmpty() || !unknown.isEmpty(); }
 };
-RepeatedClients FindRepeatedClients(const mail::SendLog& log, const mail::MailingKey& key,
-                                    const QList<RunClient>& ticked);
+// `ownFiles`: each client's own attachments, when the mailing gives it files of its own (a
+// client sent other files before has not received this mailing).
+RepeatedClients FindRepeatedClients(
+    const mail::SendLog& log, const mail::MailingKey& key, const QList<RunClient>& ticked,
+    const QHash<qint32, QList<mail::LoggedAttachment>>& ownFiles = {});
 
 // The questions asked before a repeated mailing, each answered Yes (skip them) or No (send
 // again): one for the clients who surely received it, one naming those who may have.

@@ -165,13 +165,21 @@ private:
                 q_.asString(QStringLiteral("FullName"))};
     }
 
+    // The fields with the client's own attachments, when it has them.
+    SendRunFields fieldsFor(qint32 id) const {
+        if (!c_.clientAttachments) return c_.fields;
+        SendRunFields fields = c_.fields;
+        fields.attachments = c_.clientAttachments->value(id);
+        return fields;
+    }
+
     void sendToCurrentClient() {
         const RunClient client = clientAtRecord();
         const MessageClient filled{client.fullName, client.email,
                                    filling_.columns.valuesOf(client.id)};
         const bool addressUsable = AssembleClientMessage(
-            mail_, c_.fields, filled, filling_.formatted ? &*filling_.formatted : nullptr, c_.clock,
-            c_.separators);
+            mail_, fieldsFor(client.id), filled,
+            filling_.formatted ? &*filling_.formatted : nullptr, c_.clock, c_.separators);
         // Known before anything goes out, so that a log names the message a server may hold.
         const QString messageId = QString::fromStdString(net::newMessageId());
         mail_.SetMessageId(messageId);

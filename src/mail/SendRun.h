@@ -2,6 +2,7 @@
 
 #include "mail/Placeholders.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -181,6 +182,9 @@ struct SendRunContext {
     SendRunControl* control = nullptr;
     RunClock* runClock = nullptr;
     SendRunObserver* observer = nullptr;
+    // Each client's own attachments (client ID -> paths, in the order chosen), filled and
+    // checked before the run; none: every client gets `fields.attachments`.
+    const QHash<qint32, QStringList>* clientAttachments = nullptr;
 };
 
 // One bulk mailing: checks, preparation, one message per ticked client over one

@@ -34,6 +34,14 @@ public:
     MailingAnswer SkipEarlierDeliveries(const QString&) override { return MailingAnswer::No; }
     MailingAnswer SkipPossibleDeliveries(const QString&) override { return MailingAnswer::No; }
     MailingAnswer OneMessagePerAddress(const QString&) override { return MailingAnswer::No; }
+    bool SendUnknownAsTyped(const QString&, const QString&, const QStringList&) override {
+        return false;
+    }
+    MailingAnswer SendWithEmptyValues(const QString&, const QStringList&,
+                                      const QStringList&) override {
+        return MailingAnswer::Yes;
+    }
+    bool LeaveOutUnattachable(const QString&, const QStringList&) override { return false; }
 };
 
 // A tenant with SMTP AUTH turned off: the first client's sign-in is refused, the token is

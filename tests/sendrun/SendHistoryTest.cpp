@@ -791,3 +791,59 @@ TEST_F(SendHistory, KilledAnywhereTheHistoryAccountsForEveryChosenClient) {
             EXPECT_LE(got.value(c.email).size(), 1);
     }
 }
+
+// A log as the first version of its layout wrote it (no record of each client's own files)
+// reads as before once opened, and takes the new record from then on.
+TEST(SendLogLayout, ALogOfTheFirstLayoutReadsAsBeforeAndGainsTheClientsFiles) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QDir().mkpath(dir.filePath("state"));
+    ASSERT_TRUE(QFile::setPermissions(dir.filePath("state"),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString path = dir.filePath("state/send-log.sqlite");
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+        const char* firstLayout = R"(
+            create table mailing(id integer primary key, started text not null,
+              user text not null, database_file text not null, server text not null,
+              sender text not null, subject text not null, digest text not null);
+            create table attachment(mailing_id integer not null references mailing(id)
+              on delete cascade, position integer not null, path text not null,
+              digest text not null, primary key(mailing_id, position));
+            create table body(digest text primary key, text text not null);
+            create table attempt(id integer primary key, mailing_id integer not null
+              references mailing(id) on delete cascade, client_id integer not null,
+              address text not null, outcome text not null, reply text not null default '',
+              message_id text not null default '', at text not null);
+            insert into mailing values(1, '2026-12-01T09:00:00.000Z', 'ann', '/srv/c.mdb',
+              'mail.example.com', 'office@example.com', 'Old news', 'd1');
+            insert into attachment values(1, 0, '/srv/terms.pdf', 'aa');
+            insert into body values('d1', 'Dear [FULLNAME]');
+            insert into attempt values(1, 1, 7, 'bob@example.com', 'sent', '250 ok', 'm1',
+              '2026-12-01T09:00:01.000Z');
+            pragma user_version = 1;)";
+        ASSERT_EQ(sqlite3_exec(db, firstLayout, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    mail::SendLog log(path);
+    const QList<mail::MailingEntry> old = log.mailings(0);
+    ASSERT_EQ(old.size(), 1);
+    EXPECT_EQ(old[0].key.subject, "Old news");
+    EXPECT_EQ(old[0].sent, 1);
+    EXPECT_EQ(old[0].attachments.value(0).path, "/srv/terms.pdf");
+    EXPECT_EQ(log.bodyOf(1), "Dear [FULLNAME]");
+    EXPECT_TRUE(log.clientAttachments(1, 7).isEmpty());
+
+    const qint64 id = log.beginMailing(
+        {"/srv/c.mdb", "office@example.com", "Invoice", "d2"}, "", "Dear [FULLNAME]",
+        {"/srv/invoices/[ID].pdf"},
+        {{7, "bob@example.com", {{"/srv/invoices/7.pdf", "ab12"}}}, {8, "cid@example.com", {}}});
+    const QList<mail::LoggedAttachment> bob = log.clientAttachments(id, 7);
+    ASSERT_EQ(bob.size(), 1);
+    EXPECT_EQ(bob[0].path, "/srv/invoices/7.pdf");
+    EXPECT_EQ(bob[0].digest, "ab12");
+    EXPECT_TRUE(log.clientAttachments(id, 8).isEmpty());
+    log.discardMailing(id);
+    EXPECT_TRUE(log.clientAttachments(id, 7).isEmpty());
+}

@@ -5,12 +5,14 @@
 #include "NetworkNamespace.h"
 #include "Oracles.h"
 #include "ToolProcess.h"
+#include "mail/SendLog.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/types.h>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -517,7 +519,9 @@ TEST_F(TessalySend, PlaceholdersFillTheColumnsAUserAddedToTheTable) {
     const QString markdown = writeFile("body.md", "**[COMPANY]** [LASTNAME]\n");
     for (const QStringList& form :
          {QStringList{"--body-file", body}, QStringList{"--html-file", markdown}}) {
-        const Outcome o = run(QStringList{"--subject", "News for [COMPANY]", "--resend"} + form);
+        // Bob has no job title: sent with it empty only when told so.
+        const Outcome o =
+            run(QStringList{"--subject", "News for [COMPANY]", "--resend", "--allow-empty"} + form);
         ASSERT_EQ(o.exitCode, 0) << o.err.toStdString();
     }
     const auto messages = peer->messages();
@@ -640,4 +644,173 @@ TEST_F(TessalySend, AFormattedBodyFillsTheDateAsThePlainOneDoes) {
     const QString plainText =
         QString::fromUtf8(bulktest::partContent(messages[1].mime, 0)).replace("\r\n", "\n");
     EXPECT_TRUE(german.match(plainText).hasMatch()) << plainText.toStdString();
+}
+
+namespace {
+
+// The file of each message's one attachment, by recipient.
+QHash<QString, QByteArray> attachmentsByRecipient(const QList<bulktest::BulkPeer::Message>& all) {
+    QHash<QString, QByteArray> files;
+    for (const auto& m : all) {
+        const QJsonArray parts = m.mime["parts"].toArray();
+        for (const QJsonValue& part : parts)
+            if (!part.toObject()["filename"].toString().isEmpty())
+                files[m.rcptTos.value(0)] =
+                    QByteArray::fromBase64(part.toObject()["payload_base64"].toString().toLatin1());
+    }
+    return files;
+}
+
+}  // namespace
+
+// A placeholder that names nothing, anywhere, stops the run before anything is connected;
+// --as-typed sends such words as they stand (a tag such as [URGENT]).
+TEST_F(TessalySend, APlaceholderThatNamesNothingSendsNothingAndIsNamed) {
+    startPeer();
+    makeDatabase(kClients);
+    const QString body = writeFile("body.txt", "Dear [FULLNAME] [sic] [1]\n");
+    const QString typo = writeFile("typo.txt", "Dear [FULNAME]\n");
+    const QList<QStringList> cases = {
+        {"--subject", "News for [FULNAME]", "--body-file", body},
+        {"--subject", "News", "--body-file", typo},
+        {"--subject", "News", "--body-file", body, "--attach", dir.filePath("[FULNAME].pdf")}};
+    for (const QStringList& arguments : cases) {
+        const Outcome o = run(arguments);
+        EXPECT_EQ(o.exitCode, 2) << o.err.toStdString();
+        EXPECT_TRUE(
+            o.err.contains("The placeholder [FULNAME] names nothing, so nothing was "
+                           "sent. The placeholders there are: [FULLNAME], [DATE]"))
+            << o.err.toStdString();
+        EXPECT_TRUE(o.err.contains("--as-typed sends such words as they are typed."))
+            << o.err.toStdString();
+        EXPECT_FALSE(o.out.join("\n").contains("Connecting")) << o.out.join("\n").toStdString();
+    }
+    EXPECT_EQ(peer->messageCount(), 0);
+
+    const Outcome tagged = run({"--subject", "[URGENT] News", "--body-file", body, "--as-typed"});
+    EXPECT_EQ(tagged.exitCode, 0) << tagged.err.toStdString();
+    EXPECT_EQ(peer->messageCount(), kClients.size());
+    EXPECT_EQ(peer->messages().value(0).mime["subject"].toString(), "[URGENT] News");
+}
+
+// Clients without a value: listed and nothing sent, unless --allow-empty.
+TEST_F(TessalySend, ClientsWithoutAValueStopTheRunUnlessAllowedEmpty) {
+    startPeer();
+    makeDatabaseWithColumns(
+        {"Company"},
+        {{{"FullName", "Ann Ash"}, {"Email", "ann@example.com"}, {"Company", "Ash & Sons"}},
+         {{"FullName", "Bob Bow"}, {"Email", "bob@example.com"}},
+         {{"FullName", "Cid Cole"}, {"Email", "cid@example.com"}}});
+    const QString body = writeFile("body.txt", "Dear [FULLNAME] of [COMPANY]\n");
+    const Outcome stopped = run({"--subject", "News", "--body-file", body});
+    EXPECT_EQ(stopped.exitCode, 2);
+    EXPECT_TRUE(
+        stopped.err.contains("Nothing was sent: 2 ticked clients have no COMPANY; --allow-empty "
+                             "sends to them with it empty:"))
+        << stopped.err.toStdString();
+    EXPECT_TRUE(stopped.err.contains(QString("  %1 Bob Bow <bob@example.com>").arg(ids[1])));
+    EXPECT_TRUE(stopped.err.contains(QString("  %1 Cid Cole <cid@example.com>").arg(ids[2])));
+    EXPECT_FALSE(stopped.err.contains("Ann Ash"));
+    EXPECT_EQ(peer->messageCount(), 0);
+
+    const Outcome sent = run({"--subject", "News", "--body-file", body, "--allow-empty"});
+    EXPECT_EQ(sent.exitCode, 0) << sent.err.toStdString();
+    ASSERT_EQ(peer->messageCount(), 3);
+    EXPECT_EQ(QString::fromUtf8(bulktest::partContent(peer->messages()[1].mime, 0)).trimmed(),
+              "Dear Bob Bow of");
+}
+
+// Each client gets its own file; one missing, one whose value climbs out of the folder and
+// one whose file is a link out of it are listed and nothing is sent, unless --skip-missing
+// leaves them out. The send log records each client's file and its digest.
+TEST_F(TessalySend, EachClientGetsItsOwnAttachmentAndNoFileFromOutsideTheFolder) {
+    startPeer();
+    makeDatabaseWithColumns(
+        {"Company"},
+        {{{"FullName", "Ann Ash"}, {"Email", "ann@example.com"}, {"Company", "Ash"}},
+         {{"FullName", "Bob Bow"}, {"Email", "bob@example.com"}, {"Company", "Bow"}},
+         {{"FullName", "Cid Cole"}, {"Email", "cid@example.com"}, {"Company", "../../.ssh/id_rsa"}},
+         {{"FullName", "Dan Dee"}, {"Email", "dan@example.com"}, {"Company", "Dee"}},
+         {{"FullName", "Eve Eck"}, {"Email", "eve@example.com"}, {"Company", "Eck"}}});
+    const QString secret = writeFile("secret.txt", "PRIVATE KEY");
+    QDir().mkpath(dir.filePath("invoices"));
+    const QString ash = writeFile("invoices/Ash.txt", "invoice of Ash");
+    const QString bow = writeFile("invoices/Bow.txt", "invoice of Bow");
+    const QString eck = writeFile("invoices/Eck.txt", "invoice of Eck");
+    ASSERT_TRUE(QFile::remove(eck));
+    ASSERT_TRUE(QFile::link(secret, eck));  // Eve's file is a link out of the folder
+    // Dan's file is missing.
+    const QString body = writeFile("body.txt", "Dear [FULLNAME], your invoice.\n");
+    const QStringList arguments = {"--subject", "Invoice",  "--body-file",
+                                   body,        "--attach", dir.filePath("invoices/[COMPANY].txt")};
+
+    const Outcome stopped = run(arguments);
+    EXPECT_EQ(stopped.exitCode, 2);
+    EXPECT_EQ(peer->messageCount(), 0);
+    EXPECT_TRUE(
+        stopped.err.contains("3 ticked clients cannot be sent their own attachment; "
+                             "--skip-missing leaves them out:"))
+        << stopped.err.toStdString();
+    EXPECT_TRUE(stopped.err.contains(
+        QString("%1 Cid Cole <cid@example.com>: its COMPANY \"../../.ssh/id_rsa\" would lead")
+            .arg(ids[2])));
+    EXPECT_TRUE(stopped.err.contains(QString("%1 Dan Dee <dan@example.com>: %2 is not there")
+                                         .arg(ids[3])
+                                         .arg(dir.filePath("invoices/Dee.txt"))));
+    EXPECT_TRUE(stopped.err.contains(
+        QString("%1 Eve Eck <eve@example.com>: %2 leads out of its folder").arg(ids[4]).arg(eck)))
+        << stopped.err.toStdString();
+
+    // --dry-run shows the first chosen client's own file, or why it has none.
+    const Outcome dryAnn =
+        run(arguments + QStringList{"--dry-run", "--ids", QString::number(ids[0])});
+    EXPECT_EQ(dryAnn.exitCode, 0) << dryAnn.err.toStdString();
+    EXPECT_TRUE(dryAnn.out.join("\n").contains("filename=Ash.txt"))
+        << dryAnn.out.join("\n").toStdString();
+    const Outcome dryCid =
+        run(arguments + QStringList{"--dry-run", "--ids", QString::number(ids[2])});
+    EXPECT_EQ(dryCid.exitCode, 2);
+    EXPECT_TRUE(dryCid.err.contains(QString("client %1: its COMPANY").arg(ids[2])))
+        << dryCid.err.toStdString();
+
+    const Outcome sent = run(arguments + QStringList{"--skip-missing"});
+    EXPECT_EQ(sent.exitCode, 0) << sent.err.toStdString();
+    EXPECT_EQ(delivered(), (QStringList{"ann@example.com", "bob@example.com"}));
+    const QHash<QString, QByteArray> files = attachmentsByRecipient(peer->messages());
+    EXPECT_EQ(files.value("ann@example.com"), "invoice of Ash");
+    EXPECT_EQ(files.value("bob@example.com"), "invoice of Bow");
+    for (const auto& m : peer->messages())
+        EXPECT_FALSE(QFile(m.file).open(QIODevice::ReadOnly) &&
+                     QFile(m.file).readAll().contains("PRIVATE"));
+    EXPECT_TRUE(sent.out.contains("Skipped: cid@example.com (no attachment of its own)"));
+
+    const mail::SendLog log(dir.filePath("state/tessaly/send-log.sqlite"));
+    const QList<mail::MailingEntry> mailings = log.mailings(0);
+    ASSERT_EQ(mailings.size(), 1);  // the stopped run left no entry
+    const auto ashFiles = log.clientAttachments(mailings[0].id, ids[0]);
+    ASSERT_EQ(ashFiles.size(), 1);
+    EXPECT_EQ(ashFiles[0].path, ash);
+    EXPECT_EQ(ashFiles[0].digest, mail::FileDigest(ash));
+    EXPECT_EQ(log.clientAttachments(mailings[0].id, ids[1]).value(0).path, bow);
+    EXPECT_TRUE(log.clientAttachments(mailings[0].id, ids[2]).isEmpty());
+
+    // Next month, the same mailing with Ann's new invoice: Ann gets it, Bob (the same file)
+    // already has it and is left out.
+    writeFile("invoices/Ash.txt", "next invoice of Ash");
+    const Outcome next = run(arguments + QStringList{"--skip-missing"});
+    EXPECT_EQ(next.exitCode, 0) << next.err.toStdString();
+    ASSERT_EQ(peer->messageCount(), 3);
+    EXPECT_EQ(peer->messages()[2].rcptTos, QStringList{"ann@example.com"});
+    EXPECT_EQ(attachmentsByRecipient({peer->messages()[2]}).value("ann@example.com"),
+              "next invoice of Ash");
+    EXPECT_TRUE(next.out.contains("Skipped: bob@example.com (already received this mailing)"))
+        << next.out.join("\n").toStdString();
+
+    // Nobody left: said so, not "already has this mailing", and the run counts as not started.
+    const Outcome none = run({"--subject", "Invoice", "--body-file", body, "--attach",
+                              dir.filePath("gone/[COMPANY].txt"), "--skip-missing"});
+    EXPECT_EQ(none.exitCode, 2);
+    EXPECT_TRUE(none.err.contains("Nothing was sent: every ticked client was left out."))
+        << none.err.toStdString();
+    EXPECT_EQ(peer->messageCount(), 3);
 }

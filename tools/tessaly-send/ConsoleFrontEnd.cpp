@@ -78,3 +78,40 @@ MailingAnswer ConsoleFrontEnd::SkipPossibleDeliveries(const QString&) {
 MailingAnswer ConsoleFrontEnd::OneMessagePerAddress(const QString&) {
     return answers_.perAddress ? MailingAnswer::Yes : MailingAnswer::No;
 }
+
+namespace {
+
+void listClients(const QStringList& clients) {
+    for (const QString& client : clients) ConsoleFrontEnd::toStderr(QStringLiteral("  ") + client);
+}
+
+}  // namespace
+
+bool ConsoleFrontEnd::SendUnknownAsTyped(const QString& refusal, const QString&,
+                                         const QStringList&) {
+    if (answers_.asTyped) return true;
+    toStderr(refusal + QStringLiteral(" --as-typed sends such words as they are typed."));
+    return false;
+}
+
+MailingAnswer ConsoleFrontEnd::SendWithEmptyValues(const QString&, const QStringList& empty,
+                                                   const QStringList& clients) {
+    if (answers_.allowEmpty) return MailingAnswer::Yes;
+    toStderr(QStringLiteral("%1%2 ticked clients have no %3; --allow-empty sends to them with it "
+                            "empty:")
+                 .arg(QLatin1String(kNothingSentPrefix))
+                 .arg(clients.size())
+                 .arg(empty.join(QStringLiteral(" or "))));
+    listClients(clients);
+    return MailingAnswer::Cancel;
+}
+
+bool ConsoleFrontEnd::LeaveOutUnattachable(const QString&, const QStringList& clients) {
+    toStderr(QStringLiteral("%1%2 ticked clients cannot be sent their own attachment%3:")
+                 .arg(QLatin1String(answers_.skipMissing ? "" : kNothingSentPrefix))
+                 .arg(clients.size())
+                 .arg(answers_.skipMissing ? QStringLiteral(" and are left out")
+                                           : QStringLiteral("; --skip-missing leaves them out")));
+    listClients(clients);
+    return answers_.skipMissing;
+}

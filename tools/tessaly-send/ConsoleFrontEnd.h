@@ -12,10 +12,13 @@ class IcmpEcho;
 
 // What the command line answers to a mailing's questions.
 struct ConsoleAnswers {
-    bool skipSent = true;     // leave out clients who already received the mailing
-    bool skipUnknown = true;  // leave out clients who may have received it
-    bool perAddress = true;   // one message per address shared by several clients
-    bool newLog = false;      // start a new, empty log when the log is damaged
+    bool skipSent = true;      // leave out clients who already received the mailing
+    bool skipUnknown = true;   // leave out clients who may have received it
+    bool perAddress = true;    // one message per address shared by several clients
+    bool newLog = false;       // start a new, empty log when the log is damaged
+    bool allowEmpty = false;   // send to clients without a value for a placeholder
+    bool skipMissing = false;  // leave out clients whose own attachment cannot be sent
+    bool asTyped = false;      // send placeholder-shaped words that name nothing as typed
 };
 
 // A mailing on a terminal: status lines on stdout as they come (oldest first), the boxes'
@@ -38,6 +41,10 @@ public:
     MailingAnswer SkipEarlierDeliveries(const QString&) override;
     MailingAnswer SkipPossibleDeliveries(const QString&) override;
     MailingAnswer OneMessagePerAddress(const QString&) override;
+    bool SendUnknownAsTyped(const QString& refusal, const QString&, const QStringList&) override;
+    MailingAnswer SendWithEmptyValues(const QString&, const QStringList& empty,
+                                      const QStringList& clients) override;
+    bool LeaveOutUnattachable(const QString&, const QStringList& clients) override;
 
     // The failures reported at the run's end, one line each.
     void PrintFailures() const;

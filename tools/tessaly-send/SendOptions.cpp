@@ -19,7 +19,10 @@ const struct {
                  {"--json", &SendOptions::json},
                  {"--resend-unknown", &SendOptions::resendUnknown},
                  {"--per-client", &SendOptions::perClient},
-                 {"--new-log", &SendOptions::newLog}};
+                 {"--new-log", &SendOptions::newLog},
+                 {"--allow-empty", &SendOptions::allowEmpty},
+                 {"--skip-missing", &SendOptions::skipMissing},
+                 {"--as-typed", &SendOptions::asTyped}};
 
 bool SendOptions::*switchNamed(const QString& name) {
     for (const auto& option : kSwitches)
@@ -46,7 +49,8 @@ QString SendUsage() {
         "                    [--body-file FILE | --html-file FILE] [--attach FILE]...\n"
         "                    [--ids 3,7,12] [--rate N] [--timeout S]\n"
         "                    [--dry-run] [--skip-sent | --resend] [--resend-unknown]\n"
-        "                    [--per-client] [--new-log]\n"
+        "                    [--per-client] [--new-log] [--allow-empty] [--skip-missing]\n"
+        "                    [--as-typed]\n"
         "       tessaly-send --history [N] [--json]\n"
         "       tessaly-send --history-of ID [--json]\n"
         "       tessaly-send -h | --help | --version\n"
@@ -78,6 +82,14 @@ QString SendUsage() {
         "mailing goes at a time: a second is refused, naming the first. A damaged send log\n"
         "stops the run; --new-log keeps it aside and starts a new, empty one (earlier\n"
         "deliveries can then no longer be checked).\n"
+        "Before the first message: a bracketed upper-case word that names no placeholder\n"
+        "([FULNAME]) stops the run, naming it, unless --as-typed sends such words as typed (a\n"
+        "tag such as [URGENT]); clients with no value for a placeholder of the\n"
+        "subject or body stop it too, listed, unless --allow-empty sends to them with it\n"
+        "empty. An --attach path may hold placeholders (\"/srv/invoices/[ID].pdf\"): each\n"
+        "client gets its own file, which must be in the folder before the first placeholder\n"
+        "(a value holding \"/\" or \"..\", or a link out of it, is refused). Clients whose file\n"
+        "is missing or refused stop the run, listed, unless --skip-missing leaves them out.\n"
         "--history [N] lists the last N mailings (all without N), --history-of ID one mailing's\n"
         "clients.\n"
         "Exit status: 0 all sent, 1 some failed, 2 the run could not start or ended on an\n"

@@ -34,6 +34,15 @@ struct SendOptions {
     bool perClient = false;
     // A damaged send log is set aside and a new, empty one started.
     bool newLog = false;
+    // Clients without a value for a placeholder of the subject or body are sent to, with it
+    // empty (otherwise nothing is sent).
+    bool allowEmpty = false;
+    // Clients whose own attachment is missing or refused are left out (otherwise nothing is
+    // sent).
+    bool skipMissing = false;
+    // Placeholder-shaped words that name nothing ("[URGENT]") go out as typed (otherwise
+    // nothing is sent).
+    bool asTyped = false;
     // Print the send log instead of sending: the last N mailings (0: all), or one mailing's
     // clients; as JSON lines with `json`.
     std::optional<int> history;

@@ -10,6 +10,8 @@
 #include "mail/FormattedBody.h"
 #include "mail/MailSettings.h"
 #include "mail/Mailing.h"
+#include "mail/MailingChecks.h"
+#include "mail/MergeValues.h"
 #include "mail/MessageAssembly.h"
 #include "mail/OAuthAccounts.h"
 #include "mail/RecipientListModel.h"
@@ -84,6 +86,7 @@ void readFormattedBody(const QString& path, SendRunFields& fields) {
 
 void checkAttachments(const QStringList& paths) {
     for (const QString& path : paths) {
+        if (IsClientAttachment(path)) continue;  // each client's own, checked by the mailing
         QFile file(path);
         if (!file.exists() || !file.open(QIODevice::ReadOnly))
             throw CannotStart("cannot read the attachment " + path.toStdString());
@@ -123,7 +126,16 @@ int dryRun(SendRunContext& run) {
     const MessageClient client{run.clients->asString(QStringLiteral("FullName")),
                                run.clients->asString(QStringLiteral("Email")),
                                filling.columns.valuesOf(id)};
-    if (!AssembleClientMessage(transport, run.fields, client,
+    SendRunFields fields = run.fields;
+    const ClientFiles files =
+        FillClientAttachments(fields.attachments, NamedValuesFor(client.fullName, client.columns),
+                              client.fullName, FormatDate(run.clock().date(), run.separators),
+                              FormatTime(run.clock().time(), run.separators));
+    if (!files.fault.isEmpty())
+        throw CannotStart(QStringLiteral("client %1: %2").arg(id).arg(files.fault).toStdString());
+    fields.attachments.clear();
+    for (const mail::LoggedAttachment& file : files.files) fields.attachments.append(file.path);
+    if (!AssembleClientMessage(transport, fields, client,
                                filling.formatted ? &*filling.formatted : nullptr, run.clock,
                                run.separators))
         throw CannotStart(kLineBreakInAddress);
@@ -242,8 +254,9 @@ int run(const SendOptions& options) {
     if (options.dryRun) return dryRun(context);
 
     net::IcmpEcho echo;
-    ConsoleFrontEnd frontEnd(echo, {options.skipSent, options.skipSent && !options.resendUnknown,
-                                    !options.perClient, options.newLog});
+    ConsoleFrontEnd frontEnd(
+        echo, {options.skipSent, options.skipSent && !options.resendUnknown, !options.perClient,
+               options.newLog, options.allowEmpty, options.skipMissing, options.asTyped});
     const auto showStatus = [&frontEnd](const QString& text) {
         frontEnd.AddStatusLine(QStringLiteral("Status: ") + text);
     };

@@ -27,6 +27,13 @@ QStringList ask(QWidget* parent, const AskedFileDialog& request) {
             QFileDialog::getSaveFileName(parent, request.title, request.startPath, request.filter);
         return chosen.isEmpty() ? QStringList{} : QStringList{chosen};
     }
+    if (request.anyName) {
+        QFileDialog dialog(parent, request.title, request.startPath, request.filter);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().mid(0, 1)
+                                                  : QStringList{};
+    }
     if (request.multiple) {
         return QFileDialog::getOpenFileNames(parent, request.title, request.startPath,
                                              request.filter);
@@ -41,6 +48,12 @@ QStringList ask(QWidget* parent, const AskedFileDialog& request) {
 QString FileDialogs::openFile(QWidget* parent, const QString& title, const QString& filter,
                               const QString& startPath) {
     const QStringList chosen = ask(parent, {title, filter, startPath, false});
+    return chosen.isEmpty() ? QString() : chosen.first();
+}
+
+QString FileDialogs::openFileOrName(QWidget* parent, const QString& title, const QString& filter,
+                                    const QString& startPath) {
+    const QStringList chosen = ask(parent, {title, filter, startPath, false, false, true});
     return chosen.isEmpty() ? QString() : chosen.first();
 }
 

@@ -14,7 +14,8 @@ struct AskedFileDialog {
     QString filter;
     QString startPath;
     bool multiple = false;
-    bool save = false;  // a file to write, which need not exist yet
+    bool save = false;     // a file to write, which need not exist yet
+    bool anyName = false;  // a file to read, or a name typed that need not exist
 };
 
 // The one place that shows file dialogs; scripted in tests like MessageBoxes:
@@ -25,6 +26,9 @@ public:
     // One file; empty when cancelled. `filter` is a name filter such as "*.mdb".
     static QString openFile(QWidget* parent, const QString& title, const QString& filter,
                             const QString& startPath = {});
+    // One file, or a name typed in the dialog that names no file (yet); empty when cancelled.
+    static QString openFileOrName(QWidget* parent, const QString& title, const QString& filter,
+                                  const QString& startPath = {});
     // Several files; empty when cancelled.
     static QStringList openFiles(QWidget* parent, const QString& title, const QString& filter,
                                  const QString& startPath = {});
