@@ -2,13 +2,31 @@
 
 #include "common/uGeneralCalcs.h"
 
+#include <QCoreApplication>
+
+namespace {
+
+// In the language of the translations the program installed; as written without any.
+QString shown(const char* message) { return QCoreApplication::translate("ClientChecks", message); }
+
+}  // namespace
+
 std::optional<ClientRefusal> checkClient(const QString& fullName, const QString& email) {
     if (fullName.isEmpty())
-        return ClientRefusal{"There must be a full name entered before saving", "FullName"};
+        return ClientRefusal{
+            shown(QT_TRANSLATE_NOOP("ClientChecks",
+                                    "There must be a full name entered before saving")),
+            "FullName"};
     if (email.isEmpty())
-        return ClientRefusal{"There must be an email address entered before saving", "Email"};
+        return ClientRefusal{
+            shown(QT_TRANSLATE_NOOP("ClientChecks",
+                                    "There must be an email address entered before saving")),
+            "Email"};
     if (!IsValidEmail(email))
-        return ClientRefusal{"The email address is not valid, please try again", "Email"};
+        return ClientRefusal{
+            shown(QT_TRANSLATE_NOOP("ClientChecks",
+                                    "The email address is not valid, please try again")),
+            "Email"};
     return std::nullopt;
 }
 

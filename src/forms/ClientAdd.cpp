@@ -5,6 +5,7 @@
 #include "common/uGeneralCalcs.h"
 #include "forms/Main.h"
 #include "forms/RecordEditing.h"
+#include "forms/ui_ClientAdd.h"
 #include "platform/dbui/DbGrid.h"
 #include "platform/dbui/DbGridModel.h"
 #include "platform/ui/Application.h"
@@ -12,19 +13,11 @@
 #include "platform/ui/ModalWindow.h"
 #include "platform/ui/SilentAbort.h"
 
-#include <QAction>
 #include <QFont>
-#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QLabel>
-#include <QLineEdit>
-#include <QScreen>
 #include <QShortcut>
 #include <QShowEvent>
-#include <QStatusBar>
-#include <QToolBar>
-#include <QVBoxLayout>
 #include <algorithm>
 #include <exception>
 #include <memory>
@@ -35,7 +28,6 @@ namespace {
 
 const char* const kFullName = "FullName";
 const char* const kEmail = "Email";
-const char* const kDeleteFailedPrefix = "An exception has occured: ";
 
 // Pictures of the main window's image list.
 constexpr int kCloseImage = 0;
@@ -43,20 +35,19 @@ constexpr int kSaveImage = 2;
 constexpr int kNewImage = 5;
 constexpr int kDeleteImage = 6;
 
-constexpr int kClientWidth = 515;
-constexpr int kClientHeight = 328;
-constexpr int kToolBarHeight = 29;
-constexpr int kStatusBarHeight = 19;
-constexpr int kStatusPanelWidth = 50;
+const QSize kClientSize(515, 328);
 constexpr int kColumnWidth = 200;
 
 }  // namespace
 
 TfrmClientAdd::TfrmClientAdd(db::Connection& con, const QVector<QIcon>& pictures, QWidget* parent)
-    : QDialog(parent), qrClients(&con) {
-    setObjectName("frmClientAdd");
-    setWindowTitle("Clients");
-    setFont(QFont("Tahoma", 8));
+    : QDialog(parent), qrClients(&con), form_(std::make_unique<Ui::TfrmClientAdd>()) {
+    form_->setupUi(this);
+    ToolBar1 = form_->ToolBar1;
+    DBGrid1 = form_->DBGrid1;
+    StatusBar1 = form_->StatusBar1;
+    StatusPanel = form_->StatusPanel;
+    edtFind = form_->edtFind;
 
     qrClients.setObjectName("qrClients");
     qrClients.addSqlLine("select * from tblClients");
@@ -65,49 +56,31 @@ TfrmClientAdd::TfrmClientAdd(db::Connection& con, const QVector<QIcon>& pictures
     qrClients.afterDelete = [this](db::Query& query) { qrClientsAfterOpen(query); };
     qrClients.beforePost = [this](db::Query& query) { qrClientsBeforePost(query); };
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
     buildToolBar(pictures);
     buildGrid();
     buildStatusBar();
-    layout->addWidget(ToolBar1);
-    layout->addWidget(DBGrid1, 1);
-    layout->addWidget(StatusBar1);
-
-    resize(kClientWidth, kClientHeight);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame = geometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    memory_ = {QStringLiteral("ClientAdd"), kClientSize, {DBGrid1->horizontalHeader()}};
+    memory_.restore(*this);
 }
 
 TfrmClientAdd::~TfrmClientAdd() = default;
 
 void TfrmClientAdd::buildToolBar(const QVector<QIcon>& pictures) {
-    ToolBar1 = new QToolBar(this);
-    ToolBar1->setObjectName("ToolBar1");
-    ToolBar1->setFixedHeight(kToolBarHeight);
-    ToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    ToolBar1->setMovable(false);
-    ToolBar1->setFocusPolicy(Qt::NoFocus);
-
     const struct {
         QAction*& action;
-        const char* name;
-        const char* caption;
+        QAction* formAction;
         int picture;
         void (TfrmClientAdd::*handler)();
     } buttons[] = {
-        {btnNew, "btnNew", "New Client (F2)", kNewImage, &TfrmClientAdd::btnNewClick},
-        {btnSave, "btnSave", "Save Clients (F5)", kSaveImage, &TfrmClientAdd::btnSaveClick},
-        {btnDel, "btnDel", "Delete Client (F8)", kDeleteImage, &TfrmClientAdd::btnDelClick},
-        {ToolButton4, "ToolButton4", "Close", kCloseImage, &TfrmClientAdd::ToolButton4Click},
+        {btnNew, form_->btnNew, kNewImage, &TfrmClientAdd::btnNewClick},
+        {btnSave, form_->btnSave, kSaveImage, &TfrmClientAdd::btnSaveClick},
+        {btnDel, form_->btnDel, kDeleteImage, &TfrmClientAdd::btnDelClick},
+        {ToolButton4, form_->ToolButton4, kCloseImage, &TfrmClientAdd::ToolButton4Click},
     };
     for (const auto& button : buttons) {
-        button.action = ToolBar1->addAction(pictures.value(button.picture), button.caption);
-        button.action->setObjectName(button.name);
+        button.action = button.formAction;
+        button.action->setIcon(pictures.value(button.picture));
+        // The buttons are clicked, or reached by their keys in the grid; Tab stays in the grid.
         if (QWidget* widget = ToolBar1->widgetForAction(button.action))
             widget->setFocusPolicy(Qt::NoFocus);
         const auto handler = button.handler;
@@ -120,13 +93,12 @@ void TfrmClientAdd::buildToolBar(const QVector<QIcon>& pictures) {
 // The find box at the end of the tool bar: typing goes to the first client from the
 // current one on whose name or address holds the text, Enter to the next one.
 void TfrmClientAdd::buildFindBox() {
-    edtFind = new QLineEdit(ToolBar1);
-    edtFind->setObjectName("edtFind");
-    edtFind->setPlaceholderText("Find (Ctrl+F)");
-    edtFind->setClearButtonEnabled(true);
-    // Reached by Ctrl+F or a click; the focus starts, and Tab stays, in the grid.
-    edtFind->setFocusPolicy(Qt::ClickFocus);
     ToolBar1->addWidget(edtFind);
+    // The placeholder is the box's only label: it must show whole, in any language and font.
+    const int placeholderWidth =
+        edtFind->fontMetrics().horizontalAdvance(edtFind->placeholderText()) +
+        edtFind->fontMetrics().averageCharWidth() * 6;  // the frame, margins and clear button
+    edtFind->setMinimumWidth(std::max(edtFind->sizeHint().width(), placeholderWidth));
     auto* findShortcut = new QShortcut(QKeySequence::Find, this);
     connect(findShortcut, &QShortcut::activated, edtFind, [this] {
         edtFind->setFocus(Qt::ShortcutFocusReason);
@@ -146,33 +118,22 @@ void TfrmClientAdd::findClient(int afterRecord) {
 }
 
 void TfrmClientAdd::buildGrid() {
-    DBGrid1 = new DbGrid(this);
-    DBGrid1->setObjectName("DBGrid1");
-    DBGrid1->setFrameShape(QFrame::NoFrame);
-    QFont titleFont = DBGrid1->horizontalHeader()->font();
+    QHeaderView* titles = DBGrid1->horizontalHeader();
+    QFont titleFont = titles->font();
     titleFont.setBold(true);
-    DBGrid1->horizontalHeader()->setFont(titleFont);
+    titles->setFont(titleFont);
+    // The address takes what the window gains; the name keeps its width unless dragged.
+    titles->setStretchLastSection(true);
 
     dsClients = new DbGridModel(
-        &qrClients, {{kFullName, "Full Name", kColumnWidth}, {kEmail, "Email", kColumnWidth}},
-        this);
+        &qrClients,
+        {{kFullName, tr("Full Name"), kColumnWidth}, {kEmail, tr("Email"), kColumnWidth}}, this);
     dsClients->setObjectName("dsClients");
     DBGrid1->setGridModel(dsClients);
     DBGrid1->onKeyDown = [this](QKeyEvent* event) { DBGrid1KeyDown(event); };
 }
 
-void TfrmClientAdd::buildStatusBar() {
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setObjectName("StatusBar1");
-    StatusBar1->setFixedHeight(kStatusBarHeight);
-    StatusPanel = new QLabel("0 Clients", StatusBar1);
-    StatusPanel->setObjectName("StatusPanel");
-    // 50 pixels hold the count in the window's own font; where the font is wider, or the
-    // count long, the panel grows rather than cut the count off.
-    StatusPanel->setMinimumWidth(kStatusPanelWidth);
-    StatusPanel->setAlignment(Qt::AlignCenter);
-    StatusBar1->addWidget(StatusPanel);
-}
+void TfrmClientAdd::buildStatusBar() { StatusBar1->addWidget(StatusPanel); }
 
 void TfrmClientAdd::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
@@ -182,7 +143,7 @@ void TfrmClientAdd::showEvent(QShowEvent* event) {
 void TfrmClientAdd::FormShow() { OpenQuery(qrClients); }
 
 void TfrmClientAdd::qrClientsAfterOpen(db::Query& query) {
-    StatusPanel->setText(QString::number(query.recordCount()) + " Clients");
+    StatusPanel->setText(tr("%1 Clients").arg(query.recordCount()));
 }
 
 void TfrmClientAdd::qrClientsBeforePost(db::Query& query) {
@@ -212,15 +173,15 @@ void TfrmClientAdd::btnNewClick() {
     DBGrid1->setSelectedColumn(dsClients->columnOf(kFullName));
 }
 
-void TfrmClientAdd::btnSaveClick() { SavePendingRecord(qrClients, "Client records saved"); }
+void TfrmClientAdd::btnSaveClick() { SavePendingRecord(qrClients, tr("Client records saved")); }
 
 void TfrmClientAdd::btnDelClick() {
     if (qrClients.recordCount() == 0) return;
-    if (!ui::confirm("Are you sure you want to delete the selected client record?")) return;
+    if (!ui::confirm(tr("Are you sure you want to delete the selected client record?"))) return;
     try {
         qrClients.remove();
     } catch (const std::exception& e) {
-        ui::showWarning(kDeleteFailedPrefix + QString::fromUtf8(e.what()));
+        ui::showWarning(ExceptionText(e));
         qrClients.cancel();
     }
 }
@@ -237,7 +198,9 @@ void TfrmClientAdd::keyPressEvent(QKeyEvent* event) {
 }
 
 void TfrmClientAdd::done(int result) {
-    if (closeQuestion_.mayClose([this] { return FormClose(); })) QDialog::done(result);
+    if (!closeQuestion_.mayClose([this] { return FormClose(); })) return;
+    memory_.remember(*this);
+    QDialog::done(result);
 }
 
 bool TfrmClientAdd::FormClose() { return SavePendingRecordOnClose(qrClients); }

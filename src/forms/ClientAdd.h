@@ -1,11 +1,13 @@
 #pragma once
 
+#include "forms/WindowMemory.h"
 #include "platform/db/Query.h"
 #include "platform/ui/CloseQuestion.h"
 
 #include <QDialog>
 #include <QIcon>
 #include <QVector>
+#include <memory>
 
 class DbGrid;
 class DbGridModel;
@@ -18,10 +20,14 @@ class QToolBar;
 namespace db {
 class Connection;
 }
+namespace Ui {
+class TfrmClientAdd;
+}
 
 // The client window: every client of tblClients in a grid edited in place, with the
 // number of clients in the status bar. A client is saved only with a full name and a
-// plausible e-mail address; closing with a pending row asks whether to save it.
+// plausible e-mail address; closing with a pending row asks whether to save it. Laid out in
+// ClientAdd.ui; the window grows with its grid and keeps its size and column widths per user.
 class TfrmClientAdd : public QDialog {
     Q_OBJECT
 public:
@@ -71,6 +77,8 @@ private:
     void findClient(int afterRecord);
     void buildGrid();
     void buildStatusBar();
+    std::unique_ptr<Ui::TfrmClientAdd> form_;
+    WindowMemory memory_;
     ui::CloseQuestion closeQuestion_;
 };
 

@@ -1,9 +1,9 @@
 #include "forms/EmailFailedShow.h"
 
+#include "forms/ui_EmailFailedShow.h"
 #include "platform/ui/ModalWindow.h"
 
 #include <QPlainTextEdit>
-#include <QVBoxLayout>
 #include <memory>
 
 TfrmEmailFailedShow* frmEmailFailedShow = nullptr;
@@ -20,20 +20,21 @@ QStringList FailedEmailLines(const QStringList& addresses, const QStringList& re
 
 TfrmEmailFailedShow::TfrmEmailFailedShow(const QStringList& addresses, const QStringList& reasons,
                                          QWidget* parent)
-    : QDialog(parent), addresses_(addresses), reasons_(reasons) {
-    setObjectName(QStringLiteral("frmEmailFailedShow"));
-    setWindowTitle(QStringLiteral("Failed Email Addresses"));
-    resize(450, 275);
-    setFont(QFont(QStringLiteral("Tahoma"), 8));
+    : QDialog(parent),
+      addresses_(addresses),
+      reasons_(reasons),
+      form_(std::make_unique<Ui::TfrmEmailFailedShow>()),
+      memory_{QStringLiteral("EmailFailedShow"), QSize(450, 275), {}} {
+    form_->setupUi(this);
+    cList = form_->cList;
+    memory_.restore(*this);
+}
 
-    cList = new QPlainTextEdit(this);
-    cList->setObjectName(QStringLiteral("cList"));
-    cList->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    cList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    cList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(cList);
+TfrmEmailFailedShow::~TfrmEmailFailedShow() = default;
+
+void TfrmEmailFailedShow::done(int result) {
+    memory_.remember(*this);
+    QDialog::done(result);
 }
 
 void TfrmEmailFailedShow::showEvent(QShowEvent* event) {

@@ -2,17 +2,23 @@
 
 #include <QDialog>
 #include <QString>
+#include <memory>
 
+namespace Ui {
+class TfrmGetText;
+}
 class QFrame;
 class QLineEdit;
 class QPushButton;
 
 // The one-line question: a small modal dialog whose title carries the question, an edit,
-// "Save" and "Cancel". Enter in the edit acts as Save.
+// "Save" and "Cancel". Enter in the edit acts as Save, Escape as Cancel. Laid out in
+// GetText.ui; its fixed size is the designed one, or larger when a font needs more.
 class TfrmGetText : public QDialog {
     Q_OBJECT
 public:
     explicit TfrmGetText(QWidget* parent = nullptr);
+    ~TfrmGetText() override;
 
     QFrame* Panel2 = nullptr;
     QLineEdit* dbeText = nullptr;
@@ -32,6 +38,7 @@ protected:
 private:
     void FormCreate();
     void FormShow();
+    std::unique_ptr<Ui::TfrmGetText> form_;
 };
 
 // The dialog while it is open.

@@ -1,19 +1,17 @@
 #include "forms/History.h"
 
 #include "common/CsvQt.h"
+#include "forms/ui_History.h"
 
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/MessageBoxes.h"
 
 #include <QCheckBox>
 #include <QFile>
-#include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLabel>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QTableWidget>
-#include <QVBoxLayout>
 #include <algorithm>
 #include <memory>
 
@@ -23,18 +21,6 @@ namespace {
 
 QString localTime(const QDateTime& utc) {
     return utc.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-}
-
-QTableWidget* newGrid(QWidget* parent, const char* name, const QStringList& headers) {
-    auto* grid = new QTableWidget(0, int(headers.size()), parent);
-    grid->setObjectName(QString::fromLatin1(name));
-    grid->setHorizontalHeaderLabels(headers);
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->verticalHeader()->hide();
-    grid->horizontalHeader()->setStretchLastSection(true);
-    return grid;
 }
 
 void setRow(QTableWidget* grid, int row, const QStringList& cells) {
@@ -59,45 +45,19 @@ QByteArray ClientsCsv(const QList<mail::AttemptEntry>& attempts) {
     return QByteArray::fromStdString(csv);
 }
 
-TfrmHistory::TfrmHistory(const mail::SendLog& log, QWidget* parent) : QDialog(parent), log_(log) {
-    setObjectName(QStringLiteral("frmHistory"));
-    setWindowTitle(QStringLiteral("History"));
-    setFont(QFont(QStringLiteral("Tahoma"), 8));
-    resize(760, 560);
-
-    grdMailings =
-        newGrid(this, "grdMailings",
-                {QStringLiteral("Date"), QStringLiteral("Subject"), QStringLiteral("Sent"),
-                 QStringLiteral("Failed"), QStringLiteral("Unknown"), QStringLiteral("Not tried")});
-    grdClients =
-        newGrid(this, "grdClients",
-                {QStringLiteral("Client ID"), QStringLiteral("Address"), QStringLiteral("Outcome"),
-                 QStringLiteral("Reply"), QStringLiteral("Time")});
-    btnTickThese = new QPushButton(QStringLiteral("Tick these in a new mailing"), this);
-    btnTickThese->setObjectName(QStringLiteral("btnTickThese"));
-    btnTickThese->setToolTip(
-        QStringLiteral("Opens the mailing again with its not-tried clients ticked (and its "
-                       "failed and unknown ones, when chosen)"));
-    chkAlsoFailed = new QCheckBox(QStringLiteral("Also the failed and unknown"), this);
-    chkAlsoFailed->setObjectName(QStringLiteral("chkAlsoFailed"));
-    btnExport = new QPushButton(QStringLiteral("Export CSV..."), this);
-    btnExport->setObjectName(QStringLiteral("btnExport"));
-    btnClose = new QPushButton(QStringLiteral("Close"), this);
-    btnClose->setObjectName(QStringLiteral("btnClose"));
-    for (QPushButton* b : {btnTickThese, btnExport, btnClose}) b->setAutoDefault(false);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(btnTickThese);
-    buttons->addWidget(chkAlsoFailed);
-    buttons->addWidget(btnExport);
-    buttons->addStretch();
-    buttons->addWidget(btnClose);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Mailings, newest first:"), this));
-    layout->addWidget(grdMailings, 1);
-    layout->addWidget(new QLabel(QStringLiteral("Clients of the chosen mailing:"), this));
-    layout->addWidget(grdClients, 2);
-    layout->addLayout(buttons);
+TfrmHistory::TfrmHistory(const mail::SendLog& log, QWidget* parent)
+    : QDialog(parent),
+      log_(log),
+      form_(std::make_unique<Ui::TfrmHistory>()),
+      memory_{QStringLiteral("History"), QSize(760, 560), {}} {
+    form_->setupUi(this);
+    grdMailings = form_->grdMailings;
+    grdClients = form_->grdClients;
+    btnTickThese = form_->btnTickThese;
+    chkAlsoFailed = form_->chkAlsoFailed;
+    btnExport = form_->btnExport;
+    btnClose = form_->btnClose;
+    memory_.tables = {grdMailings->horizontalHeader(), grdClients->horizontalHeader()};
 
     connect(btnTickThese, &QPushButton::clicked, this, [this] { TickTheseClick(); });
     connect(chkAlsoFailed, &QCheckBox::toggled, this, [this] { enableTickThese(); });
@@ -116,10 +76,18 @@ TfrmHistory::TfrmHistory(const mail::SendLog& log, QWidget* parent) : QDialog(pa
              QString::number(m.unknown), QString::number(m.notTried)});
     }
     grdMailings->resizeColumnsToContents();
+    memory_.restore(*this);
     if (!mailings_.isEmpty())
         grdMailings->setCurrentCell(0, 0);
     else
         showClientsOf(-1);
+}
+
+TfrmHistory::~TfrmHistory() = default;
+
+void TfrmHistory::done(int result) {
+    memory_.remember(*this);
+    QDialog::done(result);
 }
 
 qint64 TfrmHistory::currentMailing() const {
@@ -163,13 +131,13 @@ void TfrmHistory::TickTheseClick() {
 
 void TfrmHistory::ExportClick() {
     if (attempts_.isEmpty()) return;
-    const QString path = ui::FileDialogs::saveFile(this, QStringLiteral("Export the clients"),
-                                                   QStringLiteral("CSV files (*.csv)"));
+    const QString path =
+        ui::FileDialogs::saveFile(this, tr("Export the clients"), tr("CSV files (*.csv)"));
     if (path.isEmpty()) return;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(ClientsCsv(attempts_)) < 0 || !file.commit())
-        ui::showWarning(QStringLiteral("The clients could not be written to %1: %2")
-                            .arg(path, file.errorString()));
+        ui::showWarning(
+            tr("The clients could not be written to %1: %2").arg(path, file.errorString()));
 }
 
 std::optional<MailingDraft> ShowHistory() {

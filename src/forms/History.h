@@ -1,23 +1,30 @@
 #pragma once
 
+#include "forms/WindowMemory.h"
 #include "mail/SendLog.h"
 #include "mail/SendLogRecorder.h"
 
 #include <QDialog>
+#include <memory>
 #include <optional>
 
 class QCheckBox;
 class QPushButton;
 class QTableWidget;
+namespace Ui {
+class TfrmHistory;
+}
 
 // The send history: the mailings of the send log, newest first, with how many clients got
 // each; below, the clients of the chosen mailing with their outcome, the server's reply and
 // the time. The not-tried clients of a mailing (and, when chosen, its failed and unknown
-// ones) can be ticked in a new mailing, and a mailing's clients exported as CSV.
+// ones) can be ticked in a new mailing, and a mailing's clients exported as CSV. Laid out in
+// History.ui; it keeps its size and column widths per user.
 class TfrmHistory : public QDialog {
     Q_OBJECT
 public:
     explicit TfrmHistory(const mail::SendLog& log, QWidget* parent = nullptr);
+    ~TfrmHistory() override;
 
     QTableWidget* grdMailings = nullptr;  // Date, Subject, Sent, Failed, Unknown, Not tried
     QTableWidget* grdClients = nullptr;   // Client ID, Address, Outcome, Reply, Time
@@ -32,6 +39,9 @@ public:
     void TickTheseClick();
     void ExportClick();
 
+protected:
+    void done(int result) override;  // every way of closing keeps the size and columns
+
 private:
     void showClientsOf(int mailingRow);
     void enableTickThese();
@@ -40,6 +50,8 @@ private:
     const mail::SendLog& log_;
     QList<mail::MailingEntry> mailings_;
     QList<mail::AttemptEntry> attempts_;  // of the current mailing
+    std::unique_ptr<Ui::TfrmHistory> form_;
+    WindowMemory memory_;
 };
 
 // Set while ShowHistory shows the window.

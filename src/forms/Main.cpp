@@ -62,27 +62,34 @@ TfrmMain::TfrmMain() : iClient(std::make_unique<net::IcmpEcho>()), qrSetup(&con)
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Tessaly v 1.0"));
     setWindowIcon(ApplicationIcon());
-    setFont(QFont(QStringLiteral("Tahoma"), 8));
 
     // A frame for child documents; no window is ever placed inside it.
     setCentralWidget(new QMdiArea(this));
 
-    File1 = menuBar()->addMenu(QStringLiteral("&File"));
-    Setup1 = File1->addAction(QStringLiteral("&Setup"), this, [this] { Setup1Click(); });
-    History1 = File1->addAction(QStringLiteral("&History"), this, [this] { History1Click(); });
-    Exit1 = File1->addAction(QStringLiteral("E&xit"), this, [this] { Exit1Click(); });
-    Clients1 = menuBar()->addMenu(QStringLiteral("&Clients"));
-    ListClients1 = Clients1->addAction(QStringLiteral("&Manage Clients"), this,
-                                       [this] { ListClients1Click(); });
-    ImportClients1 = Clients1->addAction(QStringLiteral("&Import..."), this, [this] {
-        ui::runAsEvent([this] { ImportClients1Click(); });
-    });
-    ExportClients1 = Clients1->addAction(QStringLiteral("E&xport..."), this, [this] {
-        ui::runAsEvent([this] { ExportClients1Click(); });
-    });
-    Email1 = menuBar()->addMenu(QStringLiteral("&Email"));
-    EmailClients1 =
-        Email1->addAction(QStringLiteral("E&mail Clients"), this, [this] { EmailClients1Click(); });
+    File1 = menuBar()->addMenu(tr("&File"));
+    Setup1 = File1->addAction(tr("&Setup"), this, [this] { Setup1Click(); });
+    History1 = File1->addAction(tr("&History"), this, [this] { History1Click(); });
+    Exit1 = File1->addAction(tr("E&xit"), this, [this] { Exit1Click(); });
+    Clients1 = menuBar()->addMenu(tr("&Clients"));
+    ListClients1 =
+        Clients1->addAction(tr("&Manage Clients"), this, [this] { ListClients1Click(); });
+    ImportClients1 = Clients1->addAction(
+        tr("&Import..."), this, [this] { ui::runAsEvent([this] { ImportClients1Click(); }); });
+    ExportClients1 = Clients1->addAction(
+        tr("E&xport..."), this, [this] { ui::runAsEvent([this] { ExportClients1Click(); }); });
+    Email1 = menuBar()->addMenu(tr("&Email"));
+    EmailClients1 = Email1->addAction(tr("E&mail Clients"), this, [this] { EmailClients1Click(); });
+    // What each item does, as a tip over the item and for screen readers.
+    const std::pair<QAction*, QString> tips[] = {
+        {Setup1, tr("The mail server and the sender of every mailing")},
+        {History1, tr("The mailings sent so far, and the clients each reached")},
+        {Exit1, tr("Ends the program")},
+        {ListClients1, tr("Add, change and delete clients")},
+        {ImportClients1, tr("Add the clients of a CSV list, as spreadsheets write it")},
+        {ExportClients1, tr("Write every client to a CSV list")},
+        {EmailClients1, tr("Write a mailing and send it to the ticked clients")}};
+    for (const auto& [action, tip] : tips) action->setToolTip(tip);
+    for (QMenu* menu : {File1, Clients1, Email1}) menu->setToolTipsVisible(true);
     const std::pair<QObject*, const char*> names[] = {{File1, "File1"},
                                                       {Setup1, "Setup1"},
                                                       {History1, "History1"},

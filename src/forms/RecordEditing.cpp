@@ -7,12 +7,12 @@
 
 #include <exception>
 
-namespace {
+#include <QCoreApplication>
 
-const char* const kSaveFailedPrefix = "An exception has occured: ";
-const char* const kSaveQuestion = "Do you want to save your record changes?";
-
-}  // namespace
+QString ExceptionText(const std::exception& e) {
+    return QCoreApplication::translate("RecordEditing", "An exception has occured: ") +
+           QString::fromUtf8(e.what());
+}
 
 bool HasPendingRecord(const db::Query& query) {
     const db::QueryState state = query.state();
@@ -25,7 +25,7 @@ void SavePendingRecord(db::Query& query, const QString& savedText) {
         query.post();
     } catch (const std::exception& e) {
         if (ui::isSilentAbort(e)) return;
-        ui::showWarning(kSaveFailedPrefix + QString::fromUtf8(e.what()));
+        ui::showWarning(ExceptionText(e));
         query.cancel();
         return;
     }
@@ -34,7 +34,10 @@ void SavePendingRecord(db::Query& query, const QString& savedText) {
 
 bool SavePendingRecordOnClose(db::Query& query) {
     if (HasPendingRecord(query)) {
-        const ui::Answer answer = ui::MessageBoxes::show(ui::BoxKind::Confirmation, kSaveQuestion);
+        const ui::Answer answer = ui::MessageBoxes::show(
+            ui::BoxKind::Confirmation,
+            QCoreApplication::translate("RecordEditing",
+                                        "Do you want to save your record changes?"));
         if (answer == ui::Answer::Cancel) return false;
         if (answer == ui::Answer::Yes) {
             try {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <exception>
 
 namespace db {
 class Query;
@@ -31,3 +32,7 @@ bool SavePendingRecordOnClose(db::Query& query);
 
 // True while `query` holds a record being edited or inserted.
 bool HasPendingRecord(const db::Query& query);
+
+// "An exception has occured: " followed by the error's message: the words in which the
+// windows report an error they caught.
+QString ExceptionText(const std::exception& e);

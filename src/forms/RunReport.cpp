@@ -1,10 +1,11 @@
 #include "forms/RunReport.h"
 
-#include <QGridLayout>
+#include "forms/ui_RunReport.h"
+
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -23,62 +24,64 @@ QString linesOf(const QList<FailedClient>& failures) {
     return lines.join(QLatin1Char('\n'));
 }
 
-QPlainTextEdit* listBox(QGridLayout* grid, int row, int column, const QString& title,
-                        qsizetype count, const char* name, const QString& text) {
-    auto* group = new QGroupBox(QStringLiteral("%1 (%2)").arg(title).arg(count));
-    auto* box = new QPlainTextEdit(group);
-    box->setObjectName(QString::fromLatin1(name));
-    box->setReadOnly(true);
-    box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    box->setLineWrapMode(QPlainTextEdit::NoWrap);
+void fill(QGroupBox* group, const QString& title, qsizetype count, QPlainTextEdit* box,
+          const QString& text) {
+    group->setTitle(QStringLiteral("%1 (%2)").arg(title).arg(count));
     box->setPlainText(text);
-    auto* inside = new QVBoxLayout(group);
-    inside->addWidget(box);
-    grid->addWidget(group, row, column);
-    return box;
 }
+
+const char* const kContext = "TfrmRunReport";
+
+QString translated(const char* text) { return QCoreApplication::translate(kContext, text); }
 
 }  // namespace
 
 QString RunEndText(SendRunReport::End end) {
     switch (end) {
-    case SendRunReport::End::Stopped: return QStringLiteral("Sending was stopped.");
+    case SendRunReport::End::Stopped:
+        return translated(QT_TRANSLATE_NOOP("TfrmRunReport", "Sending was stopped."));
     case SendRunReport::End::QuotaReached:
-        return QStringLiteral("The server's sending quota ended the run.");
+        return translated(
+            QT_TRANSLATE_NOOP("TfrmRunReport", "The server's sending quota ended the run."));
     case SendRunReport::End::ReconnectFailed:
-        return QStringLiteral("The connection to the server was lost and could not be remade.");
+        return translated(QT_TRANSLATE_NOOP(
+            "TfrmRunReport", "The connection to the server was lost and could not be remade."));
     case SendRunReport::End::LoginRefused:
-        return QStringLiteral("The server refused the sign-in, so the run ended.");
-    case SendRunReport::End::Error: return QStringLiteral("An error ended the run.");
+        return translated(QT_TRANSLATE_NOOP("TfrmRunReport",
+                                            "The server refused the sign-in, so the run ended."));
+    case SendRunReport::End::Error:
+        return translated(QT_TRANSLATE_NOOP("TfrmRunReport", "An error ended the run."));
     case SendRunReport::End::Finished: break;
     }
-    return QStringLiteral("Every ticked client was tried.");
+    return translated(QT_TRANSLATE_NOOP("TfrmRunReport", "Every ticked client was tried."));
 }
 
-TfrmRunReport::TfrmRunReport(const SendRunReport& report, QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("frmRunReport"));
-    setWindowTitle(QStringLiteral("Sending Report"));
-    setFont(QFont(QStringLiteral("Tahoma"), 8));
+TfrmRunReport::TfrmRunReport(const SendRunReport& report, QWidget* parent)
+    : QDialog(parent),
+      form_(std::make_unique<Ui::TfrmRunReport>()),
+      memory_{QStringLiteral("RunReport"), QSize(640, 420), {}} {
+    form_->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
-    resize(640, 420);
+    memSent = form_->memSent;
+    memFailed = form_->memFailed;
+    memUnknown = form_->memUnknown;
+    memNotTried = form_->memNotTried;
+    form_->lblEnd->setText(
+        RunEndText(report.end) + QStringLiteral(" ") +
+        tr("To send to the clients not yet mailed, choose \"Tick only the clients not yet "
+           "mailed\" in the Recipients tab, then send again."));
+    fill(form_->grpSent, tr("Sent"), report.sent.size(), memSent, linesOf(report.sent));
+    fill(form_->grpFailed, tr("Failed"), report.failed.size(), memFailed, linesOf(report.failed));
+    fill(form_->grpUnknown, tr("Unknown: the server may or may not have taken it"),
+         report.unknown.size(), memUnknown, linesOf(report.unknown));
+    fill(form_->grpNotTried, tr("Not tried"), report.notTried.size(), memNotTried,
+         linesOf(report.notTried));
+    memory_.restore(*this);
+}
 
-    auto* layout = new QVBoxLayout(this);
-    auto* heading = new QLabel(
-        RunEndText(report.end) +
-        QStringLiteral(" To send to the clients not yet mailed, choose \"Tick only the clients not "
-                       "yet mailed\" in the Recipients tab, then send again."));
-    heading->setObjectName(QStringLiteral("lblEnd"));
-    heading->setWordWrap(true);
-    layout->addWidget(heading);
-    auto* grid = new QGridLayout;
-    layout->addLayout(grid, 1);
-    memSent = listBox(grid, 0, 0, QStringLiteral("Sent"), report.sent.size(), "memSent",
-                      linesOf(report.sent));
-    memFailed = listBox(grid, 0, 1, QStringLiteral("Failed"), report.failed.size(), "memFailed",
-                        linesOf(report.failed));
-    memUnknown =
-        listBox(grid, 1, 0, QStringLiteral("Unknown: the server may or may not have taken it"),
-                report.unknown.size(), "memUnknown", linesOf(report.unknown));
-    memNotTried = listBox(grid, 1, 1, QStringLiteral("Not tried"), report.notTried.size(),
-                          "memNotTried", linesOf(report.notTried));
+TfrmRunReport::~TfrmRunReport() = default;
+
+void TfrmRunReport::done(int result) {
+    memory_.remember(*this);
+    QDialog::done(result);
 }

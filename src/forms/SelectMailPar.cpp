@@ -1,10 +1,10 @@
 #include "forms/SelectMailPar.h"
 
+#include "forms/ui_SelectMailPar.h"
 #include "platform/ui/ModalWindow.h"
 
 #include <QKeyEvent>
 #include <QListWidget>
-#include <QPalette>
 #include <QPushButton>
 #include <algorithm>
 #include <memory>
@@ -13,53 +13,42 @@ TfrmSelectEmailPar* frmSelectEmailPar = nullptr;
 
 namespace {
 
-QPushButton* pickerButton(QWidget* parent, const char* name, const QString& caption, int top) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setGeometry(63, top, 161, 25);
-    button->setAutoDefault(false);
-    button->setDefault(false);
-    return button;
-}
+const QSize kDesignedSize(287, 172);
 
 // The list of further placeholders sits below the four buttons, as wide as they are, and
 // shows up to this many captions before it scrolls.
-constexpr int kMoreTop = 158;
 constexpr int kMoreVisibleRows = 6;
-constexpr int kMoreRowHeight = 18;
 
 }  // namespace
 
 TfrmSelectEmailPar::TfrmSelectEmailPar(const QStringList& moreCaptions, QWidget* parent)
-    : QDialog(parent) {
-    setObjectName(QStringLiteral("frmSelectEmailPar"));
-    setWindowTitle(QStringLiteral("Select Email Parameters"));
-    setFixedSize(287, 172);
-    setFont(QFont(QStringLiteral("Arial"), 8));
-    QPalette background = palette();
-    background.setColor(QPalette::Window, QColor(222, 218, 199));
-    setPalette(background);
-    setAutoFillBackground(true);
-
-    Button4 = pickerButton(this, "Button4", QStringLiteral("Full Name"), 27);
-    Button1 = pickerButton(this, "Button1", QStringLiteral("Date"), 58);
-    Button3 = pickerButton(this, "Button3", QStringLiteral("Time"), 90);
-    Button2 = pickerButton(this, "Button2", QStringLiteral("Cancel"), 121);
-    setTabOrder(Button1, Button3);
-    setTabOrder(Button3, Button4);
-    setTabOrder(Button4, Button2);
+    : QDialog(parent), form_(std::make_unique<Ui::TfrmSelectEmailPar>()) {
+    form_->setupUi(this);
+    Button4 = form_->Button4;
+    Button1 = form_->Button1;
+    Button3 = form_->Button3;
+    Button2 = form_->Button2;
 
     for (QPushButton* choice : {Button4, Button1, Button3})
         connect(choice, &QPushButton::clicked, this, [this, choice] { Button1Click(choice); });
     connect(Button2, &QPushButton::clicked, this, &TfrmSelectEmailPar::Button2Click);
-    if (moreCaptions.isEmpty()) return;
+    if (!moreCaptions.isEmpty()) addMoreList(moreCaptions);
+    setFixedSize(kDesignedSize.expandedTo(sizeHint()));
+}
 
+TfrmSelectEmailPar::~TfrmSelectEmailPar() = default;
+
+void TfrmSelectEmailPar::addMoreList(const QStringList& moreCaptions) {
     lstMore = new QListWidget(this);
     lstMore->setObjectName(QStringLiteral("lstMore"));
+    lstMore->setAccessibleName(tr("More placeholders"));
     lstMore->addItems(moreCaptions);
     const int rows = std::min<int>(int(moreCaptions.size()), kMoreVisibleRows);
-    lstMore->setGeometry(63, kMoreTop, 161, rows * kMoreRowHeight + 4);
-    setFixedSize(287, kMoreTop + lstMore->height() + 14);
+    lstMore->setFixedHeight(rows * lstMore->sizeHintForRow(0) + 2 * lstMore->frameWidth());
+    // As wide as the buttons, whatever its captions ask for; 12 pixels below Cancel.
+    lstMore->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    form_->ButtonColumn->addSpacing(12);
+    form_->ButtonColumn->addWidget(lstMore);
     setTabOrder(Button2, lstMore);
     // A click chooses, as on the buttons above; Enter chooses the entry under the cursor.
     connect(lstMore, &QListWidget::itemClicked, this,
@@ -75,7 +64,9 @@ void TfrmSelectEmailPar::MoreChosen(const QListWidgetItem* item) {
 }
 
 void TfrmSelectEmailPar::Button1Click(QPushButton* clicked) {
-    ChosenParameter = clicked->text();
+    // The English caption, in any language: the composition window makes the placeholder
+    // from it.
+    ChosenParameter = clicked->property("parameter").toString();
     accept();
 }
 

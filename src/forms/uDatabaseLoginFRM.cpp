@@ -24,12 +24,11 @@ constexpr int kFrameTopAndBottom = 26 + 3;
 // Controls sit inside a border of this width.
 constexpr int kBorderWidth = 10;
 
-const QColor kBackground(232, 228, 217);
-
-// The picture at the left: the program's mail picture on a soft panel.
-QPixmap sidePicture() {
+// The picture at the left: the program's mail picture on a soft panel, in the theme's base
+// colour (the light panel of a light theme, a dark one in a dark theme).
+QPixmap sidePicture(const QColor& panel) {
     QPixmap picture(140, 150);
-    picture.fill(QColor(245, 243, 238));
+    picture.fill(panel);
     QPainter painter(&picture);
     const QPixmap mail(QStringLiteral(":/icons/mail-32.png"));
     painter.drawPixmap(QRect(22, 27, 96, 96), mail);
@@ -43,16 +42,22 @@ TDBLoginFRM::TDBLoginFRM(QWidget* parent)
     EnsureFormPictures();
     setObjectName(QStringLiteral("DBLoginFRM"));
     setWindowTitle(QStringLiteral("Orvessa Emailing © Database Login"));
-    setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
-    QPalette background = palette();
-    background.setColor(QPalette::Window, kBackground);
-    setPalette(background);
+    // The window's beige is the theme's window colour, so that a dark theme stays readable.
     setAutoFillBackground(true);
     createControls();
     FormCreate();
 }
 
-QColor TDBLoginFRM::missingValueColour() { return QColor(255, 230, 230); }
+QColor TDBLoginFRM::missingValueColour(const QPalette& colours) {
+    // A tenth of red over the edit's base: the light red of a light theme (255, 230, 230 over
+    // white), a dark red where the base is dark, either way behind readable text.
+    const QColor base = colours.color(QPalette::Base);
+    constexpr double kRed = 0.1;
+    const auto toward = [](int channel, int red) {
+        return qRound(channel * (1 - kRed) + red * kRed);
+    };
+    return QColor(toward(base.red(), 255), toward(base.green(), 0), toward(base.blue(), 0));
+}
 
 void TDBLoginFRM::createControls() {
     // Everything is placed inside the border, at fixed positions.
@@ -65,7 +70,7 @@ void TDBLoginFRM::createControls() {
     cxImage1->setObjectName(QStringLiteral("cxImage1"));
     cxImage1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     cxImage1->setLineWidth(2);
-    cxImage1->setPixmap(sidePicture());
+    cxImage1->setPixmap(sidePicture(palette().color(QPalette::Base)));
     cxImage1->adjustSize();
     cxImage1->move(0, 8);
     cxImage1->setFocusPolicy(Qt::TabFocus);
@@ -84,9 +89,6 @@ void TDBLoginFRM::createControls() {
     QFont bold(QStringLiteral("Arial"), 8);
     bold.setBold(true);
     Label1->setFont(bold);
-    QPalette black = Label1->palette();
-    black.setColor(QPalette::WindowText, Qt::black);
-    Label1->setPalette(black);
     Label1->adjustSize();
     Label1->move(8, 54);
 
@@ -157,7 +159,7 @@ void TDBLoginFRM::Button1Click() {
     if (edDBPath->text().isEmpty()) {
         missing += QStringLiteral("Please select the database to run\r");
         QPalette light = edDBPath->palette();
-        light.setColor(QPalette::Base, missingValueColour());
+        light.setColor(QPalette::Base, missingValueColour(light));
         edDBPath->setPalette(light);
     }
     if (!missing.isEmpty()) {

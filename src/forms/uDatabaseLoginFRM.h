@@ -30,8 +30,8 @@ public:
 
     // Name filter of the file-open dialog behind "...".
     static constexpr const char* kOpenDialogFilter = "*.mdb";
-    // Background of the path edit after "Activate" found it empty.
-    static QColor missingValueColour();
+    // Background of the path edit after "Activate" found it empty, over the edit's colours.
+    static QColor missingValueColour(const QPalette& colours);
 
     void cxButton1Click();
     void Button1Click();

@@ -5,3 +5,7 @@
 // each of its three orderly ends (refused by the guard, database not opened, normal end).
 // Errors that escape start-up pass to the caller. The caller runs ReleaseInstance at the end.
 int RunProgram();
+
+// Installs the translations for the system's language: the installed ones beside the
+// program (<prefix>/share/tessaly/translations), else those of the build tree it was built in.
+void InstallProgramTranslations();

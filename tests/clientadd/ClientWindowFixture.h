@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QLabel>
+#include <QSettings>
 #include <QTest>
 #include <memory>
 
@@ -33,6 +34,12 @@ constexpr int kEmailColumn = 1;
 // modal) and active, with every message box answered by script.
 class ClientWindowTest : public MainWindowOverFile {
 protected:
+    // Every case opens the window as at a first start, whatever an earlier case in the same
+    // process left behind.
+    void SetUp() override {
+        QSettings(QSettings::UserScope, "ORVESSA", "Tessaly").remove("ClientAdd");
+        MainWindowOverFile::SetUp();
+    }
     void TearDown() override {
         if (window && window->isVisible()) {
             ui::MessageBoxes::clearShown();

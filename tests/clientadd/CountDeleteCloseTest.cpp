@@ -329,7 +329,8 @@ TEST_F(CloseTest, WindowLayout) {
     EXPECT_EQ(model->headerData(0, Qt::Horizontal).toString(), "Full Name");
     EXPECT_EQ(model->headerData(1, Qt::Horizontal).toString(), "Email");
     EXPECT_EQ(window->DBGrid1->columnWidth(0), 200);
-    EXPECT_EQ(window->DBGrid1->columnWidth(1), 200);
+    // The address column fills the rest of the grid, never less than its 200 pixels.
+    EXPECT_GE(window->DBGrid1->columnWidth(1), 200);
     EXPECT_TRUE(window->DBGrid1->horizontalHeader()->font().bold());
 }
 

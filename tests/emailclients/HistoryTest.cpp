@@ -3,6 +3,7 @@
 // database file, a real SMTP peer on loopback and the real send log.
 
 #include "EmailClientsFixture.h"
+#include "WindowChecks.h"
 
 #include "forms/History.h"
 #include "mail/SendLog.h"
@@ -16,6 +17,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
 
 using testsupport::Client;
 
@@ -232,3 +235,54 @@ TEST(RepeatQuestion, UnknownClientsAreCountedApartAndListed) {
     const QList<RunClient> moved = {{1, "new-a@example.com", "A"}};
     EXPECT_FALSE(FindRepeatedClients(log, key, moved).any());
 }
+
+namespace {
+
+// The history over a send log of its own, with no mailing yet.
+class HistoryDesktop : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    mail::SendLog log{dir.filePath("send-log.sqlite")};
+};
+
+TEST_F(HistoryDesktop, TabFollowsReadingOrderOverTheControlsThatTakeIt) {
+    TfrmHistory history(log);
+    history.show();
+    history.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&history));
+    history.grdMailings->setFocus();
+    // Tick these and Export wait for a mailing's clients; Tab passes over them.
+    const QKeySequence tab(Qt::Key_Tab);
+    EXPECT_EQ(testsupport::focusPath(history, {tab, tab, tab, tab}),
+              QStringList({"grdClients", "chkAlsoFailed", "btnClose", "grdMailings"}));
+    for (QWidget* control : QList<QWidget*>{history.grdMailings, history.grdClients})
+        EXPECT_FALSE(control->accessibleName().isEmpty()) << control->objectName().toStdString();
+}
+
+TEST_F(HistoryDesktop, DarkPaletteKeepsEveryTextReadable) {
+    const QPalette before = QApplication::palette();
+    QApplication::setPalette(testsupport::darkPalette());
+    {
+        TfrmHistory history(log);
+        history.show();
+        EXPECT_EQ(testsupport::poorContrast(history).join(u'\n').toStdString(), "");
+    }
+    QApplication::setPalette(before);
+}
+
+// Run only inside runThisProgram().
+TEST_F(HistoryDesktop, DISABLED_ShownWholeInThisEnvironment) {
+    testsupport::startAsTheDesktopAsks();
+    TfrmHistory history(log);
+    history.show();
+    EXPECT_EQ(history.windowTitle(), qEnvironmentVariable("TESSALY_TEST_TITLE"));
+    EXPECT_EQ(testsupport::cutOffTexts(history).join(u'\n').toStdString(), "");
+}
+
+TEST_F(HistoryDesktop, NothingIsCutOffAtEveryScaleFontAndLanguage) {
+    testsupport::expectShownWholeEverywhere("HistoryDesktop.DISABLED_ShownWholeInThisEnvironment",
+                                            {"TESSALY_TEST_TITLE=History"},
+                                            {"TESSALY_TEST_TITLE=Verlauf"});
+}
+
+}  // namespace

@@ -2,15 +2,19 @@
 
 #include "EmailClientsFixture.h"
 #include "ModalHelper.h"
+#include "WindowChecks.h"
 
 #include "forms/EmailFailedShow.h"
+#include "forms/RunReport.h"
 #include "forms/SelectMailPar.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTextCursor>
 
 namespace {
@@ -44,27 +48,84 @@ TEST(SelectEmailParameter, AnswersTheClickedCaptionOrNothing) {
 
 TEST(SelectEmailParameter, LaysOutItsFourButtons) {
     TfrmSelectEmailPar picker;
+    picker.show();
     EXPECT_EQ(picker.windowTitle(), "Select Email Parameters");
+    // The designed size, larger only where a font needs it, and not resizable.
     EXPECT_EQ(picker.size(), QSize(287, 172));
-    EXPECT_EQ(picker.palette().color(QPalette::Window), QColor(222, 218, 199));
+    EXPECT_EQ(picker.minimumSize(), picker.maximumSize());
+    // The design's beige is the theme's window colour.
+    EXPECT_EQ(picker.palette().color(picker.backgroundRole()), QApplication::palette().window());
     const struct {
         QPushButton* button;
         const char* caption;
-        int top;
-    } expected[] = {{picker.Button4, "Full Name", 27},
-                    {picker.Button1, "Date", 58},
-                    {picker.Button3, "Time", 90},
-                    {picker.Button2, "Cancel", 121}};
+        const char* mnemonic;
+    } expected[] = {{picker.Button4, "Full Name", "&Full Name"},
+                    {picker.Button1, "Date", "&Date"},
+                    {picker.Button3, "Time", "&Time"},
+                    {picker.Button2, "Cancel", "&Cancel"}};
+    int below = 0;
     for (const auto& e : expected) {
-        EXPECT_EQ(e.button->text(), e.caption);
-        EXPECT_EQ(e.button->geometry(), QRect(63, e.top, 161, 25)) << e.caption;
+        EXPECT_EQ(e.button->text(), e.mnemonic);
+        EXPECT_EQ(e.button->x(), 63) << e.caption;
+        EXPECT_EQ(e.button->width(), 161) << e.caption;
+        EXPECT_GE(e.button->height(), 25) << e.caption;
+        EXPECT_GT(e.button->y(), below) << e.caption;
+        below = e.button->geometry().bottom();
         EXPECT_FALSE(e.button->isDefault());
         EXPECT_FALSE(e.button->autoDefault());
+        EXPECT_FALSE(e.button->toolTip().isEmpty());
     }
-    // Keyboard order: Date, Time, Full Name, Cancel.
+    EXPECT_EQ(picker.Button4->y(), 27);
+    // Keyboard order: as the buttons are read, from the top.
+    EXPECT_EQ(picker.Button4->nextInFocusChain(), picker.Button1);
     EXPECT_EQ(picker.Button1->nextInFocusChain(), picker.Button3);
-    EXPECT_EQ(picker.Button3->nextInFocusChain(), picker.Button4);
-    EXPECT_EQ(picker.Button4->nextInFocusChain(), picker.Button2);
+    EXPECT_EQ(picker.Button3->nextInFocusChain(), picker.Button2);
+}
+
+TEST(SelectEmailParameter, EachButtonHasAMnemonicOfItsOwn) {
+    TfrmSelectEmailPar picker;
+    const struct {
+        QPushButton* button;
+        QKeySequence key;
+    } expected[] = {{picker.Button4, QKeySequence(Qt::ALT | Qt::Key_F)},
+                    {picker.Button1, QKeySequence(Qt::ALT | Qt::Key_D)},
+                    {picker.Button3, QKeySequence(Qt::ALT | Qt::Key_T)},
+                    {picker.Button2, QKeySequence(Qt::ALT | Qt::Key_C)}};
+    for (const auto& e : expected)
+        EXPECT_EQ(QKeySequence::mnemonic(e.button->text()), e.key)
+            << e.button->objectName().toStdString();
+}
+
+TEST(SelectEmailParameter, DarkPaletteKeepsEveryTextReadable) {
+    const QPalette before = QApplication::palette();
+    QApplication::setPalette(testsupport::darkPalette());
+    {
+        TfrmSelectEmailPar picker;
+        picker.show();
+        EXPECT_EQ(testsupport::poorContrast(picker).join(u'\n').toStdString(), "");
+    }
+    QApplication::setPalette(before);
+}
+
+// Run only inside runThisProgram().
+TEST(SelectEmailParameter, DISABLED_ShownWholeInThisEnvironment) {
+    testsupport::startAsTheDesktopAsks();
+    whenModalOpens([](QWidget* modal) {
+        auto* picker = qobject_cast<TfrmSelectEmailPar*>(modal);
+        ASSERT_NE(picker, nullptr);
+        EXPECT_EQ(picker->windowTitle(), qEnvironmentVariable("TESSALY_TEST_TITLE"));
+        EXPECT_EQ(testsupport::cutOffTexts(*picker).join(u'\n').toStdString(), "");
+        picker->Button4->click();
+    });
+    // The placeholder is made from the English caption, whatever the language shown.
+    EXPECT_EQ(SelectEmailParameter(), "Full Name");
+}
+
+TEST(SelectEmailParameter, NothingIsCutOffAtEveryScaleFontAndLanguage) {
+    testsupport::expectShownWholeEverywhere(
+        "SelectEmailParameter.DISABLED_ShownWholeInThisEnvironment",
+        {"TESSALY_TEST_TITLE=Select Email Parameters"},
+        {"TESSALY_TEST_TITLE=Platzhalter einfügen"});
 }
 
 TEST(RemoveSpaces, RemovesBlanksOnly) {
@@ -127,4 +188,115 @@ TEST(FailedEmailReport, IsEmptyWhenEveryFailedAddressIsEmpty) {
     TfrmEmailFailedShow report(addresses, reasons);
     report.show();
     EXPECT_TRUE(report.cList->toPlainText().isEmpty());
+}
+
+TEST(FailedEmailReport, TheListFillsTheWindowWhichKeepsItsSize) {
+    const QStringList addresses = {"a@example.com"};
+    const QStringList reasons = {"5.1.1 Mailbox unavailable"};
+    {
+        TfrmEmailFailedShow report(addresses, reasons);
+        report.show();
+        EXPECT_GE(report.width(), 450);
+        EXPECT_GE(report.height(), 275);
+        report.resize(700, 500);
+        QApplication::processEvents();
+        EXPECT_EQ(report.cList->size(), report.size());
+        EXPECT_FALSE(report.cList->accessibleName().isEmpty());
+        report.close();
+    }
+    TfrmEmailFailedShow again(addresses, reasons);
+    EXPECT_EQ(again.size(), QSize(700, 500));
+}
+
+TEST(FailedEmailReport, DarkPaletteKeepsEveryTextReadable) {
+    const QPalette before = QApplication::palette();
+    QApplication::setPalette(testsupport::darkPalette());
+    {
+        const QStringList addresses = {"a@example.com"};
+        const QStringList reasons = {"5.1.1 Mailbox unavailable"};
+        TfrmEmailFailedShow report(addresses, reasons);
+        report.show();
+        EXPECT_EQ(testsupport::poorContrast(report).join(u'\n').toStdString(), "");
+    }
+    QApplication::setPalette(before);
+}
+
+// Run only inside runThisProgram().
+TEST(FailedEmailReport, DISABLED_ShownWholeInThisEnvironment) {
+    testsupport::startAsTheDesktopAsks();
+    const QStringList addresses = {"a@example.com"};
+    const QStringList reasons = {"5.1.1 Mailbox unavailable"};
+    TfrmEmailFailedShow report(addresses, reasons);
+    report.show();
+    EXPECT_EQ(report.windowTitle(), qEnvironmentVariable("TESSALY_TEST_TITLE"));
+    EXPECT_EQ(testsupport::cutOffTexts(report).join(u'\n').toStdString(), "");
+}
+
+TEST(FailedEmailReport, NothingIsCutOffAtEveryScaleFontAndLanguage) {
+    testsupport::expectShownWholeEverywhere(
+        "FailedEmailReport.DISABLED_ShownWholeInThisEnvironment",
+        {"TESSALY_TEST_TITLE=Failed Email Addresses"},
+        {"TESSALY_TEST_TITLE=Fehlgeschlagene E-Mail-Adressen"});
+}
+
+namespace {
+
+SendRunReport stoppedRun() {
+    SendRunReport report;
+    report.end = SendRunReport::End::Stopped;
+    report.sent = {{1, "ada@example.com", "Ada Byron"}};
+    report.failed = {{{2, "carl@example.org", "Carl Gauss"}, "5.1.1 Mailbox unavailable"}};
+    report.notTried = {{3, "emmy@example.net", "Emmy Noether"}};
+    return report;
+}
+
+}  // namespace
+
+TEST(RunReport, ListsGrowWithTheWindowInReadingOrder) {
+    auto* report = new TfrmRunReport(stoppedRun());
+    report->show();
+    EXPECT_GE(report->width(), 640);
+    const QSize before = report->memSent->size();
+    report->resize(report->width() + 200, report->height() + 100);
+    QApplication::processEvents();
+    EXPECT_GT(report->memSent->width(), before.width());
+    EXPECT_GT(report->memSent->height(), before.height());
+    report->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(report));
+    report->memSent->setFocus();
+    const QKeySequence tab(Qt::Key_Tab);
+    EXPECT_EQ(testsupport::focusPath(*report, {tab, tab, tab, tab}),
+              QStringList({"memFailed", "memUnknown", "memNotTried", "memSent"}));
+    for (QPlainTextEdit* list :
+         {report->memSent, report->memFailed, report->memUnknown, report->memNotTried})
+        EXPECT_FALSE(list->accessibleName().isEmpty()) << list->objectName().toStdString();
+    report->close();  // frees itself
+}
+
+TEST(RunReport, DarkPaletteKeepsEveryTextReadable) {
+    const QPalette before = QApplication::palette();
+    QApplication::setPalette(testsupport::darkPalette());
+    {
+        TfrmRunReport report(stoppedRun());
+        report.setAttribute(Qt::WA_DeleteOnClose, false);
+        report.show();
+        EXPECT_EQ(testsupport::poorContrast(report).join(u'\n').toStdString(), "");
+    }
+    QApplication::setPalette(before);
+}
+
+// Run only inside runThisProgram().
+TEST(RunReport, DISABLED_ShownWholeInThisEnvironment) {
+    testsupport::startAsTheDesktopAsks();
+    TfrmRunReport report(stoppedRun());
+    report.setAttribute(Qt::WA_DeleteOnClose, false);
+    report.show();
+    EXPECT_EQ(report.windowTitle(), qEnvironmentVariable("TESSALY_TEST_TITLE"));
+    EXPECT_EQ(testsupport::cutOffTexts(report).join(u'\n').toStdString(), "");
+}
+
+TEST(RunReport, NothingIsCutOffAtEveryScaleFontAndLanguage) {
+    testsupport::expectShownWholeEverywhere("RunReport.DISABLED_ShownWholeInThisEnvironment",
+                                            {"TESSALY_TEST_TITLE=Sending Report"},
+                                            {"TESSALY_TEST_TITLE=Versandbericht"});
 }

@@ -34,6 +34,7 @@ EXPECTED_FILES = {
     "usr/share/doc/tessaly/copyright",
     "usr/share/doc/tessaly/changelog.gz",
     "usr/share/lintian/overrides/tessaly",
+    "usr/share/tessaly/translations/tessaly_de.qm",
 }
 # Lintian's notes on a program built below Debian's norm, or on a text it thinks misspelt
 # that is the program's own (overridden, with the reason, in the package).

@@ -1,4 +1,5 @@
 #include "TempSetup.h"
+#include "WindowChecks.h"
 
 #include "forms/uDatabaseLoginFRM.h"
 
@@ -49,7 +50,8 @@ TEST(LoginDialog, ControlsCaptionsAndPlaces) {
     EXPECT_EQ(dialog.cxButton1->parentWidget(), dialog.cxGroupBox1);
     // Controls stand inside a border of 10 pixels.
     EXPECT_EQ(dialog.cxImage1->mapTo(&dialog, QPoint(0, 0)), QPoint(10, 18));
-    EXPECT_EQ(dialog.palette().color(QPalette::Window), QColor(232, 228, 217));
+    // The design's beige is the theme's window colour.
+    EXPECT_EQ(dialog.palette().color(dialog.backgroundRole()), QApplication::palette().window());
 }
 
 TEST(LoginDialog, FixedWindowWithoutTitleBarButtons) {
@@ -85,6 +87,25 @@ TEST(LoginDialog, TabOrderAndFocusOnShow) {
                                             dialog.Button2, dialog.cxImage1};
     EXPECT_EQ(stops, expected);
     dialog.close();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LoginDialog, DarkPaletteKeepsEveryTextReadableAlsoWithTheMissingPathMarked) {
+    const QPalette before = QApplication::palette();
+    QApplication::setPalette(testsupport::darkPalette());
+    {
+        TDBLoginFRM dialog;
+        dialog.show();
+        EXPECT_EQ(testsupport::poorContrast(dialog).join(u'\n').toStdString(), "");
+        QPalette marked = dialog.edDBPath->palette();
+        marked.setColor(QPalette::Base, TDBLoginFRM::missingValueColour(marked));
+        dialog.edDBPath->setPalette(marked);
+        EXPECT_EQ(testsupport::poorContrast(dialog).join(u'\n').toStdString(), "");
+    }
+    QApplication::setPalette(before);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "TempSetup.h"
+#include "WindowChecks.h"
 
 #include "forms/Main.h"
 #include "platform/db/ConnectionText.h"
@@ -107,6 +108,33 @@ TEST(MainWindow, ClosingDisconnectsButExitDoesNot) {
     EXPECT_EQ(QApplication::exec(), 0) << "E&xit ends the message loop";
     EXPECT_TRUE(window.con.connected()) << "FormClose does not run on E&xit";
     EXPECT_TRUE(window.isVisible());
+}
+
+}  // namespace
+
+namespace {
+
+// Run only inside runThisProgram(): the menus in the language the parent named, every item
+// with its tip, and the caption, the application's name, as it is in every language.
+TEST(MainWindowDesktop, DISABLED_MenusInThisEnvironment) {
+    testsupport::startAsTheDesktopAsks();
+    TfrmMain window;
+    window.show();
+    EXPECT_EQ(window.windowTitle(), "Tessaly v 1.0");
+    EXPECT_EQ(window.File1->title(), qEnvironmentVariable("TESSALY_TEST_FILE_MENU"));
+    for (QAction* item : {window.Setup1, window.History1, window.Exit1, window.ListClients1,
+                          window.ImportClients1, window.ExportClients1, window.EmailClients1}) {
+        EXPECT_FALSE(QKeySequence::mnemonic(item->text()).isEmpty()) << item->text().toStdString();
+        EXPECT_NE(item->toolTip(), QString(item->text()).remove(u'&'))
+            << item->text().toStdString();
+    }
+    EXPECT_EQ(testsupport::cutOffTexts(window).join(u'\n').toStdString(), "");
+}
+
+TEST(MainWindowDesktop, MenusFollowTheDesktopsLanguageAndScale) {
+    testsupport::expectShownWholeEverywhere("MainWindowDesktop.DISABLED_MenusInThisEnvironment",
+                                            {"TESSALY_TEST_FILE_MENU=&File"},
+                                            {"TESSALY_TEST_FILE_MENU=&Datei"});
 }
 
 }  // namespace

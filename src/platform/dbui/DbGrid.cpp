@@ -11,11 +11,14 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QStyledItemDelegate>
+#include <algorithm>
 
 namespace {
 
-const char* const kDeleteQuestion = "Delete record?";
+// The row height of the grid's own font; a larger font (or a larger desktop font) gets
+// taller rows, so that no cell's text is cut.
 constexpr int kRowHeight = 18;
+constexpr int kRowTextMargin = 4;
 constexpr int kIndicatorWidth = 12;
 
 // Every change of the cursor passes here, whatever made it (keys, mouse, code): the query
@@ -111,12 +114,22 @@ DbGrid::DbGrid(QWidget* parent) : QTableView(parent) {
     setWordWrap(false);
     // Rows of one height keep a grid of any length cheap to lay out and scroll.
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setDefaultSectionSize(kRowHeight);
+    fitRowsToFont();
     verticalHeader()->setFixedWidth(kIndicatorWidth);
     verticalHeader()->setSectionsClickable(false);
     horizontalHeader()->setSectionsClickable(false);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+void DbGrid::fitRowsToFont() {
+    verticalHeader()->setDefaultSectionSize(
+        std::max(kRowHeight, fontMetrics().height() + kRowTextMargin));
+}
+
+void DbGrid::changeEvent(QEvent* event) {
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange) fitRowsToFont();
 }
 
 void DbGrid::setGridModel(DbGridModel* model) {
@@ -126,8 +139,10 @@ void DbGrid::setGridModel(DbGridModel* model) {
     setSelectionModel(
         new RecordSelectionModel(model, this, [this](int row) { return moveQueryTo(row); }));
     delete standard;
+    // A column is never narrower than its title, in whatever language and font it shows.
     for (int i = 0; i < model->gridColumns().size(); ++i)
-        setColumnWidth(i, model->gridColumns()[i].width);
+        setColumnWidth(
+            i, std::max(model->gridColumns()[i].width, horizontalHeader()->sectionSizeHint(i)));
     db::Query* query = model->query();
     connect(query, &db::Query::currentChanged, this, &DbGrid::followQuery);
     connect(query, &db::Query::opened, this, &DbGrid::followQuery);
@@ -244,7 +259,7 @@ void DbGrid::appendRowAtEnd() {
 void DbGrid::deleteRow() {
     db::Query* query = model_->query();
     if (query->recordCount() == 0) return;
-    if (ui::MessageBoxes::show(ui::BoxKind::OkCancel, kDeleteQuestion, this) != ui::Answer::Ok)
+    if (ui::MessageBoxes::show(ui::BoxKind::OkCancel, tr("Delete record?"), this) != ui::Answer::Ok)
         return;
     closeOpenEditor();
     query->remove();

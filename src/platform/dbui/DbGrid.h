@@ -49,9 +49,11 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;  // a new font: rows as tall as its text
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:
+    void fitRowsToFont();
     // Moves the query to `row`; returns the row the query stands on afterwards, or -1 when
     // the move was refused.
     int moveQueryTo(int row);
