@@ -76,10 +76,10 @@ TEST(SelectEmailParameter, LaysOutItsFourButtons) {
         EXPECT_FALSE(e.button->toolTip().isEmpty());
     }
     EXPECT_EQ(picker.Button4->y(), 27);
-    // Keyboard order: as the buttons are read, from the top.
-    EXPECT_EQ(picker.Button4->nextInFocusChain(), picker.Button1);
+    // Keyboard order: Date, Time, Full Name, Cancel (not top to bottom).
     EXPECT_EQ(picker.Button1->nextInFocusChain(), picker.Button3);
-    EXPECT_EQ(picker.Button3->nextInFocusChain(), picker.Button2);
+    EXPECT_EQ(picker.Button3->nextInFocusChain(), picker.Button4);
+    EXPECT_EQ(picker.Button4->nextInFocusChain(), picker.Button2);
 }
 
 TEST(SelectEmailParameter, EachButtonHasAMnemonicOfItsOwn) {
