@@ -13,10 +13,12 @@
 #include "mail/MailSettings.h"
 #include "mail/Mailing.h"
 #include "mail/MailingChecks.h"
+#include "mail/MailingFile.h"
 #include "mail/MergeValues.h"
 #include "mail/MessageAssembly.h"
 #include "mail/RecipientSelection.h"
 #include "mail/SendRun.h"
+#include "mail/TestMessage.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionText.h"
 #include "platform/db/DbError.h"
@@ -47,6 +49,7 @@
 #include <QSet>
 #include <QSettings>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextBlock>
@@ -164,6 +167,14 @@ void TfrmEmailClients::buildMenuAndToolBar(const QVector<QIcon>& pictures) {
     InsertParameter1->setObjectName(QStringLiteral("InsertParameter1"));
     Close1 = File1->addAction(QStringLiteral("&Close"));
     Close1->setObjectName(QStringLiteral("Close1"));
+    OpenMailing1 = new QAction(QStringLiteral("&Open Mailing..."), this);
+    OpenMailing1->setObjectName(QStringLiteral("OpenMailing1"));
+    SaveMailing1 = new QAction(QStringLiteral("Save Mailing &As..."), this);
+    SaveMailing1->setObjectName(QStringLiteral("SaveMailing1"));
+    SendTest1 = new QAction(QStringLiteral("Send a &test to me"), this);
+    SendTest1->setObjectName(QStringLiteral("SendTest1"));
+    File1->insertActions(Close1, {OpenMailing1, SaveMailing1, SendTest1});
+    File1->insertSeparator(Close1);
 
     JvToolBar1 = new QToolBar(this);
     JvToolBar1->setObjectName(QStringLiteral("JvToolBar1"));
@@ -173,6 +184,9 @@ void TfrmEmailClients::buildMenuAndToolBar(const QVector<QIcon>& pictures) {
     btnNew->setObjectName(QStringLiteral("btnNew"));
     btnDel = JvToolBar1->addAction(pictures.value(9), QStringLiteral("Insert Parameter"));
     btnDel->setObjectName(QStringLiteral("btnDel"));
+    btnSendTest = JvToolBar1->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView),
+                                        QStringLiteral("Send a test to me"));
+    btnSendTest->setObjectName(QStringLiteral("btnSendTest"));
     ToolButton4 = JvToolBar1->addAction(pictures.value(0), QStringLiteral("Close"));
     ToolButton4->setObjectName(QStringLiteral("ToolButton4"));
 
@@ -184,6 +198,13 @@ void TfrmEmailClients::buildMenuAndToolBar(const QVector<QIcon>& pictures) {
                 [this] { ui::runAsEvent([this] { InsertParameter1Click(); }); });
     for (QAction* close : {Close1, ToolButton4})
         connect(close, &QAction::triggered, this, &QDialog::close);
+    for (QAction* test : {SendTest1, btnSendTest})
+        connect(test, &QAction::triggered, this,
+                [this] { ui::runAsEvent([this] { SendTest1Click(); }); });
+    connect(OpenMailing1, &QAction::triggered, this,
+            [this] { ui::runAsEvent([this] { OpenMailing1Click(); }); });
+    connect(SaveMailing1, &QAction::triggered, this,
+            [this] { ui::runAsEvent([this] { SaveMailing1Click(); }); });
 }
 
 void TfrmEmailClients::buildDetailsTab() {
@@ -202,6 +223,15 @@ void TfrmEmailClients::buildDetailsTab() {
     dbeServer->setToolTip(QString::fromLatin1(kEnterServerMessage));
     dbeFrom = fieldWithLabel(TabSheet1, "dbeFrom", QStringLiteral("From:"), 46, 273);
     dbeFrom->setToolTip(QString::fromLatin1(kEnterFromMessage));
+    // Beside the sender, so that every field of the first version keeps its place.
+    auto* replyToCaption = new QLabel(QStringLiteral("Reply-To:"), TabSheet1);
+    replyToCaption->move(496, 49);
+    replyToCaption->adjustSize();
+    dbeReplyTo = new QLineEdit(TabSheet1);
+    dbeReplyTo->setObjectName(QStringLiteral("dbeReplyTo"));
+    dbeReplyTo->setGeometry(547, 46, 112, 21);
+    dbeReplyTo->setToolTip(
+        QStringLiteral("Where the clients' replies go (one address); empty: to the sender"));
     dbeSubject = fieldWithLabel(TabSheet1, "dbeSubject", QStringLiteral("Subject:"), 70, 442);
     dbeSubject->setToolTip(QStringLiteral("Enter the email subject"));
     dbeAttach = fieldWithLabel(TabSheet1, "dbeAttach", QStringLiteral("Attachments:"), 94, 386);
@@ -279,6 +309,7 @@ void TfrmEmailClients::buildMessageTab() {
     Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    markdownFolder_ = QDir::homePath();
     memFormatted = new QTextEdit(TabSheet3);
     memFormatted->setObjectName(QStringLiteral("memFormatted"));
     memFormatted->setFrameShape(QFrame::NoFrame);
@@ -609,6 +640,7 @@ void TfrmEmailClients::watchForDraft() {
     draftTimer->setInterval(kDraftDelayMs);
     connect(draftTimer, &QTimer::timeout, this, [this] { keepDraft(); });
     connect(dbeSubject, &QLineEdit::textChanged, this, [this] { draftChanged(); });
+    connect(dbeReplyTo, &QLineEdit::textChanged, this, [this] { draftChanged(); });
     connect(Memo1, &QPlainTextEdit::textChanged, this, [this] { draftChanged(); });
     connect(memFormatted, &QTextEdit::textChanged, this, [this] { draftChanged(); });
     connect(spnPace, &QSpinBox::valueChanged, this, [this] { draftChanged(); });
@@ -622,14 +654,7 @@ void TfrmEmailClients::draftChanged() {
 
 void TfrmEmailClients::keepDraft() {
     draftTimer->stop();
-    const bool formatted = formattedBody();
-    const mail::ComposeDraft current{dbeSubject->text(),
-                                     Memo1->toPlainText(),
-                                     AttachmentList,
-                                     spnPace->value(),
-                                     {},
-                                     formatted,
-                                     formatted ? bodyMarkdown() : QString()};
+    const mail::ComposeDraft current = currentMailing();
     try {
         if (current.isEmpty())
             drafts.clear();
@@ -653,12 +678,28 @@ void TfrmEmailClients::offerDraft() {
     }
 }
 
+// What the window holds of the mailing, as a draft or a mailing file keeps it.
+mail::ComposeDraft TfrmEmailClients::currentMailing() const {
+    mail::ComposeDraft mailing;
+    mailing.subject = dbeSubject->text();
+    mailing.body = Memo1->toPlainText();
+    mailing.formatted = formattedBody();
+    if (mailing.formatted) mailing.markdown = bodyMarkdown();
+    mailing.attachments = AttachmentList;
+    mailing.replyTo = dbeReplyTo->text();
+    mailing.pacePerMinute = spnPace->value();
+    return mailing;
+}
+
 void TfrmEmailClients::restoreDraft(const mail::ComposeDraft& kept) {
     restoringDraft_ = true;
     dbeSubject->setText(kept.subject);
     Memo1->setPlainText(kept.body);
+    // A formatted body's pictures named by a relative path show from the mailing's folder.
+    memFormatted->document()->setBaseUrl(QUrl::fromLocalFile(markdownFolder_ + QLatin1Char('/')));
     memFormatted->setMarkdown(kept.markdown);
     showFormattedBody(kept.formatted);
+    dbeReplyTo->setText(kept.replyTo);
     AttachmentList = kept.attachments;
     dbeAttach->setText(AttachmentList.join(QStringLiteral(", ")));
     spnPace->setValue(kept.pacePerMinute);
@@ -965,15 +1006,19 @@ void TfrmEmailClients::PreviewClick() {
         // Each preview window reads the client table's columns afresh, once.
         previewColumns_.reset();
     }
-    // The client under the cursor when ticked, else the nearest ticked one: never a client
-    // the run would not mail.
-    const auto* shown = qobject_cast<const QAbstractProxyModel*>(lst1->model());
-    const QModelIndex current =
-        shown ? shown->mapToSource(lst1->currentIndex()) : lst1->currentIndex();
-    previewRow_ = tickedNear(tickedRows(), current.isValid() ? current.row() : 0);
+    previewRow_ = tickedRowNearCursor();
     updatePreview();
     previewWindow->show();
     previewWindow->raise();
+}
+
+// The client under the cursor when ticked, else the nearest ticked one: never a client the
+// run would not mail. -1 when none is ticked.
+int TfrmEmailClients::tickedRowNearCursor() const {
+    const auto* shown = qobject_cast<const QAbstractProxyModel*>(lst1->model());
+    const QModelIndex current =
+        shown ? shown->mapToSource(lst1->currentIndex()) : lst1->currentIndex();
+    return tickedNear(tickedRows(), current.isValid() ? current.row() : 0);
 }
 
 void TfrmEmailClients::PreviewNextClick() {
@@ -1047,17 +1092,19 @@ void TfrmEmailClients::updatePreview() {
         int(position) + 1, int(ticked.size()));
 }
 
-// The mailing as the window holds it now, as the run and the preview take it. A formatted
-// body's pictures are named by full paths (file addresses); the folder is the user's home
-// for a Markdown picture named by a relative path.
+// The mailing as the window holds it now, as the run, the test message and the preview take
+// it. A formatted body's pictures inserted here are named by full paths (file addresses); one
+// named by a relative path is looked for in the folder of the mailing file it was opened from,
+// else in the user's home.
 SendRunFields TfrmEmailClients::currentFields() const {
     SendRunFields fields{dbeServer->text(), dbeFrom->text(), dbeSubject->text(),
                          Memo1->toPlainText(), AttachmentList};
     if (formattedBody()) {
         fields.body = textOf(*memFormatted->document());
         fields.markdown = bodyMarkdown();
-        fields.markdownFolder = QDir::homePath();
+        fields.markdownFolder = markdownFolder_;
     }
+    fields.replyTo = dbeReplyTo->text();
     return fields;
 }
 
@@ -1118,6 +1165,102 @@ void TfrmEmailClients::Button3Click() {
     AttachmentList.append(path);
     dbeAttach->setText(AttachmentList.join(QStringLiteral(", ")));
     draftChanged();
+}
+
+// The message the client nearest the cursor would get, to the operator: the sender's own
+// address unless another is typed. Not a mailing: nothing is logged, nothing is asked.
+void TfrmEmailClients::SendTest1Click() {
+    if (running_) return;
+    const int row = tickedRowNearCursor();
+    if (row < 0) {
+        ui::showInformation(QStringLiteral("Tick the client whose message the test shows"));
+        return;
+    }
+    if (!CheckInternetConnection()) {
+        ui::showInformation(QString::fromLatin1(kNoInternetMessage));
+        return;
+    }
+    const RecipientRow& client = recipients.rows().at(row);
+    TestMessage test{currentFields(),
+                     {MailSettings.Type, MailSettings.Port, MailSettings.Username,
+                      MailSettings.Password, MailSettings.SSL},
+                     {client.id, client.email, client.fullName},
+                     {},
+                     qrClients.connection()};
+    test.to = PromptForText(QStringLiteral("Enter address to send test email to"),
+                            SenderAddressOf(test.fields.from));
+    if (test.to.isEmpty()) return;
+    if (const QString fault = TestMessageFault(test); !fault.isEmpty()) {
+        ui::showInformation(fault);
+        return;
+    }
+    ShowDetails();
+    std::optional<ui::HourglassCursor> hourglass(std::in_place);
+    try {
+        SendTestMessage(SMTP, test);
+        hourglass.reset();
+        ui::showInformation(QString::fromLatin1(kTestSentMessage));
+    } catch (const std::exception& e) {
+        hourglass.reset();
+        ui::showWarning(TestFailureText(e));
+    }
+}
+
+QString TfrmEmailClients::MarkdownOfHtml(const QString& html) {
+    QTextDocument document;
+    document.setHtml(html);
+    return document.toMarkdown(QTextDocument::MarkdownDialectGitHub);
+}
+
+// A mailing file, or a message a mail program saved, whose pictures and attachments go into
+// the folder beside it or one the person chooses. The opened mailing becomes the draft.
+void TfrmEmailClients::OpenMailing1Click() {
+    const QString path = ui::FileDialogs::openFile(
+        this, QStringLiteral("Open Mailing"),
+        QStringLiteral("Mailings and messages (*.mailing *.eml);;All files (*)"));
+    if (path.isEmpty()) return;
+    const auto partsFolder = [this, &path]() -> std::optional<QString> {
+        const QString beside = mail::PartsFolderBeside(path);
+        switch (ui::MessageBoxes::show(
+            ui::BoxKind::Confirmation,
+            QStringLiteral("Save the message's pictures and attachments in \"%1\"? No chooses "
+                           "another folder.")
+                .arg(beside),
+            this)) {
+        case ui::Answer::Yes: return beside;
+        case ui::Answer::No: {
+            const QString chosen = ui::FileDialogs::existingFolder(
+                this, QStringLiteral("Folder for the pictures and attachments"),
+                QFileInfo(path).absolutePath());
+            if (chosen.isEmpty()) return std::nullopt;
+            return chosen;
+        }
+        default: return std::nullopt;
+        }
+    };
+    try {
+        const std::optional<mail::ComposeDraft> opened =
+            mail::OpenMailingFile(path, partsFolder, MarkdownOfHtml);
+        if (!opened) return;
+        markdownFolder_ = QFileInfo(path).absolutePath();
+        restoreDraft(*opened);
+    } catch (const std::exception& e) {
+        ui::showWarning(QString::fromUtf8(e.what()));
+        return;
+    }
+    draftChanged();
+}
+
+void TfrmEmailClients::SaveMailing1Click() {
+    QString path = ui::FileDialogs::saveFile(this, QStringLiteral("Save Mailing"),
+                                             QStringLiteral("Mailings (*.mailing)"));
+    if (path.isEmpty()) return;
+    if (!QFileInfo(path).fileName().contains(QLatin1Char('.'))) path += QStringLiteral(".mailing");
+    try {
+        mail::SaveMailingFile(path, currentMailing());
+    } catch (const std::exception& e) {
+        ui::showWarning(QString::fromUtf8(e.what()));
+    }
 }
 
 void TfrmEmailClients::SMTPStatus(const QString& text) {

@@ -67,9 +67,14 @@ public:
     QAction* Sendemail1 = nullptr;
     QAction* InsertParameter1 = nullptr;
     QAction* Close1 = nullptr;
+    // Mailings as files, and a test of the current client's message to the operator.
+    QAction* OpenMailing1 = nullptr;
+    QAction* SaveMailing1 = nullptr;
+    QAction* SendTest1 = nullptr;
     QToolBar* JvToolBar1 = nullptr;
     QAction* btnNew = nullptr;
     QAction* btnDel = nullptr;
+    QAction* btnSendTest = nullptr;
     QAction* ToolButton4 = nullptr;
     // Menu "F&ormat": the body as plain text (Memo1, the default) or formatted
     // (memFormatted), and the formatting commands, which act on the formatted body only.
@@ -91,6 +96,7 @@ public:
     QWidget* TabSheet3 = nullptr;  // "Email Message"
     QLineEdit* dbeServer = nullptr;
     QLineEdit* dbeFrom = nullptr;
+    QLineEdit* dbeReplyTo = nullptr;  // where the clients' replies go; empty: to the sender
     QLineEdit* dbeSubject = nullptr;
     QLineEdit* dbeAttach = nullptr;
     QPushButton* Button3 = nullptr;
@@ -139,6 +145,11 @@ public:
     void InsertParameter1Click();
     void Button3Click();
     void SMTPStatus(const QString& text);
+    void OpenMailing1Click();
+    void SaveMailing1Click();
+    void SendTest1Click();
+    // A formatted body opened from a message file's HTML part, as Markdown.
+    static QString MarkdownOfHtml(const QString& html);
     void FilterCheckedRecipients();
     static QString RemoveSpaces(const QString& text);
     void StopClick();
@@ -199,6 +210,8 @@ private:
     void followTicksInPreview();
     void previewClientAtCurrentRow();
     QVector<int> tickedRows() const;
+    int tickedRowNearCursor() const;
+    mail::ComposeDraft currentMailing() const;
     void watchForDraft();
     void draftChanged();
     void keepDraft();
@@ -243,6 +256,9 @@ private:
     // What the open preview window fills with, made once for it: the client table's other
     // columns (when the mailing names one), and the formatted body rendered for its Markdown.
     std::optional<ClientColumns> previewColumns_;
+    // Where the formatted body's pictures named by a relative path are: the folder of the
+    // mailing file opened last, else the user's home.
+    QString markdownFolder_;
     QString previewMarkdown_;
     std::optional<FormattedBody> previewFormatted_;
 };

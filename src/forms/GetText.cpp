@@ -54,13 +54,15 @@ void TfrmGetText::Button1Click() {
 
 void TfrmGetText::Button2Click() { reject(); }
 
-QString PromptForText(const QString& caption) {
+QString PromptForText(const QString& caption, const QString& initial) {
     QString answer;
     ui::showModal(
         frmGetText,
         [&] {
             auto dialog = std::make_unique<TfrmGetText>();
             dialog->setWindowTitle(caption);
+            dialog->dbeText->setText(initial);
+            dialog->dbeText->selectAll();
             return dialog;
         },
         [&](TfrmGetText& dialog) { answer = dialog.EnteredText; });

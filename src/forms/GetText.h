@@ -44,6 +44,7 @@ private:
 // The dialog while it is open.
 extern TfrmGetText* frmGetText;
 
-// Asks for one line of text under the title `caption`. Returns what was typed after Save
-// (Enter included), or empty text after Cancel or when the dialog could not be shown.
-QString PromptForText(const QString& caption);
+// Asks for one line of text under the title `caption`, the edit holding `initial` (selected,
+// so that typing replaces it). Returns what was typed after Save (Enter included), or empty
+// text after Cancel or when the dialog could not be shown.
+QString PromptForText(const QString& caption, const QString& initial = {});

@@ -56,13 +56,17 @@ TfrmMessagePreview::TfrmMessagePreview(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Message Preview"));
     resize(600, 460);
     auto* headers = new QFormLayout;
+    headers_ = headers;
     lblFrom = headerValue(this, "lblFrom");
     lblTo = headerValue(this, "lblTo");
+    lblReplyTo = headerValue(this, "lblReplyTo");
     lblDate = headerValue(this, "lblDate");
     lblSubject = headerValue(this, "lblSubject");
     lblAttachments = headerValue(this, "lblAttachments");
     headers->addRow(QStringLiteral("From:"), lblFrom);
     headers->addRow(QStringLiteral("To:"), lblTo);
+    headers->addRow(QStringLiteral("Reply-To:"), lblReplyTo);
+    headers->setRowVisible(lblReplyTo, false);
     headers->addRow(QStringLiteral("Date:"), lblDate);
     headers->addRow(QStringLiteral("Subject:"), lblSubject);
     headers->addRow(QStringLiteral("Attachments:"), lblAttachments);
@@ -105,6 +109,8 @@ void TfrmMessagePreview::showMessage(const MessagePreview& message, int position
     setWindowTitle(QStringLiteral("Message Preview: ") + message.to);
     lblFrom->setText(message.from);
     lblTo->setText(message.to);
+    lblReplyTo->setText(message.replyTo);
+    headers_->setRowVisible(lblReplyTo, !message.replyTo.isEmpty());
     lblDate->setText(QLocale().toString(message.date, QLocale::LongFormat));
     lblSubject->setText(message.subject);
     lblAttachments->setText(message.attachments.isEmpty()
@@ -120,7 +126,9 @@ void TfrmMessagePreview::showMessage(const MessagePreview& message, int position
 
 void TfrmMessagePreview::showNothing() {
     setWindowTitle(QStringLiteral("Message Preview"));
-    for (QLabel* label : {lblFrom, lblTo, lblDate, lblSubject, lblAttachments}) label->clear();
+    for (QLabel* label : {lblFrom, lblTo, lblReplyTo, lblDate, lblSubject, lblAttachments})
+        label->clear();
+    headers_->setRowVisible(lblReplyTo, false);
     showPlainTextOnly(true);
     memPreview->setPlainText(QStringLiteral("No client is ticked: nobody would get the message."));
     lblPosition->setText(QStringLiteral("0 of 0 ticked"));

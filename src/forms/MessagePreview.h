@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class QFormLayout;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -29,6 +30,7 @@ public:
 
     QLabel* lblFrom = nullptr;
     QLabel* lblTo = nullptr;
+    QLabel* lblReplyTo = nullptr;  // its row shown only for a message with a Reply-To
     QLabel* lblDate = nullptr;
     QLabel* lblSubject = nullptr;
     QLabel* lblAttachments = nullptr;
@@ -42,6 +44,7 @@ public:
 
 private:
     void showPlainTextOnly(bool plainOnly);
+    QFormLayout* headers_ = nullptr;
 
 signals:
     void previousClicked();

@@ -157,6 +157,9 @@ void BackgroundTransport::SetSubject(const QString& subject) { inner_.SetSubject
 void BackgroundTransport::SetSender(const QString& address, const QString& name) {
     inner_.SetSender(address, name);
 }
+void BackgroundTransport::SetReplyTo(const QString& address, const QString& name) {
+    inner_.SetReplyTo(address, name);
+}
 void BackgroundTransport::RemoveParts() { inner_.RemoveParts(); }
 void BackgroundTransport::AddAttachment(const QString& path) { inner_.AddAttachment(path); }
 void BackgroundTransport::AddTextPart(const QString& contentType, const QString& body) {

@@ -16,53 +16,25 @@
 namespace mail {
 namespace {
 
-// A draft written before formatted bodies has neither "formatted" nor "markdown" and reads
-// as a plain-text one; the version stays, so that the two forms read alike.
+// Drafts and mailing files written before formatted bodies and Reply-To read as plain-text
+// mailings without a Reply-To; the version stays, so that the forms read alike.
 constexpr int kFormatVersion = 1;
-
-QByteArray encoded(const ComposeDraft& draft) {
-    QJsonObject object;
-    object[QStringLiteral("version")] = kFormatVersion;
-    object[QStringLiteral("saved")] = draft.savedAt.toUTC().toString(Qt::ISODateWithMs);
-    object[QStringLiteral("subject")] = draft.subject;
-    object[QStringLiteral("body")] = draft.body;
-    object[QStringLiteral("attachments")] = QJsonArray::fromStringList(draft.attachments);
-    object[QStringLiteral("pace")] = draft.pacePerMinute;
-    object[QStringLiteral("formatted")] = draft.formatted;
-    object[QStringLiteral("markdown")] = draft.markdown;
-    return QJsonDocument(object).toJson(QJsonDocument::Compact);
-}
 
 std::optional<ComposeDraft> decoded(const QByteArray& bytes) {
     const QJsonDocument document = QJsonDocument::fromJson(bytes);
-    const QJsonObject object = document.object();
-    if (!document.isObject() || object.value(QStringLiteral("version")).toInt() != kFormatVersion)
-        return std::nullopt;
-    ComposeDraft draft;
-    draft.savedAt =
-        QDateTime::fromString(object.value(QStringLiteral("saved")).toString(), Qt::ISODateWithMs)
-            .toLocalTime();
-    draft.subject = object.value(QStringLiteral("subject")).toString();
-    draft.body = object.value(QStringLiteral("body")).toString();
-    for (const QJsonValue& path : object.value(QStringLiteral("attachments")).toArray())
-        draft.attachments.append(path.toString());
-    draft.pacePerMinute = object.value(QStringLiteral("pace")).toInt();
-    draft.formatted = object.value(QStringLiteral("formatted")).toBool();
-    draft.markdown = object.value(QStringLiteral("markdown")).toString();
-    if (!draft.savedAt.isValid()) return std::nullopt;
-    return draft;
+    if (!document.isObject()) return std::nullopt;
+    return DraftFromJson(document.object());
 }
 
-std::string failure(const QString& path, const char* what) {
-    return "the draft " + path.toStdString() + " cannot be kept: " + what + ": " +
-           std::strerror(errno);
+std::string failure(const QString& what, const char* step) {
+    return what.toStdString() + ": " + step + ": " + std::strerror(errno);
 }
 
-void writeAll(int fd, const QByteArray& bytes, const QString& path) {
+void writeAll(int fd, const QByteArray& bytes, const QString& what) {
     for (qsizetype done = 0; done < bytes.size();) {
         const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) throw DraftError(failure(path, "write"));
+        if (n < 0) throw DraftError(failure(what, "write"));
         done += n;
     }
 }
@@ -75,7 +47,67 @@ void syncFolder(const QString& folder) {
     ::close(fd);
 }
 
+QString draftWhat(const QString& path) {
+    return QStringLiteral("the draft %1 cannot be kept").arg(path);
+}
+
 }  // namespace
+
+QJsonObject DraftToJson(const ComposeDraft& draft) {
+    QJsonObject object;
+    object[QStringLiteral("version")] = kFormatVersion;
+    object[QStringLiteral("saved")] = draft.savedAt.toUTC().toString(Qt::ISODateWithMs);
+    object[QStringLiteral("subject")] = draft.subject;
+    object[QStringLiteral("body")] = draft.body;
+    object[QStringLiteral("formatted")] = draft.formatted;
+    object[QStringLiteral("markdown")] = draft.markdown;
+    object[QStringLiteral("attachments")] = QJsonArray::fromStringList(draft.attachments);
+    object[QStringLiteral("replyTo")] = draft.replyTo;
+    object[QStringLiteral("pace")] = draft.pacePerMinute;
+    return object;
+}
+
+// A file with "markdown" but without "formatted" was written when a Markdown body alone
+// made a mailing formatted, and still reads so.
+std::optional<ComposeDraft> DraftFromJson(const QJsonObject& object) {
+    if (object.value(QStringLiteral("version")).toInt() != kFormatVersion) return std::nullopt;
+    ComposeDraft draft;
+    draft.savedAt =
+        QDateTime::fromString(object.value(QStringLiteral("saved")).toString(), Qt::ISODateWithMs)
+            .toLocalTime();
+    draft.subject = object.value(QStringLiteral("subject")).toString();
+    draft.body = object.value(QStringLiteral("body")).toString();
+    draft.markdown = object.value(QStringLiteral("markdown")).toString();
+    draft.formatted = object.value(QStringLiteral("formatted")).toBool(!draft.markdown.isEmpty());
+    for (const QJsonValue& path : object.value(QStringLiteral("attachments")).toArray())
+        draft.attachments.append(path.toString());
+    draft.replyTo = object.value(QStringLiteral("replyTo")).toString();
+    draft.pacePerMinute = object.value(QStringLiteral("pace")).toInt();
+    if (!draft.savedAt.isValid()) return std::nullopt;
+    return draft;
+}
+
+void ReplaceFile(const QString& path, const QByteArray& bytes, const QString& what) {
+    const QString folder = QFileInfo(path).absolutePath();
+    QByteArray temporary = QFile::encodeName(path + QStringLiteral(".XXXXXX"));
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);  // 0600 whatever the umask
+    if (fd < 0) throw DraftError(failure(what, "create"));
+    try {
+        writeAll(fd, bytes, what);
+        if (::fsync(fd) != 0) throw DraftError(failure(what, "sync"));
+    } catch (...) {
+        ::close(fd);
+        ::unlink(temporary.constData());
+        throw;
+    }
+    ::close(fd);
+    if (::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0) {
+        const DraftError error(failure(what, "rename"));
+        ::unlink(temporary.constData());
+        throw error;
+    }
+    syncFolder(folder);
+}
 
 DraftStore::DraftStore(QString path) : path_(std::move(path)) {}
 
@@ -97,30 +129,12 @@ std::optional<ComposeDraft> DraftStore::load() const {
 
 void DraftStore::save(ComposeDraft draft) {
     draft.savedAt = QDateTime::currentDateTime();
-    const QString folder = QFileInfo(path_).absolutePath();
-    if (!MakePrivateFolder(folder)) {
+    if (!MakePrivateFolder(QFileInfo(path_).absolutePath())) {
         errno = EACCES;
-        throw DraftError(failure(path_, "its folder cannot be made"));
+        throw DraftError(failure(draftWhat(path_), "its folder cannot be made"));
     }
-    QByteArray temporary = QFile::encodeName(path_ + QStringLiteral(".XXXXXX"));
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);  // 0600 whatever the umask
-    if (fd < 0) throw DraftError(failure(path_, "create"));
-    try {
-        writeAll(fd, encoded(draft), path_);
-        if (::fsync(fd) != 0) throw DraftError(failure(path_, "sync"));
-    } catch (...) {
-        ::close(fd);
-        ::unlink(temporary.constData());
-        throw;
-    }
-    ::close(fd);
-    // A symbolic link at the path is replaced, never followed.
-    if (::rename(temporary.constData(), QFile::encodeName(path_).constData()) != 0) {
-        const DraftError error(failure(path_, "rename"));
-        ::unlink(temporary.constData());
-        throw error;
-    }
-    syncFolder(folder);
+    ReplaceFile(path_, QJsonDocument(DraftToJson(draft)).toJson(QJsonDocument::Compact),
+                draftWhat(path_));
 }
 
 void DraftStore::clear() {

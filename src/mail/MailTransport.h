@@ -61,6 +61,8 @@ public:
     virtual void SetContentType(const QString& contentType) = 0;
     virtual void SetSubject(const QString& subject) = 0;
     virtual void SetSender(const QString& address, const QString& name) = 0;
+    // Where replies go; an empty address: to the sender (no Reply-To header).
+    virtual void SetReplyTo(const QString& address, const QString& name) = 0;
     virtual void RemoveParts() = 0;
     virtual void AddAttachment(const QString& path) = 0;  // the file is read when sent
     virtual void AddTextPart(const QString& contentType, const QString& body) = 0;

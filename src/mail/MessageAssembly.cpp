@@ -22,6 +22,12 @@ QString SenderFault(const QString& from) {
     return QStringLiteral("The sender \"%1\" cannot be used: %2.").arg(from, why);
 }
 
+QString ReplyToFault(const QString& replyTo) {
+    QString why;
+    if (replyTo.isEmpty() || net::parseMailbox(replyTo, why)) return {};
+    return QStringLiteral("The Reply-To \"%1\" cannot be used: %2.").arg(replyTo, why);
+}
+
 void PrepareRunMessage(MailTransport& mail, const SendRunFields& fields) {
     mail.ClearMessage();
     mail.SetContentType(fields.attachments.isEmpty() ? QStringLiteral("Multipart/Alternative")
@@ -33,6 +39,19 @@ void PrepareRunMessage(MailTransport& mail, const SendRunFields& fields) {
         mail.SetSender(sender->address, sender->displayName);
     else
         mail.SetSender(fields.from, fields.from);
+    if (fields.replyTo.isEmpty()) return;
+    const std::optional<net::Mailbox> replyTo = net::parseMailbox(fields.replyTo, why);
+    if (replyTo)
+        mail.SetReplyTo(replyTo->address, replyTo->displayName);
+    else
+        mail.SetReplyTo(fields.replyTo, {});  // refused by the message when sent
+}
+
+QString FilledSubject(const QString& subject, const MessageClient& client, const Clock& clock,
+                      const DateTimeSeparators& separators) {
+    return FillPlaceholders(
+        FillNamedPlaceholders(subject, NamedValuesFor(client.fullName, client.columns)),
+        client.fullName, clock, separators);
 }
 
 RunFilling PrepareFilling(const SendRunFields& fields, db::Connection* connection) {
@@ -56,8 +75,7 @@ bool AssembleClientMessage(MailTransport& mail, const SendRunFields& fields,
                            const MessageClient& client, const FormattedBody* formatted,
                            const Clock& clock, const DateTimeSeparators& separators) {
     const QHash<QString, QString> named = NamedValuesFor(client.fullName, client.columns);
-    mail.SetSubject(FillPlaceholders(FillNamedPlaceholders(fields.subject, named), client.fullName,
-                                     clock, separators));
+    mail.SetSubject(FilledSubject(fields.subject, client, clock, separators));
     mail.RemoveParts();
     if (formatted) {
         const MergeValues values = MergeValuesFor(client.fullName, named, clock, separators);
@@ -79,6 +97,12 @@ bool AssembleClientMessage(MailTransport& mail, const SendRunFields& fields,
 namespace {
 
 // The message object of a preview: keeps what the assembly puts in, sends nothing.
+QString mailboxText(const QString& address, const QString& displayName) {
+    return displayName.isEmpty() || displayName == address
+               ? address
+               : QStringLiteral("%1 <%2>").arg(displayName, address);
+}
+
 class PreviewRecorder : public MailTransport {
 public:
     explicit PreviewRecorder(MessagePreview& preview) : p_(preview) {}
@@ -92,6 +116,9 @@ public:
     void SetContentType(const QString&) override {}
     void SetSubject(const QString& subject) override { p_.subject = subject; }
     void SetSender(const QString&, const QString&) override {}
+    void SetReplyTo(const QString& address, const QString& name) override {
+        p_.replyTo = mailboxText(address, name);
+    }
     void RemoveParts() override {
         p_.body.clear();
         p_.html.clear();
@@ -145,10 +172,7 @@ MessagePreview PreviewMessage(const SendRunFields& fields, const MessageClient& 
     MessagePreview preview;
     QString why;
     const std::optional<RunSender> sender = SenderOf(fields.from, why);
-    preview.from = !sender ? fields.from
-                   : sender->displayName == sender->address
-                       ? sender->address
-                       : QStringLiteral("%1 <%2>").arg(sender->displayName, sender->address);
+    preview.from = !sender ? fields.from : mailboxText(sender->address, sender->displayName);
     preview.date = clock();
     PreviewRecorder recorder(preview);
     PrepareRunMessage(recorder, fields);

@@ -30,11 +30,16 @@ std::optional<RunSender> SenderOf(const QString& from, QString& why);
 // "The sender "FROM" cannot be used: WHY." when the field is not one mailbox; else empty.
 QString SenderFault(const QString& from);
 
+// "The Reply-To "TEXT" cannot be used: WHY." when a Reply-To is given and is not one
+// mailbox (read as the sender is); else empty.
+QString ReplyToFault(const QString& replyTo);
+
 // The parts of a bulk message that stay the same for every client of a run: cleared
 // message, content type ("Multipart/Mixed" with attachments, "Multipart/Alternative"
-// without), the subject as typed (each client's message fills it), and the sender of the
+// without), the subject as typed (each client's message fills it), the sender of the
 // "From:" field (SenderOf; a field that is not one mailbox is set as typed, and the
-// message then refuses it).
+// message then refuses it), and the Reply-To when one is given (its name as written, none
+// for a bare address).
 void PrepareRunMessage(MailTransport& mail, const SendRunFields& fields);
 
 // What a run prepares once for filling its messages: the formatted body rendered (none for
@@ -69,6 +74,10 @@ struct MessageClient {
     QHash<QString, QString> columns;
 };
 
+// The subject as `client`'s message carries it: every placeholder filled.
+QString FilledSubject(const QString& subject, const MessageClient& client, const Clock& clock,
+                      const DateTimeSeparators& separators);
+
 // The same for a client with the values of every placeholder (see MergeValues) in subject
 // and body, and with a formatted body rendered once for the run (none: the plain-text body).
 // A formatted message holds the formatted body first, then the attachments in the order
@@ -79,12 +88,14 @@ bool AssembleClientMessage(MailTransport& mail, const SendRunFields& fields,
 
 // One client's message as the client's mail program shows it: every header decoded, the
 // subject and body filled as the run fills them (made by the same assembly as the run's
-// message, so any column the client's values hold fills here too), the sender as the "From:"
-// field names it, and the attachments by name and size (the client's own files where a path
-// holds placeholders). What a run would send to that client now.
+// message, so any column the client's values hold fills here too), the sender and the
+// Reply-To as the "From:" and "Reply-To:" fields name them, and the attachments by name and
+// size (the client's own files where a path holds placeholders). What a run would send to
+// that client now.
 struct MessagePreview {
     QString from;     // "Office Mailer <office@example.com>"
     QString to;       // the client's address
+    QString replyTo;  // "Front Desk <desk@example.com>"; empty: replies go to the sender
     QDateTime date;   // when the message would be written
     QString subject;  // filled
     QString body;     // filled: the plain-text body, or a formatted one's text part

@@ -90,7 +90,9 @@ private:
             fe_.Information(QString::fromLatin1(kEnterFromMessage));
             return false;
         }
-        if (const QString fault = SenderFault(c_.fields.from); !fault.isEmpty()) {
+        for (const QString& fault :
+             {SenderFault(c_.fields.from), ReplyToFault(c_.fields.replyTo)}) {
+            if (fault.isEmpty()) continue;
             fe_.Information(fault);
             return false;
         }

@@ -34,6 +34,9 @@ struct SendRunFields {
     QString markdown = {};
     // Where the formatted body's pictures named by a relative path are.
     QString markdownFolder = {};
+    // Where the clients' replies go when not to the sender: one mailbox, as the "From:"
+    // field names one; empty: no Reply-To.
+    QString replyTo = {};
 };
 
 // The stored session values the run passes on (the mail settings cache).

@@ -32,6 +32,9 @@ void SmtpMailTransport::SetSender(const QString& address, const QString& name) {
     message_.setFromAddress(address);
     message_.setFromName(name);
 }
+void SmtpMailTransport::SetReplyTo(const QString& address, const QString& name) {
+    message_.setReplyTo(address, name);
+}
 void SmtpMailTransport::RemoveParts() { message_.removeAllParts(); }
 void SmtpMailTransport::AddAttachment(const QString& path) { message_.addAttachment(path); }
 void SmtpMailTransport::AddTextPart(const QString& contentType, const QString& body) {

@@ -21,6 +21,7 @@ public:
     void SetContentType(const QString& contentType) override;
     void SetSubject(const QString& subject) override;
     void SetSender(const QString& address, const QString& name) override;
+    void SetReplyTo(const QString& address, const QString& name) override;
     void RemoveParts() override;
     void AddAttachment(const QString& path) override;
     void AddTextPart(const QString& contentType, const QString& body) override;

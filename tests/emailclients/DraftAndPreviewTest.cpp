@@ -141,6 +141,13 @@ TEST_F(DraftAndPreview, ThePreviewShowsWhatATickedClientReads) {
     // What is typed shows at once.
     QTest::keyClicks(window->dbeSubject, "!");
     EXPECT_EQ(preview()->lblSubject->text(), "Neue Preise ab Januar – für Jörg Müller!");
+    // A Reply-To shows as the message would carry it, its row only while there is one.
+    EXPECT_TRUE(preview()->lblReplyTo->isHidden());
+    QTest::keyClicks(window->dbeReplyTo, "\"Front Desk\" <desk@example.com>");
+    EXPECT_EQ(preview()->lblReplyTo->text(), "Front Desk <desk@example.com>");
+    EXPECT_FALSE(preview()->lblReplyTo->isHidden());
+    window->dbeReplyTo->clear();
+    EXPECT_TRUE(preview()->lblReplyTo->isHidden());
 
     window->recipients.setAllTicked(false);
     EXPECT_EQ(preview()->lblTo->text(), "");

@@ -31,11 +31,14 @@ TEST_F(CompositionWindow, OpensWithEveryClientTickedAndTheFieldsFromTheSettings)
     // commands under the recipient list.
     EXPECT_EQ(window->size(), QSize(730, 527 + 34 + 40));
     EXPECT_EQ(window->File1->title(), "&File");
-    const QList<QAction*> items = window->File1->actions();
-    ASSERT_EQ(items.size(), 3);
+    // The three items of the first version, in their order, Close last; the commands added
+    // since stand between Insert Parameter and Close.
+    QList<QAction*> items = window->File1->actions();
+    items.removeIf([](QAction* item) { return item->isSeparator(); });
+    ASSERT_GE(items.size(), 3);
     EXPECT_EQ(items[0]->text(), "&Send email");
     EXPECT_EQ(items[1]->text(), "&Insert Parameter");
-    EXPECT_EQ(items[2]->text(), "&Close");
+    EXPECT_EQ(items.last()->text(), "&Close");
     for (QAction* item : items) EXPECT_TRUE(item->shortcut().isEmpty());
     EXPECT_EQ(window->JvToolBar1->height(), 29);
     EXPECT_EQ(window->btnNew->text(), "Send Email");

@@ -31,8 +31,9 @@ mail::ComposeDraft sample() {
             {"/tmp/a, b.pdf", "/tmp/c"},
             30,
             {},
-            false,
-            {}};
+            true,
+            "**Liebe** [FIRSTNAME]",
+            "Büro <buero@example.com>"};
 }
 
 class DraftStoreTest : public ::testing::Test {
@@ -55,6 +56,9 @@ TEST_F(DraftStoreTest, KeepsEveryFieldPrivatelyWhateverTheUmask) {
     EXPECT_EQ(kept->body, sample().body);
     EXPECT_EQ(kept->attachments, sample().attachments);
     EXPECT_EQ(kept->pacePerMinute, 30);
+    EXPECT_EQ(kept->formatted, sample().formatted);
+    EXPECT_EQ(kept->markdown, sample().markdown);
+    EXPECT_EQ(kept->replyTo, sample().replyTo);
     EXPECT_LE(qAbs(kept->savedAt.secsTo(QDateTime::currentDateTime())), 5);
     // Nothing is left beside it.
     EXPECT_EQ(QDir(dir.filePath("state/tessaly")).entryList(QDir::Files),
@@ -62,6 +66,24 @@ TEST_F(DraftStoreTest, KeepsEveryFieldPrivatelyWhateverTheUmask) {
     store.clear();
     EXPECT_FALSE(store.load());
     EXPECT_FALSE(QFile::exists(path()));
+}
+
+// A draft written before formatted bodies and Reply-To were kept reads as a plain mailing.
+TEST_F(DraftStoreTest, AnEarlierDraftWithoutTheNewFieldsReadsAsAPlainMailing) {
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("state/tessaly")));
+    QFile f(path());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(R"({"version":1,"saved":"2027-01-01T09:00:00.000Z","subject":"Old","body":"b",)"
+            R"("attachments":["/tmp/x"],"pace":3})");
+    f.close();
+    const auto kept = mail::DraftStore(path()).load();
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->subject, "Old");
+    EXPECT_EQ(kept->body, "b");
+    EXPECT_TRUE(kept->markdown.isEmpty());
+    EXPECT_TRUE(kept->replyTo.isEmpty());
+    EXPECT_EQ(kept->attachments, QStringList{"/tmp/x"});
+    EXPECT_FALSE(kept->formatted);
 }
 
 // A formatted body is kept as its Markdown with the choice of form; a draft written before
@@ -77,6 +99,13 @@ TEST_F(DraftStoreTest, KeepsAFormattedBodyAndReadsADraftFromBeforeThem) {
     EXPECT_TRUE(kept->formatted);
     EXPECT_EQ(kept->markdown, formatted.markdown);
     EXPECT_EQ(kept->body, formatted.body);
+    // The form chosen is kept as such, not guessed from whether there is Markdown.
+    formatted.formatted = false;
+    store.save(formatted);
+    kept = store.load();
+    ASSERT_TRUE(kept);
+    EXPECT_FALSE(kept->formatted);
+    EXPECT_EQ(kept->markdown, formatted.markdown);
     EXPECT_FALSE((mail::ComposeDraft{{}, {}, {}, 0, {}, true, "**x**"}.isEmpty()));
 
     QFile f(path());

@@ -141,6 +141,20 @@ TEST_F(MailMessageTest, CopiesAreHeadersButBlindCopiesAreNot) {
     EXPECT_FALSE(QByteArray::fromStdString(m.render()).contains("hidden@example.org"));
 }
 
+TEST_F(MailMessageTest, AReplyToIsOneEncodedMailboxAndNoneWithoutAnAddress) {
+    MailMessage m;
+    testmessages::address(m, "from@example.com", "to@example.org");
+    EXPECT_EQ(parsed(m)["reply_to"].toArray(), QJsonArray{});
+    EXPECT_FALSE(QByteArray::fromStdString(m.render()).contains("Reply-To"));
+    m.setReplyTo("buero@example.com", QString::fromUtf8("Büro, Bow & \"Söhne\""));
+    EXPECT_EQ(
+        parsed(m)["reply_to"].toArray(),
+        (QJsonArray{QJsonArray{QString::fromUtf8("Büro, Bow & \"Söhne\""), "buero@example.com"}}));
+    m.clear();
+    testmessages::address(m, "from@example.com", "to@example.org");
+    EXPECT_FALSE(QByteArray::fromStdString(m.render()).contains("Reply-To"));
+}
+
 TEST_F(MailMessageTest, RefusesALineBreakInAnyHeaderValue) {
     const QString attachment = writeFile(dir_, "a\nBcc: eve@example.net.txt", "x");
     struct Case {
@@ -156,6 +170,10 @@ TEST_F(MailMessageTest, RefusesALineBreakInAnyHeaderValue) {
         {"recipient",
          [](MailMessage& m) { m.setRecipients("bob@example.org\r\nRCPT TO:<eve@example.net>"); }},
         {"blind copy", [](MailMessage& m) { m.setBcc({"x@example.org\n"}); }},
+        {"Reply-To address",
+         [](MailMessage& m) { m.setReplyTo("desk@example.com\r\nBcc: eve@example.net", {}); }},
+        {"Reply-To name",
+         [](MailMessage& m) { m.setReplyTo("desk@example.com", "Desk\nBcc: eve@example.net"); }},
         {"file name", [&](MailMessage& m) { m.addAttachment(attachment); }},
     };
     for (const Case& c : cases) {

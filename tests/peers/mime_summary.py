@@ -52,6 +52,8 @@ def main():
         "from_address": from_header.addresses[0].addr_spec if from_header else None,
         "to": [a.addr_spec for a in msg["To"].addresses] if msg["To"] else [],
         "cc": [a.addr_spec for a in msg["Cc"].addresses] if msg["Cc"] else [],
+        "reply_to": [[a.display_name, a.addr_spec] for a in msg["Reply-To"].addresses]
+        if msg["Reply-To"] else [],
         "has_bcc_header": msg["Bcc"] is not None,
         "date": str(msg["Date"]) if msg["Date"] else None,
         "message_id": str(msg["Message-ID"]) if msg["Message-ID"] else None,

@@ -47,6 +47,7 @@ public:
     void SetContentType(const QString&) override {}
     void SetSubject(const QString&) override {}
     void SetSender(const QString&, const QString&) override {}
+    void SetReplyTo(const QString&, const QString&) override {}
     void RemoveParts() override {}
     void AddAttachment(const QString&) override {}
     void AddTextPart(const QString&, const QString&) override {}

@@ -5,6 +5,7 @@
 #include "NetworkNamespace.h"
 #include "Oracles.h"
 #include "ToolProcess.h"
+#include "UnansweredListener.h"
 #include "mail/SendLog.h"
 
 #include <gtest/gtest.h>
@@ -648,6 +649,10 @@ TEST_F(TessalySend, AFormattedBodyFillsTheDateAsThePlainOneDoes) {
 
 namespace {
 
+QJsonArray mailbox(const QString& name, const QString& address) {
+    return QJsonArray{name, address};
+}
+
 // The file of each message's one attachment, by recipient.
 QHash<QString, QByteArray> attachmentsByRecipient(const QList<bulktest::BulkPeer::Message>& all) {
     QHash<QString, QByteArray> files;
@@ -662,6 +667,184 @@ QHash<QString, QByteArray> attachmentsByRecipient(const QList<bulktest::BulkPeer
 }
 
 }  // namespace
+
+TEST_F(TessalySend, AReplyToGoesOutAsOneMailboxAndABadOneStopsTheRunBeforeAnything) {
+    startPeer();
+    makeDatabase({{"Ann Ash", "ann@example.com"}});
+    const QString body = writeFile("body.txt", "Hello\n");
+    struct Case {
+        const char* replyTo;
+        QJsonArray expected;  // empty: no message
+    };
+    const Case cases[] = {
+        {"replies@example.com", QJsonArray{mailbox("", "replies@example.com")}},
+        {"Front Desk <desk@example.com>", QJsonArray{mailbox("Front Desk", "desk@example.com")}},
+        {"=?utf-8?q?B=C3=BCro?= <buero@example.com>",
+         QJsonArray{mailbox(QString::fromUtf8("Büro"), "buero@example.com")}},
+        {"a@example.com, b@example.com", {}},
+        {"desk@example.com\r\nBcc: eve@example.net", {}},
+        {"not an address", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.replyTo);
+        const qsizetype before = peer->messages().size();
+        const Outcome o =
+            run({"--subject", "Hi", "--body-file", body, "--reply-to", c.replyTo, "--resend"});
+        const auto messages = peer->messages();
+        if (c.expected.isEmpty()) {
+            EXPECT_EQ(o.exitCode, 2);
+            EXPECT_EQ(messages.size(), before);
+            const QString said = o.out.join('\n') + o.err;
+            EXPECT_TRUE(said.contains("The Reply-To")) << said.toStdString();
+            continue;
+        }
+        ASSERT_EQ(o.exitCode, 0) << o.err.toStdString();
+        ASSERT_EQ(messages.size(), before + 1);
+        EXPECT_EQ(messages.last().mime["reply_to"].toArray(), c.expected);
+        EXPECT_EQ(messages.last().rcptTos, QStringList{"ann@example.com"});
+        EXPECT_FALSE(messages.last().mime["has_bcc_header"].toBool());
+    }
+}
+
+TEST_F(TessalySend, ATestGoesToTheTestAddressOnlyFilledForTheChosenClientAndIsNotLogged) {
+    startPeer();
+    makeDatabaseWithColumns(
+        {"Company"},
+        {{{"FullName", "Dr. Ann Ash"}, {"Email", "ann@example.com"}, {"Company", "Ash & Sons"}},
+         {{"FullName", "Bob Bow"}, {"Email", "bob@example.com"}, {"Company", "Bow Ltd"}}});
+    const QString body = writeFile("body.txt", "Dear [FIRSTNAME] of [COMPANY]\n");
+    const Outcome o = run({"--subject", "News for [COMPANY]", "--body-file", body, "--ids",
+                           QString::number(ids[1]), "--reply-to", "desk@example.com", "--test-to",
+                           "me@example.org"});
+    ASSERT_EQ(o.exitCode, 0) << o.err.toStdString() << o.out.join('\n').toStdString();
+    EXPECT_TRUE(o.out.contains("The test email has been sent")) << o.out.join('\n').toStdString();
+    const auto messages = peer->messages();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0].rcptTos, QStringList{"me@example.org"});
+    EXPECT_EQ(messages[0].mime["to"].toArray(), QJsonArray{"me@example.org"});
+    EXPECT_EQ(messages[0].mime["subject"].toString(), "[TEST] News for Bow Ltd");
+    EXPECT_EQ(QString::fromUtf8(bulktest::partContent(messages[0].mime, 0)).replace("\r\n", "\n"),
+              "Dear Bob of Bow Ltd\n");
+    EXPECT_EQ(messages[0].mime["reply_to"].toArray(), QJsonArray{mailbox("", "desk@example.com")});
+
+    // Not a mailing: no send log is made, and the real run afterwards is not held back as a
+    // repeat of the test.
+    EXPECT_FALSE(QFile::exists(dir.filePath("state/tessaly/send-log.sqlite")));
+    const Outcome real = run({"--subject", "News for [COMPANY]", "--body-file", body});
+    ASSERT_EQ(real.exitCode, 0) << real.err.toStdString();
+    EXPECT_EQ(delivered(),
+              (QStringList{"me@example.org", "bob@example.com", "ann@example.com"}));  // by name
+}
+
+TEST_F(TessalySend, ATestToAnAddressThatIsNotOneMailboxSendsNothing) {
+    startPeer();
+    makeDatabase({{"Ann Ash", "ann@example.com"}});
+    for (const char* to :
+         {"me@example.org, eve@example.net", "me@example.org\r\nRCPT TO:<x@y>", "nobody"}) {
+        SCOPED_TRACE(to);
+        const Outcome o = run({"--subject", "Hi", "--test-to", to});
+        EXPECT_EQ(o.exitCode, 2);
+        EXPECT_TRUE(o.err.contains("The test address")) << o.err.toStdString();
+    }
+    EXPECT_TRUE(peer->messages().isEmpty());
+}
+
+TEST_F(TessalySend, ASavedMailingSendsItsSubjectBodyAttachmentsAndReplyTo) {
+    startPeer();
+    makeDatabase({{"Ann Ash", "ann@example.com"}});
+    const QString pdf = writeFile("terms.pdf", "%PDF-1.4\n%%EOF\n");
+    const QString file =
+        writeFile("news.mailing", QJsonDocument(QJsonObject{{"format", "tessaly-mailing"},
+                                                            {"version", 1},
+                                                            {"saved", "2026-12-01T10:00:00.000Z"},
+                                                            {"subject", "News for [FIRSTNAME]"},
+                                                            {"body", ""},
+                                                            {"markdown", "Dear **[FIRSTNAME]**\n"},
+                                                            {"attachments", QJsonArray{pdf}},
+                                                            {"replyTo", "Desk <desk@example.com>"},
+                                                            {"pace", 0}})
+                                      .toJson());
+    const Outcome o = run({"--mailing", file});
+    ASSERT_EQ(o.exitCode, 0) << o.err.toStdString();
+    const auto messages = peer->messages();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0].mime["subject"].toString(), "News for Ann");
+    const QJsonObject tree = messages[0].mime["tree"].toObject();
+    EXPECT_EQ(shape(tree),
+              "multipart/mixed(multipart/alternative(text/plain,text/html),"
+              "application/pdf)");
+    EXPECT_TRUE(textOf(child(child(tree, 0), 1)).contains("<strong>Ann</strong>"));
+    EXPECT_EQ(messages[0].mime["reply_to"].toArray(),
+              QJsonArray{mailbox("Desk", "desk@example.com")});
+
+    // A file of another version, or not a mailing, is refused before anything is sent.
+    const QString later = writeFile(
+        "later.mailing",
+        R"({"format": "tessaly-mailing", "version": 2, "saved": "2026-12-01T10:00:00Z"})");
+    const QString other = writeFile("other.mailing", R"({"subject": "x"})");
+    for (const QString& refused : {later, other}) {
+        const Outcome r = run({"--mailing", refused});
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_FALSE(r.err.isEmpty());
+    }
+    // A message a mail program saved: its text part alone can go from here; one with an HTML
+    // part is refused and sent to the window.
+    const QString textOnly =
+        writeFile("text.eml",
+                  "From: a@example.com\r\nSubject: =?utf-8?q?Gr=C3=BC=C3=9Fe?=\r\n"
+                  "Reply-To: desk@example.com\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n"
+                  "Hello [FIRSTNAME]\r\n");
+    const Outcome fromMessage = run({"--mailing", textOnly});
+    ASSERT_EQ(fromMessage.exitCode, 0) << fromMessage.err.toStdString();
+    ASSERT_EQ(peer->messages().size(), 2);
+    EXPECT_EQ(peer->messages()[1].mime["subject"].toString(), QString::fromUtf8("Grüße"));
+    EXPECT_EQ(
+        QString::fromUtf8(bulktest::partContent(peer->messages()[1].mime, 0)).replace("\r\n", "\n"),
+        "Hello Ann\n");
+    const QString formatted =
+        writeFile("formatted.eml",
+                  "From: a@example.com\r\nSubject: Hi\r\nContent-Type: text/html\r\n\r\n"
+                  "<p>Hi</p>\r\n");
+    const Outcome refused = run({"--mailing", formatted});
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_TRUE(refused.err.contains("composition window")) << refused.err.toStdString();
+
+    const Outcome both = run({"--mailing", file, "--subject", "x"});
+    EXPECT_EQ(both.exitCode, 2);
+    EXPECT_EQ(peer->messages().size(), 2);
+}
+
+// Under a German locale a test that cannot connect says so in the test's words, a time-out
+// gives the time-out warning (told by its kind, not by words that follow the locale), and
+// neither begins a mailing.
+TEST_F(TessalySend, ATestThatCannotConnectSaysWhyUnderAGermanLocaleAndLogsNothing) {
+    testpeers::UnansweredListener unanswered;
+    struct Case {
+        const char* name;
+        int port;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"refused", testpeers::UnansweredListener::closedPort(),
+         "tessaly-send: The test email could not be sent. Error: "},
+        {"unanswered", unanswered.port(),
+         "tessaly-send: The connection has timed out, please check your firewall settings"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setup.Port = QString::number(c.port);
+        makeDatabase({{"Ann Ash", "ann@example.com"}});
+        qputenv("LANG", "de_DE.UTF-8");
+        qputenv("LC_ALL", "de_DE.UTF-8");
+        const Outcome o = run({"--subject", "Hi", "--test-to", "me@example.org", "--timeout", "1"});
+        qunsetenv("LC_ALL");
+        qunsetenv("LANG");
+        EXPECT_EQ(o.exitCode, 2);
+        EXPECT_TRUE(o.err.startsWith(c.said)) << o.err.toStdString();
+        EXPECT_FALSE(QFile::exists(dir.filePath("state/tessaly/send-log.sqlite")));
+        QFile::remove(database);
+    }
+}
 
 // A placeholder that names nothing, anywhere, stops the run before anything is connected;
 // --as-typed sends such words as they stand (a tag such as [URGENT]).

@@ -50,6 +50,9 @@ void FakeMailTransport::ClearMessage() { recipients_.clear(); }
 void FakeMailTransport::SetContentType(const QString&) {}
 void FakeMailTransport::SetSubject(const QString&) {}
 void FakeMailTransport::SetSender(const QString&, const QString&) {}
+void FakeMailTransport::SetReplyTo(const QString& address, const QString&) {
+    if (!address.isEmpty()) calls.append(QStringLiteral("SetReplyTo ") + address);
+}
 void FakeMailTransport::RemoveParts() {}
 void FakeMailTransport::AddAttachment(const QString&) {}
 void FakeMailTransport::AddTextPart(const QString&, const QString&) {}

@@ -7,7 +7,8 @@ const QStringList kValueOptions = {
     QStringLiteral("--db"),         QStringLiteral("--server"),    QStringLiteral("--from"),
     QStringLiteral("--subject"),    QStringLiteral("--body-file"), QStringLiteral("--html-file"),
     QStringLiteral("--attach"),     QStringLiteral("--rate"),      QStringLiteral("--ids"),
-    QStringLiteral("--history-of"), QStringLiteral("--timeout"),   QStringLiteral("--token-store")};
+    QStringLiteral("--history-of"), QStringLiteral("--timeout"),   QStringLiteral("--token-store"),
+    QStringLiteral("--mailing"),    QStringLiteral("--reply-to"),  QStringLiteral("--test-to")};
 
 // The switches that take no value, each with the option it turns on.
 const struct {
@@ -47,6 +48,7 @@ QString SendUsage() {
     return QStringLiteral(
         "usage: tessaly-send [--db FILE] [--server HOST] [--from ADDR] [--subject TEXT]\n"
         "                    [--body-file FILE | --html-file FILE] [--attach FILE]...\n"
+        "                    [--mailing FILE] [--reply-to ADDR] [--test-to ADDR]\n"
         "                    [--ids 3,7,12] [--rate N] [--timeout S]\n"
         "                    [--dry-run] [--skip-sent | --resend] [--resend-unknown]\n"
         "                    [--per-client] [--new-log] [--allow-empty] [--skip-missing]\n"
@@ -63,6 +65,12 @@ QString SendUsage() {
         "HTML part with the pictures the file shows (local files, looked for beside it), and\n"
         "a plain-text part made from it; HTML in the file is shown as text. --from takes an\n"
         "address or a name and an address (\"Office Mailer <office@example.com>\"). Status\n"
+        "--mailing FILE sends a mailing saved by the composition window (subject, body,\n"
+        "attachments, Reply-To and pace; --subject, --body-file, --html-file and --attach\n"
+        "cannot be given with it, --reply-to and --rate replace its own). --reply-to ADDR\n"
+        "asks the clients to reply to ADDR (one mailbox, as --from). --test-to ADDR sends only\n"
+        "the first chosen client's message, with \"[TEST] \" before its subject, to ADDR, and\n"
+        "writes nothing to the send log. Status\n"
         "lines go to stdout, oldest first (a client the\n"
         "server refused as \"Failed: ADDRESS: REASON\", one cut off before the end of its\n"
         "message as \"Not sent: ...\", one whose end went out unanswered as \"May have arrived:\n"
@@ -163,10 +171,16 @@ std::optional<SendOptions> ParseSendOptions(const QStringList& arguments, QStrin
             options.htmlFile = value;
         } else if (name == QLatin1String("--attach")) {
             options.attachments.append(value);
+        } else if (name == QLatin1String("--mailing")) {
+            options.mailingFile = value;
+        } else if (name == QLatin1String("--reply-to")) {
+            options.replyTo = value;
+        } else if (name == QLatin1String("--test-to")) {
+            options.testTo = value;
         } else if (name == QLatin1String("--rate")) {
             bool ok = false;
             options.ratePerMinute = value.toInt(&ok);
-            if (!ok || options.ratePerMinute < 0) {
+            if (!ok || *options.ratePerMinute < 0) {
                 *error =
                     QStringLiteral("--rate takes a whole number of messages a minute: ") + value;
                 return std::nullopt;
@@ -203,6 +217,14 @@ std::optional<SendOptions> ParseSendOptions(const QStringList& arguments, QStrin
         *error = QStringLiteral(
             "give --body-file or --html-file, not both: the plain text of a "
             "formatted body is made from its file");
+        return std::nullopt;
+    }
+    const bool composed = !options.subject.isEmpty() || !options.bodyFile.isEmpty() ||
+                          !options.htmlFile.isEmpty() || !options.attachments.isEmpty();
+    if (!options.mailingFile.isEmpty() && composed) {
+        *error = QStringLiteral(
+            "--mailing takes the subject, body and attachments from its file: give none of "
+            "--subject, --body-file, --html-file or --attach with it");
         return std::nullopt;
     }
     return options;

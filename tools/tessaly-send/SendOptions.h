@@ -16,9 +16,14 @@ struct SendOptions {
     // A formatted body: a Markdown file, sent as HTML with a plain-text alternative.
     QString htmlFile;
     QStringList attachments;
+    // A saved mailing (subject, body, attachments, Reply-To, pace) in place of those options.
+    QString mailingFile;
+    std::optional<QString> replyTo;
+    // Send the first chosen client's message as a test to this address only, and nothing else.
+    QString testTo;
     std::optional<QVector<qint32>> ids;  // none: every client
     bool dryRun = false;
-    int ratePerMinute = 0;  // 0: as fast as the server takes them
+    std::optional<int> ratePerMinute;  // 0: as fast as the server takes them
     // The time limit for connecting, for each reply and for a write that makes no progress;
     // 0: the client's own (30 s to connect, 60 s for the rest).
     int timeoutSeconds = 0;

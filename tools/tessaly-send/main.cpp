@@ -11,6 +11,7 @@
 #include "mail/MailSettings.h"
 #include "mail/Mailing.h"
 #include "mail/MailingChecks.h"
+#include "mail/MailingFile.h"
 #include "mail/MergeValues.h"
 #include "mail/MessageAssembly.h"
 #include "mail/OAuthAccounts.h"
@@ -19,6 +20,7 @@
 #include "mail/SendLog.h"
 #include "mail/SendRun.h"
 #include "mail/SmtpMailTransport.h"
+#include "mail/TestMessage.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionText.h"
 #include "platform/db/Query.h"
@@ -76,6 +78,31 @@ QString readBody(const QString& path) {
 // opened, as an attachment that cannot be read does.
 void readFormattedBody(const QString& path, SendRunFields& fields) {
     fields.markdown = readBody(path);
+    fields.markdownFolder = QFileInfo(path).absolutePath();
+    try {
+        FormattedBody::Render(fields.markdown, fields.markdownFolder);
+    } catch (const FormattedBodyError& e) {
+        throw CannotStart(e.what());
+    }
+}
+
+// The subject, body, attachments, Reply-To and pace of a saved mailing; a formatted body's
+// pictures named by a relative path are looked for beside the file.
+void readMailingFile(const QString& path, SendRunFields& fields, int& pacePerMinute) {
+    mail::ComposeDraft saved;
+    try {
+        saved = *mail::OpenMailingFile(
+            path, [&path] { return std::optional<QString>(mail::PartsFolderBeside(path)); }, {});
+    } catch (const mail::MailingFileError& e) {
+        throw CannotStart(e.what());
+    }
+    fields.subject = saved.subject;
+    fields.body = saved.body;
+    fields.attachments = saved.attachments;
+    fields.replyTo = saved.replyTo;
+    pacePerMinute = saved.pacePerMinute;
+    if (!saved.formatted) return;
+    fields.markdown = saved.markdown;
     fields.markdownFolder = QFileInfo(path).absolutePath();
     try {
         FormattedBody::Render(fields.markdown, fields.markdownFolder);
@@ -148,6 +175,29 @@ int dryRun(SendRunContext& run) {
 void printLine(const QString& line) {
     std::fputs((line + QLatin1Char('\n')).toUtf8().constData(), stdout);
     std::fflush(stdout);
+}
+
+// The first chosen client's message as a test to `to` alone; no send log is opened.
+int sendTest(SendRunContext& run, const QString& to) {
+    FilterCheckedRecipients(*run.clients, *run.ticks, *run.selectedIds);
+    run.clients->first();
+    if (run.clients->eof()) throw CannotStart("no client is chosen");
+    TestMessage test{run.fields,
+                     run.settings,
+                     {qint32(run.clients->asInteger(QStringLiteral("ID"))),
+                      run.clients->asString(QStringLiteral("Email")),
+                      run.clients->asString(QStringLiteral("FullName"))},
+                     to,
+                     run.clients->connection()};
+    if (const QString fault = TestMessageFault(test); !fault.isEmpty())
+        throw CannotStart(fault.toStdString());
+    try {
+        SendTestMessage(*run.mail, test);
+    } catch (const std::exception& e) {
+        throw CannotStart(TestFailureText(e).toStdString());
+    }
+    printLine(QString::fromLatin1(kTestSentMessage));
+    return kAllSent;
 }
 
 // The settings' OAuth provider, for an option that needs one.
@@ -237,6 +287,11 @@ int run(const SendOptions& options) {
                       options.from.value_or(MailSettings.FromEmail), options.subject,
                       readBody(options.bodyFile), options.attachments};
     if (!options.htmlFile.isEmpty()) readFormattedBody(options.htmlFile, context.fields);
+    int pacePerMinute = 0;
+    if (!options.mailingFile.isEmpty())
+        readMailingFile(options.mailingFile, context.fields, pacePerMinute);
+    if (options.replyTo) context.fields.replyTo = *options.replyTo;
+    pacePerMinute = options.ratePerMinute.value_or(pacePerMinute);
     checkAttachments(context.fields.attachments);
     context.settings = {MailSettings.Type, MailSettings.Port, MailSettings.Username,
                         MailSettings.Password, MailSettings.SSL};
@@ -251,7 +306,17 @@ int run(const SendOptions& options) {
     context.clients = &clients;
     context.ticks = &ticks;
     context.selectedIds = &selectedIds;
+    if (options.timeoutSeconds > 0) {
+        transport.session().client().setConnectTimeoutMs(options.timeoutSeconds * 1000);
+        transport.session().client().setReplyTimeoutMs(options.timeoutSeconds * 1000);
+    }
     if (options.dryRun) return dryRun(context);
+    if (!options.testTo.isEmpty()) {
+        transport.onStatus = [](const QString& text) {
+            printLine(QStringLiteral("Status: ") + text);
+        };
+        return sendTest(context, options.testTo);
+    }
 
     net::IcmpEcho echo;
     ConsoleFrontEnd frontEnd(
@@ -261,12 +326,8 @@ int run(const SendOptions& options) {
         frontEnd.AddStatusLine(QStringLiteral("Status: ") + text);
     };
     transport.onStatus = showStatus;
-    if (options.timeoutSeconds > 0) {
-        transport.session().client().setConnectTimeoutMs(options.timeoutSeconds * 1000);
-        transport.session().client().setReplyTimeoutMs(options.timeoutSeconds * 1000);
-    }
     SendRunControl control;
-    control.pacePerMinute = options.ratePerMinute;
+    control.pacePerMinute = pacePerMinute;
     stopOnSignals(control);
     BackgroundTransport background(transport, [&control] { return control.stopRequested.load(); },
                                    {});

@@ -30,6 +30,8 @@ struct MailMessage::Data {
     QString subject;
     QString fromAddress;
     QString fromName;
+    QString replyToAddress;
+    QString replyToName;
     QString messageId;
     std::vector<Part> parts;
     QStringList to;
@@ -159,6 +161,12 @@ void MailMessage::setFromName(const QString& name) {
 }
 QString MailMessage::fromName() const { return d->fromName; }
 
+void MailMessage::setReplyTo(const QString& address, const QString& name) {
+    d->replyToAddress = address;
+    d->replyToName = name;
+}
+QString MailMessage::replyToAddress() const { return d->replyToAddress; }
+
 void MailMessage::removeAllParts() { d->parts.clear(); }
 
 void MailMessage::addAttachment(const QString& path) {
@@ -193,6 +201,9 @@ void MailMessage::validate() const {
     if (!d->fromAddress.isEmpty())
         refuseUnsafeAddress(QStringLiteral("the sender's address"), d->fromAddress);
     refuseLineBreak(QStringLiteral("the sender's name"), d->fromName);
+    if (!d->replyToAddress.isEmpty())
+        refuseUnsafeAddress(QStringLiteral("the Reply-To address"), d->replyToAddress);
+    refuseLineBreak(QStringLiteral("the Reply-To name"), d->replyToName);
     refuseLineBreak(QStringLiteral("the subject"), d->subject);
     refuseLineBreak(QStringLiteral("the Message-ID"), d->messageId);
     refuseLineBreak(QStringLiteral("the content type"), d->contentType);
@@ -309,6 +320,8 @@ MailMessage::Text MailMessage::prepare(bool smtpData,
     EntityWriter w(text.segments_, smtpData, std::move(files));
     w.out += dateHeader();
     w.out += *d->fromHeader;
+    if (!d->replyToAddress.isEmpty())
+        w.out += mailboxHeader("Reply-To", d->replyToName, d->replyToAddress);
     w.out += *d->subjectHeader;
     if (!d->to.isEmpty()) w.out += addressListHeader("To", d->to);
     if (!d->cc.isEmpty()) w.out += addressListHeader("Cc", d->cc);

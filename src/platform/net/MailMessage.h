@@ -49,6 +49,10 @@ public:
     QString fromAddress() const;
     void setFromName(const QString& name);
     QString fromName() const;
+    // Where replies go, when not to the sender: one mailbox; an empty address writes no
+    // Reply-To header.
+    void setReplyTo(const QString& address, const QString& name);
+    QString replyToAddress() const;
     // The Message-ID to send, without angle brackets; empty (the default): a fresh one each
     // time the message is written.
     void setMessageId(const QString& id);
@@ -79,7 +83,7 @@ public:
 
     // Throws SmtpError(Message) when the message cannot be sent safely as it stands: a line
     // break in an address, the subject, the sender's name or an attachment's file name, or a
-    // sender or recipient address that envelopeAddressFault() refuses.
+    // sender, Reply-To or recipient address that envelopeAddressFault() refuses.
     void validate() const;
 
     // The message ready to be written: header lines and text parts rendered, attachments

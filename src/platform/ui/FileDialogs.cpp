@@ -22,6 +22,11 @@ QStringList ask(QWidget* parent, const AskedFileDialog& request) {
         script().requests.append(request);
         return script().answers.isEmpty() ? QStringList{} : script().answers.dequeue();
     }
+    if (request.folder) {
+        const QString chosen =
+            QFileDialog::getExistingDirectory(parent, request.title, request.startPath);
+        return chosen.isEmpty() ? QStringList{} : QStringList{chosen};
+    }
     if (request.save) {
         const QString chosen =
             QFileDialog::getSaveFileName(parent, request.title, request.startPath, request.filter);
@@ -53,7 +58,8 @@ QString FileDialogs::openFile(QWidget* parent, const QString& title, const QStri
 
 QString FileDialogs::openFileOrName(QWidget* parent, const QString& title, const QString& filter,
                                     const QString& startPath) {
-    const QStringList chosen = ask(parent, {title, filter, startPath, false, false, true});
+    const QStringList chosen =
+        ask(parent, {.title = title, .filter = filter, .startPath = startPath, .anyName = true});
     return chosen.isEmpty() ? QString() : chosen.first();
 }
 
@@ -65,6 +71,13 @@ QStringList FileDialogs::openFiles(QWidget* parent, const QString& title, const 
 QString FileDialogs::saveFile(QWidget* parent, const QString& title, const QString& filter,
                               const QString& startPath) {
     const QStringList chosen = ask(parent, {title, filter, startPath, false, true});
+    return chosen.isEmpty() ? QString() : chosen.first();
+}
+
+QString FileDialogs::existingFolder(QWidget* parent, const QString& title,
+                                    const QString& startPath) {
+    const QStringList chosen =
+        ask(parent, {.title = title, .filter = {}, .startPath = startPath, .folder = true});
     return chosen.isEmpty() ? QString() : chosen.first();
 }
 

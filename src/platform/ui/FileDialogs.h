@@ -15,6 +15,7 @@ struct AskedFileDialog {
     QString startPath;
     bool multiple = false;
     bool save = false;     // a file to write, which need not exist yet
+    bool folder = false;   // an existing folder
     bool anyName = false;  // a file to read, or a name typed that need not exist
 };
 
@@ -36,6 +37,10 @@ public:
     // replaced.
     static QString saveFile(QWidget* parent, const QString& title, const QString& filter,
                             const QString& startPath = {});
+
+    // An existing folder; empty when cancelled.
+    static QString existingFolder(QWidget* parent, const QString& title,
+                                  const QString& startPath = {});
 
     // Test hooks.
     static void setScripted(bool scripted);
