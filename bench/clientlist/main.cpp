@@ -158,8 +158,8 @@ double bestKeystroke(QLineEdit* box, QWidget* view, const QString& typed) {
     return fastest;
 }
 
-QVector<RecipientRow> recipientRows(int count) {
-    QVector<RecipientRow> rows;
+QVector<mail::RecipientRow> recipientRows(int count) {
+    QVector<mail::RecipientRow> rows;
     rows.reserve(count);
     for (int i = 1; i <= count; ++i) rows.append({address(i), name(i), i, true});
     return rows;
@@ -167,7 +167,7 @@ QVector<RecipientRow> recipientRows(int count) {
 
 void benchRecipientList(int count) {
     const QString typed = QStringLiteral("client 0999");
-    RecipientListModel recipients;
+    mail::RecipientListModel recipients;
     recipients.setRows(recipientRows(count));
     QWidget page;
     auto* list = new QTableView(&page);
@@ -215,7 +215,7 @@ void benchRecipientList(int count) {
     const auto tickOneByOne = [&] {
         QAbstractItemModel* shown = list->model();
         for (int row = 0; row < shown->rowCount(); ++row)
-            shown->setData(shown->index(row, RecipientListModel::EmailColumn), Qt::Checked,
+            shown->setData(shown->index(row, mail::RecipientListModel::EmailColumn), Qt::Checked,
                            Qt::CheckStateRole);
         list->repaint();
         return true;

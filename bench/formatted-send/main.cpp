@@ -33,8 +33,8 @@ const char* const kInvitation =
     "![Our logo](logo.png)\n\n"
     "Kind regards,  \nThe team ([DATE])\n";
 
-MergeValues valuesFor(int client) {
-    MergeValues values;
+mail::MergeValues valuesFor(int client) {
+    mail::MergeValues values;
     values.fullName = QStringLiteral("Ann Client%1 Smith").arg(client);
     values.date = QStringLiteral("04/03/2026");
     values.time = QStringLiteral("09:07:05");
@@ -54,14 +54,14 @@ void prepare(net::MailMessage& m) {
 }
 
 // One client's message, as the run assembles it from the rendered body.
-void fill(net::MailMessage& m, const FormattedBody& body, int client) {
-    const MergeValues values = valuesFor(client);
+void fill(net::MailMessage& m, const mail::FormattedBody& body, int client) {
+    const mail::MergeValues values = valuesFor(client);
     m.removeAllParts();
     m.addFormattedPart(body.plainText(values), body.html(values), body.pictures());
     m.setRecipients(QStringLiteral("client%1@example.org").arg(client));
 }
 
-double oursPerSecond(int port, const FormattedBody& body) {
+double oursPerSecond(int port, const mail::FormattedBody& body) {
     net::SmtpClient client;
     client.setHost("127.0.0.1");
     client.setPort(port);
@@ -108,7 +108,8 @@ int main(int argc, char** argv) {
     }
     QElapsedTimer renderTimer;
     renderTimer.start();
-    const FormattedBody body = FormattedBody::Render(QString::fromUtf8(kInvitation), dir.path());
+    const mail::FormattedBody body =
+        mail::FormattedBody::Render(QString::fromUtf8(kInvitation), dir.path());
     const double renderMs = renderTimer.nsecsElapsed() / 1e6;
 
     testpeers::SinkPeer sink;

@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
     TfrmMain main;
     main.con.setConnectionString(db::connectionTextFor(file));
     main.con.open();
-    LoadMailSettings(main.qrSetup);
+    mail::LoadMailSettings(main.qrSetup);
 
     double shown = -1, untick = -1, tick = -1;
     int rows = 0;

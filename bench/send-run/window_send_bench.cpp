@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
     TfrmMain main;
     main.con.setConnectionString(db::connectionTextFor(file));
     main.con.open();
-    LoadMailSettings(main.qrSetup);
+    mail::LoadMailSettings(main.qrSetup);
     ui::MessageBoxes::setScripted(true);  // "Email successful" is recorded, not waited on
 
     // The reachability check is left out: it is the same two echoes whatever the run's size.
@@ -96,17 +96,17 @@ int main(int argc, char** argv) {
     QApplication::processEvents();
 
     // The size of one message as it goes out, for smtp-source.
-    const RecipientRow& first = window.recipients.rows().value(0);
-    SmtpMailTransport probe;
-    const SendRunFields fields{window.dbeServer->text(),
-                               window.dbeFrom->text(),
-                               window.dbeSubject->text(),
-                               window.Memo1->toPlainText(),
-                               {}};
-    PrepareRunMessage(probe, fields);
-    AssembleClientMessage(
+    const mail::RecipientRow& first = window.recipients.rows().value(0);
+    mail::SmtpMailTransport probe;
+    const mail::SendRunFields fields{window.dbeServer->text(),
+                                     window.dbeFrom->text(),
+                                     window.dbeSubject->text(),
+                                     window.Memo1->toPlainText(),
+                                     {}};
+    mail::PrepareRunMessage(probe, fields);
+    mail::AssembleClientMessage(
         probe, fields, first.fullName, first.email, [] { return QDateTime::currentDateTime(); },
-        SeparatorsOf(QLocale::system()));
+        mail::SeparatorsOf(QLocale::system()));
     const qsizetype size = qsizetype(probe.message().render().size());
 
     QElapsedTimer ours;
@@ -143,7 +143,8 @@ int main(int argc, char** argv) {
     std::printf("smtp-source: %d messages of %lld bytes in %.2f s (%.0f msg/s)\n", count,
                 static_cast<long long>(size), sourceSeconds, count / sourceSeconds);
     std::printf("ratio window/smtp-source: %.2f (goal >= 0.8)\n", sourceSeconds / windowSeconds);
-    return sentLines == count && boxes == QStringList{QString::fromLatin1(kEmailSuccessfulMessage)}
+    return sentLines == count &&
+                   boxes == QStringList{QString::fromLatin1(mail::kEmailSuccessfulMessage)}
                ? 0
                : 1;
 }

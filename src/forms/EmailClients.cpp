@@ -129,7 +129,7 @@ TfrmEmailClients::TfrmEmailClients(db::Connection& con, const QVector<QIcon>& pi
     setWindowTitle(QStringLiteral("Email Clients"));
     setFont(QFont(QStringLiteral("Tahoma"), 8));
     resize(730, 527 + kRunPanelHeight + kRecipientCommandsHeight);
-    qrClients.addSqlLine(QString::fromLatin1(kAllClientsStatement));
+    qrClients.addSqlLine(QString::fromLatin1(mail::kAllClientsStatement));
 
     buildMenuAndToolBar(pictures);
     PageControl1 = new QTabWidget(this);
@@ -220,9 +220,9 @@ void TfrmEmailClients::buildDetailsTab() {
         caption->adjustSize();
     }
     paintBackground(dbeServer, QPalette::Base, kFieldYellow);
-    dbeServer->setToolTip(QString::fromLatin1(kEnterServerMessage));
+    dbeServer->setToolTip(QString::fromLatin1(mail::kEnterServerMessage));
     dbeFrom = fieldWithLabel(TabSheet1, "dbeFrom", QStringLiteral("From:"), 46, 273);
-    dbeFrom->setToolTip(QString::fromLatin1(kEnterFromMessage));
+    dbeFrom->setToolTip(QString::fromLatin1(mail::kEnterFromMessage));
     // Beside the sender, so that every field of the first version keeps its place.
     auto* replyToCaption = new QLabel(QStringLiteral("Reply-To:"), TabSheet1);
     replyToCaption->move(496, 49);
@@ -286,9 +286,9 @@ void TfrmEmailClients::buildRecipientsTab() {
     lst1->verticalHeader()->setDefaultSectionSize(lst1->fontMetrics().height() + 4);
     lst1->horizontalHeader()->setSectionsClickable(false);
     lst1->horizontalHeader()->setHighlightSections(false);
-    lst1->setColumnWidth(RecipientListModel::EmailColumn, 300);
-    lst1->setColumnWidth(RecipientListModel::NameColumn, 300);
-    lst1->setColumnHidden(RecipientListModel::KeyColumn, true);
+    lst1->setColumnWidth(mail::RecipientListModel::EmailColumn, 300);
+    lst1->setColumnWidth(mail::RecipientListModel::NameColumn, 300);
+    lst1->setColumnHidden(mail::RecipientListModel::KeyColumn, true);
     QPalette palette = lst1->palette();
     palette.setColor(QPalette::Base, Qt::white);
     // The selection stays as visible when the list loses the focus.
@@ -613,8 +613,8 @@ void TfrmEmailClients::setVisible(bool visible) {
 
 void TfrmEmailClients::FormShow() {
     AttachmentList.clear();
-    dbeServer->setText(MailSettings.SMTP);
-    dbeFrom->setText(MailSettings.FromEmail);
+    dbeServer->setText(mail::MailSettings.SMTP);
+    dbeFrom->setText(mail::MailSettings.FromEmail);
     // The subject is what the operator writes first; server and sender come filled in.
     dbeSubject->setFocus();
     fillRecipientList();
@@ -725,7 +725,7 @@ void TfrmEmailClients::takeDraft() {
 
 void TfrmEmailClients::fillRecipientList() {
     OpenQuery(qrClients);
-    QVector<RecipientRow> rows;
+    QVector<mail::RecipientRow> rows;
     rows.reserve(qrClients.recordCount());
     try {
         qrClients.first();
@@ -751,7 +751,7 @@ void TfrmEmailClients::FormClose() {
 // The window's state for the length of one run; every way out restores it.
 class TfrmEmailClients::RunScope {
 public:
-    RunScope(TfrmEmailClients& w, SendRunControl& control) : w_(w) {
+    RunScope(TfrmEmailClients& w, mail::SendRunControl& control) : w_(w) {
         w_.running_ = true;
         w_.control_ = &control;
         w_.progress_ = {};
@@ -779,10 +779,10 @@ namespace {
 
 // Set while a run goes on, for the signal handler: a logout's SIGTERM or a closed
 // terminal's SIGHUP ends the run as Stop does, after the message in flight.
-std::atomic<SendRunControl*> signalledRun{nullptr};
+std::atomic<mail::SendRunControl*> signalledRun{nullptr};
 
 extern "C" void stopRunOnSignal(int signal) {
-    if (SendRunControl* control = signalledRun.load()) {
+    if (mail::SendRunControl* control = signalledRun.load()) {
         control->stopRequested = true;
         return;
     }
@@ -794,7 +794,7 @@ extern "C" void stopRunOnSignal(int signal) {
 // SIGTERM and SIGHUP stop the window's run for as long as it goes on.
 class StopOnSignals {
 public:
-    explicit StopOnSignals(SendRunControl& control) {
+    explicit StopOnSignals(mail::SendRunControl& control) {
         signalledRun = &control;
         struct sigaction action {};
         action.sa_handler = stopRunOnSignal;
@@ -813,11 +813,11 @@ private:
     struct sigaction before_[2]{};
 };
 
-MailingAnswer answerOf(ui::Answer answer) {
+mail::MailingAnswer answerOf(ui::Answer answer) {
     switch (answer) {
-    case ui::Answer::Yes: return MailingAnswer::Yes;
-    case ui::Answer::No: return MailingAnswer::No;
-    default: return MailingAnswer::Cancel;
+    case ui::Answer::Yes: return mail::MailingAnswer::Yes;
+    case ui::Answer::No: return mail::MailingAnswer::No;
+    default: return mail::MailingAnswer::Cancel;
     }
 }
 
@@ -825,17 +825,18 @@ MailingAnswer answerOf(ui::Answer answer) {
 
 void TfrmEmailClients::Sendemail1Click() {
     if (running_) return;  // a second run never starts inside the first
-    SendRunControl control;
+    mail::SendRunControl control;
     control.pacePerMinute = spnPace->value();
     const auto stopRequested = [&control] { return control.stopRequested.load(); };
-    BackgroundTransport background(SMTP, stopRequested, [this] { keepAlive(); });
+    mail::BackgroundTransport background(SMTP, stopRequested, [this] { keepAlive(); });
     background.onStatus = [this](const QString& text) { SMTPStatus(text); };
-    SteadyRunClock clock([this] { keepAlive(); });
+    mail::SteadyRunClock clock([this] { keepAlive(); });
 
-    Mailing mailing;
+    mail::Mailing mailing;
     mailing.run.fields = currentFields();
-    mailing.run.settings = {MailSettings.Type, MailSettings.Port, MailSettings.Username,
-                            MailSettings.Password, MailSettings.SSL};
+    mailing.run.settings = {mail::MailSettings.Type, mail::MailSettings.Port,
+                            mail::MailSettings.Username, mail::MailSettings.Password,
+                            mail::MailSettings.SSL};
     mailing.run.control = &control;
     mailing.run.runClock = runClock ? runClock : &clock;
     mailing.run.mail = &background;
@@ -848,12 +849,12 @@ void TfrmEmailClients::Sendemail1Click() {
 
     RunScope scope(*this, control);
     StopOnSignals stopOnSignals(control);
-    const SendRunResult::Outcome outcome = RunMailing(mailing, *this).outcome;
-    if (outcome == SendRunResult::Outcome::NothingLeft)
-        Information(QString::fromLatin1(kNothingLeftMessage));
+    const mail::SendRunResult::Outcome outcome = mail::RunMailing(mailing, *this).outcome;
+    if (outcome == mail::SendRunResult::Outcome::NothingLeft)
+        Information(QString::fromLatin1(mail::kNothingLeftMessage));
     // Every chosen client was tried (or had it already): the mailing is sent, no draft.
-    if (outcome == SendRunResult::Outcome::Finished ||
-        outcome == SendRunResult::Outcome::NothingLeft) {
+    if (outcome == mail::SendRunResult::Outcome::Finished ||
+        outcome == mail::SendRunResult::Outcome::NothingLeft) {
         draftTimer->stop();
         drafts.clear();
     }
@@ -872,15 +873,15 @@ bool TfrmEmailClients::StartNewLog(const QString& problem) {
     return ui::MessageBoxes::show(ui::BoxKind::Confirmation, question, this) == ui::Answer::Yes;
 }
 
-MailingAnswer TfrmEmailClients::SkipEarlierDeliveries(const QString& question) {
+mail::MailingAnswer TfrmEmailClients::SkipEarlierDeliveries(const QString& question) {
     return answerOf(ui::MessageBoxes::show(ui::BoxKind::Confirmation, question, this));
 }
 
-MailingAnswer TfrmEmailClients::SkipPossibleDeliveries(const QString& question) {
+mail::MailingAnswer TfrmEmailClients::SkipPossibleDeliveries(const QString& question) {
     return answerOf(ui::MessageBoxes::show(ui::BoxKind::Confirmation, question, this));
 }
 
-MailingAnswer TfrmEmailClients::OneMessagePerAddress(const QString& question) {
+mail::MailingAnswer TfrmEmailClients::OneMessagePerAddress(const QString& question) {
     return answerOf(ui::MessageBoxes::show(ui::BoxKind::Confirmation, question, this));
 }
 
@@ -891,8 +892,8 @@ bool TfrmEmailClients::SendUnknownAsTyped(const QString&, const QString& questio
 }
 
 // The box names the first clients; the rest are counted.
-MailingAnswer TfrmEmailClients::SendWithEmptyValues(const QString& question, const QStringList&,
-                                                    const QStringList&) {
+mail::MailingAnswer TfrmEmailClients::SendWithEmptyValues(const QString& question,
+                                                          const QStringList&, const QStringList&) {
     return answerOf(ui::MessageBoxes::show(ui::BoxKind::Confirmation, question, this));
 }
 
@@ -968,10 +969,10 @@ void TfrmEmailClients::closeEvent(QCloseEvent* event) {
 
 void TfrmEmailClients::TickNotMailedClick() {
     QSet<qint32> wanted;
-    for (const RunClient& c : lastEarlyEnd_.notTried) wanted.insert(c.id);
+    for (const mail::RunClient& c : lastEarlyEnd_.notTried) wanted.insert(c.id);
     if (chkAlsoFailed->isChecked()) {
-        for (const FailedClient& f : lastEarlyEnd_.failed) wanted.insert(f.client.id);
-        for (const RunClient& c : lastEarlyEnd_.unknown) wanted.insert(c.id);
+        for (const mail::FailedClient& f : lastEarlyEnd_.failed) wanted.insert(f.client.id);
+        for (const mail::RunClient& c : lastEarlyEnd_.unknown) wanted.insert(c.id);
     }
     for (int row = 0; row < recipients.rowCount(); ++row)
         recipients.setTicked(row, wanted.contains(recipients.KeyOf(row)));
@@ -1064,31 +1065,32 @@ void TfrmEmailClients::updatePreview() {
         previewWindow->showNothing();
         return;
     }
-    const RecipientRow& client = recipients.rows().at(previewRow_);
-    const SendRunFields fields = currentFields();
+    const mail::RecipientRow& client = recipients.rows().at(previewRow_);
+    const mail::SendRunFields fields = currentFields();
     if (!previewColumns_ &&
-        NeedsClientColumns(QStringList{fields.subject, fields.body, fields.markdown} +
-                           fields.attachments))
-        previewColumns_ = ClientColumns::Read(*qrClients.connection());
+        mail::NeedsClientColumns(QStringList{fields.subject, fields.body, fields.markdown} +
+                                 fields.attachments))
+        previewColumns_ = mail::ClientColumns::Read(*qrClients.connection());
     if (fields.markdown != previewMarkdown_ || (!fields.markdown.isEmpty() && !previewFormatted_)) {
         previewMarkdown_ = fields.markdown;
         previewFormatted_.reset();
         if (!fields.markdown.isEmpty()) {
             try {
-                previewFormatted_ = FormattedBody::Render(fields.markdown, fields.markdownFolder);
-            } catch (const FormattedBodyError& e) {
+                previewFormatted_ =
+                    mail::FormattedBody::Render(fields.markdown, fields.markdownFolder);
+            } catch (const mail::FormattedBodyError& e) {
                 previewWindow->showProblem(QString::fromUtf8(e.what()));
                 return;
             }
         }
     }
-    const MessageClient shown{
+    const mail::MessageClient shown{
         client.fullName, client.email,
         previewColumns_ ? previewColumns_->valuesOf(client.id) : QHash<QString, QString>()};
     previewWindow->showMessage(
-        PreviewMessage(
+        mail::PreviewMessage(
             fields, shown, previewFormatted_ ? &*previewFormatted_ : nullptr,
-            [] { return QDateTime::currentDateTime(); }, SeparatorsOf(QLocale::system())),
+            [] { return QDateTime::currentDateTime(); }, mail::SeparatorsOf(QLocale::system())),
         int(position) + 1, int(ticked.size()));
 }
 
@@ -1096,9 +1098,9 @@ void TfrmEmailClients::updatePreview() {
 // it. A formatted body's pictures inserted here are named by full paths (file addresses); one
 // named by a relative path is looked for in the folder of the mailing file it was opened from,
 // else in the user's home.
-SendRunFields TfrmEmailClients::currentFields() const {
-    SendRunFields fields{dbeServer->text(), dbeFrom->text(), dbeSubject->text(),
-                         Memo1->toPlainText(), AttachmentList};
+mail::SendRunFields TfrmEmailClients::currentFields() const {
+    mail::SendRunFields fields{dbeServer->text(), dbeFrom->text(), dbeSubject->text(),
+                               Memo1->toPlainText(), AttachmentList};
     if (formattedBody()) {
         fields.body = textOf(*memFormatted->document());
         fields.markdown = bodyMarkdown();
@@ -1109,7 +1111,7 @@ SendRunFields TfrmEmailClients::currentFields() const {
 }
 
 void TfrmEmailClients::FilterCheckedRecipients() {
-    ::FilterCheckedRecipients(qrClients, recipients, SelectedIds);
+    mail::FilterCheckedRecipients(qrClients, recipients, SelectedIds);
 }
 
 QString TfrmEmailClients::RemoveSpaces(const QString& text) {
@@ -1123,15 +1125,15 @@ QString TfrmEmailClients::RemoveSpaces(const QString& text) {
 QStringList TfrmEmailClients::morePlaceholderCaptions() {
     QStringList columns;
     try {
-        columns = ClientTableColumns(*qrClients.connection());
+        columns = mail::ClientTableColumns(*qrClients.connection());
     } catch (const db::DbError&) {
         // the picker then offers what every mailing has
     }
     QStringList captions;
-    for (const PlaceholderChoice& choice : PlaceholderChoices(columns)) {
-        if (choice.placeholder == QLatin1String(kFullNamePlaceholder) ||
-            choice.placeholder == QLatin1String(kDatePlaceholder) ||
-            choice.placeholder == QLatin1String(kTimePlaceholder))
+    for (const mail::PlaceholderChoice& choice : mail::PlaceholderChoices(columns)) {
+        if (choice.placeholder == QLatin1String(mail::kFullNamePlaceholder) ||
+            choice.placeholder == QLatin1String(mail::kDatePlaceholder) ||
+            choice.placeholder == QLatin1String(mail::kTimePlaceholder))
             continue;
         captions.append(choice.caption);
     }
@@ -1156,7 +1158,7 @@ void TfrmEmailClients::Button3Click() {
     // file, checked before the first message.
     const QString path = ui::FileDialogs::openFileOrName(this, QStringLiteral("Open"), QString());
     if (path.isEmpty()) return;
-    if (!QFileInfo(path).isFile() && !IsClientAttachment(path)) {
+    if (!QFileInfo(path).isFile() && !mail::IsClientAttachment(path)) {
         ui::showWarning(QStringLiteral("There is no file %1. A name that holds a placeholder, "
                                        "such as [ID].pdf, names each client's own file.")
                             .arg(path));
@@ -1177,32 +1179,33 @@ void TfrmEmailClients::SendTest1Click() {
         return;
     }
     if (!CheckInternetConnection()) {
-        ui::showInformation(QString::fromLatin1(kNoInternetMessage));
+        ui::showInformation(QString::fromLatin1(mail::kNoInternetMessage));
         return;
     }
-    const RecipientRow& client = recipients.rows().at(row);
-    TestMessage test{currentFields(),
-                     {MailSettings.Type, MailSettings.Port, MailSettings.Username,
-                      MailSettings.Password, MailSettings.SSL},
-                     {client.id, client.email, client.fullName},
-                     {},
-                     qrClients.connection()};
+    const mail::RecipientRow& client = recipients.rows().at(row);
+    mail::TestMessage test{
+        currentFields(),
+        {mail::MailSettings.Type, mail::MailSettings.Port, mail::MailSettings.Username,
+         mail::MailSettings.Password, mail::MailSettings.SSL},
+        {client.id, client.email, client.fullName},
+        {},
+        qrClients.connection()};
     test.to = PromptForText(QStringLiteral("Enter address to send test email to"),
-                            SenderAddressOf(test.fields.from));
+                            mail::SenderAddressOf(test.fields.from));
     if (test.to.isEmpty()) return;
-    if (const QString fault = TestMessageFault(test); !fault.isEmpty()) {
+    if (const QString fault = mail::TestMessageFault(test); !fault.isEmpty()) {
         ui::showInformation(fault);
         return;
     }
     ShowDetails();
     std::optional<ui::HourglassCursor> hourglass(std::in_place);
     try {
-        SendTestMessage(SMTP, test);
+        mail::SendTestMessage(SMTP, test);
         hourglass.reset();
-        ui::showInformation(QString::fromLatin1(kTestSentMessage));
+        ui::showInformation(QString::fromLatin1(mail::kTestSentMessage));
     } catch (const std::exception& e) {
         hourglass.reset();
-        ui::showWarning(TestFailureText(e));
+        ui::showWarning(mail::TestFailureText(e));
     }
 }
 
@@ -1282,7 +1285,7 @@ void TfrmEmailClients::Warning(const QString& text) {
 
 void TfrmEmailClients::ReportFailures(const QStringList& addresses, const QStringList& reasons) {
     applyProgress();
-    if (ui::confirm(QString::fromLatin1(kSomeFailedQuestion)))
+    if (ui::confirm(QString::fromLatin1(mail::kSomeFailedQuestion)))
         ::ShowFailedEmails(addresses, reasons);
 }
 
@@ -1318,7 +1321,7 @@ void TfrmEmailClients::showPendingStatus() {
     top.insertText(dbeStatus->document()->isEmpty() ? text : text + QLatin1Char('\n'));
 }
 
-void TfrmEmailClients::Progress(const SendRunProgress& progress) {
+void TfrmEmailClients::Progress(const mail::SendRunProgress& progress) {
     progress_ = progress;
     progressChanged_ = true;
 }
@@ -1338,7 +1341,7 @@ void TfrmEmailClients::applyProgress() {
                               .arg(durationText(progress_.elapsedMs), left));
 }
 
-void TfrmEmailClients::ShowRunReport(const SendRunReport& report) {
+void TfrmEmailClients::ShowRunReport(const mail::SendRunReport& report) {
     applyProgress();
     lastEarlyEnd_ = report;
     btnTickNotMailed->setEnabled(true);
@@ -1348,7 +1351,7 @@ void TfrmEmailClients::ShowRunReport(const SendRunReport& report) {
     runReport->show();
 }
 
-void ShowEmailClients(const MailingDraft* draft) {
+void ShowEmailClients(const mail::MailingDraft* draft) {
     ui::showModal(frmEmailClients, [draft] {
         TfrmMain* main = frmMain;
         auto window = std::make_unique<TfrmEmailClients>(

@@ -52,7 +52,9 @@ class TfrmRunReport;
 // while the run itself, the database and every box stay on this thread, which handles its
 // events between and during those calls. Input other than Stop and Escape is held back,
 // so the fields, the list and the commands stay as they were when the run started.
-class TfrmEmailClients : public QDialog, private MailingFrontEnd, private SendRunWindow {
+class TfrmEmailClients : public QDialog,
+                         private mail::MailingFrontEnd,
+                         private mail::SendRunWindow {
     Q_OBJECT
 public:
     // The window's query runs on `con`; its tool bar takes its pictures from `pictures`
@@ -126,14 +128,14 @@ public:
     // The window that previews a ticked client's message, while it is open.
     QPointer<TfrmMessagePreview> previewWindow;
     // The runs' clock; none: the steady clock, which keeps the window alive while it waits.
-    RunClock* runClock = nullptr;
+    mail::RunClock* runClock = nullptr;
     // Opened with a mailing to finish (from the history): its subject, body, attachments
     // and clients take the place of the fresh ones once the window is shown.
-    std::optional<MailingDraft> draft;
+    std::optional<mail::MailingDraft> draft;
 
     db::Query qrClients;
-    RecipientListModel recipients;
-    SmtpMailTransport SMTP;  // the SMTP client with its message object
+    mail::RecipientListModel recipients;
+    mail::SmtpMailTransport SMTP;  // the SMTP client with its message object
 
     // The chosen attachment paths in the order chosen; dbeAttach shows them joined by ", ".
     QStringList AttachmentList;
@@ -198,7 +200,7 @@ private:
     void applyHeading(int level);
     void toggleList(int style);
     void followCharFormat();
-    SendRunFields currentFields() const;
+    mail::SendRunFields currentFields() const;
     QStringList morePlaceholderCaptions();
     void buildRunPanel();
     void buildRecipientCommands();
@@ -227,40 +229,40 @@ private:
     void Warning(const QString& text) override;
     void AddStatusLine(const QString& line) override;
     void ReportFailures(const QStringList& addresses, const QStringList& reasons) override;
-    void ShowRunReport(const SendRunReport& report) override;
+    void ShowRunReport(const mail::SendRunReport& report) override;
     bool ConfirmSend(const QString& question) override;
     bool StartNewLog(const QString& problem) override;
-    MailingAnswer SkipEarlierDeliveries(const QString& question) override;
-    MailingAnswer SkipPossibleDeliveries(const QString& question) override;
-    MailingAnswer OneMessagePerAddress(const QString& question) override;
+    mail::MailingAnswer SkipEarlierDeliveries(const QString& question) override;
+    mail::MailingAnswer SkipPossibleDeliveries(const QString& question) override;
+    mail::MailingAnswer OneMessagePerAddress(const QString& question) override;
     bool SendUnknownAsTyped(const QString&, const QString& question, const QStringList&) override;
-    MailingAnswer SendWithEmptyValues(const QString& question, const QStringList&,
-                                      const QStringList&) override;
+    mail::MailingAnswer SendWithEmptyValues(const QString& question, const QStringList&,
+                                            const QStringList&) override;
     bool LeaveOutUnattachable(const QString& question, const QStringList&) override;
     // SendRunWindow
     void ShowDetails() override;
     void SetSendCommand(const QString& caption, bool enabled) override;
     void SetBusy(bool busy) override;
-    void Progress(const SendRunProgress& progress) override;
+    void Progress(const mail::SendRunProgress& progress) override;
 
     std::function<bool()> checkInternet_;
     std::optional<ui::HourglassCursor> hourglass_;
     bool running_ = false;
-    SendRunControl* control_ = nullptr;  // the run's, while it runs
-    SendRunProgress progress_;
+    mail::SendRunControl* control_ = nullptr;  // the run's, while it runs
+    mail::SendRunProgress progress_;
     bool progressChanged_ = false;  // not yet shown
     QStringList pendingStatus_;     // status lines of the run not yet shown, oldest first
-    SendRunReport lastEarlyEnd_;
+    mail::SendRunReport lastEarlyEnd_;
     int previewRow_ = -1;
     bool restoringDraft_ = false;  // the fields are being filled from a draft
     // What the open preview window fills with, made once for it: the client table's other
     // columns (when the mailing names one), and the formatted body rendered for its Markdown.
-    std::optional<ClientColumns> previewColumns_;
+    std::optional<mail::ClientColumns> previewColumns_;
     // Where the formatted body's pictures named by a relative path are: the folder of the
     // mailing file opened last, else the user's home.
     QString markdownFolder_;
     QString previewMarkdown_;
-    std::optional<FormattedBody> previewFormatted_;
+    std::optional<mail::FormattedBody> previewFormatted_;
 };
 
 // Set while ShowEmailClients shows the window.
@@ -268,4 +270,4 @@ extern TfrmEmailClients* frmEmailClients;
 
 // Opens the composition window modally on the main window's connection, with `draft` when
 // one is given. An error while the window is created is swallowed without a message.
-void ShowEmailClients(const MailingDraft* draft = nullptr);
+void ShowEmailClients(const mail::MailingDraft* draft = nullptr);

@@ -125,7 +125,7 @@ void TfrmHistory::enableTickThese() {
 
 void TfrmHistory::TickTheseClick() {
     if (currentMailing() == 0) return;
-    draft = DraftToFinish(log_, currentMailing(), chkAlsoFailed->isChecked());
+    draft = mail::DraftToFinish(log_, currentMailing(), chkAlsoFailed->isChecked());
     accept();
 }
 
@@ -140,8 +140,8 @@ void TfrmHistory::ExportClick() {
             tr("The clients could not be written to %1: %2").arg(path, file.errorString()));
 }
 
-std::optional<MailingDraft> ShowHistory() {
-    std::optional<MailingDraft> draft;
+std::optional<mail::MailingDraft> ShowHistory() {
+    std::optional<mail::MailingDraft> draft;
     try {
         const mail::SendLog log(mail::SendLog::DefaultPath());
         auto window = std::make_unique<TfrmHistory>(log);

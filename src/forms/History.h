@@ -34,7 +34,7 @@ public:
     QPushButton* btnClose = nullptr;
 
     // Set when the window closed through "Tick these in a new mailing".
-    std::optional<MailingDraft> draft;
+    std::optional<mail::MailingDraft> draft;
 
     void TickTheseClick();
     void ExportClick();
@@ -62,4 +62,4 @@ QByteArray ClientsCsv(const QList<mail::AttemptEntry>& attempts);
 
 // Opens the history window modally over the user's send log; answers the draft of a new
 // mailing when the person asked for one.
-std::optional<MailingDraft> ShowHistory();
+std::optional<mail::MailingDraft> ShowHistory();

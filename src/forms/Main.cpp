@@ -151,15 +151,15 @@ void TfrmMain::ListClients1Click() { ShowClientAdd(); }
 void TfrmMain::EmailClients1Click() { OpenComposition(nullptr); }
 
 void TfrmMain::History1Click() {
-    if (const std::optional<MailingDraft> draft = ShowHistory()) OpenComposition(&*draft);
+    if (const std::optional<mail::MailingDraft> draft = ShowHistory()) OpenComposition(&*draft);
 }
 
 // The decision rests on the database as it is now, so the cache is read afresh. Without a
 // settings record the operator is sent to the settings window; the composition window does
 // not follow even when settings were saved there.
-void TfrmMain::OpenComposition(const MailingDraft* draft) {
-    LoadMailSettings(qrSetup);
-    if (MailSettings.Loaded != 0) {
+void TfrmMain::OpenComposition(const mail::MailingDraft* draft) {
+    mail::LoadMailSettings(qrSetup);
+    if (mail::MailSettings.Loaded != 0) {
         ShowEmailClients(draft);
         return;
     }
@@ -182,7 +182,7 @@ void TfrmMain::FormClose() {
 
 // The settings cache is first filled when the main window appears, once the database
 // connection is open.
-void TfrmMain::FormShow() { LoadMailSettings(qrSetup); }
+void TfrmMain::FormShow() { mail::LoadMailSettings(qrSetup); }
 
 void TfrmMain::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);

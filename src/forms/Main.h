@@ -10,7 +10,9 @@
 
 class QAction;
 class QMenu;
+namespace mail {
 struct MailingDraft;
+}  // namespace mail
 
 namespace net {
 class IcmpEcho;
@@ -60,7 +62,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;  // runs FormClose
 
 private:
-    void OpenComposition(const MailingDraft* draft);
+    void OpenComposition(const mail::MailingDraft* draft);
     void FormShow();
     void FormClose();
     bool shownOnce_ = false;

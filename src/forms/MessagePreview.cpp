@@ -105,7 +105,7 @@ TfrmMessagePreview::TfrmMessagePreview(QWidget* parent) : QDialog(parent) {
     connect(btnClose, &QPushButton::clicked, this, &QDialog::close);
 }
 
-void TfrmMessagePreview::showMessage(const MessagePreview& message, int position, int count) {
+void TfrmMessagePreview::showMessage(const mail::MessagePreview& message, int position, int count) {
     setWindowTitle(QStringLiteral("Message Preview: ") + message.to);
     lblFrom->setText(message.from);
     lblTo->setText(message.to);

@@ -22,7 +22,7 @@ public:
     explicit TfrmMessagePreview(QWidget* parent = nullptr);
 
     // `message` of the client at `position` (from 1) of `count` ticked clients.
-    void showMessage(const MessagePreview& message, int position, int count);
+    void showMessage(const mail::MessagePreview& message, int position, int count);
     // No client is ticked: nothing to show.
     void showNothing();
     // The message cannot be made (a picture that cannot be read): `problem` in its place.

@@ -16,11 +16,11 @@
 
 #include <algorithm>
 
-RecipientBar::RecipientBar(RecipientListModel* recipients, QTableView* list, QWidget* parent)
+RecipientBar::RecipientBar(mail::RecipientListModel* recipients, QTableView* list, QWidget* parent)
     : QWidget(parent),
       recipients_(recipients),
       list_(list),
-      shown_(new RecipientFilterModel(recipients, this)) {
+      shown_(new mail::RecipientFilterModel(recipients, this)) {
     setObjectName(QStringLiteral("RecipientBar"));
     // Two rows: what is shown (find, "Show ticked only", the count), then the tick commands.
     auto* rows = new QVBoxLayout(this);
@@ -48,15 +48,16 @@ RecipientBar::RecipientBar(RecipientListModel* recipients, QTableView* list, QWi
     btnInvert = addButton("btnInvert", QStringLiteral("Invert"));
     commandRow_->addStretch(1);
 
-    connect(edtFind, &QLineEdit::textChanged, shown_, &RecipientFilterModel::setFindText);
+    connect(edtFind, &QLineEdit::textChanged, shown_, &mail::RecipientFilterModel::setFindText);
     connect(btnTickShown, &QPushButton::clicked, this, [this] { shown_->setShownTicked(true); });
     connect(btnUntickShown, &QPushButton::clicked, this, [this] { shown_->setShownTicked(false); });
     connect(btnTickAll, &QPushButton::clicked, this, [this] { recipients_->setAllTicked(true); });
     connect(btnUntickAll, &QPushButton::clicked, this,
             [this] { recipients_->setAllTicked(false); });
     connect(btnInvert, &QPushButton::clicked, this, [this] { recipients_->invertTicks(); });
-    connect(chkTickedOnly, &QCheckBox::toggled, shown_, &RecipientFilterModel::setTickedOnly);
-    connect(shown_, &RecipientFilterModel::tickCountChanged, this, &RecipientBar::showTickCount);
+    connect(chkTickedOnly, &QCheckBox::toggled, shown_, &mail::RecipientFilterModel::setTickedOnly);
+    connect(shown_, &mail::RecipientFilterModel::tickCountChanged, this,
+            &RecipientBar::showTickCount);
     showTickCount(shown_->tickedCount(), recipients_->RowCount());
 
     // Several whole rows can be selected so that Space ticks them together.
@@ -98,7 +99,7 @@ bool RecipientBar::handleListClick(QEvent* event) {
     const auto* mouse = static_cast<QMouseEvent*>(event);
     const QModelIndex cell = list_->indexAt(mouse->position().toPoint());
     if (mouse->button() != Qt::LeftButton || !cell.isValid() ||
-        cell.column() != RecipientListModel::EmailColumn)
+        cell.column() != mail::RecipientListModel::EmailColumn)
         return false;
     if (type != QEvent::MouseButtonRelease) {
         list_->setFocus(Qt::MouseFocusReason);

@@ -8,8 +8,10 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
+namespace mail {
 class RecipientFilterModel;
 class RecipientListModel;
+}  // namespace mail
 
 // The commands over the composition window's recipient list: a find box that shows only
 // the clients whose name or address holds the text typed, Tick all / Untick all / Invert
@@ -23,7 +25,7 @@ class RecipientListModel;
 class RecipientBar : public QWidget {
     Q_OBJECT
 public:
-    RecipientBar(RecipientListModel* recipients, QTableView* list, QWidget* parent = nullptr);
+    RecipientBar(mail::RecipientListModel* recipients, QTableView* list, QWidget* parent = nullptr);
 
     QLineEdit* edtFind = nullptr;
     QPushButton* btnTickShown = nullptr;
@@ -34,7 +36,7 @@ public:
     QCheckBox* chkTickedOnly = nullptr;  // "Show ticked only"
     QLabel* lblTicked = nullptr;         // "k of n ticked"
 
-    RecipientFilterModel* shownRecipients() const { return shown_; }
+    mail::RecipientFilterModel* shownRecipients() const { return shown_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -46,9 +48,9 @@ private:
     void toggleSelectedRows();
     void showTickCount(int ticked, int total);
 
-    RecipientListModel* recipients_;
+    mail::RecipientListModel* recipients_;
     QTableView* list_;
     QHBoxLayout* commandRow_ = nullptr;
     QWidget* listViewport_ = nullptr;  // the list's viewport, whose clicks the bar watches
-    RecipientFilterModel* shown_;
+    mail::RecipientFilterModel* shown_;
 };

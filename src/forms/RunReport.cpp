@@ -9,17 +9,17 @@
 
 namespace {
 
-QString linesOf(const QList<RunClient>& clients) {
+QString linesOf(const QList<mail::RunClient>& clients) {
     QStringList lines;
     lines.reserve(clients.size());
-    for (const RunClient& c : clients) lines.append(c.email);
+    for (const mail::RunClient& c : clients) lines.append(c.email);
     return lines.join(QLatin1Char('\n'));
 }
 
-QString linesOf(const QList<FailedClient>& failures) {
+QString linesOf(const QList<mail::FailedClient>& failures) {
     QStringList lines;
     lines.reserve(failures.size());
-    for (const FailedClient& f : failures)
+    for (const mail::FailedClient& f : failures)
         lines.append(f.client.email + QStringLiteral(" (") + f.reason + QStringLiteral(")"));
     return lines.join(QLatin1Char('\n'));
 }
@@ -36,27 +36,27 @@ QString translated(const char* text) { return QCoreApplication::translate(kConte
 
 }  // namespace
 
-QString RunEndText(SendRunReport::End end) {
+QString RunEndText(mail::SendRunReport::End end) {
     switch (end) {
-    case SendRunReport::End::Stopped:
+    case mail::SendRunReport::End::Stopped:
         return translated(QT_TRANSLATE_NOOP("TfrmRunReport", "Sending was stopped."));
-    case SendRunReport::End::QuotaReached:
+    case mail::SendRunReport::End::QuotaReached:
         return translated(
             QT_TRANSLATE_NOOP("TfrmRunReport", "The server's sending quota ended the run."));
-    case SendRunReport::End::ReconnectFailed:
+    case mail::SendRunReport::End::ReconnectFailed:
         return translated(QT_TRANSLATE_NOOP(
             "TfrmRunReport", "The connection to the server was lost and could not be remade."));
-    case SendRunReport::End::LoginRefused:
+    case mail::SendRunReport::End::LoginRefused:
         return translated(QT_TRANSLATE_NOOP("TfrmRunReport",
                                             "The server refused the sign-in, so the run ended."));
-    case SendRunReport::End::Error:
+    case mail::SendRunReport::End::Error:
         return translated(QT_TRANSLATE_NOOP("TfrmRunReport", "An error ended the run."));
-    case SendRunReport::End::Finished: break;
+    case mail::SendRunReport::End::Finished: break;
     }
     return translated(QT_TRANSLATE_NOOP("TfrmRunReport", "Every ticked client was tried."));
 }
 
-TfrmRunReport::TfrmRunReport(const SendRunReport& report, QWidget* parent)
+TfrmRunReport::TfrmRunReport(const mail::SendRunReport& report, QWidget* parent)
     : QDialog(parent),
       form_(std::make_unique<Ui::TfrmRunReport>()),
       memory_{QStringLiteral("RunReport"), QSize(640, 420), {}} {

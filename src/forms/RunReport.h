@@ -19,7 +19,7 @@ class TfrmRunReport;
 class TfrmRunReport : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmRunReport(const SendRunReport& report, QWidget* parent = nullptr);
+    explicit TfrmRunReport(const mail::SendRunReport& report, QWidget* parent = nullptr);
     ~TfrmRunReport() override;
 
     QPlainTextEdit* memSent = nullptr;
@@ -36,4 +36,4 @@ private:
 };
 
 // The heading of the report: how the run ended.
-QString RunEndText(SendRunReport::End end);
+QString RunEndText(mail::SendRunReport::End end);

@@ -363,7 +363,7 @@ void TfrmSetUp::FormShow() {
 
 void TfrmSetUp::btnSaveClick() { SavePendingRecord(qrSetup, "Setup record saved"); }
 
-void TfrmSetUp::qrSetupAfterPost(db::Query& query) { RefreshMailSettingsFromSaved(query); }
+void TfrmSetUp::qrSetupAfterPost(db::Query& query) { mail::RefreshMailSettingsFromSaved(query); }
 
 void TfrmSetUp::ToolButton4Click() { close(); }
 

@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+namespace mail {
+
 namespace {
 
 qint64 steadyMs() {
@@ -179,3 +181,5 @@ void BackgroundTransport::Send() {
 QString BackgroundTransport::LastReply() const { return inner_.LastReply(); }
 QString BackgroundTransport::LastMessageId() const { return inner_.LastMessageId(); }
 void BackgroundTransport::Interrupt() { inner_.Interrupt(); }
+
+}  // namespace mail

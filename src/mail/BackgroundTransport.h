@@ -9,6 +9,8 @@
 #include <mutex>
 #include <thread>
 
+namespace mail {
+
 // Runs the operations that wait on the server (Connect, Send, Disconnect) of another
 // transport on a thread of its own, while the calling thread stays free: it hands on the
 // status events in order, calls `idle` at least every 50 ms (a window repaints and answers
@@ -73,3 +75,5 @@ private:
     qint64 lastIdleMs_ = 0;
     std::thread worker_;
 };
+
+}  // namespace mail

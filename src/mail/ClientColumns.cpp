@@ -3,6 +3,8 @@
 #include "mail/MergeValues.h"
 #include "platform/db/Query.h"
 
+namespace mail {
+
 namespace {
 
 constexpr const char* kEveryColumnStatement = "select * from tblClients";
@@ -34,3 +36,5 @@ QStringList ClientTableColumns(db::Connection& connection) {
     query.close();
     return columns;
 }
+
+}  // namespace mail

@@ -8,6 +8,8 @@ namespace db {
 class Connection;
 }
 
+namespace mail {
+
 // Every column of every client, read once as a mailing starts, for the placeholders that name
 // a column the run's own query does not read (the narrowed query reads ID, FullName and Email
 // only; a user may have added columns such as Company or Title to the table in Access).
@@ -29,3 +31,5 @@ private:
 
 // The client table's columns, as the table spells them, for the placeholder picker.
 QStringList ClientTableColumns(db::Connection& connection);
+
+}  // namespace mail

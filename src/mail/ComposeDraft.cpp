@@ -14,6 +14,7 @@
 #include <cstring>
 
 namespace mail {
+
 namespace {
 
 // Drafts and mailing files written before formatted bodies and Reply-To read as plain-text

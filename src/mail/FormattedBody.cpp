@@ -10,6 +10,8 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+namespace mail {
+
 namespace {
 
 using Segment = FormattedBody::Segment;
@@ -543,3 +545,5 @@ QString FormattedBody::plainText(const MergeValues& values) const {
 QString FormattedBody::html(const MergeValues& values) const {
     return filled(html_, values, FillEscape::Html);
 }
+
+}  // namespace mail

@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <vector>
 
+namespace mail {
+
 // A formatted body as a mailing keeps it (Markdown, the form a document survives saving and
 // reopening in), rendered once per mailing into the two texts of a multipart/alternative
 // message and filled per client:
@@ -48,3 +50,5 @@ private:
 struct FormattedBodyError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
+
+}  // namespace mail

@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+namespace mail {
+
 namespace {
 
 // The enhanced status code at the start of a reply text (RFC 3463), e.g. "5.7.139".
@@ -68,3 +70,5 @@ QString LoginRefusalCause(int code, const QString& text, bool oauth) {
             "Setup window.");
     return QString::fromLatin1(oauth ? kWrongToken : kWrongPassword);
 }
+
+}  // namespace mail

@@ -3,6 +3,8 @@
 #include "common/uGeneralCalcs.h"
 #include "platform/db/Query.h"
 
+namespace mail {
+
 MailSettingsValues MailSettings;
 
 namespace {
@@ -48,3 +50,5 @@ void RefreshMailSettingsFromSaved(const db::Query& qrSetup) {
     MailSettings.SSL = static_cast<qint32>(qrSetup.asInteger("SSL"));
     MailSettings.Loaded = 1;
 }
+
+}  // namespace mail

@@ -6,6 +6,8 @@ namespace db {
 class Query;
 }
 
+namespace mail {
+
 // The in-memory copy of the outgoing-mail settings record of tblSetup, shared by the
 // whole program. Readers use the members directly. Between loads it does not follow the
 // database: a change made to tblSetup elsewhere shows at the next LoadMailSettings.
@@ -34,3 +36,5 @@ void LoadMailSettings(db::Query& qrSetup);
 // Username, Password and SSL and sets Loaded to 1. FromEmail keeps the value of the last
 // load.
 void RefreshMailSettingsFromSaved(const db::Query& qrSetup);
+
+}  // namespace mail

@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace mail {
+
 // An operation that was still waiting on the server when the run was stopped and was
 // given up: whatever it was sending may or may not have arrived, unless the transport said
 // that the end of the message had not been written.
@@ -88,3 +90,5 @@ public:
     // Connected and Disconnect.
     std::function<void(const QString&)> onStatus;
 };
+
+}  // namespace mail

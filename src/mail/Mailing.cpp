@@ -15,6 +15,8 @@
 #include <memory>
 #include <optional>
 
+namespace mail {
+
 namespace {
 
 constexpr int kAddressesNamed = 10;  // in the question about shared addresses
@@ -328,3 +330,5 @@ QString SendQuestion(const QString& subject, int clients) {
 SendRunResult RunMailing(Mailing& mailing, MailingFrontEnd& frontEnd) {
     return MailingSteps(mailing, frontEnd)();
 }
+
+}  // namespace mail

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace mail {
+
 class RecipientListModel;
 
 // An answer to a question asked before a mailing's run.
@@ -71,3 +73,5 @@ inline constexpr const char* kEveryClientLeftOutMessage =
     "Nothing was sent: every ticked client was left out.";
 // "Send "SUBJECT" to N clients?"
 QString SendQuestion(const QString& subject, int clients);
+
+}  // namespace mail

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+namespace mail {
+
 namespace {
 
 QString bracketed(const QString& name) { return QLatin1Char('[') + name + QLatin1Char(']'); }
@@ -184,3 +186,5 @@ ClientFiles FillClientAttachments(const QStringList& typed, const QHash<QString,
     }
     return result;
 }
+
+}  // namespace mail

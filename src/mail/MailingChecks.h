@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace mail {
+
 struct SendRunFields;
 
 // A bracketed word of the placeholder shape: letters, digits and "_", no lower-case letter,
@@ -54,3 +56,5 @@ struct ClientFiles {
 ClientFiles FillClientAttachments(const QStringList& typed, const QHash<QString, QString>& named,
                                   const QString& fullName, const QString& date,
                                   const QString& time);
+
+}  // namespace mail

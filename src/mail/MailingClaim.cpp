@@ -16,6 +16,7 @@
 #include <cstring>
 
 namespace mail {
+
 namespace {
 
 QString claimFileName(const MailingKey& key) {

@@ -10,6 +10,7 @@
 #include <QUrl>
 
 namespace mail {
+
 namespace {
 
 constexpr qsizetype kLongestPartName = 200;

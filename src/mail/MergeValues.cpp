@@ -5,6 +5,8 @@
 #include <QSet>
 #include <QUrl>
 
+namespace mail {
+
 namespace {
 
 // The names without brackets of the placeholders that FillPlaceholders fills.
@@ -167,3 +169,5 @@ bool NeedsClientColumns(const QStringList& texts) {
             if (!everyMailingsNames().contains(name)) return true;
     return false;
 }
+
+}  // namespace mail

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <vector>
 
+namespace mail {
+
 // What one client's message is filled with. Besides the three placeholders of every
 // mailing ([FULLNAME], [DATE], [TIME], filled as FillPlaceholders fills them), a
 // placeholder may name any column of the client table ("[COMPANY]" for a column Company)
@@ -75,3 +77,5 @@ QStringList PlaceholdersIn(const QString& text);
 // of the client table may fill ([FIRSTNAME] and [LASTNAME] too, which a column of that
 // name fills in place of the full name's words).
 bool NeedsClientColumns(const QStringList& texts);
+
+}  // namespace mail

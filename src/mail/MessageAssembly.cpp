@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QLocale>
 
+namespace mail {
+
 std::optional<RunSender> SenderOf(const QString& from, QString& why) {
     const std::optional<net::Mailbox> mailbox = net::parseMailbox(from, why);
     if (!mailbox) return std::nullopt;
@@ -181,3 +183,5 @@ MessagePreview PreviewMessage(const SendRunFields& fields, const MessageClient& 
     preview.to = client.email;  // shown as it is, also when the run would refuse it
     return preview;
 }
+
+}  // namespace mail

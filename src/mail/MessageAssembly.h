@@ -13,6 +13,9 @@
 namespace db {
 class Connection;
 }
+
+namespace mail {
+
 class MailTransport;
 struct SendRunFields;
 
@@ -106,3 +109,5 @@ struct MessagePreview {
 MessagePreview PreviewMessage(const SendRunFields& fields, const MessageClient& client,
                               const FormattedBody* formatted, const Clock& clock,
                               const DateTimeSeparators& separators);
+
+}  // namespace mail

@@ -7,6 +7,7 @@
 #include <QSettings>
 
 namespace mail {
+
 namespace {
 
 // A token this close to its end is renewed before use: a mail transaction must not outlive it.

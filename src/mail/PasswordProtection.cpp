@@ -9,6 +9,7 @@
 #include <QSettings>
 
 namespace mail {
+
 namespace {
 
 const QString kAllowKey = QStringLiteral("Mail/AllowPasswordWithoutEncryption");

@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+namespace mail {
+
 namespace {
 
 // Compared as typed without a trailing full stop and in lower case.
@@ -73,3 +75,5 @@ PersonName PersonNameOf(const QString& fullName) {
     if (words.isEmpty()) return {};
     return {words.front(), words.back()};
 }
+
+}  // namespace mail

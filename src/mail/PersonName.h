@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace mail {
+
 // A client's first and last name as the placeholders [FIRSTNAME] and [LASTNAME] give them,
 // taken from the full name: its first and its last word, after leaving out the titles
 // before the name and the suffixes after it (compared without regard to case, with or
@@ -21,3 +23,5 @@ PersonName PersonNameOf(const QString& fullName);
 const QStringList& NameTitles();
 // The suffixes left out after a name (Jr., Sr., II, III, IV, PhD, MD, MBA).
 const QStringList& NameSuffixes();
+
+}  // namespace mail

@@ -1,5 +1,7 @@
 #include "mail/Placeholders.h"
 
+namespace mail {
+
 namespace {
 
 // The first character of a Qt date/time format that separates two fields: not a letter
@@ -55,3 +57,5 @@ QString FillPlaceholders(const QString& body, const QString& fullName) {
         body, fullName, [] { return QDateTime::currentDateTime(); },
         SeparatorsOf(QLocale::system()));
 }
+
+}  // namespace mail

@@ -5,6 +5,8 @@
 #include <QString>
 #include <functional>
 
+namespace mail {
+
 // The merge placeholders of a message's subject and body, filled for each client; the
 // sender and the attachment names go out as typed.
 inline constexpr const char* kFullNamePlaceholder = "[FULLNAME]";
@@ -44,3 +46,5 @@ QString FillPlaceholders(const QString& body, const QString& fullName, const QSt
 
 // The same with the system clock and the system's separators.
 QString FillPlaceholders(const QString& body, const QString& fullName);
+
+}  // namespace mail

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <numeric>
 
+namespace mail {
+
 RecipientFilterModel::RecipientFilterModel(RecipientListModel* recipients, QObject* parent)
     : QAbstractProxyModel(parent), recipients_(recipients) {
     setSourceModel(recipients);
@@ -145,3 +147,5 @@ int RecipientFilterModel::rowCount(const QModelIndex& parent) const {
 int RecipientFilterModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : recipients_->columnCount();
 }
+
+}  // namespace mail

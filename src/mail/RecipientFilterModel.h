@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVector>
 
+namespace mail {
+
 // The recipient list as the find box shows it: the rows whose name or address holds the
 // text searched for, ignoring case but not accents (an "e" finds no "é"), in list order.
 // Ticking through it ticks the list itself, which is what a send run reads; rows hidden by
@@ -61,3 +63,5 @@ private:
     int tickedCount_ = 0;
     bool tickedOnly_ = false;
 };
+
+}  // namespace mail

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace mail {
+
 RecipientListModel::RecipientListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 void RecipientListModel::setRows(QVector<RecipientRow> rows) {
@@ -90,3 +92,5 @@ QVariant RecipientListModel::headerData(int section, Qt::Orientation orientation
     default: return {};
     }
 }
+
+}  // namespace mail

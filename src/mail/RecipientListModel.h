@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVector>
 
+namespace mail {
+
 // One row of the recipient list: a client as the list shows it, with its tick.
 struct RecipientRow {
     QString email;     // "Visitor Email Address", the row's caption
@@ -50,3 +52,5 @@ private:
     void announceTicks(int first, int last);
     QVector<RecipientRow> rows_;
 };
+
+}  // namespace mail

@@ -3,6 +3,8 @@
 #include "common/uGeneralCalcs.h"
 #include "platform/db/Query.h"
 
+namespace mail {
+
 QString NarrowingStatement(const QVector<qint32>& ids) {
     QString text =
         QStringLiteral("select id, fullname, email from tblClients where (id is not null) and (");
@@ -49,3 +51,5 @@ void FilterCheckedRecipients(db::Query& clients, const RecipientTicks& ticks,
     selectedIds = ticked;
     reopenWith(clients, NarrowingStatement(selectedIds));
 }
+
+}  // namespace mail

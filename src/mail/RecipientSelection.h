@@ -7,6 +7,8 @@ namespace db {
 class Query;
 }
 
+namespace mail {
+
 // The statement of the composition window's client query when it opens: every client in
 // the order of full name, then e-mail address.
 inline constexpr const char* kAllClientsStatement =
@@ -39,3 +41,5 @@ QString NarrowingStatement(const QVector<qint32>& ids);
 // Database errors pass to the caller; the query may then be left closed.
 void FilterCheckedRecipients(db::Query& clients, const RecipientTicks& ticks,
                              QVector<qint32>& selectedIds);
+
+}  // namespace mail

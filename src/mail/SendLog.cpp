@@ -21,6 +21,7 @@
 #include <vector>
 
 namespace mail {
+
 namespace {
 
 // 1: mailings, their attachments, bodies and attempts. 2: each client's own files; a log of

@@ -3,6 +3,8 @@
 #include <QCryptographicHash>
 #include <QFileInfo>
 
+namespace mail {
+
 namespace {
 
 QString dayOf(const QDateTime& utc) {
@@ -31,8 +33,6 @@ QList<mail::LoggedClient> loggedClients(
 
 }  // namespace
 
-namespace mail {
-
 MailingKey KeyOf(const SendRunFields& fields, const QString& databaseFile) {
     QCryptographicHash hash(QCryptographicHash::Sha256);
     const QByteArray body = fields.body.toUtf8();
@@ -49,8 +49,6 @@ MailingKey KeyOf(const SendRunFields& fields, const QString& databaseFile) {
     return {canonical.isEmpty() ? info.absoluteFilePath() : canonical, fields.from, fields.subject,
             QString::fromLatin1(hash.result().toHex())};
 }
-
-}  // namespace mail
 
 SendLogRecorder::SendLogRecorder(mail::SendLog& log, const mail::MailingKey& key,
                                  const SendRunFields& fields, const QList<RunClient>& chosen,
@@ -173,3 +171,5 @@ MailingDraft DraftToFinish(const mail::SendLog& log, qint64 mailingId, bool also
     }
     return draft;
 }
+
+}  // namespace mail

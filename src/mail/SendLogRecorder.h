@@ -7,10 +7,10 @@
 #include <QList>
 
 namespace mail {
+
 // The key of a mailing with these fields, to the clients of `databaseFile`. Attachments are
 // read here; one that cannot be read counts as empty.
 MailingKey KeyOf(const SendRunFields& fields, const QString& databaseFile);
-}  // namespace mail
 
 // Writes a run's per-client events into the send log, as one run of a mailing. A log that
 // cannot be written ends the run (RecordFailure) before another message goes out.
@@ -79,3 +79,5 @@ struct MailingDraft {
 };
 // Throws mail::SendLogError when the log holds no such mailing.
 MailingDraft DraftToFinish(const mail::SendLog& log, qint64 mailingId, bool alsoFailedAndUnknown);
+
+}  // namespace mail

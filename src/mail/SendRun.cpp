@@ -20,6 +20,8 @@
 #include <stdexcept>
 #include <thread>
 
+namespace mail {
+
 namespace {
 
 // The Connect before a client failed: the run ends at once, past the per-client handling.
@@ -519,3 +521,5 @@ void SteadyRunClock::waitUntil(qint64 untilMs, const std::function<bool()>& stop
 }
 
 SendRunResult RunSend(SendRunContext& context) { return Run(context)(); }
+
+}  // namespace mail

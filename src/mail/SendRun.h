@@ -14,6 +14,9 @@
 namespace db {
 class Query;
 }
+
+namespace mail {
+
 class MailTransport;
 class RecipientTicks;
 class SendRunFrontEnd;
@@ -218,3 +221,5 @@ inline constexpr const char* kNotSentLinePrefix = "Not sent: ";
 inline constexpr const char* kUnknownLinePrefix = "May have arrived: ";
 inline constexpr const char* kLineBreakInAddress =
     "The address holds a line break; nothing was sent to it";
+
+}  // namespace mail

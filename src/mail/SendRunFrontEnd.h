@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace mail {
+
 struct SendRunReport;
 
 // Where a run stands, after each client.
@@ -50,3 +52,5 @@ public:
     // The run's position, after each client.
     virtual void Progress(const SendRunProgress& progress) = 0;
 };
+
+}  // namespace mail

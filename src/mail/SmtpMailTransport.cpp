@@ -3,6 +3,8 @@
 #include "platform/net/RecipientText.h"
 #include "platform/net/SmtpError.h"
 
+namespace mail {
+
 SmtpMailTransport::SmtpMailTransport() {
     // The handler is looked up at each event, so that onStatus may be set at any time.
     session_.setOnStatus([this](const QString& text) {
@@ -75,3 +77,5 @@ void SmtpMailTransport::Send() {
 QString SmtpMailTransport::LastReply() const { return session_.client().lastReply(); }
 QString SmtpMailTransport::LastMessageId() const { return session_.client().lastMessageId(); }
 void SmtpMailTransport::Interrupt() { session_.client().interrupt(); }
+
+}  // namespace mail

@@ -4,6 +4,8 @@
 #include "mail/SmtpSession.h"
 #include "platform/net/MailMessage.h"
 
+namespace mail {
+
 // The send run's transport over a real SMTP session and MIME message: the window's `SMTP`
 // client and its `MailMessage`.
 class SmtpMailTransport : public MailTransport {
@@ -47,3 +49,5 @@ private:
     net::MailMessage message_;
     QString recipientFault_;  // why the last recipient text names no single mailbox
 };
+
+}  // namespace mail

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 namespace mail {
+
 namespace {
 
 const QString kSimpleLogin = QStringLiteral("Simple Login");

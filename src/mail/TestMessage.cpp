@@ -8,6 +8,8 @@
 
 #include <stdexcept>
 
+namespace mail {
+
 QString TestMessageFault(const TestMessage& test) {
     if (test.fields.server.isEmpty()) return QString::fromLatin1(kEnterServerMessage);
     if (test.fields.from.isEmpty()) return QString::fromLatin1(kEnterFromMessage);
@@ -77,3 +79,5 @@ void SendTestMessage(MailTransport& mail, const TestMessage& test) {
     const Connection connection(mail);
     mail.Send();
 }
+
+}  // namespace mail

@@ -10,6 +10,9 @@
 namespace db {
 class Connection;
 }
+
+namespace mail {
+
 class MailTransport;
 
 // "Send a test to me": the message one client of a mailing would get, filled for that client,
@@ -46,3 +49,5 @@ QString TestFailureText(const std::exception& error);
 // connected. Errors pass to the caller: a port that is not a number, a picture that cannot be
 // read, a connection that fails, the server's refusal.
 void SendTestMessage(MailTransport& mail, const TestMessage& test);
+
+}  // namespace mail

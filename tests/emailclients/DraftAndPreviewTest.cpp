@@ -128,7 +128,8 @@ TEST_F(DraftAndPreview, ThePreviewShowsWhatATickedClientReads) {
     window->recipients.setTicked(2, true);
     QTest::mouseClick(preview()->btnNext, Qt::LeftButton);
     EXPECT_EQ(preview()->lblPosition->text(), "2 of 3 ticked");
-    const QString today = FormatDate(QDate::currentDate(), SeparatorsOf(QLocale::system()));
+    const QString today =
+        mail::FormatDate(QDate::currentDate(), mail::SeparatorsOf(QLocale::system()));
     EXPECT_EQ(preview()->memPreview->toPlainText(), "Dear Otto " + today + " Lee,\nsee you.");
     // Unticked while shown: the next ticked client takes his place.
     window->recipients.setTicked(2, false);
@@ -208,7 +209,7 @@ TEST_F(DraftAndPreview, AClosedWindowsDraftIsOfferedBackAndASentOneIsNot) {
     window->spnPace->setValue(0);  // no pace, so that the test need not wait
     ui::MessageBoxes::clearShown();
     send();
-    EXPECT_EQ(boxTexts(), QStringList{kEmailSuccessfulMessage});
+    EXPECT_EQ(boxTexts(), QStringList{mail::kEmailSuccessfulMessage});
     EXPECT_EQ(peer->messageCount(), 2);
     EXPECT_FALSE(QFile::exists(draftPath()));
     ui::MessageBoxes::clearShown();
@@ -222,7 +223,7 @@ TEST_F(DraftAndPreview, AMailingFromTheHistoryLeavesTheKeptDraftAlone) {
     makeDatabase({{"Ann", "ann@example.com"}});
     mail::DraftStore(draftPath()).save({"Kept", "kept body", {}, 0, {}});
     window = std::make_unique<TfrmEmailClients>(con, QVector<QIcon>(), [] { return true; });
-    window->draft = MailingDraft{"From the history", "Dear [FULLNAME]", {}, {}, {ids[0]}};
+    window->draft = mail::MailingDraft{"From the history", "Dear [FULLNAME]", {}, {}, {ids[0]}};
     window->show();
     EXPECT_EQ(window->dbeSubject->text(), "From the history");
     EXPECT_TRUE(ui::MessageBoxes::shown().isEmpty());

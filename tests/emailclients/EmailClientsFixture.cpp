@@ -62,7 +62,7 @@ void EmailClientsFixture::connectTo(const testsupport::ScratchDatabase& database
     con.open();
     qrSetup.setConnection(&con);
     qrSetup.addSqlLine(QStringLiteral("select * from tblSetup"));
-    LoadMailSettings(qrSetup);
+    mail::LoadMailSettings(qrSetup);
 }
 
 void EmailClientsFixture::showWindow() {

@@ -124,7 +124,7 @@ TEST_F(FormattedMessage, WhatIsTypedGoesOutAsHtmlWithAPlainTextAlternative) {
               "See [our site](https://example.com/p?a=1&b=2).\n\n");
     send();
 
-    ASSERT_EQ(boxTexts(), QStringList{kEmailSuccessfulMessage});
+    ASSERT_EQ(boxTexts(), QStringList{mail::kEmailSuccessfulMessage});
     const auto messages = peer->messages();
     ASSERT_EQ(messages.size(), 1);
     const QJsonObject tree = messages[0].mime["tree"].toObject();
@@ -338,8 +338,8 @@ TEST(FormattedText, TypedMarksStayTextThroughTheMarkdown) {
         QTextDocument again;
         again.setMarkdown(MarkdownOf(back));
         EXPECT_EQ(MarkdownOf(again), MarkdownOf(back));
-        const ::FormattedBody rendered = ::FormattedBody::Render(markdown, {});
-        MergeValues none;
+        const mail::FormattedBody rendered = mail::FormattedBody::Render(markdown, {});
+        mail::MergeValues none;
         none.fullName = "[FULLNAME]";
         const QString html = rendered.html(none);
         for (const char* tag : {"<em", "<strong", "<h1", "<ol", "<ul", "<li", "<a ", "<b>", "<del",
@@ -349,8 +349,8 @@ TEST(FormattedText, TypedMarksStayTextThroughTheMarkdown) {
     QTextDocument named;
     named.setPlainText("Dear [FIRST_NAME] of [COMPANY], see https://example.com/a_b-c#d");
     const QString markdown = MarkdownOf(named);
-    EXPECT_EQ(PlaceholdersIn(markdown), (QStringList{"FIRST_NAME", "COMPANY"}));
-    const QString html = ::FormattedBody::Render(markdown, {}).html({});
+    EXPECT_EQ(mail::PlaceholdersIn(markdown), (QStringList{"FIRST_NAME", "COMPANY"}));
+    const QString html = mail::FormattedBody::Render(markdown, {}).html({});
     EXPECT_TRUE(html.contains("href=\"https://example.com/a_b-c#d\"")) << html.toStdString();
 }
 

@@ -44,7 +44,7 @@ protected:
 
     QList<bool> ticks() const {
         QList<bool> list;
-        for (const RecipientRow& row : window->recipients.rows()) list.append(row.ticked);
+        for (const mail::RecipientRow& row : window->recipients.rows()) list.append(row.ticked);
         return list;
     }
 };
@@ -217,23 +217,23 @@ TEST(RepeatQuestion, UnknownClientsAreCountedApartAndListed) {
     log.ended(other, 3, "c@example.com", mail::Outcome::Sent, "250 ok", "m3@h");
     log.flush();
 
-    const QList<RunClient> ticked = {{1, "a@example.com", "A"},
-                                     {2, "b@example.com", "B"},
-                                     {3, "c@example.com", "C"},
-                                     {4, "d@example.com", "D"}};
-    const RepeatedClients repeated = FindRepeatedClients(log, key, ticked);
+    const QList<mail::RunClient> ticked = {{1, "a@example.com", "A"},
+                                           {2, "b@example.com", "B"},
+                                           {3, "c@example.com", "C"},
+                                           {4, "d@example.com", "D"}};
+    const mail::RepeatedClients repeated = mail::FindRepeatedClients(log, key, ticked);
     EXPECT_EQ(repeated.sent, QList<qint32>{1});
     EXPECT_EQ(repeated.unknown, QList<qint32>{2});
     EXPECT_EQ(
-        RepeatQuestion(repeated),
+        mail::RepeatQuestion(repeated),
         "1 of the ticked clients already received this mailing on " + today() + ". Skip them?");
-    EXPECT_EQ(UnknownRepeatQuestion(repeated, ticked),
+    EXPECT_EQ(mail::UnknownRepeatQuestion(repeated, ticked),
               "1 of the ticked clients may have received this mailing on " + today() +
                   " (the connection ended after their whole message had gone out, before the "
                   "server answered): b@example.com. Skip them (Yes) or send to them again (No)?");
     // A client whose address changed since is not the one who was mailed.
-    const QList<RunClient> moved = {{1, "new-a@example.com", "A"}};
-    EXPECT_FALSE(FindRepeatedClients(log, key, moved).any());
+    const QList<mail::RunClient> moved = {{1, "new-a@example.com", "A"}};
+    EXPECT_FALSE(mail::FindRepeatedClients(log, key, moved).any());
 }
 
 namespace {

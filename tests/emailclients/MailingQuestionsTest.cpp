@@ -77,7 +77,7 @@ TEST_F(MailingQuestions, SendAsksFirstWithTheSubjectAndTheTickedCount) {
         EXPECT_EQ(peer->messageCount(), answer == ui::Answer::Yes ? 3 : 0);
         EXPECT_EQ(QFile::exists(logPath()), answer == ui::Answer::Yes);
     }
-    EXPECT_EQ(boxTexts(), QStringList{kEmailSuccessfulMessage});
+    EXPECT_EQ(boxTexts(), QStringList{mail::kEmailSuccessfulMessage});
 }
 
 // A damaged log is never replaced without asking; No leaves it as it was and sends nothing.
@@ -145,7 +145,7 @@ TEST_F(MailingQuestions, ASecondRunOfTheSameMailingIsRefusedNamingTheFirst) {
     openWindow(kFourClients);
     compose("News");
     const QString databaseFile = dir.filePath("clients.mdb");
-    const SendRunFields fields{"", window->dbeFrom->text(), "News", "Dear [FULLNAME]", {}};
+    const mail::SendRunFields fields{"", window->dbeFrom->text(), "News", "Dear [FULLNAME]", {}};
     QDir().mkpath(QFileInfo(logPath()).path());
     {
         mail::MailingClaim running(QFileInfo(logPath()).path(), mail::KeyOf(fields, databaseFile));
@@ -169,7 +169,7 @@ TEST_F(MailingQuestions, FailuresHaveTheirLinesAndTheCountersAreCurrentUnderEver
     compose("News");
     QString countsUnderQuestion;
     ui::MessageBoxes::setUnansweredHandler([&](const ui::ShownBox& box) {
-        if (box.text == QLatin1String(kSomeFailedQuestion))
+        if (box.text == QLatin1String(mail::kSomeFailedQuestion))
             countsUnderQuestion = window->lblRunCounts->text();
         return ui::Answer::No;
     });
@@ -203,7 +203,7 @@ TEST_F(MailingQuestions, ASigtermDuringARunStopsItLikeStop) {
         const int sent = peer->messageCount() - before;
         EXPECT_GT(sent, 0);
         EXPECT_LT(sent, 40);
-        EXPECT_TRUE(boxTexts().contains(kStoppedMessage));
+        EXPECT_TRUE(boxTexts().contains(mail::kStoppedMessage));
         const QString state = qEnvironmentVariable("XDG_STATE_HOME");
         mail::SendLog log(state + "/tessaly/send-log.sqlite");
         const mail::MailingEntry m = log.mailings(0).value(0);
@@ -223,11 +223,12 @@ TEST_F(MailingQuestions, ChildWindowSendsTheMailing) {
     con.open();
     qrSetup.setConnection(&con);
     qrSetup.addSqlLine(QStringLiteral("select * from tblSetup"));
-    LoadMailSettings(qrSetup);
+    mail::LoadMailSettings(qrSetup);
     showWindow();
     compose("News");
     ui::MessageBoxes::setUnansweredHandler([](const ui::ShownBox& box) {
-        return box.text == QLatin1String(kSomeFailedQuestion) ? ui::Answer::No : ui::Answer::Yes;
+        return box.text == QLatin1String(mail::kSomeFailedQuestion) ? ui::Answer::No
+                                                                    : ui::Answer::Yes;
     });
     window->btnNew->trigger();
     ui::MessageBoxes::setUnansweredHandler(testsupport::failUnansweredQuestion);

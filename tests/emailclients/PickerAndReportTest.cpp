@@ -241,9 +241,9 @@ TEST(FailedEmailReport, NothingIsCutOffAtEveryScaleFontAndLanguage) {
 
 namespace {
 
-SendRunReport stoppedRun() {
-    SendRunReport report;
-    report.end = SendRunReport::End::Stopped;
+mail::SendRunReport stoppedRun() {
+    mail::SendRunReport report;
+    report.end = mail::SendRunReport::End::Stopped;
     report.sent = {{1, "ada@example.com", "Ada Byron"}};
     report.failed = {{{2, "carl@example.org", "Carl Gauss"}, "5.1.1 Mailbox unavailable"}};
     report.notTried = {{3, "emmy@example.net", "Emmy Noether"}};

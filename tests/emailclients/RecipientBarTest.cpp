@@ -24,8 +24,8 @@ namespace {
 
 constexpr int kManyClients = 100000;
 
-QVector<RecipientRow> manyClients() {
-    QVector<RecipientRow> rows;
+QVector<mail::RecipientRow> manyClients() {
+    QVector<mail::RecipientRow> rows;
     rows.reserve(kManyClients);
     for (int i = 1; i <= kManyClients; ++i) {
         const QString number = QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0'));
@@ -61,7 +61,7 @@ protected:
         QStringList addresses;
         for (int row = 0; row < list->model()->rowCount(); ++row)
             addresses.append(
-                list->model()->index(row, RecipientListModel::EmailColumn).data().toString());
+                list->model()->index(row, mail::RecipientListModel::EmailColumn).data().toString());
         return addresses;
     }
     QList<qint32> tickedIds() const {
@@ -74,7 +74,7 @@ protected:
     // Shift+Down.
     void selectRows(int first, int last) {
         QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
-                          cellPoint(first, RecipientListModel::NameColumn));
+                          cellPoint(first, mail::RecipientListModel::NameColumn));
         for (int row = first; row < last; ++row)
             QTest::keyClick(list, Qt::Key_Down, Qt::ShiftModifier);
     }
@@ -83,7 +83,7 @@ protected:
         return fromRight > 0 ? QPoint(cell.right() - fromRight, cell.center().y()) : cell.center();
     }
 
-    RecipientListModel recipients;  // outlives the page, whose views read it
+    mail::RecipientListModel recipients;  // outlives the page, whose views read it
     QWidget page;
     QTableView* list = nullptr;
     RecipientBar* bar = nullptr;
@@ -149,10 +149,10 @@ TEST_F(RecipientBarTest, TickCommandsChangeTheListTheRunReads) {
 TEST_F(RecipientBarTest, ClickAnywhereInTheTickColumnOrSpaceOnSelectedRowsToggles) {
     find("client 00000");  // client000001..client000009
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
-                      cellPoint(0, RecipientListModel::EmailColumn, 20));  // far from the box
+                      cellPoint(0, mail::RecipientListModel::EmailColumn, 20));  // far from the box
     EXPECT_FALSE(recipients.IsTicked(0));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
-                      cellPoint(0, RecipientListModel::EmailColumn, 20));
+                      cellPoint(0, mail::RecipientListModel::EmailColumn, 20));
     EXPECT_TRUE(recipients.IsTicked(0));
     EXPECT_EQ(bar->lblTicked->text(), "100000 of 100000 ticked");
 
@@ -167,8 +167,9 @@ TEST_F(RecipientBarTest, ClickAnywhereInTheTickColumnOrSpaceOnSelectedRowsToggle
     EXPECT_EQ(bar->lblTicked->text(), "100000 of 100000 ticked");
 
     // With some of the selected rows unticked, Space ticks them all; then unticks them all.
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
-                      cellPoint(3, RecipientListModel::EmailColumn, 20));  // unticks client000004
+    QTest::mouseClick(
+        list->viewport(), Qt::LeftButton, Qt::NoModifier,
+        cellPoint(3, mail::RecipientListModel::EmailColumn, 20));  // unticks client000004
     EXPECT_EQ(bar->lblTicked->text(), "99999 of 100000 ticked");
     selectRows(2, 4);
     QTest::keyClick(list, Qt::Key_Space);

@@ -73,9 +73,9 @@ protected:
 
     bool statusHas(const QString& line) const { return statusLines().contains(line); }
 
-    SendRunReport shownReport() const {
+    mail::SendRunReport shownReport() const {
         EXPECT_TRUE(window->runReport);
-        SendRunReport r;
+        mail::SendRunReport r;
         if (!window->runReport) return r;
         const auto lines = [](QPlainTextEdit* box) {
             const QString text = box->toPlainText();
@@ -86,13 +86,13 @@ protected:
         for (const QString& e : lines(window->runReport->memNotTried))
             r.notTried.append({0, e, {}});
         for (const QString& e : lines(window->runReport->memFailed))
-            r.failed.append(FailedClient{RunClient{0, e, {}}, {}});
+            r.failed.append(mail::FailedClient{mail::RunClient{0, e, {}}, {}});
         return r;
     }
 
     QStringList tickedEmails() const {
         QStringList ticked;
-        for (const RecipientRow& row : window->recipients.rows())
+        for (const mail::RecipientRow& row : window->recipients.rows())
             if (row.ticked) ticked.append(row.email);
         return ticked;
     }
@@ -124,7 +124,7 @@ TEST_F(RunWhileWatching, LinesAndProgressAppearWhileASlowServerIsMidRun) {
     send();
 
     EXPECT_TRUE(timerRanDuringRun);  // an event delivered while the run went on
-    EXPECT_EQ(boxTexts(), QStringList{kEmailSuccessfulMessage});
+    EXPECT_EQ(boxTexts(), QStringList{mail::kEmailSuccessfulMessage});
     // Seen mid-run: the first success and its progress, while the second was on its way.
     const auto midRun = std::find_if(glimpses.begin(), glimpses.end(), [](const Glimpse& g) {
         return g.running && g.status.contains(successLine("a@example.com", 1, 3)) &&
@@ -178,7 +178,7 @@ TEST_F(RunWhileWatching, DuringARunTheFieldsTheListAndClosingTakeNoInput) {
     EXPECT_TRUE(tried);
     EXPECT_TRUE(stillRunning);
     EXPECT_EQ(window->dbeSubject->text(), "Kept");
-    EXPECT_EQ(boxTexts(), QStringList{kEmailSuccessfulMessage});
+    EXPECT_EQ(boxTexts(), QStringList{mail::kEmailSuccessfulMessage});
     EXPECT_EQ(peer->messageCount(), 2);
     // After the run the window takes input again.
     window->dbeSubject->setFocus();
@@ -205,9 +205,9 @@ TEST_F(RunWhileWatching, StopThenTickTheRestAndSendAgainMailsEachClientOnce) {
               });
         send();
 
-        EXPECT_EQ(boxTexts(), QStringList{kStoppedMessage});
+        EXPECT_EQ(boxTexts(), QStringList{mail::kStoppedMessage});
         EXPECT_TRUE(window->isVisible());
-        const SendRunReport report = shownReport();
+        const mail::SendRunReport report = shownReport();
         EXPECT_TRUE(report.unknown.isEmpty());
         EXPECT_TRUE(report.failed.isEmpty());
         EXPECT_FALSE(report.notTried.isEmpty());
@@ -220,7 +220,7 @@ TEST_F(RunWhileWatching, StopThenTickTheRestAndSendAgainMailsEachClientOnce) {
         EXPECT_EQ(tickedEmails(), emailsOf(report.notTried));
         ui::MessageBoxes::clearShown();
         send();
-        EXPECT_EQ(boxTexts(), QStringList{kEmailSuccessfulMessage});
+        EXPECT_EQ(boxTexts(), QStringList{mail::kEmailSuccessfulMessage});
         QStringList all = delivered();
         all.sort();
         EXPECT_EQ(all, kFourEmails);
@@ -239,8 +239,8 @@ TEST_F(RunWhileWatching, StopWithASilentServerCountsTheMessageInFlightUnknownOnc
         [this] { QTest::mouseClick(window->btnStop, Qt::LeftButton); });
     send();
 
-    EXPECT_EQ(boxTexts(), QStringList{kStoppedMessage});
-    const SendRunReport report = shownReport();
+    EXPECT_EQ(boxTexts(), QStringList{mail::kStoppedMessage});
+    const mail::SendRunReport report = shownReport();
     EXPECT_EQ(emailsOf(report.sent), QStringList{"a@example.com"});
     // Given up on after Stop, not failed by the reply time limit.
     EXPECT_EQ(emailsOf(report.unknown), QStringList{"b@example.com"});
@@ -270,7 +270,7 @@ TEST_F(RunWhileWatching, TemporaryRefusalsQuotasAndDroppedConnectionsEndAsTheSer
     const Case cases[] = {
         {"4xx, then accepted",
          {"--refuse-times", "b@example.com", "1", "451 4.3.0 Try again later"},
-         {kEmailSuccessfulMessage},
+         {mail::kEmailSuccessfulMessage},
          kFourEmails,
          {},
          {},
@@ -278,7 +278,7 @@ TEST_F(RunWhileWatching, TemporaryRefusalsQuotasAndDroppedConnectionsEndAsTheSer
          1},
         {"4xx four times: failed",
          {"--refuse-times", "b@example.com", "4", "450 4.2.1 Busy"},
-         {kSomeFailedQuestion},
+         {mail::kSomeFailedQuestion},
          {"a@example.com", "c@example.com", "d@example.com"},
          {"b@example.com"},
          {},
@@ -286,7 +286,7 @@ TEST_F(RunWhileWatching, TemporaryRefusalsQuotasAndDroppedConnectionsEndAsTheSer
          1},
         {"421 and a closed connection, then accepted",
          {"--refuse-times", "c@example.com", "1", "421 4.7.0 Closing, try later"},
-         {kEmailSuccessfulMessage},
+         {mail::kEmailSuccessfulMessage},
          kFourEmails,
          {},
          {},
@@ -294,7 +294,7 @@ TEST_F(RunWhileWatching, TemporaryRefusalsQuotasAndDroppedConnectionsEndAsTheSer
          2},
         {"a sending quota",
          {"--refuse-times", "b@example.com", "1", "550 5.4.5 Daily user sending limit exceeded"},
-         {QString(kQuotaMessage) + "550 5.4.5 Daily user sending limit exceeded"},
+         {QString(mail::kQuotaMessage) + "550 5.4.5 Daily user sending limit exceeded"},
          {"a@example.com"},
          {},
          {"b@example.com", "c@example.com", "d@example.com"},
@@ -318,7 +318,7 @@ TEST_F(RunWhileWatching, TemporaryRefusalsQuotasAndDroppedConnectionsEndAsTheSer
         EXPECT_EQ(statusLines().filter(QRegularExpression("^Waiting \\d+ s before trying ")).size(),
                   c.waits);
         if (!c.notTried.isEmpty()) {
-            const SendRunReport report = shownReport();
+            const mail::SendRunReport report = shownReport();
             EXPECT_EQ(emailsOf(report.sent), c.sent);
             EXPECT_EQ(emailsOf(report.notTried), c.notTried);
             QTest::mouseClick(window->btnTickNotMailed, Qt::LeftButton);
@@ -333,10 +333,10 @@ TEST_F(RunWhileWatching, AConnectionThatCannotBeRemadeIsReportedAfterItsWarning)
     startPeer({"--drop-after", "1", "--stop-listening"});
     openWindow(kFour);
     send();
-    EXPECT_EQ(boxTexts(), QStringList{kReconnectFailedMessage});
-    const SendRunReport report = shownReport();
+    EXPECT_EQ(boxTexts(), QStringList{mail::kReconnectFailedMessage});
+    const mail::SendRunReport report = shownReport();
     EXPECT_EQ(window->runReport->findChild<QLabel*>("lblEnd")->text().left(40),
-              RunEndText(SendRunReport::End::ReconnectFailed).left(40));
+              RunEndText(mail::SendRunReport::End::ReconnectFailed).left(40));
     EXPECT_EQ(emailsOf(report.sent), QStringList{"a@example.com"});
     // b's transaction met the connection dropped at its MAIL, before the end of its message
     // was written: not sent, never a failure; c was at hand when the connection could not be
@@ -364,15 +364,15 @@ TEST_F(RunWhileWatching, ARefusedSignInEndsTheRunOnceWithWhatToTurnOn) {
     send();
     const QStringList boxes = boxTexts();
     ASSERT_EQ(boxes.size(), 1);
-    EXPECT_TRUE(boxes[0].startsWith(QString(kLoginRefusedMessage) + reply + "\r"))
+    EXPECT_TRUE(boxes[0].startsWith(QString(mail::kLoginRefusedMessage) + reply + "\r"))
         << boxes[0].toStdString();
     EXPECT_TRUE(boxes[0].contains("turned off for the whole organisation (tenant)"));
     EXPECT_TRUE(boxes[0].contains("Authenticated SMTP"));
     EXPECT_EQ(peer->authAttempts(), 1);
     EXPECT_TRUE(delivered().isEmpty());
-    const SendRunReport report = shownReport();
+    const mail::SendRunReport report = shownReport();
     EXPECT_EQ(window->runReport->findChild<QLabel*>("lblEnd")->text().left(40),
-              RunEndText(SendRunReport::End::LoginRefused).left(40));
+              RunEndText(mail::SendRunReport::End::LoginRefused).left(40));
     EXPECT_TRUE(report.failed.isEmpty());
     EXPECT_EQ(emailsOf(report.notTried), kFourEmails);
 }

@@ -84,7 +84,7 @@ TEST_F(SendThroughWindow, OnlyTheTickedClientsGetOnePersonalMessageEach) {
     window->PageControl1->setCurrentIndex(2);
     send();
 
-    EXPECT_EQ(boxTexts(), QStringList{kEmailSuccessfulMessage});
+    EXPECT_EQ(boxTexts(), QStringList{mail::kEmailSuccessfulMessage});
     EXPECT_EQ(window->PageControl1->currentIndex(), 0);
     EXPECT_EQ(window->Sendemail1->text(), "Send");
     EXPECT_TRUE(window->Sendemail1->isEnabled());
@@ -169,10 +169,11 @@ TEST_F(SendThroughWindow, TheSubjectsPlaceholdersAreFilledForEachClientThenEncod
     window->dbeSubject->setText("Neue Preise ab Januar – für [FULLNAME], [date] [DATE]");
     window->Memo1->setPlainText("Dear [FULLNAME]");
     send();
-    ASSERT_EQ(boxTexts(), QStringList{kEmailSuccessfulMessage});
+    ASSERT_EQ(boxTexts(), QStringList{mail::kEmailSuccessfulMessage});
     const auto messages = peer->messages();
     ASSERT_EQ(messages.size(), 2);
-    const QString today = FormatDate(QDate::currentDate(), SeparatorsOf(QLocale::system()));
+    const QString today =
+        mail::FormatDate(QDate::currentDate(), mail::SeparatorsOf(QLocale::system()));
     const QStringList names = {"Ann Lee", "Jörg Müller-Lüdenscheidt"};
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(names[i].toStdString());
@@ -216,7 +217,7 @@ TEST_F(SendThroughWindow, ASenderWithANameSendsFromItsAddress) {
         ui::MessageBoxes::clearShown();
         window->dbeFrom->setText(QString::fromUtf8(c.from));
         send();
-        EXPECT_EQ(boxTexts(), QStringList{kEmailSuccessfulMessage});
+        EXPECT_EQ(boxTexts(), QStringList{mail::kEmailSuccessfulMessage});
         const auto received = peer->messages();
         ASSERT_EQ(received.size(), ++messages);
         const auto& m = received.last();
@@ -287,7 +288,7 @@ TEST_F(SendThroughWindow, RefusedAndEmptyAddressesAreReportedOnRequest) {
     });
     send();
 
-    EXPECT_EQ(boxTexts(), QStringList{kSomeFailedQuestion});
+    EXPECT_EQ(boxTexts(), QStringList{mail::kSomeFailedQuestion});
     EXPECT_EQ(ui::MessageBoxes::shown().value(0).kind, ui::BoxKind::Confirmation);
     // The empty address is counted (the question came) but has no line.
     ASSERT_EQ(report.count('\n'), 0) << report.toStdString();
@@ -305,7 +306,7 @@ TEST_F(SendThroughWindow, AnAddressWithALineBreakFailsAloneAndNeverReachesTheSer
                 {"C", "c@example.com"}});
     ui::MessageBoxes::queueAnswer(ui::Answer::No);
     send();
-    EXPECT_EQ(boxTexts(), QStringList{kSomeFailedQuestion});
+    EXPECT_EQ(boxTexts(), QStringList{mail::kSomeFailedQuestion});
     EXPECT_EQ(delivered(), (QStringList{"a@example.com", "c@example.com"}));
 }
 
@@ -314,7 +315,7 @@ TEST_F(SendThroughWindow, AfterTheServerDropsTheConnectionTheRunReconnectsAndGoe
     openWindow(kFourClients);
     ui::MessageBoxes::queueAnswer(ui::Answer::No);
     send();
-    EXPECT_EQ(boxTexts(), QStringList{kSomeFailedQuestion});
+    EXPECT_EQ(boxTexts(), QStringList{mail::kSomeFailedQuestion});
     // The client at hand when the connection dropped is recorded, not tried again.
     EXPECT_EQ(delivered(), (QStringList{"a@example.com", "b@example.com", "d@example.com"}));
     EXPECT_EQ(statusLines().count("Status: Connected."), 2);
@@ -325,7 +326,7 @@ TEST_F(SendThroughWindow, WhenNoConnectionCanBeRemadeTheRunEndsWithoutSummary) {
     startPeer({"--drop-after", "1", "--stop-listening"});
     openWindow(kFourClients);
     send();
-    EXPECT_EQ(boxTexts(), QStringList{kReconnectFailedMessage});
+    EXPECT_EQ(boxTexts(), QStringList{mail::kReconnectFailedMessage});
     EXPECT_EQ(ui::MessageBoxes::shown().value(1).kind, ui::BoxKind::Warning);
     EXPECT_EQ(peer->messageCount(), 1);
     EXPECT_FALSE(window->qrClients.isOpen());
@@ -342,8 +343,8 @@ TEST_F(SendThroughWindow, NothingTickedShowsTheDatabaseErrorAndAFullRunFollowsLa
     send();
     const QStringList boxes = boxTexts();
     ASSERT_EQ(boxes.size(), 1);
-    EXPECT_TRUE(boxes[0].startsWith(kExceptionPrefix)) << boxes[0].toStdString();
-    EXPECT_GT(boxes[0].size(), QString(kExceptionPrefix).size());
+    EXPECT_TRUE(boxes[0].startsWith(mail::kExceptionPrefix)) << boxes[0].toStdString();
+    EXPECT_GT(boxes[0].size(), QString(mail::kExceptionPrefix).size());
     EXPECT_EQ(peer->messageCount(), 0);
     EXPECT_FALSE(window->qrClients.isOpen());
     EXPECT_EQ(window->Sendemail1->text(), "Send");
@@ -354,7 +355,7 @@ TEST_F(SendThroughWindow, NothingTickedShowsTheDatabaseErrorAndAFullRunFollowsLa
                                    Qt::CheckStateRole);
     ui::MessageBoxes::clearShown();
     send();
-    EXPECT_EQ(boxTexts(), QStringList{kEmailSuccessfulMessage});
+    EXPECT_EQ(boxTexts(), QStringList{mail::kEmailSuccessfulMessage});
     EXPECT_EQ(peer->messageCount(), 2);
 }
 
@@ -363,7 +364,7 @@ TEST_F(SendThroughWindow, NoClientsConnectsSendsNothingAndSucceeds) {
     openWindow({});
     EXPECT_EQ(window->recipients.rowCount(), 0);
     send();
-    EXPECT_EQ(boxTexts(), QStringList{kEmailSuccessfulMessage});
+    EXPECT_EQ(boxTexts(), QStringList{mail::kEmailSuccessfulMessage});
     EXPECT_EQ(peer->messageCount(), 0);
     EXPECT_TRUE(statusLines().contains("Status: Connected."));
 }
@@ -411,8 +412,8 @@ TEST_F(SendThroughWindow, UnreachableInternetStopsTheRunBeforeAnything) {
     openWindow({{"A", "a@example.com"}});
     setEchoHost("not-an-address");
     send();
-    EXPECT_EQ(boxTexts(),
-              (QStringList{"The system could not connect to the internet.", kNoInternetMessage}));
+    EXPECT_EQ(boxTexts(), (QStringList{"The system could not connect to the internet.",
+                                       mail::kNoInternetMessage}));
     EXPECT_EQ(peer->messageCount(), 0);
     EXPECT_EQ(window->Sendemail1->text(), "&Send email");
     EXPECT_TRUE(statusLines().isEmpty());
@@ -427,7 +428,7 @@ TEST_F(SendThroughWindow, UnreachableAtTheCloseLeavesTheConnectionOpenAfterTheSu
             setEchoHost("not-an-address");
     });
     send();
-    EXPECT_EQ(boxTexts(), (QStringList{kEmailSuccessfulMessage,
+    EXPECT_EQ(boxTexts(), (QStringList{mail::kEmailSuccessfulMessage,
                                        "The system could not connect to the internet."}));
     EXPECT_TRUE(window->SMTP.Connected());
     EXPECT_NE(statusLines().value(0), "Status: Disconnected.");
@@ -442,9 +443,9 @@ TEST_F(SendThroughWindow, EmptyServerOrSenderFieldStopsTheRun) {
     };
     startPeer();
     openWindow({{"A", "a@example.com"}});
-    for (const Case& c :
-         {Case{"", "x@example.com", kEnterServerMessage}, Case{"127.0.0.1", "", kEnterFromMessage},
-          Case{"", "", kEnterServerMessage}}) {
+    for (const Case& c : {Case{"", "x@example.com", mail::kEnterServerMessage},
+                          Case{"127.0.0.1", "", mail::kEnterFromMessage},
+                          Case{"", "", mail::kEnterServerMessage}}) {
         ui::MessageBoxes::clearShown();
         window->dbeServer->setText(c.server);
         window->dbeFrom->setText(c.from);

@@ -135,7 +135,7 @@ TEST_F(MailCommand, WithoutSettingsSendsTheOperatorToTheSettingsWindowOnly) {
     EXPECT_EQ(ui::MessageBoxes::shown().value(0).kind, ui::BoxKind::Information);
     ASSERT_EQ(closer.closed.size(), 1);
     EXPECT_NE(closer.closed[0], "frmEmailClients");
-    EXPECT_EQ(MailSettings.Loaded, 0);
+    EXPECT_EQ(mail::MailSettings.Loaded, 0);
 }
 
 TEST_F(MailCommand, SettingsAddedWhileRunningOpenTheCompositionWindowNextTime) {

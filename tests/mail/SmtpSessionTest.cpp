@@ -217,7 +217,7 @@ TEST_F(SmtpSessionTest, ClientEmailMustNameExactlyOneMailbox) {
         {"Ann Smith <ann@example.org>", nullptr, "ann@example.org"},
         {"  bob@example.org ", nullptr, "bob@example.org"},
     };
-    SmtpMailTransport transport;
+    mail::SmtpMailTransport transport;
     transport.SetUpSmtpSession("127.0.0.1", "None", false, port_, "", "");
     transport.Connect();
     int sent = 0;

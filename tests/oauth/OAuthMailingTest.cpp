@@ -17,10 +17,10 @@
 namespace {
 
 // Answers every question with Yes and keeps what the run shows.
-class RecordingMailingFrontEnd : public MailingFrontEnd {
+class RecordingMailingFrontEnd : public mail::MailingFrontEnd {
 public:
     QStringList warnings;
-    QList<SendRunReport> reports;
+    QList<mail::SendRunReport> reports;
     int failureReports = 0;
 
     bool CheckInternetConnection() override { return true; }
@@ -28,18 +28,24 @@ public:
     void Warning(const QString& text) override { warnings.append(text); }
     void AddStatusLine(const QString&) override {}
     void ReportFailures(const QStringList&, const QStringList&) override { ++failureReports; }
-    void ShowRunReport(const SendRunReport& report) override { reports.append(report); }
+    void ShowRunReport(const mail::SendRunReport& report) override { reports.append(report); }
     bool ConfirmSend(const QString&) override { return true; }
     bool StartNewLog(const QString&) override { return false; }
-    MailingAnswer SkipEarlierDeliveries(const QString&) override { return MailingAnswer::No; }
-    MailingAnswer SkipPossibleDeliveries(const QString&) override { return MailingAnswer::No; }
-    MailingAnswer OneMessagePerAddress(const QString&) override { return MailingAnswer::No; }
+    mail::MailingAnswer SkipEarlierDeliveries(const QString&) override {
+        return mail::MailingAnswer::No;
+    }
+    mail::MailingAnswer SkipPossibleDeliveries(const QString&) override {
+        return mail::MailingAnswer::No;
+    }
+    mail::MailingAnswer OneMessagePerAddress(const QString&) override {
+        return mail::MailingAnswer::No;
+    }
     bool SendUnknownAsTyped(const QString&, const QString&, const QStringList&) override {
         return false;
     }
-    MailingAnswer SendWithEmptyValues(const QString&, const QStringList&,
-                                      const QStringList&) override {
-        return MailingAnswer::Yes;
+    mail::MailingAnswer SendWithEmptyValues(const QString&, const QStringList&,
+                                            const QStringList&) override {
+        return mail::MailingAnswer::Yes;
     }
     bool LeaveOutUnattachable(const QString&, const QStringList&) override { return false; }
 };
@@ -65,18 +71,18 @@ TEST(OAuthMailing, ATenantWithoutSmtpAuthEndsTheRunAfterTheFirstClient) {
     con.setConnectionString(file.connectionText());
     con.open();
     db::Query clients(&con);
-    clients.addSqlLine(QString::fromLatin1(kAllClientsStatement));
+    clients.addSqlLine(QString::fromLatin1(mail::kAllClientsStatement));
     clients.open();
-    QVector<RecipientRow> rows;
+    QVector<mail::RecipientRow> rows;
     for (clients.first(); !clients.eof(); clients.next())
         rows.append({clients.asString("Email"), clients.asString("FullName"),
                      qint32(clients.asInteger("ID")), true});
-    RecipientListModel list;
+    mail::RecipientListModel list;
     list.setRows(rows);
 
-    SmtpMailTransport transport;
+    mail::SmtpMailTransport transport;
     QVector<qint32> selected;
-    Mailing mailing;
+    mail::Mailing mailing;
     mailing.run.fields = {"localhost", account, "News", "Dear [FULLNAME]", {}};
     mailing.run.settings = {
         mail::kOAuthMicrosoftType, QString::number(peers.smtp->port()), account, {}, 1};
@@ -86,11 +92,11 @@ TEST(OAuthMailing, ATenantWithoutSmtpAuthEndsTheRunAfterTheFirstClient) {
     mailing.list = &list;
     mailing.databaseFile = file.path();
     RecordingMailingFrontEnd frontEnd;
-    const SendRunResult result = RunMailing(mailing, frontEnd);
+    const mail::SendRunResult result = mail::RunMailing(mailing, frontEnd);
 
-    EXPECT_EQ(result.outcome, SendRunResult::Outcome::EndedEarly);
+    EXPECT_EQ(result.outcome, mail::SendRunResult::Outcome::EndedEarly);
     ASSERT_EQ(frontEnd.warnings.size(), 1);
-    EXPECT_TRUE(frontEnd.warnings[0].startsWith(kLoginRefusedMessage))
+    EXPECT_TRUE(frontEnd.warnings[0].startsWith(mail::kLoginRefusedMessage))
         << frontEnd.warnings[0].toStdString();
     EXPECT_TRUE(frontEnd.warnings[0].contains("Authenticated SMTP"));
     EXPECT_EQ(frontEnd.failureReports, 0);

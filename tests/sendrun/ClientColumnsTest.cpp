@@ -27,12 +27,13 @@ TEST(ClientColumns, AddedColumnsAreReadByClientAndOfferedToThePicker) {
     connection.open();
 
     QStringList offered;
-    for (const PlaceholderChoice& choice : PlaceholderChoices(ClientTableColumns(connection)))
+    for (const mail::PlaceholderChoice& choice :
+         mail::PlaceholderChoices(mail::ClientTableColumns(connection)))
         offered << choice.placeholder;
     EXPECT_EQ(offered, (QStringList{"[FULLNAME]", "[DATE]", "[TIME]", "[FIRSTNAME]", "[LASTNAME]",
                                     "[ID]", "[EMAIL]", "[COMPANY]", "[JOBTITLE]", "[PHONE]"}));
 
-    const ClientColumns columns = ClientColumns::Read(connection);
+    const mail::ClientColumns columns = mail::ClientColumns::Read(connection);
     const QHash<QString, QString> ann = columns.valuesOf(ids[0]);
     EXPECT_EQ(ann.value("COMPANY"), "Ash & Sons");
     EXPECT_EQ(ann.value("JOBTITLE"), "Buyer");

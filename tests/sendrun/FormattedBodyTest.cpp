@@ -17,8 +17,9 @@ inline void PrintTo(const QString& text, std::ostream* out) {
 
 namespace {
 
-MergeValues values(const QString& fullName = "Ann Lee", const QHash<QString, QString>& named = {}) {
-    MergeValues v;
+mail::MergeValues values(const QString& fullName = "Ann Lee",
+                         const QHash<QString, QString>& named = {}) {
+    mail::MergeValues v;
     v.fullName = fullName;
     v.date = "04/03/2026";
     v.time = "09:07:05";
@@ -27,7 +28,7 @@ MergeValues values(const QString& fullName = "Ann Lee", const QHash<QString, QSt
 }
 
 QString plainOf(const QString& markdown) {
-    return FormattedBody::Render(markdown, QString()).plainText(values());
+    return mail::FormattedBody::Render(markdown, QString()).plainText(values());
 }
 
 struct PlainCase {
@@ -87,7 +88,7 @@ protected:
 
 TEST_F(FormattedBodyHtml, NothingScriptedNothingLoadedFromElsewhereEveryElementStyled) {
     writeFile("logo.png", "png");
-    const FormattedBody body = FormattedBody::Render(
+    const mail::FormattedBody body = mail::FormattedBody::Render(
         "# Hi\n\n<script>alert(1)</script> <img src=\"http://t.example/x.gif\">\n\n"
         "![Logo](logo.png) ![Tracker](https://t.example/pixel.gif) "
         "[bad](javascript:alert(1)) [good](https://example.com)\n\n"
@@ -115,17 +116,17 @@ TEST_F(FormattedBodyHtml, NothingScriptedNothingLoadedFromElsewhereEveryElementS
 
 TEST_F(FormattedBodyHtml, APictureShownTwiceIsSentOnceAndAMissingOneIsNamed) {
     writeFile("logo.png", "png");
-    const FormattedBody body =
-        FormattedBody::Render("![a](logo.png) ![b](./logo.png) ![c](<logo.png>)", dir.path());
+    const mail::FormattedBody body =
+        mail::FormattedBody::Render("![a](logo.png) ![b](./logo.png) ![c](<logo.png>)", dir.path());
     EXPECT_EQ(body.pictures().size(), 1u);
     EXPECT_EQ(body.html(values()).count("cid:" + body.pictures()[0].contentId), 3);
 
     // A picture per client is not a thing: its placeholder names no file.
     for (const char* name : {"missing%20file.png", "[ID].png"}) {
         try {
-            FormattedBody::Render(QString("![a](%1)").arg(name), dir.path());
+            mail::FormattedBody::Render(QString("![a](%1)").arg(name), dir.path());
             ADD_FAILURE() << "a missing picture was not reported";
-        } catch (const FormattedBodyError& e) {
+        } catch (const mail::FormattedBodyError& e) {
             const QString shown = QUrl::fromPercentEncoding(name);
             EXPECT_NE(QString::fromUtf8(e.what()).indexOf(dir.filePath(shown)), -1) << e.what();
         }
@@ -135,10 +136,10 @@ TEST_F(FormattedBodyHtml, APictureShownTwiceIsSentOnceAndAMissingOneIsNamed) {
 TEST_F(FormattedBodyHtml, AClientNameFullOfHtmlAndLineBreaksStaysText) {
     const QString hostile =
         "<img src=x onerror=alert(1)> \"Eve\"\r\nContent-Type: text/html\r\n\r\n--=-x--";
-    const FormattedBody body = FormattedBody::Render(
+    const mail::FormattedBody body = mail::FormattedBody::Render(
         "Dear **[FULLNAME]** of [COMPANY], [see](https://example.com/?n=[FULLNAME]&c=[COMPANY])",
         dir.path());
-    const MergeValues v = values(hostile, {{"COMPANY", "A&B <i>"}});
+    const mail::MergeValues v = values(hostile, {{"COMPANY", "A&B <i>"}});
     const QString html = body.html(v);
     EXPECT_FALSE(html.contains("<img"));
     EXPECT_FALSE(html.contains("<i>"));
@@ -153,7 +154,7 @@ TEST_F(FormattedBodyHtml, AClientNameFullOfHtmlAndLineBreaksStaysText) {
 }
 
 TEST_F(FormattedBodyHtml, RenderedOnceFilledForEachClient) {
-    const FormattedBody body = FormattedBody::Render(
+    const mail::FormattedBody body = mail::FormattedBody::Render(
         "Dear [FIRSTNAME], [link](https://example.com/[ID]) [x] %5B", dir.path());
     for (const char* name : {"Ann", "Bob"}) {
         const QString html = body.html(values(name, {{"FIRSTNAME", name}, {"ID", name}}));

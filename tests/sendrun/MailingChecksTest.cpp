@@ -25,22 +25,23 @@ QString writeFile(const QString& path, const QByteArray& bytes) {
 
 TEST(MailingChecks, OnlyBracketedWordsOfThePlaceholderShapeAreChecked) {
     for (const char* name : {"COMPANY", "ID", "JOB_TITLE", "ID2", "FULNAME"})
-        EXPECT_TRUE(HasPlaceholderShape(name)) << name;
+        EXPECT_TRUE(mail::HasPlaceholderShape(name)) << name;
     for (const char* name : {"1", "12", "sic", "see below", "Company", "A-B", "", "x]"})
-        EXPECT_FALSE(HasPlaceholderShape(name)) << name;
+        EXPECT_FALSE(mail::HasPlaceholderShape(name)) << name;
 
-    SendRunFields fields;
+    mail::SendRunFields fields;
     fields.subject = "News for [COMPANY] [1]";
     fields.body = "Dear [FULNAME], see [sic] and [Note] and [FULLNAME] [TITEL] [FULNAME]";
     fields.attachments = {"/nowhere/[INVOICE].pdf"};
-    EXPECT_EQ(UnknownPlaceholders(fields, {"ID", "FullName", "Email", "Company"}),
+    EXPECT_EQ(mail::UnknownPlaceholders(fields, {"ID", "FullName", "Email", "Company"}),
               (QStringList{"FULNAME", "TITEL", "INVOICE"}));
     // A formatted body is checked in place of the plain one.
     fields.markdown = "**[COMPANY]** [LASTNAME]";
     fields.attachments.clear();
-    EXPECT_TRUE(UnknownPlaceholders(fields, {"ID", "FullName", "Email", "Company"}).isEmpty());
+    EXPECT_TRUE(
+        mail::UnknownPlaceholders(fields, {"ID", "FullName", "Email", "Company"}).isEmpty());
 
-    EXPECT_EQ(UnknownPlaceholdersMessage({"FULNAME"}, {"ID", "FullName", "Email"}),
+    EXPECT_EQ(mail::UnknownPlaceholdersMessage({"FULNAME"}, {"ID", "FullName", "Email"}),
               "The placeholder [FULNAME] names nothing, so nothing was sent. The placeholders "
               "there are: [FULLNAME], [DATE], [TIME], [FIRSTNAME], [LASTNAME], [ID] and [EMAIL].");
 }
@@ -49,19 +50,19 @@ TEST(MailingChecks, AnExistingFileWithBracketsInItsNameIsSentAsItIs) {
     const testsupport::TempFolder folder;
     const QString file =
         writeFile(QString::fromStdString(folder.file("report [FINAL].pdf").string()), "final");
-    EXPECT_FALSE(IsClientAttachment(file));
-    SendRunFields fields;
+    EXPECT_FALSE(mail::IsClientAttachment(file));
+    mail::SendRunFields fields;
     fields.attachments = {file};
-    EXPECT_TRUE(UnknownPlaceholders(fields, {"ID"}).isEmpty());
+    EXPECT_TRUE(mail::UnknownPlaceholders(fields, {"ID"}).isEmpty());
 }
 
 TEST(MailingChecks, EmptyValuesAreNamedOnlyForPlaceholdersBeyondTheThreeOfEveryMailing) {
-    SendRunFields fields;
+    mail::SendRunFields fields;
     fields.subject = "[COMPANY] news";
     fields.body = "Dear [FULLNAME] [FIRSTNAME], [TITLE] [COMPANY]";
     const QHash<QString, QString> named = {
         {"COMPANY", " "}, {"TITLE", "Dr."}, {"FIRSTNAME", ""}, {"FULLNAME", ""}};
-    EXPECT_EQ(EmptyPlaceholders(PlaceholdersToFill(fields), named),
+    EXPECT_EQ(mail::EmptyPlaceholders(mail::PlaceholdersToFill(fields), named),
               (QStringList{"COMPANY", "FIRSTNAME"}));
 }
 
@@ -105,7 +106,8 @@ TEST(MailingChecks, AClientsOwnAttachmentStaysInTheFolderTheOperatorChose) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed.toStdString() + " " + c.named.values().join(",").toStdString());
-        const ClientFiles files = FillClientAttachments({c.typed}, c.named, "Ann Ash", "", "");
+        const mail::ClientFiles files =
+            mail::FillClientAttachments({c.typed}, c.named, "Ann Ash", "", "");
         if (c.fault.isEmpty()) {
             EXPECT_TRUE(files.fault.isEmpty()) << files.fault.toStdString();
             ASSERT_EQ(files.files.size(), 1);
@@ -127,9 +129,10 @@ TEST(MailingChecks, ARelativePathStaysInTheWorkingFolder) {
     ASSERT_TRUE(QFile::link(base + "/outside.pdf", base + "/work/Bow"));
     const QString before = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(base + "/work"));
-    const ClientFiles ash =
-        FillClientAttachments({"[COMPANY]/statement.pdf"}, {{"COMPANY", "Ash"}}, "", "", "");
-    const ClientFiles bow = FillClientAttachments({"[COMPANY]"}, {{"COMPANY", "Bow"}}, "", "", "");
+    const mail::ClientFiles ash =
+        mail::FillClientAttachments({"[COMPANY]/statement.pdf"}, {{"COMPANY", "Ash"}}, "", "", "");
+    const mail::ClientFiles bow =
+        mail::FillClientAttachments({"[COMPANY]"}, {{"COMPANY", "Bow"}}, "", "", "");
     QDir::setCurrent(before);
     EXPECT_TRUE(ash.fault.isEmpty()) << ash.fault.toStdString();
     EXPECT_EQ(bow.fault, "Bow leads out of its folder");
@@ -144,17 +147,17 @@ TEST(MailingChecks, ThePreviewShowsTheClientsOwnFile) {
     const testsupport::TempFolder root;
     const QString invoices = QString::fromStdString(root.path().string()) + "/invoices";
     writeFile(invoices + "/7.pdf", "invoice 7");
-    SendRunFields fields;
+    mail::SendRunFields fields;
     fields.from = "office@example.com";
     fields.subject = "Invoice";
     fields.body = "Dear [FULLNAME]";
     fields.attachments = {invoices + "/[ID].pdf"};
-    const Clock clock = [] { return QDateTime(QDate(2027, 1, 3), QTime(10, 0)); };
-    const auto seven = PreviewMessage(fields, {"Ann Ash", "ann@example.com", {{"ID", "7"}}},
-                                      nullptr, clock, DateTimeSeparators{});
+    const mail::Clock clock = [] { return QDateTime(QDate(2027, 1, 3), QTime(10, 0)); };
+    const auto seven = mail::PreviewMessage(fields, {"Ann Ash", "ann@example.com", {{"ID", "7"}}},
+                                            nullptr, clock, mail::DateTimeSeparators{});
     EXPECT_EQ(seven.attachments, QStringList{"7.pdf (9 bytes)"});
-    const auto six = PreviewMessage(fields, {"Bob Bow", "bob@example.com", {{"ID", "6"}}}, nullptr,
-                                    clock, DateTimeSeparators{});
+    const auto six = mail::PreviewMessage(fields, {"Bob Bow", "bob@example.com", {{"ID", "6"}}},
+                                          nullptr, clock, mail::DateTimeSeparators{});
     EXPECT_EQ(six.attachments, QStringList{"[ID].pdf (cannot be read)"});
 }
 

@@ -45,7 +45,7 @@ TEST(PersonName, TakesTheFirstAndLastWordLeavingOutTitlesAndSuffixes) {
         {"", "", ""},
     };
     for (const NameCase& c : cases) {
-        const PersonName name = PersonNameOf(QString::fromUtf8(c.fullName));
+        const mail::PersonName name = mail::PersonNameOf(QString::fromUtf8(c.fullName));
         EXPECT_EQ(name.first, QString::fromUtf8(c.first)) << c.fullName;
         EXPECT_EQ(name.last, QString::fromUtf8(c.last)) << c.fullName;
     }
@@ -53,26 +53,27 @@ TEST(PersonName, TakesTheFirstAndLastWordLeavingOutTitlesAndSuffixes) {
 
 TEST(PersonName, TheDocumentedTitlesAreLeftOut) {
     for (const char* title : {"Dr.", "Prof.", "Mr.", "Mrs.", "Ms.", "Herr", "Frau", "Mme"}) {
-        EXPECT_TRUE(NameTitles().contains(QString::fromLatin1(title))) << title;
-        EXPECT_EQ(PersonNameOf(QString::fromLatin1(title) + " Ann Lee").first, "Ann") << title;
+        EXPECT_TRUE(mail::NameTitles().contains(QString::fromLatin1(title))) << title;
+        EXPECT_EQ(mail::PersonNameOf(QString::fromLatin1(title) + " Ann Lee").first, "Ann")
+            << title;
     }
 }
 
 TEST(PlaceholderNames, AColumnIsNamedAsThePickerNamesACaption) {
-    EXPECT_EQ(PlaceholderNameOf("Company"), "COMPANY");
-    EXPECT_EQ(PlaceholderNameOf("Company Name"), "COMPANYNAME");
-    EXPECT_EQ(PlaceholderNameOf("Straße"), QString::fromUtf8("STRAßE"));
-    EXPECT_EQ(PlaceholderNameOf("Title_2"), "TITLE_2");
-    EXPECT_EQ(PlaceholderNameOf("a]b"), "");  // cannot be written in brackets
-    EXPECT_EQ(PlaceholderNameOf("R&D"), "");
-    EXPECT_EQ(PlaceholderNameOf(" "), "");
+    EXPECT_EQ(mail::PlaceholderNameOf("Company"), "COMPANY");
+    EXPECT_EQ(mail::PlaceholderNameOf("Company Name"), "COMPANYNAME");
+    EXPECT_EQ(mail::PlaceholderNameOf("Straße"), QString::fromUtf8("STRAßE"));
+    EXPECT_EQ(mail::PlaceholderNameOf("Title_2"), "TITLE_2");
+    EXPECT_EQ(mail::PlaceholderNameOf("a]b"), "");  // cannot be written in brackets
+    EXPECT_EQ(mail::PlaceholderNameOf("R&D"), "");
+    EXPECT_EQ(mail::PlaceholderNameOf(" "), "");
 }
 
 TEST(PlaceholderNames, ThePickerListsTheOwnPlaceholdersThenEachOtherColumnOnce) {
-    const auto choices = PlaceholderChoices({"ID", "FullName", "Email", "Company", "Date",
-                                             "First Name", "Phone (work)", "Postal Code"});
+    const auto choices = mail::PlaceholderChoices({"ID", "FullName", "Email", "Company", "Date",
+                                                   "First Name", "Phone (work)", "Postal Code"});
     QStringList shown;
-    for (const PlaceholderChoice& c : choices) shown << c.caption + "=" + c.placeholder;
+    for (const mail::PlaceholderChoice& c : choices) shown << c.caption + "=" + c.placeholder;
     EXPECT_EQ(shown,
               (QStringList{"Full Name=[FULLNAME]", "Date=[DATE]", "Time=[TIME]",
                            "First Name=[FIRSTNAME]", "Last Name=[LASTNAME]", "ID=[ID]",
@@ -81,9 +82,10 @@ TEST(PlaceholderNames, ThePickerListsTheOwnPlaceholdersThenEachOtherColumnOnce) 
 
 const QDateTime kMorning(QDate(2026, 3, 4), QTime(9, 7, 5));
 
-MergeValues valuesFor(const QString& fullName, const QHash<QString, QString>& columns) {
-    return MergeValuesFor(
-        fullName, NamedValuesFor(fullName, columns), [] { return kMorning; }, DateTimeSeparators{});
+mail::MergeValues valuesFor(const QString& fullName, const QHash<QString, QString>& columns) {
+    return mail::MergeValuesFor(
+        fullName, mail::NamedValuesFor(fullName, columns), [] { return kMorning; },
+        mail::DateTimeSeparators{});
 }
 
 struct FillCase {
@@ -93,7 +95,7 @@ struct FillCase {
 };
 
 TEST(FillMergeText, FillsColumnsAndNamesThenTheThreeOfEveryMailing) {
-    const MergeValues values =
+    const mail::MergeValues values =
         valuesFor("Dr. Ann Lee",
                   {{"COMPANY", "Lee & Co"}, {"TITLE", "[FULLNAME]"}, {"EMAIL", "ann@example.com"}});
     const FillCase cases[] = {
@@ -107,32 +109,36 @@ TEST(FillMergeText, FillsColumnsAndNamesThenTheThreeOfEveryMailing) {
         {"brackets around", "[[COMPANY]]", "[Lee & Co]"},
     };
     for (const FillCase& c : cases)
-        EXPECT_EQ(FillMergeText(c.text, values, FillEscape::None), c.expected) << c.name;
+        EXPECT_EQ(mail::FillMergeText(c.text, values, mail::FillEscape::None), c.expected)
+            << c.name;
 }
 
 TEST(FillMergeText, AColumnOfTheNameWinsOverTheWordOfTheFullName) {
-    const MergeValues values = valuesFor("Ann Lee", {{"FIRSTNAME", "Annie"}});
-    EXPECT_EQ(FillMergeText("[FIRSTNAME] [LASTNAME]", values, FillEscape::None), "Annie Lee");
+    const mail::MergeValues values = valuesFor("Ann Lee", {{"FIRSTNAME", "Annie"}});
+    EXPECT_EQ(mail::FillMergeText("[FIRSTNAME] [LASTNAME]", values, mail::FillEscape::None),
+              "Annie Lee");
 }
 
 TEST(FillMergeText, ValuesAreEscapedForWhereTheyStand) {
     const QString hostile = "<b>Eve</b> & \"Co\" 'x'\r\nBcc: eve@example.net =?utf-8?q?x?=";
-    const MergeValues values = valuesFor(hostile, {{"COMPANY", hostile}});
-    const QString html = FillMergeText("<p>[FULLNAME] [COMPANY]</p>", values, FillEscape::Html);
+    const mail::MergeValues values = valuesFor(hostile, {{"COMPANY", hostile}});
+    const QString html =
+        mail::FillMergeText("<p>[FULLNAME] [COMPANY]</p>", values, mail::FillEscape::Html);
     EXPECT_FALSE(html.contains("<b>"));
     EXPECT_FALSE(html.contains("\"Co\""));
     EXPECT_FALSE(html.contains("'x'"));
     EXPECT_TRUE(html.contains("&lt;b&gt;Eve&lt;/b&gt; &amp; &quot;Co&quot; &#39;x&#39;"));
-    const QString url = FillMergeText("https://example.com/?c=[COMPANY]", values, FillEscape::Url);
+    const QString url =
+        mail::FillMergeText("https://example.com/?c=[COMPANY]", values, mail::FillEscape::Url);
     EXPECT_EQ(url, "https://example.com/?c=" + QUrl::toPercentEncoding(hostile));
     EXPECT_FALSE(url.contains('\n'));
-    EXPECT_EQ(FillMergeText("[COMPANY]", values, FillEscape::None), hostile);
+    EXPECT_EQ(mail::FillMergeText("[COMPANY]", values, mail::FillEscape::None), hostile);
 }
 
 TEST(NeedsClientColumns, OnlyPlaceholdersBeyondTheThreeReadTheTable) {
-    EXPECT_FALSE(NeedsClientColumns({"Dear [FULLNAME], [DATE] [TIME]", "News"}));
-    EXPECT_TRUE(NeedsClientColumns({"Dear [FULLNAME]", "News for [COMPANY]"}));
-    EXPECT_TRUE(NeedsClientColumns({"Dear [FIRSTNAME]"}));  // a column FirstName would win
+    EXPECT_FALSE(mail::NeedsClientColumns({"Dear [FULLNAME], [DATE] [TIME]", "News"}));
+    EXPECT_TRUE(mail::NeedsClientColumns({"Dear [FULLNAME]", "News for [COMPANY]"}));
+    EXPECT_TRUE(mail::NeedsClientColumns({"Dear [FIRSTNAME]"}));  // a column FirstName would win
 }
 
 }  // namespace

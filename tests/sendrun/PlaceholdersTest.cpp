@@ -10,13 +10,13 @@ namespace {
 struct ScriptedClock {
     QVector<QDateTime> readings;
     int reads = 0;
-    Clock clock() {
+    mail::Clock clock() {
         return [this] { return readings.at(qMin(reads++, int(readings.size()) - 1)); };
     }
 };
 
 const QDateTime kMorning(QDate(2026, 3, 4), QTime(9, 7, 5));
-const DateTimeSeparators kSlashColon;  // "/" and ":"
+const mail::DateTimeSeparators kSlashColon;  // "/" and ":"
 
 struct FillCase {
     const char* name;
@@ -30,7 +30,7 @@ class FillPlaceholdersTest : public ::testing::TestWithParam<FillCase> {};
 TEST_P(FillPlaceholdersTest, FillsTheBodyForOneRecipient) {
     const FillCase& c = GetParam();
     ScriptedClock clock{{kMorning}};
-    EXPECT_EQ(FillPlaceholders(c.body, c.fullName, clock.clock(), kSlashColon), c.expected);
+    EXPECT_EQ(mail::FillPlaceholders(c.body, c.fullName, clock.clock(), kSlashColon), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -59,7 +59,7 @@ TEST(FillPlaceholders, ReadsTheClockForTheDateFirstThenForTheTime) {
     // the first, the time from the second.
     ScriptedClock clock{{QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59)),
                          QDateTime(QDate(2027, 1, 1), QTime(0, 0, 0))}};
-    EXPECT_EQ(FillPlaceholders("[DATE] [TIME]", "", clock.clock(), kSlashColon),
+    EXPECT_EQ(mail::FillPlaceholders("[DATE] [TIME]", "", clock.clock(), kSlashColon),
               "31/12/2026 00:00:00");
     EXPECT_EQ(clock.reads, 2);
 }
@@ -69,14 +69,14 @@ TEST(FillPlaceholders, EachCallReadsTheClockAgain) {
                          QDateTime(QDate(2026, 1, 2), QTime(10, 0, 0)),
                          QDateTime(QDate(2026, 1, 3), QTime(0, 0, 1)),
                          QDateTime(QDate(2026, 1, 3), QTime(0, 0, 1))}};
-    const Clock c = clock.clock();
-    EXPECT_EQ(FillPlaceholders("[DATE] [TIME]", "", c, kSlashColon), "02/01/2026 10:00:00");
-    EXPECT_EQ(FillPlaceholders("[DATE] [TIME]", "", c, kSlashColon), "03/01/2026 00:00:01");
+    const mail::Clock c = clock.clock();
+    EXPECT_EQ(mail::FillPlaceholders("[DATE] [TIME]", "", c, kSlashColon), "02/01/2026 10:00:00");
+    EXPECT_EQ(mail::FillPlaceholders("[DATE] [TIME]", "", c, kSlashColon), "03/01/2026 00:00:01");
 }
 
 TEST(FillPlaceholders, UsesTheGivenSeparators) {
     ScriptedClock clock{{kMorning}};
-    EXPECT_EQ(FillPlaceholders("[DATE] [TIME]", "", clock.clock(), {".", "."}),
+    EXPECT_EQ(mail::FillPlaceholders("[DATE] [TIME]", "", clock.clock(), {".", "."}),
               "04.03.2026 09.07.05");
 }
 
@@ -90,7 +90,7 @@ class SeparatorsOfLocale : public ::testing::TestWithParam<SeparatorCase> {};
 
 TEST_P(SeparatorsOfLocale, ComeFromTheShortFormats) {
     const SeparatorCase& c = GetParam();
-    const DateTimeSeparators s = SeparatorsOf(QLocale(QString::fromLatin1(c.locale)));
+    const mail::DateTimeSeparators s = mail::SeparatorsOf(QLocale(QString::fromLatin1(c.locale)));
     EXPECT_EQ(s.date, QString::fromLatin1(c.date));
     EXPECT_EQ(s.time, QString::fromLatin1(c.time));
 }

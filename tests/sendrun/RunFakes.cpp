@@ -13,9 +13,10 @@ void ScriptedTransport::Send() {
     }
     if (reply == QLatin1String("cut") || reply == QLatin1String("lost")) {
         open = false;
-        throw SendFailure(reply == QLatin1String("cut") ? SendFailureKind::NotSent
-                                                        : SendFailureKind::MaybeDelivered,
-                          "The connection was lost.");
+        throw mail::SendFailure(reply == QLatin1String("cut")
+                                    ? mail::SendFailureKind::NotSent
+                                    : mail::SendFailureKind::MaybeDelivered,
+                                "The connection was lost.");
     }
     if (reply.startsWith(QLatin1String("auth ")))
         throw net::AuthenticationRefused(reply.mid(9).toStdString(), reply.mid(5, 3).toInt());
@@ -26,8 +27,8 @@ void ScriptedTransport::Send() {
         throw net::SmtpError(net::SmtpError::Kind::Reply, reply.mid(4).toStdString(), code);
 }
 
-QStringList emailsOf(const QList<RunClient>& clients) {
+QStringList emailsOf(const QList<mail::RunClient>& clients) {
     QStringList emails;
-    for (const RunClient& c : clients) emails.append(c.email);
+    for (const mail::RunClient& c : clients) emails.append(c.email);
     return emails;
 }

@@ -19,7 +19,7 @@
 // does not say how far the message got, "cut" as one lost before the end of the message
 // was written, "lost" as one lost after it. "auth NNN text" is the server refusing the
 // sign-in; "sign in" the stored grant no longer working.
-class ScriptedTransport : public MailTransport {
+class ScriptedTransport : public mail::MailTransport {
 public:
     QMap<QString, QStringList> replies;  // recipient -> replies, in order
     std::function<qint64()> now;         // stamps each Send
@@ -65,7 +65,7 @@ private:
 };
 
 // Waiting moves the clock on at once; every wait is recorded.
-class InstantClock : public RunClock {
+class InstantClock : public mail::RunClock {
 public:
     qint64 now = 1000000;
     QList<qint64> waitsMs;
@@ -76,12 +76,12 @@ public:
     }
 };
 
-class RecordingFrontEnd : public SendRunFrontEnd, public SendRunWindow {
+class RecordingFrontEnd : public mail::SendRunFrontEnd, public mail::SendRunWindow {
 public:
     QStringList statusLines;  // oldest first
     QStringList boxes;
-    QList<SendRunProgress> progress;
-    QList<SendRunReport> reports;
+    QList<mail::SendRunProgress> progress;
+    QList<mail::SendRunReport> reports;
 
     bool CheckInternetConnection() override { return true; }
     void Information(const QString& text) override { boxes.append(text); }
@@ -93,32 +93,32 @@ public:
     void SetSendCommand(const QString&, bool) override {}
     void SetBusy(bool) override {}
     void AddStatusLine(const QString& line) override { statusLines.append(line); }
-    void Progress(const SendRunProgress& p) override { progress.append(p); }
-    void ShowRunReport(const SendRunReport& report) override { reports.append(report); }
+    void Progress(const mail::SendRunProgress& p) override { progress.append(p); }
+    void ShowRunReport(const mail::SendRunReport& report) override { reports.append(report); }
 };
 
 // Each event as "kind email[ detail]".
-class RecordingObserver : public SendRunObserver {
+class RecordingObserver : public mail::SendRunObserver {
 public:
     QStringList events;
     std::function<void()> afterSent;
 
-    void aboutToSend(const RunClient& c, const QString&) override {
+    void aboutToSend(const mail::RunClient& c, const QString&) override {
         events.append("about " + c.email);
     }
-    void sent(const RunClient& c, const QString& reply, const QString& messageId) override {
+    void sent(const mail::RunClient& c, const QString& reply, const QString& messageId) override {
         events.append("sent " + c.email + " " + reply + " " + messageId);
         if (afterSent) afterSent();
     }
-    void failed(const RunClient& c, const QString& reason) override {
+    void failed(const mail::RunClient& c, const QString& reason) override {
         events.append("failed " + c.email + " " + reason);
     }
-    void unknown(const RunClient& c) override { events.append("unknown " + c.email); }
-    void notTried(const RunClient& c) override { events.append("not-tried " + c.email); }
-    void notSent(const RunClient& c, const QString& reason) override {
+    void unknown(const mail::RunClient& c) override { events.append("unknown " + c.email); }
+    void notTried(const mail::RunClient& c) override { events.append("not-tried " + c.email); }
+    void notSent(const mail::RunClient& c, const QString& reason) override {
         events.append("not-sent " + c.email + " " + reason);
     }
     void settle() override { events.append("settle"); }
 };
 
-QStringList emailsOf(const QList<RunClient>& clients);
+QStringList emailsOf(const QList<mail::RunClient>& clients);

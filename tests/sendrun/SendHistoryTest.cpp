@@ -344,7 +344,7 @@ TEST_F(SendHistory, HowFarEachMessageGotDecidesItsRecordAndTheDefaultsNeverMailT
         EXPECT_TRUE(out.contains("May have arrived: dan@example.com: Read timed out."));
         EXPECT_TRUE(out.contains("Failed: eve@example.com: 5.1.1 No such user"));
         EXPECT_TRUE(out.contains("Not sent: gus@example.com: The server sent a reply out of turn"));
-        EXPECT_FALSE(first.err.contains(kExceptionPrefix)) << first.err.toStdString();
+        EXPECT_FALSE(first.err.contains(mail::kExceptionPrefix)) << first.err.toStdString();
         mail::SendLog log(logPath);
         const auto mailingOf = [&] {
             for (const mail::MailingEntry& m : log.mailings(0))
@@ -767,8 +767,8 @@ TEST_F(SendHistory, KilledAnywhereTheHistoryAccountsForEveryChosenClient) {
             if (a.outcome != mail::Outcome::NotTried && a.outcome != mail::Outcome::Failed)
                 reached.insert(a.clientId);
         }
-        EXPECT_EQ(DraftToFinish(log, newest.id, false).clientIds, notTried);
-        EXPECT_EQ(DraftToFinish(log, newest.id, true).clientIds, unfinished);
+        EXPECT_EQ(mail::DraftToFinish(log, newest.id, false).clientIds, notTried);
+        EXPECT_EQ(mail::DraftToFinish(log, newest.id, true).clientIds, unfinished);
         const Outcome history = run({"--history", "1"});
         EXPECT_TRUE(
             history.out.value(0).contains(QString("sent %1, failed %2, unknown %3, not tried %4")

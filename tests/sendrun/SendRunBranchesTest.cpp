@@ -20,7 +20,7 @@ using testsupport::FakeMailTransport;
 
 // A front end with a window that writes what the run shows into one log, in order, and
 // answers the reachability check from its script.
-class LoggingFrontEnd : public SendRunFrontEnd, public SendRunWindow {
+class LoggingFrontEnd : public mail::SendRunFrontEnd, public mail::SendRunWindow {
 public:
     QVector<bool> reachable;  // one answer per check; the last one repeats
     QStringList log;
@@ -41,11 +41,11 @@ public:
     void ReportFailures(const QStringList& addresses, const QStringList& reasons) override {
         log.append("Failures: " + addresses.join(',') + " | " + reasons.join(','));
     }
-    void Progress(const SendRunProgress&) override {}
-    void ShowRunReport(const SendRunReport& report) override {
+    void Progress(const mail::SendRunProgress&) override {}
+    void ShowRunReport(const mail::SendRunReport& report) override {
         QStringList sent, notTried;
-        for (const RunClient& c : report.sent) sent.append(c.email);
-        for (const RunClient& c : report.notTried) notTried.append(c.email);
+        for (const mail::RunClient& c : report.sent) sent.append(c.email);
+        for (const mail::RunClient& c : report.notTried) notTried.append(c.email);
         log.append("Report: sent " + sent.join(',') + " | failed " +
                    QString::number(report.failed.size()) + " | not tried " + notTried.join(','));
     }
@@ -55,7 +55,7 @@ private:
 };
 
 // Every row of the list ticked: the run sends to every client of the table.
-class AllTicked : public RecipientTicks {
+class AllTicked : public mail::RecipientTicks {
 public:
     explicit AllTicked(int rows) : rows_(rows) {}
     int RowCount() const override { return rows_; }
@@ -80,7 +80,7 @@ public:
     explicit ClientTable(const QList<Client>& clients) : database_(clients) {
         connection_.setConnectionString(database_.connectionText());
         connection_.open();
-        query_.addSqlLine(QString::fromLatin1(kAllClientsStatement));
+        query_.addSqlLine(QString::fromLatin1(mail::kAllClientsStatement));
         query_.open();
     }
     db::Query& query() { return query_; }
@@ -91,7 +91,7 @@ private:
     db::Query query_{&connection_};
 };
 
-using Outcome = SendRunResult::Outcome;
+using Outcome = mail::SendRunResult::Outcome;
 
 struct BranchCase {
     const char* name;
@@ -182,10 +182,10 @@ std::vector<BranchCase> branchCases() {
          .outcome = Outcome::Finished,
          .frontEnd = started({"Status: Email successfully sent: ann@example.com (1 of 2)",
                               QString("Status: Failed: eve@example.com\r\nRCPT TO:<x@y>: ") +
-                                  kLineBreakInAddress,
+                                  mail::kLineBreakInAddress,
                               "Busy off",
                               QString("Failures: eve@example.com\r\nRCPT TO:<x@y> | ") +
-                                  kLineBreakInAddress}) +
+                                  mail::kLineBreakInAddress}) +
                      kClosing,
          .sent = {"ann@example.com"},
          .disconnected = true});
@@ -201,7 +201,7 @@ std::vector<BranchCase> branchCases() {
          .connectFailures = {"", "Connection refused"},
          .drops = 1,
          .outcome = Outcome::EndedEarly,
-         .frontEnd = started({QString("Warning: ") + kReconnectFailedMessage,
+         .frontEnd = started({QString("Warning: ") + mail::kReconnectFailedMessage,
                               "Report: sent  | failed 0 | not tried "
                               "ann@example.com,bob@example.com,cy@example.com",
                               "Busy off", "SendCommand Send on", "Reachable"}) +
@@ -211,7 +211,8 @@ std::vector<BranchCase> branchCases() {
          .connectFailures = {"Connection refused"},
          .outcome = Outcome::EndedEarly,
          .frontEnd =
-             started({QString("Warning: ") + kExceptionPrefix + "Connection refused"}) + kClosing,
+             started({QString("Warning: ") + mail::kExceptionPrefix + "Connection refused"}) +
+             kClosing,
          .disconnected = false});
     add({.name = "FirstConnectTimesOut",
          .connectFailures = {"Socket Error # 110\rConnection timed out."},
@@ -232,7 +233,8 @@ std::vector<BranchCase> branchCases() {
          .connectFailures = {"Connection timed out"},
          .outcome = Outcome::EndedEarly,
          .frontEnd =
-             started({QString("Warning: ") + kExceptionPrefix + "Connection timed out"}) + kClosing,
+             started({QString("Warning: ") + mail::kExceptionPrefix + "Connection timed out"}) +
+             kClosing,
          .disconnected = false});
     add({.name = "UnreachableAtTheEndKeepsTheLine",
          .reachable = {true, false},
@@ -261,7 +263,7 @@ TEST_P(SendRunBranches, ShowsSendsAndEndsAsTheBranchSays) {
     AllTicked ticks(static_cast<int>(c.clients.size()));
     QVector<qint32> selectedIds;
 
-    SendRunContext context;
+    mail::SendRunContext context;
     context.fields = {c.server, c.from, "News", "Dear <<FullName>>", {}};
     context.mail = &mail;
     context.clients = &table.query();
@@ -269,7 +271,7 @@ TEST_P(SendRunBranches, ShowsSendsAndEndsAsTheBranchSays) {
     context.selectedIds = &selectedIds;
     context.frontEnd = &frontEnd;
     context.window = &frontEnd;
-    const SendRunResult result = RunSend(context);
+    const mail::SendRunResult result = mail::RunSend(context);
 
     EXPECT_EQ(result.outcome, c.outcome);
     EXPECT_EQ(frontEnd.log, c.frontEnd) << frontEnd.log.join('\n').toStdString();
@@ -300,7 +302,7 @@ TEST(SendRunSetUp, PortErrorPassesToTheCallerBeforeAnyConnect) {
     frontEnd.reachable = {true};
     AllTicked ticks(3);
     QVector<qint32> selectedIds;
-    SendRunContext context;
+    mail::SendRunContext context;
     context.fields = {"smtp.example.com", "office@example.com", "News", "Hello", {}};
     context.settings.port = "25x";
     context.mail = &mail;
@@ -311,7 +313,7 @@ TEST(SendRunSetUp, PortErrorPassesToTheCallerBeforeAnyConnect) {
     context.window = &frontEnd;
 
     try {
-        RunSend(context);
+        mail::RunSend(context);
         FAIL() << "the set-up error did not reach the caller";
     } catch (const std::exception& e) {
         EXPECT_STREQ(e.what(), "'25x' is not a valid integer value");

@@ -29,9 +29,9 @@ protected:
         const QString file = dir.filePath("clients.mdb");
         con.setConnectionString(testsupport::ScratchDatabase::at(file, kClients).connectionText());
         con.open();
-        clients.addSqlLine(QString::fromLatin1(kAllClientsStatement));
+        clients.addSqlLine(QString::fromLatin1(mail::kAllClientsStatement));
         clients.open();
-        QVector<RecipientRow> rows;
+        QVector<mail::RecipientRow> rows;
         for (clients.first(); !clients.eof(); clients.next())
             rows.append({clients.asString("Email"), clients.asString("FullName"),
                          qint32(clients.asInteger("ID")), true});
@@ -50,7 +50,7 @@ protected:
         context.observer = &observer;
     }
 
-    SendRunResult run() { return RunSend(context); }
+    mail::SendRunResult run() { return mail::RunSend(context); }
 
     // The same database and query, every stand-in as new.
     void fresh() {
@@ -71,41 +71,42 @@ protected:
     QTemporaryDir dir;
     db::Connection con;
     db::Query clients{&con};
-    RecipientListModel ticks;
+    mail::RecipientListModel ticks;
     QVector<qint32> selected;
     ScriptedTransport transport;
     InstantClock clock;
     RecordingFrontEnd frontEnd;
     RecordingObserver observer;
-    SendRunControl control;
-    SendRunContext context;
+    mail::SendRunControl control;
+    mail::SendRunContext context;
 };
 
 TEST(RefusalKinds, RepliesAreSortedByWhatTheRunDoesNext) {
     struct Case {
         int code;
         const char* text;
-        RefusalKind kind;
+        mail::RefusalKind kind;
     };
     const Case cases[] = {
-        {550, "5.1.1 Mailbox unavailable", RefusalKind::Permanent},
-        {554, "Transaction failed", RefusalKind::Permanent},
-        {451, "4.3.0 Try again later", RefusalKind::Temporary},
-        {421, "4.7.0 Service closing transmission channel", RefusalKind::Temporary},
+        {550, "5.1.1 Mailbox unavailable", mail::RefusalKind::Permanent},
+        {554, "Transaction failed", mail::RefusalKind::Permanent},
+        {451, "4.3.0 Try again later", mail::RefusalKind::Temporary},
+        {421, "4.7.0 Service closing transmission channel", mail::RefusalKind::Temporary},
         {450, "4.2.2 The email account that you tried to reach is over quota",
-         RefusalKind::Temporary},
-        {552, "5.2.2 Mailbox full, over quota", RefusalKind::Permanent},
-        {550, "5.4.5 Daily user sending limit exceeded.", RefusalKind::Quota},
+         mail::RefusalKind::Temporary},
+        {552, "5.2.2 Mailbox full, over quota", mail::RefusalKind::Permanent},
+        {550, "5.4.5 Daily user sending limit exceeded.", mail::RefusalKind::Quota},
         {554, "5.2.0 STOREDRV.Submission.Exception:SubmissionQuotaExceededException",
-         RefusalKind::Quota},
-        {451, "4.7.1 Sending quota used up for today", RefusalKind::Quota},
-        {432, "4.3.2 STOREDRV.ClientSubmit; sender thread limit exceeded", RefusalKind::RateLimit},
+         mail::RefusalKind::Quota},
+        {451, "4.7.1 Sending quota used up for today", mail::RefusalKind::Quota},
+        {432, "4.3.2 STOREDRV.ClientSubmit; sender thread limit exceeded",
+         mail::RefusalKind::RateLimit},
         {450, "4.4.2 Message submission rate for this client has exceeded the configured limit",
-         RefusalKind::RateLimit},
-        {421, "4.7.0 Too many messages, slow down", RefusalKind::RateLimit},
+         mail::RefusalKind::RateLimit},
+        {421, "4.7.0 Too many messages, slow down", mail::RefusalKind::RateLimit},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ClassifyRefusal(c.code, QString::fromLatin1(c.text)), c.kind)
+        EXPECT_EQ(mail::ClassifyRefusal(c.code, QString::fromLatin1(c.text)), c.kind)
             << c.code << " " << c.text;
 }
 
@@ -179,8 +180,8 @@ TEST_F(SendRunRules, TemporaryRefusalsWaitAndTryTheSameClientAgain) {
         SCOPED_TRACE(c.name);
         fresh();
         transport.replies = c.replies;
-        const SendRunResult result = run();
-        EXPECT_EQ(result.outcome, SendRunResult::Outcome::Finished);
+        const mail::SendRunResult result = run();
+        EXPECT_EQ(result.outcome, mail::SendRunResult::Outcome::Finished);
         EXPECT_EQ(attempted(), c.attempted);
         EXPECT_EQ(clock.waitsMs, c.waitsMs);
         EXPECT_EQ(emailsOf(result.report.sent), c.sent);
@@ -197,17 +198,17 @@ TEST_F(SendRunRules, TemporaryRefusalsWaitAndTryTheSameClientAgain) {
 
 TEST_F(SendRunRules, AQuotaReplyStopsTheRunAndReportsWhoWasNotTried) {
     transport.replies["b@example.com"] = {"550 5.4.5 Daily user sending limit exceeded"};
-    const SendRunResult result = run();
-    EXPECT_EQ(result.outcome, SendRunResult::Outcome::Stopped);
+    const mail::SendRunResult result = run();
+    EXPECT_EQ(result.outcome, mail::SendRunResult::Outcome::Stopped);
     EXPECT_EQ(attempted(), (QStringList{"a@example.com", "b@example.com"}));
     ASSERT_EQ(frontEnd.reports.size(), 1);
-    const SendRunReport& report = frontEnd.reports[0];
-    EXPECT_EQ(report.end, SendRunReport::End::QuotaReached);
+    const mail::SendRunReport& report = frontEnd.reports[0];
+    EXPECT_EQ(report.end, mail::SendRunReport::End::QuotaReached);
     EXPECT_EQ(emailsOf(report.sent), QStringList{"a@example.com"});
     EXPECT_TRUE(report.failed.isEmpty());
     EXPECT_EQ(emailsOf(report.notTried),
               (QStringList{"b@example.com", "c@example.com", "d@example.com"}));
-    EXPECT_EQ(frontEnd.boxes, QStringList{QString::fromLatin1(kQuotaMessage) +
+    EXPECT_EQ(frontEnd.boxes, QStringList{QString::fromLatin1(mail::kQuotaMessage) +
                                           "550 5.4.5 Daily user sending limit exceeded"});
     EXPECT_TRUE(clock.waitsMs.isEmpty());
 }
@@ -244,7 +245,7 @@ TEST(LoginRefusalCauses, TheCauseFollowsTheServersCodesAndTheWayOfSigningIn) {
         {504, "5.5.4 Unrecognized authentication type", false, "choose another Type"},
     };
     for (const Case& c : cases) {
-        const QString cause = LoginRefusalCause(c.code, c.text, c.oauth);
+        const QString cause = mail::LoginRefusalCause(c.code, c.text, c.oauth);
         EXPECT_TRUE(cause.contains(c.cause)) << c.text << " -> " << cause.toStdString();
     }
 }
@@ -257,14 +258,14 @@ TEST_F(SendRunRules, ARefusedSignInEndsTheRunWithOneMessageAndNobodyFailed) {
     };
     const Case cases[] = {
         {"auth 535 5.7.3 Authentication unsuccessful", "Simple Login",
-         QString::fromLatin1(kLoginRefusedMessage) +
+         QString::fromLatin1(mail::kLoginRefusedMessage) +
              "535 5.7.3 Authentication unsuccessful\rThe user name or the password is wrong"},
         {"auth 535 5.7.3 Authentication unsuccessful", "OAuth 2.0 (Microsoft 365)",
-         QString::fromLatin1(kLoginRefusedMessage) +
+         QString::fromLatin1(mail::kLoginRefusedMessage) +
              "535 5.7.3 Authentication unsuccessful\rThe server did not take the account's "
              "token"},
         {"sign in", "OAuth 2.0 (Microsoft 365)",
-         QString::fromLatin1(kLoginRefusedMessage) +
+         QString::fromLatin1(mail::kLoginRefusedMessage) +
              "Sign in again: the sign-in for ann@tenant.test was revoked."},
     };
     for (const Case& c : cases) {
@@ -272,15 +273,15 @@ TEST_F(SendRunRules, ARefusedSignInEndsTheRunWithOneMessageAndNobodyFailed) {
         fresh();
         context.settings.type = c.type;
         transport.replies["b@example.com"] = {c.reply};
-        const SendRunResult result = run();
-        EXPECT_EQ(result.outcome, SendRunResult::Outcome::EndedEarly);
+        const mail::SendRunResult result = run();
+        EXPECT_EQ(result.outcome, mail::SendRunResult::Outcome::EndedEarly);
         EXPECT_EQ(attempted(), (QStringList{"a@example.com", "b@example.com"}));
         EXPECT_TRUE(result.failedAddresses.isEmpty());
         ASSERT_EQ(frontEnd.boxes.size(), 1);
         EXPECT_TRUE(frontEnd.boxes[0].startsWith(c.box)) << frontEnd.boxes[0].toStdString();
         ASSERT_EQ(frontEnd.reports.size(), 1);
-        const SendRunReport& report = frontEnd.reports[0];
-        EXPECT_EQ(report.end, SendRunReport::End::LoginRefused);
+        const mail::SendRunReport& report = frontEnd.reports[0];
+        EXPECT_EQ(report.end, mail::SendRunReport::End::LoginRefused);
         EXPECT_EQ(emailsOf(report.sent), QStringList{"a@example.com"});
         EXPECT_TRUE(report.failed.isEmpty());
         EXPECT_EQ(emailsOf(report.notTried),
@@ -297,19 +298,19 @@ TEST_F(SendRunRules, ARefusedSignInEndsTheRunWithOneMessageAndNobodyFailed) {
 TEST_F(SendRunRules, StopEndsAfterTheMessageInFlightAndReportsEveryClient) {
     transport.replies["a@example.com"] = {"550 5.1.1 unknown user"};
     observer.afterSent = [this] { control.stopRequested = true; };  // pressed while b is sent
-    const SendRunResult result = run();
-    EXPECT_EQ(result.outcome, SendRunResult::Outcome::Stopped);
+    const mail::SendRunResult result = run();
+    EXPECT_EQ(result.outcome, mail::SendRunResult::Outcome::Stopped);
     EXPECT_EQ(attempted(), (QStringList{"a@example.com", "b@example.com"}));
     EXPECT_TRUE(result.failedAddresses.isEmpty());  // no summary question after an early end
     ASSERT_EQ(frontEnd.reports.size(), 1);
-    const SendRunReport& report = frontEnd.reports[0];
-    EXPECT_EQ(report.end, SendRunReport::End::Stopped);
+    const mail::SendRunReport& report = frontEnd.reports[0];
+    EXPECT_EQ(report.end, mail::SendRunReport::End::Stopped);
     EXPECT_EQ(emailsOf(report.sent), QStringList{"b@example.com"});
     ASSERT_EQ(report.failed.size(), 1);
     EXPECT_EQ(report.failed[0].client.email, "a@example.com");
     EXPECT_EQ(report.failed[0].reason, "5.1.1 unknown user");
     EXPECT_EQ(emailsOf(report.notTried), (QStringList{"c@example.com", "d@example.com"}));
-    EXPECT_EQ(frontEnd.boxes, QStringList{kStoppedMessage});
+    EXPECT_EQ(frontEnd.boxes, QStringList{mail::kStoppedMessage});
     EXPECT_EQ(observer.events,
               (QStringList{"about a@example.com", "failed a@example.com 5.1.1 unknown user",
                            "about b@example.com",
@@ -338,8 +339,8 @@ TEST_F(SendRunRules, LostConnectionsAreToldApartByHowFarTheMessageGot) {
         SCOPED_TRACE(c.reply);
         fresh();
         transport.replies["b@example.com"] = {c.reply};
-        const SendRunResult result = run();
-        EXPECT_EQ(result.outcome, SendRunResult::Outcome::Finished);
+        const mail::SendRunResult result = run();
+        EXPECT_EQ(result.outcome, mail::SendRunResult::Outcome::Finished);
         EXPECT_EQ(attempted(), kAll);
         EXPECT_TRUE(observer.events.contains(c.event)) << observer.events.join('\n').toStdString();
         // In order: after a's success line, before c's.
@@ -361,7 +362,7 @@ TEST_F(SendRunRules, StopWhileWaitingToTryAgainLeavesThatClientUntried) {
     frontEnd.statusLines.clear();
     // The stop comes while the run waits: the clock sees it and returns early.
     struct StoppingClock : InstantClock {
-        SendRunControl* control = nullptr;
+        mail::SendRunControl* control = nullptr;
         void waitUntil(qint64 untilMs, const std::function<bool()>& stop) override {
             control->stopRequested = true;
             InstantClock::waitUntil(untilMs, stop);
@@ -369,8 +370,8 @@ TEST_F(SendRunRules, StopWhileWaitingToTryAgainLeavesThatClientUntried) {
     } stopping;
     stopping.control = &control;
     context.runClock = &stopping;
-    const SendRunResult result = run();
-    EXPECT_EQ(result.outcome, SendRunResult::Outcome::Stopped);
+    const mail::SendRunResult result = run();
+    EXPECT_EQ(result.outcome, mail::SendRunResult::Outcome::Stopped);
     EXPECT_EQ(attempted(), (QStringList{"a@example.com", "b@example.com"}));
     ASSERT_EQ(frontEnd.reports.size(), 1);
     EXPECT_EQ(emailsOf(frontEnd.reports[0].sent), QStringList{"a@example.com"});
@@ -398,7 +399,7 @@ TEST_F(SendRunRules, ThePaceHoldsOverEverySixtySecondsAndARateLimitLowersIt) {
     con.close();
     con.setConnectionString(database.connectionText());
     con.open();
-    QVector<RecipientRow> rows;
+    QVector<mail::RecipientRow> rows;
     clients.close();
     clients.open();
     for (clients.first(); !clients.eof(); clients.next())
@@ -409,7 +410,7 @@ TEST_F(SendRunRules, ThePaceHoldsOverEverySixtySecondsAndARateLimitLowersIt) {
     control.pacePerMinute = 7;
     transport.replies["c20@example.com"] = {
         "450 4.4.2 Message submission rate for this client has exceeded the configured limit"};
-    const SendRunResult result = run();
+    const mail::SendRunResult result = run();
     EXPECT_EQ(result.report.sent.size(), 40);
     ASSERT_EQ(transport.attempts.size(), 41);
     EXPECT_EQ(mostInAnyMinute(0), 7);
@@ -421,10 +422,10 @@ TEST_F(SendRunRules, ThePaceHoldsOverEverySixtySecondsAndARateLimitLowersIt) {
 }
 
 TEST_F(SendRunRules, WithoutAPaceNothingWaits) {
-    const SendRunResult result = run();
+    const mail::SendRunResult result = run();
     EXPECT_EQ(result.report.sent.size(), 4);
     EXPECT_TRUE(clock.waitsMs.isEmpty());
-    EXPECT_EQ(frontEnd.boxes, QStringList{kEmailSuccessfulMessage});
+    EXPECT_EQ(frontEnd.boxes, QStringList{mail::kEmailSuccessfulMessage});
     EXPECT_TRUE(frontEnd.reports.isEmpty());
 }
 

@@ -26,20 +26,21 @@ void PrintTo(const Cache& c, std::ostream* os) {
 }
 
 Cache cache() {
-    return {MailSettings.SMTP,     MailSettings.Type,      MailSettings.Port, MailSettings.Username,
-            MailSettings.Password, MailSettings.FromEmail, MailSettings.SSL,  MailSettings.Loaded};
+    return {mail::MailSettings.SMTP,     mail::MailSettings.Type,     mail::MailSettings.Port,
+            mail::MailSettings.Username, mail::MailSettings.Password, mail::MailSettings.FromEmail,
+            mail::MailSettings.SSL,      mail::MailSettings.Loaded};
 }
 
 // Values no load can produce from the test files, so that every value left alone shows.
 void fillWithLeftovers() {
-    MailSettings.SMTP = "stale.smtp";
-    MailSettings.Type = "stale type";
-    MailSettings.Port = "9";
-    MailSettings.Username = "stale user";
-    MailSettings.Password = "stale password";
-    MailSettings.FromEmail = "stale@from";
-    MailSettings.SSL = 42;
-    MailSettings.Loaded = 7;
+    mail::MailSettings.SMTP = "stale.smtp";
+    mail::MailSettings.Type = "stale type";
+    mail::MailSettings.Port = "9";
+    mail::MailSettings.Username = "stale user";
+    mail::MailSettings.Password = "stale password";
+    mail::MailSettings.FromEmail = "stale@from";
+    mail::MailSettings.SSL = 42;
+    mail::MailSettings.Loaded = 7;
 }
 
 const SetupRow kFirst{"smtp.first", "2525", "Simple Login", "first user", "s3cret", "me@first", 1};
@@ -73,11 +74,11 @@ class LoadMailSettingsTest : public MailSettingsTest,
 TEST_P(LoadMailSettingsTest, CopiesTheFirstRecordAndClosesTheQuery) {
     for (const SetupRow& row : GetParam().rows) file.addSetupRow(row);
 
-    LoadMailSettings(qrSetup);
+    mail::LoadMailSettings(qrSetup);
     EXPECT_EQ(cache(), GetParam().expected);
     EXPECT_FALSE(qrSetup.isOpen());
 
-    LoadMailSettings(qrSetup);
+    mail::LoadMailSettings(qrSetup);
     EXPECT_EQ(cache(), GetParam().expected) << "a second load reads the same";
 }
 
@@ -101,31 +102,31 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MailSettingsTest, ATableChangedBetweenLoadsIsReadAfresh) {
-    LoadMailSettings(qrSetup);
-    EXPECT_EQ(MailSettings.Loaded, 0);
+    mail::LoadMailSettings(qrSetup);
+    EXPECT_EQ(mail::MailSettings.Loaded, 0);
     file.addSetupRow(kSecond);
-    LoadMailSettings(qrSetup);
+    mail::LoadMailSettings(qrSetup);
     EXPECT_EQ(cache(), (Cache{"smtp.second", "None", "25", "second", "other", "me@second", 0, 1}));
 }
 
 TEST_F(MailSettingsTest, AFailedLoadLeavesTheCacheAsItWas) {
     connection.close();
     const Cache before = cache();
-    EXPECT_ANY_THROW(LoadMailSettings(qrSetup));
+    EXPECT_ANY_THROW(mail::LoadMailSettings(qrSetup));
     EXPECT_EQ(cache(), before);
 }
 
 TEST_F(MailSettingsTest, RefreshAfterSaveKeepsTheSenderOfTheLastLoad) {
     file.addSetupRow(kFirst);
-    LoadMailSettings(qrSetup);
-    MailSettings.Loaded = 0;
+    mail::LoadMailSettings(qrSetup);
+    mail::MailSettings.Loaded = 0;
 
     qrSetup.open();
     qrSetup.setValue("SMTP", "smtp.saved");
     qrSetup.setValue("FromEmail", "changed@from");
     qrSetup.setValue("SSL", {});
     qrSetup.post();
-    RefreshMailSettingsFromSaved(qrSetup);
+    mail::RefreshMailSettingsFromSaved(qrSetup);
 
     EXPECT_EQ(cache(), (Cache{"smtp.saved", "Simple Login", "2525", "first user", "s3cret",
                               "me@first", 0, 1}));

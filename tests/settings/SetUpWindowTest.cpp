@@ -206,7 +206,7 @@ TEST_F(SettingsWindowTest, PickingFromTheDropDownStoresTheItem) {
 
 TEST_F(SettingsWindowTest, SaveRefreshesTheCacheButNotItsSender) {
     file.addSetupRow(kStored);
-    LoadMailSettings(frmMain->qrSetup);
+    mail::LoadMailSettings(frmMain->qrSetup);
     TfrmSetUp& w = openWindow();
 
     QTest::keyClicks(w.txtSMTP, ".changed");
@@ -215,9 +215,9 @@ TEST_F(SettingsWindowTest, SaveRefreshesTheCacheButNotItsSender) {
     w.btnSave->trigger();
 
     EXPECT_EQ(shownBoxes(), QList<Box>{information("Setup record saved")});
-    EXPECT_EQ(MailSettings.SMTP, "smtp.stored.changed");
-    EXPECT_EQ(MailSettings.FromEmail, "me@stored.example");
-    EXPECT_EQ(MailSettings.Loaded, 1);
+    EXPECT_EQ(mail::MailSettings.SMTP, "smtp.stored.changed");
+    EXPECT_EQ(mail::MailSettings.FromEmail, "me@stored.example");
+    EXPECT_EQ(mail::MailSettings.Loaded, 1);
     EXPECT_EQ(file.setupRowsFromMdbJson().value(0).FromEmail.toString(),
               "me@stored.example.changed");
 }
@@ -237,7 +237,7 @@ TEST_F(SettingsWindowTest, SaveRefusedByTheDatabaseWarnsAndShowsTheRecordAsItWas
         << boxes[0].text.toStdString();
     EXPECT_EQ(w.qrSetup.state(), db::QueryState::Browsing);
     EXPECT_EQ(w.txtSMTP->text(), "smtp.stored");
-    EXPECT_EQ(MailSettings.Loaded, 0);
+    EXPECT_EQ(mail::MailSettings.Loaded, 0);
 }
 
 TEST_F(SettingsWindowTest, AnEmptyTableOpensOnANewRecordAndClosingAsks) {
@@ -253,7 +253,7 @@ TEST_F(SettingsWindowTest, AnEmptyTableOpensOnANewRecordAndClosingAsks) {
     EXPECT_EQ(shownBoxes(), QList<Box>{question(kQuestion)});
     EXPECT_FALSE(w.qrSetup.isOpen());
     EXPECT_EQ(file.setupRowsFromMdbJson().size(), 1);
-    EXPECT_EQ(MailSettings.Loaded, 1);
+    EXPECT_EQ(mail::MailSettings.Loaded, 1);
 }
 
 struct CloseCase {
@@ -360,8 +360,8 @@ TEST_F(SettingsWindowTest, TheTestMessageAsksTheReachabilityCheckTheWindowWasMad
 TEST_F(SettingsWindowTest, ShowingTheMainWindowLoadsTheCache) {
     file.addSetupRow(kStored);
     frmMain->show();
-    EXPECT_EQ(MailSettings.SMTP, "smtp.stored");
-    EXPECT_EQ(MailSettings.Loaded, 1);
+    EXPECT_EQ(mail::MailSettings.SMTP, "smtp.stored");
+    EXPECT_EQ(mail::MailSettings.Loaded, 1);
     EXPECT_FALSE(frmMain->qrSetup.isOpen());
     frmMain->hide();
 }

@@ -250,8 +250,8 @@ TEST_F(TestMessage, ASenderWithANameSendsFromItsAddressUnderTheTestName) {
 
 TEST_F(TestMessage, UsesUnsavedChangesAndLeavesThemUnsavedAndTheCacheAlone) {
     RecordingPeer peer;
-    MailSettings.SMTP = "cached.example";
-    MailSettings.Loaded = 1;
+    mail::MailSettings.SMTP = "cached.example";
+    mail::MailSettings.Loaded = 1;
     TfrmSetUp& w = windowWith({.port = peer.port(), .sender = "unsaved@example.org"});
     ASSERT_EQ(w.qrSetup.state(), db::QueryState::Editing);
 
@@ -264,9 +264,9 @@ TEST_F(TestMessage, UsesUnsavedChangesAndLeavesThemUnsavedAndTheCacheAlone) {
     const SetupRow stored = file.setupRowsFromMdbJson().value(0);
     EXPECT_EQ(stored.SMTP.toString(), "stored.example");
     EXPECT_EQ(stored.FromEmail.toString(), "stored@example.org");
-    EXPECT_EQ(MailSettings.SMTP, "cached.example");
-    EXPECT_EQ(MailSettings.Loaded, 1);
-    EXPECT_TRUE(MailSettings.FromEmail.isEmpty());
+    EXPECT_EQ(mail::MailSettings.SMTP, "cached.example");
+    EXPECT_EQ(mail::MailSettings.Loaded, 1);
+    EXPECT_TRUE(mail::MailSettings.FromEmail.isEmpty());
 }
 
 struct AuthCase {

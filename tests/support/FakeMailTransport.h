@@ -11,7 +11,7 @@ namespace testsupport {
 // A MailTransport without a network: it keeps the message as set, writes every call into
 // `calls` in order, and fails where a test tells it to, with the texts given. Send succeeds
 // unless the current recipient is listed in `refusedRecipients`.
-class FakeMailTransport : public MailTransport {
+class FakeMailTransport : public mail::MailTransport {
 public:
     // What to fail, and with which message (the failure's what()).
     QString setUpFailure;         // SetUpSmtpSession throws it when not empty

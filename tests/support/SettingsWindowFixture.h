@@ -64,7 +64,7 @@ protected:
         qputenv("XDG_CONFIG_DIRS", configDir_.path().toUtf8());
         ASSERT_TRUE(os::MachineSettings::writeString("EchoHost", "127.0.0.1"));
         startScriptedBoxes();
-        MailSettings = {};
+        mail::MailSettings = {};
         main_ = std::make_unique<TfrmMain>();
         main_->con.setConnectionString(file.connectionText());
         main_->con.open();

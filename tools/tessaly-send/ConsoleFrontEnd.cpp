@@ -27,14 +27,14 @@ void ConsoleFrontEnd::toStderr(const QString& text) {
     std::fflush(stderr);
 }
 
-void ConsoleFrontEnd::ShowRunReport(const SendRunReport& report) {
-    const auto section = [](const char* title, const QList<RunClient>& clients) {
+void ConsoleFrontEnd::ShowRunReport(const mail::SendRunReport& report) {
+    const auto section = [](const char* title, const QList<mail::RunClient>& clients) {
         toStdout(QStringLiteral("%1 (%2):").arg(QLatin1String(title)).arg(clients.size()));
-        for (const RunClient& c : clients) toStdout(QStringLiteral("  ") + c.email);
+        for (const mail::RunClient& c : clients) toStdout(QStringLiteral("  ") + c.email);
     };
     section("Sent", report.sent);
     toStdout(QStringLiteral("Failed (%1):").arg(report.failed.size()));
-    for (const FailedClient& f : report.failed)
+    for (const mail::FailedClient& f : report.failed)
         toStdout(QStringLiteral("  ") + f.client.email + QStringLiteral(" (") + f.reason +
                  QStringLiteral(")"));
     section("Unknown (the server may or may not have taken it)", report.unknown);
@@ -56,27 +56,27 @@ void ConsoleFrontEnd::PrintFailures() const {
 
 bool ConsoleFrontEnd::StartNewLog(const QString& problem) {
     if (answers_.newLog) return true;
-    toStderr(QString::fromLatin1(kNothingSentPrefix) + problem +
+    toStderr(QString::fromLatin1(mail::kNothingSentPrefix) + problem +
              QStringLiteral(". It is left as it is; --new-log starts a new, empty log (the "
                             "damaged one kept aside), after which earlier deliveries can no "
                             "longer be checked."));
     return false;
 }
 
-MailingAnswer ConsoleFrontEnd::SkipEarlierDeliveries(const QString&) {
-    return answers_.skipSent ? MailingAnswer::Yes : MailingAnswer::No;
+mail::MailingAnswer ConsoleFrontEnd::SkipEarlierDeliveries(const QString&) {
+    return answers_.skipSent ? mail::MailingAnswer::Yes : mail::MailingAnswer::No;
 }
 
-MailingAnswer ConsoleFrontEnd::SkipPossibleDeliveries(const QString&) {
-    if (!answers_.skipUnknown) return MailingAnswer::No;
+mail::MailingAnswer ConsoleFrontEnd::SkipPossibleDeliveries(const QString&) {
+    if (!answers_.skipUnknown) return mail::MailingAnswer::No;
     toStdout(
         QStringLiteral("Clients whose message may have arrived in an earlier run are left "
                        "out; --resend-unknown sends to them again."));
-    return MailingAnswer::Yes;
+    return mail::MailingAnswer::Yes;
 }
 
-MailingAnswer ConsoleFrontEnd::OneMessagePerAddress(const QString&) {
-    return answers_.perAddress ? MailingAnswer::Yes : MailingAnswer::No;
+mail::MailingAnswer ConsoleFrontEnd::OneMessagePerAddress(const QString&) {
+    return answers_.perAddress ? mail::MailingAnswer::Yes : mail::MailingAnswer::No;
 }
 
 namespace {
@@ -94,21 +94,21 @@ bool ConsoleFrontEnd::SendUnknownAsTyped(const QString& refusal, const QString&,
     return false;
 }
 
-MailingAnswer ConsoleFrontEnd::SendWithEmptyValues(const QString&, const QStringList& empty,
-                                                   const QStringList& clients) {
-    if (answers_.allowEmpty) return MailingAnswer::Yes;
+mail::MailingAnswer ConsoleFrontEnd::SendWithEmptyValues(const QString&, const QStringList& empty,
+                                                         const QStringList& clients) {
+    if (answers_.allowEmpty) return mail::MailingAnswer::Yes;
     toStderr(QStringLiteral("%1%2 ticked clients have no %3; --allow-empty sends to them with it "
                             "empty:")
-                 .arg(QLatin1String(kNothingSentPrefix))
+                 .arg(QLatin1String(mail::kNothingSentPrefix))
                  .arg(clients.size())
                  .arg(empty.join(QStringLiteral(" or "))));
     listClients(clients);
-    return MailingAnswer::Cancel;
+    return mail::MailingAnswer::Cancel;
 }
 
 bool ConsoleFrontEnd::LeaveOutUnattachable(const QString&, const QStringList& clients) {
     toStderr(QStringLiteral("%1%2 ticked clients cannot be sent their own attachment%3:")
-                 .arg(QLatin1String(answers_.skipMissing ? "" : kNothingSentPrefix))
+                 .arg(QLatin1String(answers_.skipMissing ? "" : mail::kNothingSentPrefix))
                  .arg(clients.size())
                  .arg(answers_.skipMissing ? QStringLiteral(" and are left out")
                                            : QStringLiteral("; --skip-missing leaves them out")));

@@ -24,7 +24,7 @@ struct ConsoleAnswers {
 // A mailing on a terminal: status lines on stdout as they come (oldest first), the boxes'
 // texts on stderr, the questions answered from the command line. The failures of a run that
 // tried everyone are printed after the run, one "address (reason)" line each.
-class ConsoleFrontEnd : public MailingFrontEnd {
+class ConsoleFrontEnd : public mail::MailingFrontEnd {
 public:
     ConsoleFrontEnd(net::IcmpEcho& echo, const ConsoleAnswers& answers)
         : echo_(echo), answers_(answers) {}
@@ -34,16 +34,16 @@ public:
     void Warning(const QString& text) override { toStderr(text); }
     void AddStatusLine(const QString& line) override;
     void ReportFailures(const QStringList& addresses, const QStringList& reasons) override;
-    void ShowRunReport(const SendRunReport& report) override;
+    void ShowRunReport(const mail::SendRunReport& report) override;
     // The command line is the operator's go-ahead.
     bool ConfirmSend(const QString&) override { return true; }
     bool StartNewLog(const QString& problem) override;
-    MailingAnswer SkipEarlierDeliveries(const QString&) override;
-    MailingAnswer SkipPossibleDeliveries(const QString&) override;
-    MailingAnswer OneMessagePerAddress(const QString&) override;
+    mail::MailingAnswer SkipEarlierDeliveries(const QString&) override;
+    mail::MailingAnswer SkipPossibleDeliveries(const QString&) override;
+    mail::MailingAnswer OneMessagePerAddress(const QString&) override;
     bool SendUnknownAsTyped(const QString& refusal, const QString&, const QStringList&) override;
-    MailingAnswer SendWithEmptyValues(const QString&, const QStringList& empty,
-                                      const QStringList& clients) override;
+    mail::MailingAnswer SendWithEmptyValues(const QString&, const QStringList& empty,
+                                            const QStringList& clients) override;
     bool LeaveOutUnattachable(const QString&, const QStringList& clients) override;
 
     // The failures reported at the run's end, one line each.

@@ -45,13 +45,13 @@ constexpr int kNotRun = 2;
 constexpr int kStopped = 3;
 
 // Set by SIGINT and SIGTERM: the run ends after the message in flight, as with Stop.
-SendRunControl* stopControl = nullptr;
+mail::SendRunControl* stopControl = nullptr;
 
 extern "C" void requestStop(int) {
     if (stopControl) stopControl->stopRequested = true;
 }
 
-void stopOnSignals(SendRunControl& control) {
+void stopOnSignals(mail::SendRunControl& control) {
     stopControl = &control;
     struct sigaction action {};
     action.sa_handler = requestStop;
@@ -76,19 +76,19 @@ QString readBody(const QString& path) {
 // The formatted body and the folder its pictures are looked for in. It is rendered once
 // here too, so that a picture that cannot be read stops the run before the send log is
 // opened, as an attachment that cannot be read does.
-void readFormattedBody(const QString& path, SendRunFields& fields) {
+void readFormattedBody(const QString& path, mail::SendRunFields& fields) {
     fields.markdown = readBody(path);
     fields.markdownFolder = QFileInfo(path).absolutePath();
     try {
-        FormattedBody::Render(fields.markdown, fields.markdownFolder);
-    } catch (const FormattedBodyError& e) {
+        mail::FormattedBody::Render(fields.markdown, fields.markdownFolder);
+    } catch (const mail::FormattedBodyError& e) {
         throw CannotStart(e.what());
     }
 }
 
 // The subject, body, attachments, Reply-To and pace of a saved mailing; a formatted body's
 // pictures named by a relative path are looked for beside the file.
-void readMailingFile(const QString& path, SendRunFields& fields, int& pacePerMinute) {
+void readMailingFile(const QString& path, mail::SendRunFields& fields, int& pacePerMinute) {
     mail::ComposeDraft saved;
     try {
         saved = *mail::OpenMailingFile(
@@ -105,15 +105,15 @@ void readMailingFile(const QString& path, SendRunFields& fields, int& pacePerMin
     fields.markdown = saved.markdown;
     fields.markdownFolder = QFileInfo(path).absolutePath();
     try {
-        FormattedBody::Render(fields.markdown, fields.markdownFolder);
-    } catch (const FormattedBodyError& e) {
+        mail::FormattedBody::Render(fields.markdown, fields.markdownFolder);
+    } catch (const mail::FormattedBodyError& e) {
         throw CannotStart(e.what());
     }
 }
 
 void checkAttachments(const QStringList& paths) {
     for (const QString& path : paths) {
-        if (IsClientAttachment(path)) continue;  // each client's own, checked by the mailing
+        if (mail::IsClientAttachment(path)) continue;  // each client's own, checked by the mailing
         QFile file(path);
         if (!file.exists() || !file.open(QIODevice::ReadOnly))
             throw CannotStart("cannot read the attachment " + path.toStdString());
@@ -121,9 +121,10 @@ void checkAttachments(const QStringList& paths) {
 }
 
 // Every client in the window's order, ticked when chosen by `ids` (all when none given).
-QVector<RecipientRow> listClients(db::Query& clients, const std::optional<QVector<qint32>>& ids) {
+QVector<mail::RecipientRow> listClients(db::Query& clients,
+                                        const std::optional<QVector<qint32>>& ids) {
     OpenQuery(clients);
-    QVector<RecipientRow> rows;
+    QVector<mail::RecipientRow> rows;
     rows.reserve(clients.recordCount());
     QSet<qint32> wanted;
     if (ids) wanted = QSet<qint32>(ids->begin(), ids->end());
@@ -142,30 +143,30 @@ QVector<RecipientRow> listClients(db::Query& clients, const std::optional<QVecto
 }
 
 // Prints the first chosen client's whole message as it would go out.
-int dryRun(SendRunContext& run) {
-    FilterCheckedRecipients(*run.clients, *run.ticks, *run.selectedIds);
+int dryRun(mail::SendRunContext& run) {
+    mail::FilterCheckedRecipients(*run.clients, *run.ticks, *run.selectedIds);
     run.clients->first();
     if (run.clients->eof()) throw CannotStart("no client is chosen");
-    auto& transport = static_cast<SmtpMailTransport&>(*run.mail);
-    PrepareRunMessage(transport, run.fields);
-    const RunFilling filling = PrepareFilling(run.fields, run.clients->connection());
+    auto& transport = static_cast<mail::SmtpMailTransport&>(*run.mail);
+    mail::PrepareRunMessage(transport, run.fields);
+    const mail::RunFilling filling = mail::PrepareFilling(run.fields, run.clients->connection());
     const qint32 id = qint32(run.clients->asInteger(QStringLiteral("ID")));
-    const MessageClient client{run.clients->asString(QStringLiteral("FullName")),
-                               run.clients->asString(QStringLiteral("Email")),
-                               filling.columns.valuesOf(id)};
-    SendRunFields fields = run.fields;
-    const ClientFiles files =
-        FillClientAttachments(fields.attachments, NamedValuesFor(client.fullName, client.columns),
-                              client.fullName, FormatDate(run.clock().date(), run.separators),
-                              FormatTime(run.clock().time(), run.separators));
+    const mail::MessageClient client{run.clients->asString(QStringLiteral("FullName")),
+                                     run.clients->asString(QStringLiteral("Email")),
+                                     filling.columns.valuesOf(id)};
+    mail::SendRunFields fields = run.fields;
+    const mail::ClientFiles files = mail::FillClientAttachments(
+        fields.attachments, mail::NamedValuesFor(client.fullName, client.columns), client.fullName,
+        mail::FormatDate(run.clock().date(), run.separators),
+        mail::FormatTime(run.clock().time(), run.separators));
     if (!files.fault.isEmpty())
         throw CannotStart(QStringLiteral("client %1: %2").arg(id).arg(files.fault).toStdString());
     fields.attachments.clear();
     for (const mail::LoggedAttachment& file : files.files) fields.attachments.append(file.path);
-    if (!AssembleClientMessage(transport, fields, client,
-                               filling.formatted ? &*filling.formatted : nullptr, run.clock,
-                               run.separators))
-        throw CannotStart(kLineBreakInAddress);
+    if (!mail::AssembleClientMessage(transport, fields, client,
+                                     filling.formatted ? &*filling.formatted : nullptr, run.clock,
+                                     run.separators))
+        throw CannotStart(mail::kLineBreakInAddress);
     transport.message().validate();
     const std::string text = transport.message().render();
     std::fwrite(text.data(), 1, text.size(), stdout);
@@ -178,36 +179,37 @@ void printLine(const QString& line) {
 }
 
 // The first chosen client's message as a test to `to` alone; no send log is opened.
-int sendTest(SendRunContext& run, const QString& to) {
-    FilterCheckedRecipients(*run.clients, *run.ticks, *run.selectedIds);
+int sendTest(mail::SendRunContext& run, const QString& to) {
+    mail::FilterCheckedRecipients(*run.clients, *run.ticks, *run.selectedIds);
     run.clients->first();
     if (run.clients->eof()) throw CannotStart("no client is chosen");
-    TestMessage test{run.fields,
-                     run.settings,
-                     {qint32(run.clients->asInteger(QStringLiteral("ID"))),
-                      run.clients->asString(QStringLiteral("Email")),
-                      run.clients->asString(QStringLiteral("FullName"))},
-                     to,
-                     run.clients->connection()};
-    if (const QString fault = TestMessageFault(test); !fault.isEmpty())
+    mail::TestMessage test{run.fields,
+                           run.settings,
+                           {qint32(run.clients->asInteger(QStringLiteral("ID"))),
+                            run.clients->asString(QStringLiteral("Email")),
+                            run.clients->asString(QStringLiteral("FullName"))},
+                           to,
+                           run.clients->connection()};
+    if (const QString fault = mail::TestMessageFault(test); !fault.isEmpty())
         throw CannotStart(fault.toStdString());
     try {
-        SendTestMessage(*run.mail, test);
+        mail::SendTestMessage(*run.mail, test);
     } catch (const std::exception& e) {
-        throw CannotStart(TestFailureText(e).toStdString());
+        throw CannotStart(mail::TestFailureText(e).toStdString());
     }
-    printLine(QString::fromLatin1(kTestSentMessage));
+    printLine(QString::fromLatin1(mail::kTestSentMessage));
     return kAllSent;
 }
 
 // The settings' OAuth provider, for an option that needs one.
 mail::OAuthProvider signInProvider(const char* option) {
-    const std::optional<mail::OAuthProvider> provider = mail::oauthProviderOf(MailSettings.Type);
+    const std::optional<mail::OAuthProvider> provider =
+        mail::oauthProviderOf(mail::MailSettings.Type);
     if (!provider)
         throw CannotStart(std::string(option) +
                           " needs an OAuth 2.0 type in the settings; the Type is \"" +
-                          MailSettings.Type.toStdString() + "\"");
-    if (MailSettings.Username.isEmpty())
+                          mail::MailSettings.Type.toStdString() + "\"");
+    if (mail::MailSettings.Username.isEmpty())
         throw CannotStart(std::string(option) +
                           " needs the account under Username in the settings");
     return *provider;
@@ -216,7 +218,7 @@ mail::OAuthProvider signInProvider(const char* option) {
 // Signs the settings' account in from a terminal and keeps the grant in the token store.
 int signIn() {
     const mail::OAuthProvider provider = signInProvider("--sign-in");
-    const QString& account = MailSettings.Username;
+    const QString& account = mail::MailSettings.Username;
     if (provider == mail::OAuthProvider::Microsoft) {
         mail::signInWithDeviceCode(provider, account, [](const oauth::DeviceCodePrompt& prompt) {
             printLine(QStringLiteral("Open %1 on any device and enter the code %2.")
@@ -240,7 +242,7 @@ int signIn() {
 }
 
 int signOut() {
-    const QString& account = MailSettings.Username;
+    const QString& account = mail::MailSettings.Username;
     if (mail::signOut(signInProvider("--sign-out"), account))
         printLine(QStringLiteral("The sign-in of %1 is removed from %2.")
                       .arg(account, mail::tokenStorePlace()));
@@ -262,8 +264,8 @@ int run(const SendOptions& options) {
 
     db::Query settings(&con);
     settings.addSqlLine(QStringLiteral("select * from tblSetup"));
-    LoadMailSettings(settings);
-    if (MailSettings.Loaded == 0)
+    mail::LoadMailSettings(settings);
+    if (mail::MailSettings.Loaded == 0)
         throw CannotStart(
             "Run the setup utility to set your email settings before trying to email your clients");
     if (!options.tokenStore.isEmpty())
@@ -272,19 +274,21 @@ int run(const SendOptions& options) {
                                 : mail::TokenStore::Keyring);
     if (options.signIn) return signIn();
     if (options.signOut) return signOut();
-    const std::optional<mail::OAuthProvider> provider = mail::oauthProviderOf(MailSettings.Type);
-    if (provider && !options.dryRun && !mail::hasStoredSignIn(*provider, MailSettings.Username))
+    const std::optional<mail::OAuthProvider> provider =
+        mail::oauthProviderOf(mail::MailSettings.Type);
+    if (provider && !options.dryRun &&
+        !mail::hasStoredSignIn(*provider, mail::MailSettings.Username))
         throw CannotStart(
-            "no sign-in is stored for " + MailSettings.Username.toStdString() + " in " +
+            "no sign-in is stored for " + mail::MailSettings.Username.toStdString() + " in " +
             mail::tokenStorePlace().toStdString() +
             ": sign in from the Setup window (\"Sign in…\") or run tessaly-send" +
             (mail::tokenStore() == mail::TokenStore::File ? " --token-store file" : "") +
             " --sign-in");
 
-    Mailing mailing;
-    SendRunContext& context = mailing.run;
-    context.fields = {options.server.value_or(MailSettings.SMTP),
-                      options.from.value_or(MailSettings.FromEmail), options.subject,
+    mail::Mailing mailing;
+    mail::SendRunContext& context = mailing.run;
+    context.fields = {options.server.value_or(mail::MailSettings.SMTP),
+                      options.from.value_or(mail::MailSettings.FromEmail), options.subject,
                       readBody(options.bodyFile), options.attachments};
     if (!options.htmlFile.isEmpty()) readFormattedBody(options.htmlFile, context.fields);
     int pacePerMinute = 0;
@@ -293,15 +297,16 @@ int run(const SendOptions& options) {
     if (options.replyTo) context.fields.replyTo = *options.replyTo;
     pacePerMinute = options.ratePerMinute.value_or(pacePerMinute);
     checkAttachments(context.fields.attachments);
-    context.settings = {MailSettings.Type, MailSettings.Port, MailSettings.Username,
-                        MailSettings.Password, MailSettings.SSL};
+    context.settings = {mail::MailSettings.Type, mail::MailSettings.Port,
+                        mail::MailSettings.Username, mail::MailSettings.Password,
+                        mail::MailSettings.SSL};
 
     db::Query clients(&con);
-    clients.addSqlLine(QString::fromLatin1(kAllClientsStatement));
-    RecipientListModel ticks;
+    clients.addSqlLine(QString::fromLatin1(mail::kAllClientsStatement));
+    mail::RecipientListModel ticks;
     ticks.setRows(listClients(clients, options.ids));
     QVector<qint32> selectedIds;
-    SmtpMailTransport transport;
+    mail::SmtpMailTransport transport;
     context.mail = &transport;
     context.clients = &clients;
     context.ticks = &ticks;
@@ -326,26 +331,26 @@ int run(const SendOptions& options) {
         frontEnd.AddStatusLine(QStringLiteral("Status: ") + text);
     };
     transport.onStatus = showStatus;
-    SendRunControl control;
+    mail::SendRunControl control;
     control.pacePerMinute = pacePerMinute;
     stopOnSignals(control);
-    BackgroundTransport background(transport, [&control] { return control.stopRequested.load(); },
-                                   {});
+    mail::BackgroundTransport background(transport,
+                                         [&control] { return control.stopRequested.load(); }, {});
     background.onStatus = showStatus;
     context.mail = &background;
     context.control = &control;
     mailing.list = &ticks;
     mailing.databaseFile = database;
 
-    const SendRunResult result = RunMailing(mailing, frontEnd);
+    const mail::SendRunResult result = mail::RunMailing(mailing, frontEnd);
     frontEnd.PrintFailures();
     std::fflush(stdout);
     switch (result.outcome) {
-    case SendRunResult::Outcome::NothingLeft:
-        ConsoleFrontEnd::toStdout(QString::fromLatin1(kNothingLeftMessage));
+    case mail::SendRunResult::Outcome::NothingLeft:
+        ConsoleFrontEnd::toStdout(QString::fromLatin1(mail::kNothingLeftMessage));
         return kAllSent;
-    case SendRunResult::Outcome::Stopped: return kStopped;
-    case SendRunResult::Outcome::Finished:
+    case mail::SendRunResult::Outcome::Stopped: return kStopped;
+    case mail::SendRunResult::Outcome::Finished:
         return result.failedAddresses.isEmpty() ? kAllSent : kSomeFailed;
     default: return kNotRun;
     }
