@@ -13,6 +13,8 @@ folders it may include). Fails, with one line per finding, when
   - a row lists a folder on a higher floor (1 platform, 2 mail and common, 3 windows, start-up
     and tools), or the listed folders go round in a circle;
   - a file of src/platform/jet includes a Qt header;
+  - the headers of one folder of the code declare in more than one namespace (the global
+    namespace counts as one; a nested namespace counts as its outermost one);
   - a test folder's CMakeLists.txt compiles a source of another test folder, or takes its
     headers (include directories), or a test file includes "../<other folder>/..." (what
     is shared lives in tests/support, or in a library of its folder);
@@ -101,6 +103,59 @@ def circle(graph):
         if node not in state and visit(node):
             return node
     return None
+
+
+FORWARD = re.compile(r"^\s*(?:class|struct|enum class|enum)\s+\w+\s*(?::\s*\w+\s*)?;\s*$")
+
+
+def declaring_namespaces(text):
+    """The namespaces a header declares in: those of its top-level blocks that hold more than
+    forward declarations of another folder's names, and "the global namespace" when it
+    declares anything outside a namespace block."""
+    text = re.sub(r"/\*.*?\*/", "", text, flags=re.S)
+    lines = [re.sub(r"//.*", "", line) for line in text.split("\n")]
+    found = set()
+    i = 0
+    while i < len(lines):
+        line = lines[i].strip()
+        block = re.match(r"^namespace\s+([\w:]*)\s*\{(.*)$", line)
+        if not line or line.startswith("#") or FORWARD.match(line):
+            i += 1
+        elif block:
+            depth, body, i = 1 + block.group(2).count("{") - block.group(2).count("}"), [], i + 1
+            while i < len(lines) and depth > 0:
+                depth += lines[i].count("{") - lines[i].count("}")
+                body.append(lines[i] if depth > 0 else "")
+                i += 1
+            if any(b.strip() and not FORWARD.match(b) for b in body):
+                found.add(block.group(1).split("::")[0] or "an anonymous namespace")
+        else:
+            found.add("the global namespace")
+            depth = 0
+            while i < len(lines):
+                depth += lines[i].count("{") - lines[i].count("}")
+                i += 1
+                if depth <= 0 and (";" in lines[i - 1] or "}" in lines[i - 1]):
+                    break
+    return found
+
+
+def namespace_problems(top, files, folders):
+    """Folders of the code whose headers declare in more than one namespace."""
+    per_folder = {}
+    for path in files:
+        folder = owner(path, folders)
+        if folder and path.endswith(".h"):
+            text = open(os.path.join(top, path), encoding="utf-8", errors="replace").read()
+            for namespace in declaring_namespaces(text):
+                per_folder.setdefault(folder, {}).setdefault(namespace, []).append(path)
+    problems = []
+    for folder, namespaces in sorted(per_folder.items()):
+        if len(namespaces) > 1:
+            where = "; ".join(f"{name}: {', '.join(sorted(paths)[:3])}"
+                              for name, paths in sorted(namespaces.items()))
+            problems.append(f"{folder}: its headers declare in {len(namespaces)} namespaces ({where})")
+    return problems
 
 
 SOURCE_EXTENSIONS = (".cpp", ".cc", ".c", ".h", ".hpp")
@@ -238,6 +293,7 @@ def main():
         if f"`{name}`" not in readme and f"`{name}/`" not in readme:
             problems.append(f"tests/{name} is not named in tests/README.md")
 
+    problems += namespace_problems(top, files, floors)
     problems += test_build_problems(top, files)
 
     for problem in problems:
