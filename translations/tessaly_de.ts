@@ -403,6 +403,10 @@
         <source>The server refused the sign-in, so the run ended.</source>
         <translation>Der Server hat die Anmeldung abgelehnt, daher wurde der Lauf beendet.</translation>
     </message>
+    <message>
+        <source>A new sign-in token could not be had for now, so the run ended.</source>
+        <translation>Ein neues Anmelde-Token war vorerst nicht zu bekommen, daher wurde der Lauf beendet.</translation>
+    </message>
 </context>
 <context>
     <name>TfrmSelectEmailPar</name>

@@ -49,6 +49,9 @@ QString RunEndText(mail::SendRunReport::End end) {
     case mail::SendRunReport::End::LoginRefused:
         return translated(QT_TRANSLATE_NOOP("TfrmRunReport",
                                             "The server refused the sign-in, so the run ended."));
+    case mail::SendRunReport::End::SignInUnavailable:
+        return translated(QT_TRANSLATE_NOOP(
+            "TfrmRunReport", "A new sign-in token could not be had for now, so the run ended."));
     case mail::SendRunReport::End::Error:
         return translated(QT_TRANSLATE_NOOP("TfrmRunReport", "An error ended the run."));
     case mail::SendRunReport::End::Finished: break;

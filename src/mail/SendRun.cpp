@@ -219,6 +219,12 @@ private:
             } catch (const mail::SignInNeeded& e) {
                 endOnRefusedLogin(messageOf(e));
                 return;
+            } catch (const oauth::SignInError& e) {
+                // The provider could not give a new token (after its own retries): every
+                // later client would wait on it and fail the same way.
+                report().end = End::SignInUnavailable;
+                endWords_ = messageOf(e);
+                return;
             } catch (const net::SmtpError& e) {
                 if (e.kind() == net::SmtpError::Kind::Message) {
                     recordFailed(client, messageOf(e));
@@ -395,8 +401,10 @@ private:
         window([](SendRunWindow& w) { w.SetBusy(false); });
         fe_.Warning(endMessage());
         showReportOfEarlyEnd();
-        result_.outcome = report().end == End::LoginRefused ? SendRunResult::Outcome::EndedEarly
-                                                            : SendRunResult::Outcome::Stopped;
+        result_.outcome =
+            report().end == End::LoginRefused || report().end == End::SignInUnavailable
+                ? SendRunResult::Outcome::EndedEarly
+                : SendRunResult::Outcome::Stopped;
         dropFailures();
     }
 
@@ -404,6 +412,8 @@ private:
         switch (result_.report.end) {
         case End::QuotaReached: return QString::fromLatin1(kQuotaMessage) + endWords_;
         case End::LoginRefused: return QString::fromLatin1(kLoginRefusedMessage) + endWords_;
+        case End::SignInUnavailable:
+            return QString::fromLatin1(kSignInUnavailableMessage) + endWords_;
         default: return QString::fromLatin1(kStoppedMessage);
         }
     }

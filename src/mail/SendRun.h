@@ -66,12 +66,13 @@ struct FailedClient {
 // What became of every ticked client of a run that got as far as the clients.
 struct SendRunReport {
     enum class End {
-        Finished,         // every ticked client was tried
-        Stopped,          // the operator stopped the run
-        QuotaReached,     // the server named a sending quota; the rest was not tried
-        ReconnectFailed,  // the connection could not be remade before a client
-        LoginRefused,     // the server refused the sign-in; the rest was not tried
-        Error,            // the run's general error handling ended it
+        Finished,           // every ticked client was tried
+        Stopped,            // the operator stopped the run
+        QuotaReached,       // the server named a sending quota; the rest was not tried
+        ReconnectFailed,    // the connection could not be remade before a client
+        LoginRefused,       // the server refused the sign-in; the rest was not tried
+        SignInUnavailable,  // a new token could not be had from the provider for now
+        Error,              // the run's general error handling ended it
     };
     End end = End::Finished;
     QList<RunClient> sent;
@@ -214,6 +215,8 @@ inline constexpr const char* kStoppedMessage =
     "Sending was stopped. The clients not tried have not been sent anything.";
 inline constexpr const char* kLoginRefusedMessage =
     "The server refused the sign-in, so sending stopped before the next client: ";
+inline constexpr const char* kSignInUnavailableMessage =
+    "The sign-in could not be renewed, so sending stopped before the next client: ";
 inline constexpr const char* kQuotaMessage =
     "The server will take no more messages for now (a sending quota): ";
 inline constexpr const char* kFailedLinePrefix = "Failed: ";

@@ -20,6 +20,11 @@ void ScriptedTransport::Send() {
     }
     if (reply.startsWith(QLatin1String("auth ")))
         throw net::AuthenticationRefused(reply.mid(9).toStdString(), reply.mid(5, 3).toInt());
+    if (reply == QLatin1String("provider down"))
+        throw oauth::SignInError(
+            "The sign-in for ann@tenant.test stays stored, but a new token "
+            "could not be had: temporarily_unavailable.",
+            oauth::SignInError::Kind::Temporary);
     if (reply == QLatin1String("sign in"))
         throw mail::SignInNeeded("Sign in again: the sign-in for ann@tenant.test was revoked.");
     const int code = reply.left(3).toInt();

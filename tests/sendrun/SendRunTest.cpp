@@ -295,6 +295,26 @@ TEST_F(SendRunRules, ARefusedSignInEndsTheRunWithOneMessageAndNobodyFailed) {
     }
 }
 
+// A token that expires mid-run and cannot be renewed because the provider is down (after its
+// own retries): the run ends once, instead of every later client waiting and failing alike.
+TEST_F(SendRunRules, AProviderThatCannotRenewTheTokenEndsTheRunOnceAndNobodyFailed) {
+    context.settings.type = "OAuth 2.0 (Microsoft 365)";
+    transport.replies["b@example.com"] = {"provider down"};
+    const mail::SendRunResult result = run();
+    EXPECT_EQ(result.outcome, mail::SendRunResult::Outcome::EndedEarly);
+    EXPECT_EQ(attempted(), (QStringList{"a@example.com", "b@example.com"}));
+    EXPECT_TRUE(result.failedAddresses.isEmpty());
+    ASSERT_EQ(frontEnd.boxes.size(), 1);
+    EXPECT_EQ(frontEnd.boxes[0],
+              QString::fromLatin1(mail::kSignInUnavailableMessage) +
+                  "The sign-in for ann@tenant.test stays stored, but a new token could not be "
+                  "had: temporarily_unavailable.");
+    ASSERT_EQ(frontEnd.reports.size(), 1);
+    EXPECT_EQ(frontEnd.reports[0].end, mail::SendRunReport::End::SignInUnavailable);
+    EXPECT_EQ(emailsOf(frontEnd.reports[0].notTried),
+              (QStringList{"b@example.com", "c@example.com", "d@example.com"}));
+}
+
 TEST_F(SendRunRules, StopEndsAfterTheMessageInFlightAndReportsEveryClient) {
     transport.replies["a@example.com"] = {"550 5.1.1 unknown user"};
     observer.afterSent = [this] { control.stopRequested = true; };  // pressed while b is sent
