@@ -35,6 +35,101 @@
     </message>
 </context>
 <context>
+    <name>TDBLoginFRM</name>
+    <message>
+        <source>Orvessa Emailing © Database Login</source>
+        <translation>Orvessa Emailing © Datenbankanmeldung</translation>
+    </message>
+    <message>
+        <source>Program picture</source>
+        <translation>Programmbild</translation>
+    </message>
+    <message>
+        <source>Orvessa Emailing Database Settings</source>
+        <translation>Orvessa Emailing Datenbankeinstellungen</translation>
+    </message>
+    <message>
+        <source>Database:</source>
+        <translation>Datenbank:</translation>
+    </message>
+    <message>
+        <source>The full path of the clients&apos; database file (*.mdb)</source>
+        <translation>Der vollständige Pfad der Kundendatenbank (*.mdb)</translation>
+    </message>
+    <message>
+        <source>Database</source>
+        <translation>Datenbank</translation>
+    </message>
+    <message>
+        <source>The full path of the database file Tessaly opens</source>
+        <translation>Der vollständige Pfad der Datenbankdatei, die Tessaly öffnet</translation>
+    </message>
+    <message>
+        <source>...</source>
+        <translation>...</translation>
+    </message>
+    <message>
+        <source>Alt+O</source>
+        <translation>Alt+D</translation>
+    </message>
+    <message>
+        <source>Choose the database file (Alt+O)</source>
+        <translation>Datenbankdatei wählen (Alt+D)</translation>
+    </message>
+    <message>
+        <source>Choose the database file</source>
+        <translation>Datenbankdatei wählen</translation>
+    </message>
+    <message>
+        <source>Activate</source>
+        <translation>Aktivieren</translation>
+    </message>
+    <message>
+        <source>Alt+A</source>
+        <translation>Alt+A</translation>
+    </message>
+    <message>
+        <source>Keep this database and open it (Alt+A)</source>
+        <translation>Diese Datenbank merken und öffnen (Alt+A)</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>Beenden</translation>
+    </message>
+    <message>
+        <source>Alt+X</source>
+        <translation>Alt+B</translation>
+    </message>
+    <message>
+        <source>Close without keeping the path; the path shown is still tried (Alt+X, Esc)</source>
+        <translation>Schließen, ohne den Pfad zu merken; der angezeigte Pfad wird trotzdem versucht (Alt+B, Esc)</translation>
+    </message>
+    <message>
+        <source>Kestova © Database Login</source>
+        <translation>Kestova © Datenbankanmeldung</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Öffnen</translation>
+    </message>
+    <message>
+        <source>Please select the database to run<byte value="xd"/></source>
+        <translation>Bitte wählen Sie die Datenbank aus, mit der gearbeitet werden soll<byte value="xd"/></translation>
+    </message>
+    <message>
+        <source>Please enter the following information before continuing: <byte value="xd"/><byte value="xd"/></source>
+        <translation>Bitte geben Sie folgende Angaben ein, bevor Sie fortfahren: <byte value="xd"/><byte value="xd"/></translation>
+    </message>
+    <message>
+        <source>This computer&apos;s settings file %1 cannot be written, so the database is kept for you alone, in %2. Tessaly opens it at your next starts.</source>
+        <translation>Die Einstellungsdatei %1 dieses Computers kann nicht geschrieben werden, daher wird die Datenbank nur für Sie gemerkt, in %2. Tessaly öffnet sie bei Ihren nächsten Starts.</translation>
+    </message>
+    <message>
+        <source>The database could not be kept: neither %1 nor %2 can be written. Tessaly asks again at the next start.</source>
+        <translation>Die Datenbank konnte nicht gemerkt werden: weder %1 noch %2 kann geschrieben werden. Tessaly fragt beim nächsten Start erneut.</translation>
+    </message>
+</context>
+<context>
     <name>TfrmClientAdd</name>
     <message>
         <source>Clients</source>
