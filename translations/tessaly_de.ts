@@ -348,6 +348,14 @@
         <source>Write a mailing and send it to the ticked clients</source>
         <translation>Einen Versand schreiben und an die angekreuzten Kunden senden</translation>
     </message>
+    <message>
+        <source>Workspace</source>
+        <translation>Arbeitsfläche</translation>
+    </message>
+    <message>
+        <source>Menu bar</source>
+        <translation>Menüleiste</translation>
+    </message>
 </context>
 <context>
     <name>TfrmRunReport</name>
