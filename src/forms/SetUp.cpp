@@ -4,6 +4,7 @@
 #include "forms/GetText.h"
 #include "forms/Main.h"
 #include "forms/RecordEditing.h"
+#include "forms/ui_SetUp.h"
 #include "mail/MailSettings.h"
 #include "mail/OAuthAccounts.h"
 #include "mail/PasswordProtection.h"
@@ -41,30 +42,8 @@ const char* const kTestSenderName = "Orvessa Emailing Test Email";
 constexpr int kCloseImage = 0;
 constexpr int kSaveImage = 2;
 
-// Default heights of the controls; the window fixes their left, top and width.
-constexpr int kEditHeight = 21;
-constexpr int kCheckBoxHeight = 17;
-
-// The window's own size, and how much it grows while a sign-in waits, to show what for
-// (and the address to copy, when there is one).
-constexpr int kWindowWidth = 382;
-constexpr int kWindowHeight = 249;
-constexpr int kSignInLineHeight = 36;
-constexpr int kSignInAddressHeight = 26;
-
-QLabel* makeLabel(const QString& caption, QWidget* parent, int left, int top) {
-    auto* label = new QLabel(caption, parent);
-    label->move(left, top);
-    label->adjustSize();
-    return label;
-}
-
-template <typename Control>
-Control* place(Control* control, const char* name, int left, int top, int width, int height) {
-    control->setObjectName(name);
-    control->setGeometry(left, top, width, height);
-    return control;
-}
+// The designed size of the window.
+const QSize kDesignedSize(382, 249);
 
 QString smtpFailureText(const char* prefix, const std::exception& e) {
     if (mail::IsSmtpTimeout(e)) return mail::kSmtpTimeoutWarning;
@@ -78,37 +57,50 @@ TfrmSetUp::TfrmSetUp(db::Connection& con, const QVector<QIcon>& pictures,
     : QDialog(parent),
       openBrowser(oauth::openInSystemBrowser),
       qrSetup(&con),
-      checkInternet_(std::move(checkInternet)) {
-    setObjectName("frmSetUp");
-    setWindowTitle("Setup");
-    // The controls stand at fixed places: where Tahoma is missing, a narrow face keeps the
-    // captions clear of the edits beside them.
-    QFont tahoma("Tahoma", 8);
-    tahoma.setFamilies({"Tahoma", "DejaVu Sans Condensed", "Liberation Sans Narrow"});
-    setFont(tahoma);
-    setFixedSize(kWindowWidth, kWindowHeight);
-
+      checkInternet_(std::move(checkInternet)),
+      form_(std::make_unique<Ui::TfrmSetUp>()),
+      memory_{QStringLiteral("SetUp"), kDesignedSize, {}} {
+    form_->setupUi(this);
+    takeControls();
     qrSetup.addSqlLine("select * from tblSetup");
     qrSetup.afterPost = [this](db::Query& query) { qrSetupAfterPost(query); };
 
     buildToolBar(pictures);
     buildFields();
+    memory_.restore(*this);
 }
 
 TfrmSetUp::~TfrmSetUp() = default;
 
-void TfrmSetUp::buildToolBar(const QVector<QIcon>& pictures) {
-    JvToolBar1 = new QToolBar(this);
-    JvToolBar1->setObjectName("JvToolBar1");
-    JvToolBar1->setGeometry(0, 0, 382, 29);
-    JvToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    JvToolBar1->setMovable(false);
-    JvToolBar1->setFocusPolicy(Qt::NoFocus);
+void TfrmSetUp::takeControls() {
+    JvToolBar1 = form_->JvToolBar1;
+    btnSave = form_->btnSave;
+    ToolButton4 = form_->ToolButton4;
+    Label1 = form_->Label1;
+    txtSMTP = form_->txtSMTP;
+    cbSSL = form_->cbSSL;
+    Label2 = form_->Label2;
+    txtPort = form_->txtPort;
+    Label3 = form_->Label3;
+    txtType = form_->txtType;
+    Label4 = form_->Label4;
+    txtAcct = form_->txtAcct;
+    Label5 = form_->Label5;
+    txtPwd = form_->txtPwd;
+    Label6 = form_->Label6;
+    txtEmaiLAddy = form_->txtEmaiLAddy;
+    Button1 = form_->Button1;
+    btnSignIn = form_->btnSignIn;
+    btnSignOut = form_->btnSignOut;
+    lblSignIn = form_->lblSignIn;
+    txtSignInAddress = form_->txtSignInAddress;
+    btnCancelSignIn = form_->btnCancelSignIn;
+    cbAllowPlainPassword = form_->cbAllowPlainPassword;
+}
 
-    btnSave = JvToolBar1->addAction(pictures.value(kSaveImage), "Save Clients (F5)");
-    btnSave->setObjectName("btnSave");
-    ToolButton4 = JvToolBar1->addAction(pictures.value(kCloseImage), "Close");
-    ToolButton4->setObjectName("ToolButton4");
+void TfrmSetUp::buildToolBar(const QVector<QIcon>& pictures) {
+    btnSave->setIcon(pictures.value(kSaveImage));
+    ToolButton4->setIcon(pictures.value(kCloseImage));
     for (QAction* action : {btnSave, ToolButton4}) {
         if (QWidget* button = JvToolBar1->widgetForAction(action))
             button->setFocusPolicy(Qt::NoFocus);
@@ -119,57 +111,24 @@ void TfrmSetUp::buildToolBar(const QVector<QIcon>& pictures) {
             [this] { ui::runAsEvent([this] { ToolButton4Click(); }); });
 }
 
+// The secure-connection box reads right to left (its caption left of the box), so the left
+// alignment SetUp.ui gives it mirrors to the right: the box stands under the edits' right edge.
 void TfrmSetUp::buildFields() {
-    txtSMTP = place(new DbEdit(this), "txtSMTP", 172, 38, 165, kEditHeight);
-    Label1 = makeLabel("&Outgoing Mail Server (SMTP)", this, 28, 42);
-    Label1->setBuddy(txtSMTP);
-
-    cbSSL = place(new DbCheckBox(this), "cbSSL", 104, 62, 233, kCheckBoxHeight);
-    cbSSL->setText("This server requires a secure connection");
-    cbSSL->setLayoutDirection(Qt::RightToLeft);  // caption left of the box
-
-    txtPort = place(new DbEdit(this), "txtPort", 173, 85, 72, kEditHeight);
-    Label2 = makeLabel("Port", this, 28, 90);
-
-    txtType = place(new DbComboBox(this), "txtType", 173, 108, 169, kEditHeight);
+    // The stored type names are values of the record, the same in every language.
     txtType->addItems({"None", "Simple Login", mail::kOAuthMicrosoftType, mail::kOAuthGoogleType});
-    Label3 = makeLabel("Type:", this, 28, 114);
-
-    txtAcct = place(new DbEdit(this), "txtAcct", 173, 133, 180, kEditHeight);
-    Label4 = makeLabel("Username", this, 28, 138);
-
-    txtPwd = place(new DbEdit(this), "txtPwd", 173, 157, 180, kEditHeight);
-    txtPwd->setEchoMode(QLineEdit::Password);
-    Label5 = makeLabel("Password", this, 28, 162);
-
-    btnSignIn = place(new QPushButton("Sign in…", this), "btnSignIn", 173, 155, 90, 25);
-    btnSignOut = place(new QPushButton("Sign out", this), "btnSignOut", 268, 155, 85, 25);
-    btnCancelSignIn = place(new QPushButton("Cancel", this), "btnCancelSignIn", 268, 155, 85, 25);
-    btnCancelSignIn->hide();
     for (auto [button, handler] : {std::pair{btnSignIn, &TfrmSetUp::btnSignInClick},
                                    std::pair{btnSignOut, &TfrmSetUp::btnSignOutClick},
                                    std::pair{btnCancelSignIn, &TfrmSetUp::btnCancelSignInClick}}) {
-        button->setAutoDefault(false);
         connect(button, &QPushButton::clicked, this,
                 [this, handler] { ui::runAsEvent([this, handler] { (this->*handler)(); }); });
     }
-    lblSignIn = place(new QLabel(this), "lblSignIn", 28, kWindowHeight, 326, 32);
-    lblSignIn->setWordWrap(true);
-    lblSignIn->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    txtSignInAddress =
-        place(new QLineEdit(this), "txtSignInAddress", 28, kWindowHeight + 34, 326, kEditHeight);
-    txtSignInAddress->setReadOnly(true);
+    btnCancelSignIn->hide();
     lblSignIn->hide();
     txtSignInAddress->hide();
-
-    txtEmaiLAddy = place(new DbEdit(this), "txtEmaiLAddy", 172, 182, 180, kEditHeight);
-    Label6 = makeLabel("From Email Address", this, 28, 185);
-
-    buildPasswordConsent();
-
-    Button1 = place(new QPushButton("Test Email Settings", this), "Button1", 226, 209, 127, 25);
-    // Enter in an edit must not send a test message.
-    Button1->setAutoDefault(false);
+    cbAllowPlainPassword->setChecked(mail::passwordWithoutEncryptionAllowed());
+    connect(cbAllowPlainPassword, &QCheckBox::toggled, this,
+            [](bool on) { mail::setPasswordWithoutEncryptionAllowed(on); });
+    // Enter in an edit must not send a test message: the button is no default one.
     connect(Button1, &QPushButton::clicked, this,
             [this] { ui::runAsEvent([this] { Button1Click(); }); });
 
@@ -181,33 +140,8 @@ void TfrmSetUp::buildFields() {
     txtPwd->bind(&qrSetup, "Password");
     txtEmaiLAddy->bind(&qrSetup, "FromEmail");
 
-    setTabOrder(txtSMTP, cbSSL);
-    setTabOrder(cbSSL, txtPort);
-    setTabOrder(txtPort, txtType);
-    setTabOrder(txtType, txtAcct);
-    setTabOrder(txtAcct, txtPwd);
-    setTabOrder(txtPwd, btnSignIn);
-    setTabOrder(btnSignIn, btnSignOut);
-    setTabOrder(btnSignOut, btnCancelSignIn);
-    setTabOrder(btnCancelSignIn, txtEmaiLAddy);
-    setTabOrder(txtEmaiLAddy, cbAllowPlainPassword);
-    setTabOrder(cbAllowPlainPassword, Button1);
-
     connect(txtType, &QComboBox::currentTextChanged, this, [this] { showSignInForType(); });
     showSignInForType();
-}
-
-// In the free corner left of the test button: the window's other controls keep their places.
-void TfrmSetUp::buildPasswordConsent() {
-    cbAllowPlainPassword = place(new QCheckBox(mail::kAllowUnencryptedPasswordCaption, this),
-                                 "cbAllowPlainPassword", 4, 213, 220, kCheckBoxHeight);
-    cbAllowPlainPassword->setToolTip(
-        "Only for a server that offers no encryption: the password can then be read by anyone "
-        "on the network. A server on this computer never needs it. Kept for you alone, as soon "
-        "as it is ticked or unticked.");
-    cbAllowPlainPassword->setChecked(mail::passwordWithoutEncryptionAllowed());
-    connect(cbAllowPlainPassword, &QCheckBox::toggled, this,
-            [](bool on) { mail::setPasswordWithoutEncryptionAllowed(on); });
 }
 
 // The OAuth types sign in with a token kept in the keyring: the password is not used for
@@ -221,6 +155,8 @@ void TfrmSetUp::showSignInForType() {
     txtPwd->setVisible(!oauth);
     Label5->setVisible(!oauth);
     cbAllowPlainPassword->setVisible(type == QLatin1String("Simple Login"));
+    // At once, not at the next event: the controls that appeared stand in their places.
+    layout()->activate();
 }
 
 std::optional<std::pair<mail::OAuthProvider, QString>> TfrmSetUp::signInAccount() {
@@ -305,31 +241,30 @@ void TfrmSetUp::showSignInStatus(const QString& status) {
 }
 
 // The line takes the height its text needs, the address goes below it, and the window grows
-// to hold both.
+// to hold both; it returns to its own size when the wait ends.
 void TfrmSetUp::placeSignInWait() {
-    const int lineHeight =
-        std::max(kSignInLineHeight - 4, lblSignIn->heightForWidth(lblSignIn->width()));
-    lblSignIn->setFixedHeight(lineHeight);
+    if (lblSignIn->isHidden()) sizeBeforeWait_ = size();
     lblSignIn->show();
-    int height = kWindowHeight + lineHeight + 4;
-    const bool address = !txtSignInAddress->text().isEmpty();
-    txtSignInAddress->move(txtSignInAddress->x(), height - 2);
-    txtSignInAddress->setVisible(address);
-    if (address) height += kSignInAddressHeight;
-    setFixedSize(kWindowWidth, height);
+    txtSignInAddress->setVisible(!txtSignInAddress->text().isEmpty());
+    layout()->activate();
+    resize(size().expandedTo(sizeHint()));
 }
 
 void TfrmSetUp::endSignInWait() {
     signInCancel_ = nullptr;
     signInWaitLine_.clear();
+    const bool waited = !lblSignIn->isHidden();
     lblSignIn->hide();
     lblSignIn->clear();
     txtSignInAddress->hide();
     txtSignInAddress->clear();
-    setFixedSize(kWindowWidth, kWindowHeight);
     btnCancelSignIn->hide();
     btnSignIn->setEnabled(true);
     showSignInForType();
+    if (waited) {
+        layout()->activate();
+        resize(sizeBeforeWait_);
+    }
 }
 
 void TfrmSetUp::btnCancelSignInClick() {
@@ -370,7 +305,9 @@ void TfrmSetUp::ToolButton4Click() { close(); }
 void TfrmSetUp::done(int result) {
     // A sign-in still waiting ends with the window; its handler returns before the window goes.
     btnCancelSignInClick();
-    if (closeQuestion_.mayClose([this] { return FormClose(); })) QDialog::done(result);
+    if (!closeQuestion_.mayClose([this] { return FormClose(); })) return;
+    memory_.remember(*this);
+    QDialog::done(result);
 }
 
 bool TfrmSetUp::FormClose() { return SavePendingRecordOnClose(qrSetup); }
