@@ -45,7 +45,7 @@ constexpr int kSaveImage = 2;
 // The designed size of the window.
 const QSize kDesignedSize(382, 249);
 
-QString smtpFailureText(const char* prefix, const std::exception& e) {
+QString smtpFailureText(const QString& prefix, const std::exception& e) {
     if (mail::IsSmtpTimeout(e)) return mail::kSmtpTimeoutWarning;
     return prefix + QString::fromUtf8(e.what());
 }
@@ -68,6 +68,7 @@ TfrmSetUp::TfrmSetUp(db::Connection& con, const QVector<QIcon>& pictures,
     buildToolBar(pictures);
     buildFields();
     memory_.restore(*this);
+    showSignInForType();
 }
 
 TfrmSetUp::~TfrmSetUp() = default;
@@ -141,7 +142,6 @@ void TfrmSetUp::buildFields() {
     txtEmaiLAddy->bind(&qrSetup, "FromEmail");
 
     connect(txtType, &QComboBox::currentTextChanged, this, [this] { showSignInForType(); });
-    showSignInForType();
 }
 
 // The OAuth types sign in with a token kept in the keyring: the password is not used for
@@ -155,8 +155,10 @@ void TfrmSetUp::showSignInForType() {
     txtPwd->setVisible(!oauth);
     Label5->setVisible(!oauth);
     cbAllowPlainPassword->setVisible(type == QLatin1String("Simple Login"));
-    // At once, not at the next event: the controls that appeared stand in their places.
+    // At once, not at the next event: the controls that appeared stand in their places, and
+    // the window grows when they need more room than it has.
     layout()->activate();
+    resize(size().expandedTo(sizeHint()));
 }
 
 std::optional<std::pair<mail::OAuthProvider, QString>> TfrmSetUp::signInAccount() {
@@ -165,7 +167,7 @@ std::optional<std::pair<mail::OAuthProvider, QString>> TfrmSetUp::signInAccount(
     if (!provider) return std::nullopt;
     const QString account = txtAcct->text().trimmed();
     if (account.isEmpty()) {
-        ui::showInformation("Enter the account to sign in with under Username");
+        ui::showInformation(tr("Enter the account to sign in with under Username"));
         txtAcct->setFocus();
         return std::nullopt;
     }
@@ -194,21 +196,20 @@ void TfrmSetUp::btnSignInClick() {
             mail::signInWithDeviceCode(
                 provider, account,
                 [this](const oauth::DeviceCodePrompt& prompt) {
-                    showSignInWait(
-                        QString("No web browser could be opened. Open this address on any "
-                                "device, enter the code %1 and sign in there:")
-                            .arg(prompt.userCode),
-                        prompt.verificationUri.toString());
+                    showSignInWait(tr("No web browser could be opened. Open this address on any "
+                                      "device, enter the code %1 and sign in there:")
+                                       .arg(prompt.userCode),
+                                   prompt.verificationUri.toString());
                 },
                 [this](const QString& status) { showSignInStatus(status); }, &cancel);
         }
         endSignInWait();
-        ui::showInformation(QString("%1 is signed in.").arg(account));
+        ui::showInformation(tr("%1 is signed in.").arg(account));
     } catch (const oauth::SignInCancelled&) {
         endSignInWait();
     } catch (const std::exception& e) {
         endSignInWait();
-        ui::showWarning(QString("The sign-in did not succeed: ") + QString::fromUtf8(e.what()));
+        ui::showWarning(tr("The sign-in did not succeed: ") + QString::fromUtf8(e.what()));
     }
 }
 
@@ -216,13 +217,12 @@ void TfrmSetUp::btnSignInClick() {
 // may take a moment. Without a browser, Microsoft's code on another device stands in;
 // Google has none for mail, so its address is shown to be opened by hand.
 bool TfrmSetUp::openSignInPage(mail::OAuthProvider provider, const QUrl& url) {
-    showSignInWait("Waiting for you to sign in in your web browser…");
+    showSignInWait(tr("Waiting for you to sign in in your web browser…"));
     if (openBrowser(url)) return true;
     if (provider == mail::OAuthProvider::Microsoft) return false;
-    showSignInWait(
-        "No web browser could be opened. Open this address in a browser on this "
-        "computer and sign in there:",
-        url.toString(QUrl::FullyEncoded));
+    showSignInWait(tr("No web browser could be opened. Open this address in a browser on this "
+                      "computer and sign in there:"),
+                   url.toString(QUrl::FullyEncoded));
     return true;
 }
 
@@ -277,11 +277,11 @@ void TfrmSetUp::btnSignOutClick() {
     const auto& [provider, account] = *signIn;
     try {
         if (mail::signOut(provider, account))
-            ui::showInformation(QString("The sign-in of %1 is removed.").arg(account));
+            ui::showInformation(tr("The sign-in of %1 is removed.").arg(account));
         else
-            ui::showInformation(QString("No sign-in of %1 is stored.").arg(account));
+            ui::showInformation(tr("No sign-in of %1 is stored.").arg(account));
     } catch (const std::exception& e) {
-        ui::showWarning(QString("The sign-out did not succeed: ") + QString::fromUtf8(e.what()));
+        ui::showWarning(tr("The sign-out did not succeed: ") + QString::fromUtf8(e.what()));
     }
 }
 
@@ -296,7 +296,7 @@ void TfrmSetUp::FormShow() {
     if (qrSetup.recordCount() == 0) qrSetup.append();
 }
 
-void TfrmSetUp::btnSaveClick() { SavePendingRecord(qrSetup, "Setup record saved"); }
+void TfrmSetUp::btnSaveClick() { SavePendingRecord(qrSetup, tr("Setup record saved")); }
 
 void TfrmSetUp::qrSetupAfterPost(db::Query& query) { mail::RefreshMailSettingsFromSaved(query); }
 
@@ -314,22 +314,22 @@ bool TfrmSetUp::FormClose() { return SavePendingRecordOnClose(qrSetup); }
 
 void TfrmSetUp::Button1Click() {
     if (!checkInternet_()) {
-        ui::showInformation("There is no active internet connection");
+        ui::showInformation(tr("There is no active internet connection"));
         return;
     }
     if (txtSMTP->text().isEmpty()) {
         ui::showInformation(
-            "Enter your email server settings\r(Check SMTP settings in Microsoft Outlook)");
+            tr("Enter your email server settings\r(Check SMTP settings in Microsoft Outlook)"));
         txtSMTP->setFocus();
     }
     if (txtEmaiLAddy->text().isEmpty()) {
-        ui::showInformation("Enter the address to email from");
+        ui::showInformation(tr("Enter the address to email from"));
         txtEmaiLAddy->setFocus();
     }
-    const QString recipient = PromptForText("Enter address to send test email to");
+    const QString recipient = PromptForText(tr("Enter address to send test email to"));
     if (recipient.isEmpty()) return;
     if (!IsValidEmail(recipient)) {
-        ui::showInformation("The email address is not in the correct format");
+        ui::showInformation(tr("The email address is not in the correct format"));
         return;
     }
     // The controls as they stand, saved or not; an indeterminate box counts as not ticked.
@@ -361,13 +361,13 @@ void TfrmSetUp::SendTestMessage(const QString& recipient) {
             SMTP.Send(MailMessage);
             sent = true;
         } catch (const std::exception& e) {
-            ui::showWarning(
-                smtpFailureText("An exception has occured during the sending of the email: ", e));
+            ui::showWarning(smtpFailureText(
+                tr("An exception has occured during the sending of the email: "), e));
         }
         hourglass.reset();
-        if (sent) ui::showInformation("The test email has been sent");
+        if (sent) ui::showInformation(tr("The test email has been sent"));
     } catch (const std::exception& e) {
-        ui::showWarning(smtpFailureText("The test email could not be sent. Error: ", e));
+        ui::showWarning(smtpFailureText(tr("The test email could not be sent. Error: "), e));
     }
     if (SMTP.Connected()) SMTP.Disconnect();
     hourglass.reset();
