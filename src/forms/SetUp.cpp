@@ -306,6 +306,8 @@ void TfrmSetUp::done(int result) {
     // A sign-in still waiting ends with the window; its handler returns before the window goes.
     btnCancelSignInClick();
     if (!closeQuestion_.mayClose([this] { return FormClose(); })) return;
+    // The window's own size is kept, not the one a waiting sign-in lent it.
+    if (!lblSignIn->isHidden()) resize(sizeBeforeWait_);
     memory_.remember(*this);
     QDialog::done(result);
 }
