@@ -534,7 +534,7 @@
         <translation>Die gespeicherte Anmeldung des Kontos unter Benutzername entfernen</translation>
     </message>
     <message>
-        <source>Sign &amp;out</source>
+        <source>Sign o&amp;ut</source>
         <translation>Ab&amp;melden</translation>
     </message>
     <message>

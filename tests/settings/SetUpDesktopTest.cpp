@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSet>
 #include <QToolBar>
 
 namespace {
@@ -138,6 +139,17 @@ TEST_F(SetUpDesktopTest, DISABLED_ShownWholeInThisEnvironment) {
         EXPECT_GE(w.width(), 382);
         EXPECT_GE(w.height(), 249);
         EXPECT_EQ(testsupport::cutOffTexts(w).join(u'\n').toStdString(), "");
+        // Each access letter reaches one control: none is shared by two captions.
+        QStringList letters;
+        for (QWidget* captioned : w.findChildren<QWidget*>()) {
+            QString text;
+            if (auto* label = qobject_cast<QLabel*>(captioned)) text = label->text();
+            if (auto* button = qobject_cast<QAbstractButton*>(captioned)) text = button->text();
+            const QKeySequence letter = QKeySequence::mnemonic(text);
+            if (captioned->isVisible() && !letter.isEmpty()) letters << letter.toString();
+        }
+        EXPECT_EQ(QSet<QString>(letters.begin(), letters.end()).size(), letters.size())
+            << letters.join(u' ').toStdString();
     }
 }
 
