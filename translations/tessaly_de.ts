@@ -673,6 +673,14 @@
         <source>Write a mailing and send it to the ticked clients</source>
         <translation>Einen Versand schreiben und an die angekreuzten Kunden senden</translation>
     </message>
+    <message>
+        <source>Workspace</source>
+        <translation>Arbeitsfläche</translation>
+    </message>
+    <message>
+        <source>Menu bar</source>
+        <translation>Menüleiste</translation>
+    </message>
 </context>
 <context>
     <name>TfrmRunReport</name>
@@ -774,6 +782,225 @@
     <message>
         <source>More placeholders</source>
         <translation>Weitere Platzhalter</translation>
+    </message>
+</context>
+<context>
+    <name>TfrmSetUp</name>
+    <message>
+        <source>Setup</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <source>Settings tools</source>
+        <translation>Einstellungswerkzeuge</translation>
+    </message>
+    <message>
+        <source>&amp;Outgoing Mail Server (SMTP)</source>
+        <translation>&amp;Postausgangsserver (SMTP)</translation>
+    </message>
+    <message>
+        <source>The name of the server that takes your outgoing mail</source>
+        <translation>Der Name des Servers, der Ihre ausgehende Post annimmt</translation>
+    </message>
+    <message>
+        <source>Connect with TLS from the start (usually port 465)</source>
+        <translation>Von Anfang an mit TLS verbinden (meist Port 465)</translation>
+    </message>
+    <message>
+        <source>This server requires a secure connection</source>
+        <translation>Dieser Server erfordert eine sichere Verbindung</translation>
+    </message>
+    <message>
+        <source>Port</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>The server&apos;s port: 25 or 587, or 465 with a secure connection</source>
+        <translation>Der Port des Servers: 25 oder 587, oder 465 mit sicherer Verbindung</translation>
+    </message>
+    <message>
+        <source>Type:</source>
+        <translation>Art:</translation>
+    </message>
+    <message>
+        <source>How the server checks who you are: None, Simple Login (user name and password) or a sign-in with the provider</source>
+        <translation>Wie der Server prüft, wer Sie sind: None (keine), Simple Login (Benutzername und Passwort) oder eine Anmeldung beim Anbieter</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Art</translation>
+    </message>
+    <message>
+        <source>Username</source>
+        <translation>Benutzername</translation>
+    </message>
+    <message>
+        <source>The account on the server; for a provider&apos;s sign-in, the account to sign in with</source>
+        <translation>Das Konto auf dem Server; bei einer Anmeldung beim Anbieter das Konto, mit dem angemeldet wird</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Passwort</translation>
+    </message>
+    <message>
+        <source>The account&apos;s password, stored protected</source>
+        <translation>Das Passwort des Kontos, geschützt gespeichert</translation>
+    </message>
+    <message>
+        <source>Sign the account under Username in with the provider, in your web browser</source>
+        <translation>Das Konto unter Benutzername beim Anbieter anmelden, in Ihrem Webbrowser</translation>
+    </message>
+    <message>
+        <source>Sign &amp;in…</source>
+        <translation>&amp;Anmelden …</translation>
+    </message>
+    <message>
+        <source>Remove the stored sign-in of the account under Username</source>
+        <translation>Die gespeicherte Anmeldung des Kontos unter Benutzername entfernen</translation>
+    </message>
+    <message>
+        <source>Sign o&amp;ut</source>
+        <translation>Ab&amp;melden</translation>
+    </message>
+    <message>
+        <source>Stop waiting for the sign-in</source>
+        <translation>Nicht länger auf die Anmeldung warten</translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation>Abb&amp;rechen</translation>
+    </message>
+    <message>
+        <source>From Email Address</source>
+        <translation>Absenderadresse</translation>
+    </message>
+    <message>
+        <source>The address every mailing is sent from</source>
+        <translation>Die Adresse, von der jeder Versand gesendet wird</translation>
+    </message>
+    <message>
+        <source>Sign-in</source>
+        <translation>Anmeldung</translation>
+    </message>
+    <message>
+        <source>Sign-in address</source>
+        <translation>Anmeldeadresse</translation>
+    </message>
+    <message>
+        <source>The address to open in a web browser to sign in</source>
+        <translation>Die Adresse, die zum Anmelden in einem Webbrowser zu öffnen ist</translation>
+    </message>
+    <message>
+        <source>Open this address in a web browser to sign in</source>
+        <translation>Diese Adresse zum Anmelden in einem Webbrowser öffnen</translation>
+    </message>
+    <message>
+        <source>Only for a server that offers no encryption: the password can then be read by anyone on the network. A server on this computer never needs it. Kept for you alone, as soon as it is ticked or unticked.</source>
+        <translation>Nur für einen Server ohne Verschlüsselung: Das Passwort kann dann jeder im Netz mitlesen. Ein Server auf diesem Computer braucht das nie. Nur für Sie gespeichert, sobald es an- oder abgewählt wird.</translation>
+    </message>
+    <message>
+        <source>Allow the password without encryption</source>
+        <translation>Passwort ohne Verschlüsselung erlauben</translation>
+    </message>
+    <message>
+        <source>Send a test message with the settings as they stand, saved or not</source>
+        <translation>Eine Testnachricht mit den Einstellungen senden, wie sie dastehen, gespeichert oder nicht</translation>
+    </message>
+    <message>
+        <source>Test Email Settings</source>
+        <translation>E-Mail-Einstellungen testen</translation>
+    </message>
+    <message>
+        <source>Save Clients (F5)</source>
+        <translation>Kunden speichern (F5)</translation>
+    </message>
+    <message>
+        <source>Save the settings</source>
+        <translation>Die Einstellungen speichern</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>Close the window</source>
+        <translation>Das Fenster schließen</translation>
+    </message>
+    <message>
+        <source>Enter the account to sign in with under Username</source>
+        <translation>Geben Sie unter Benutzername das Konto ein, mit dem angemeldet werden soll</translation>
+    </message>
+    <message>
+        <source>No web browser could be opened. Open this address on any device, enter the code %1 and sign in there:</source>
+        <translation>Es konnte kein Webbrowser geöffnet werden. Öffnen Sie diese Adresse auf einem beliebigen Gerät, geben Sie den Code %1 ein und melden Sie sich dort an:</translation>
+    </message>
+    <message>
+        <source>%1 is signed in.</source>
+        <translation>%1 ist angemeldet.</translation>
+    </message>
+    <message>
+        <source>The sign-in did not succeed: </source>
+        <translation>Die Anmeldung ist nicht gelungen: </translation>
+    </message>
+    <message>
+        <source>Waiting for you to sign in in your web browser…</source>
+        <translation>Warten, bis Sie sich in Ihrem Webbrowser anmelden …</translation>
+    </message>
+    <message>
+        <source>No web browser could be opened. Open this address in a browser on this computer and sign in there:</source>
+        <translation>Es konnte kein Webbrowser geöffnet werden. Öffnen Sie diese Adresse in einem Browser auf diesem Computer und melden Sie sich dort an:</translation>
+    </message>
+    <message>
+        <source>The sign-in of %1 is removed.</source>
+        <translation>Die Anmeldung von %1 ist entfernt.</translation>
+    </message>
+    <message>
+        <source>No sign-in of %1 is stored.</source>
+        <translation>Für %1 ist keine Anmeldung gespeichert.</translation>
+    </message>
+    <message>
+        <source>The sign-out did not succeed: </source>
+        <translation>Die Abmeldung ist nicht gelungen: </translation>
+    </message>
+    <message>
+        <source>Setup record saved</source>
+        <translation>Einstellungen gespeichert</translation>
+    </message>
+    <message>
+        <source>There is no active internet connection</source>
+        <translation>Es besteht keine Internetverbindung</translation>
+    </message>
+    <message>
+        <source>Enter your email server settings<byte value="xd"/>(Check SMTP settings in Microsoft Outlook)</source>
+        <translation>Geben Sie die Einstellungen Ihres E-Mail-Servers ein<byte value="xd"/>(Prüfen Sie die SMTP-Einstellungen in Microsoft Outlook)</translation>
+    </message>
+    <message>
+        <source>Enter the address to email from</source>
+        <translation>Geben Sie die Absenderadresse ein</translation>
+    </message>
+    <message>
+        <source>Enter address to send test email to</source>
+        <translation>Adresse für die Test-E-Mail eingeben</translation>
+    </message>
+    <message>
+        <source>The email address is not in the correct format</source>
+        <translation>Die E-Mail-Adresse hat nicht das richtige Format</translation>
+    </message>
+    <message>
+        <source>An exception has occured during the sending of the email: </source>
+        <translation>Beim Senden der E-Mail ist ein Fehler aufgetreten: </translation>
+    </message>
+    <message>
+        <source>The test email has been sent</source>
+        <translation>Die Test-E-Mail wurde gesendet</translation>
+    </message>
+    <message>
+        <source>The test email could not be sent. Error: </source>
+        <translation>Die Test-E-Mail konnte nicht gesendet werden. Fehler: </translation>
+    </message>
+    <message>
+        <source>Outgoing Mail Server (SMTP)</source>
+        <translation>Postausgangsserver (SMTP)</translation>
     </message>
 </context>
 </TS>

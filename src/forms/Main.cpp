@@ -6,6 +6,7 @@
 #include "forms/History.h"
 #include "forms/ImportClients.h"
 #include "forms/SetUp.h"
+#include "forms/ui_Main.h"
 #include "mail/InternetCheck.h"
 #include "mail/MailSettings.h"
 
@@ -17,11 +18,8 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QGuiApplication>
-#include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
-#include <QScreen>
 #include <QShowEvent>
 
 TfrmMain* frmMain = nullptr;
@@ -56,53 +54,34 @@ QVector<QIcon> loadImages() {
 
 }  // namespace
 
-TfrmMain::TfrmMain() : iClient(std::make_unique<net::IcmpEcho>()), qrSetup(&con) {
+TfrmMain::TfrmMain()
+    : iClient(std::make_unique<net::IcmpEcho>()),
+      qrSetup(&con),
+      form_(std::make_unique<Ui::TfrmMain>()),
+      memory_{QStringLiteral("Main"), {}, {}} {
     EnsureFormPictures();
     frmMain = this;
-    setObjectName(QStringLiteral("frmMain"));
-    setWindowTitle(QStringLiteral("Tessaly v 1.0"));
+    form_->setupUi(this);
     setWindowIcon(ApplicationIcon());
-
-    // A frame for child documents; no window is ever placed inside it.
-    setCentralWidget(new QMdiArea(this));
-
-    File1 = menuBar()->addMenu(tr("&File"));
-    Setup1 = File1->addAction(tr("&Setup"), this, [this] { Setup1Click(); });
-    History1 = File1->addAction(tr("&History"), this, [this] { History1Click(); });
-    Exit1 = File1->addAction(tr("E&xit"), this, [this] { Exit1Click(); });
-    Clients1 = menuBar()->addMenu(tr("&Clients"));
-    ListClients1 =
-        Clients1->addAction(tr("&Manage Clients"), this, [this] { ListClients1Click(); });
-    ImportClients1 = Clients1->addAction(
-        tr("&Import..."), this, [this] { ui::runAsEvent([this] { ImportClients1Click(); }); });
-    ExportClients1 = Clients1->addAction(
-        tr("E&xport..."), this, [this] { ui::runAsEvent([this] { ExportClients1Click(); }); });
-    Email1 = menuBar()->addMenu(tr("&Email"));
-    EmailClients1 = Email1->addAction(tr("E&mail Clients"), this, [this] { EmailClients1Click(); });
-    // What each item does, as a tip over the item and for screen readers.
-    const std::pair<QAction*, QString> tips[] = {
-        {Setup1, tr("The mail server and the sender of every mailing")},
-        {History1, tr("The mailings sent so far, and the clients each reached")},
-        {Exit1, tr("Ends the program")},
-        {ListClients1, tr("Add, change and delete clients")},
-        {ImportClients1, tr("Add the clients of a CSV list, as spreadsheets write it")},
-        {ExportClients1, tr("Write every client to a CSV list")},
-        {EmailClients1, tr("Write a mailing and send it to the ticked clients")}};
-    for (const auto& [action, tip] : tips) action->setToolTip(tip);
-    for (QMenu* menu : {File1, Clients1, Email1}) menu->setToolTipsVisible(true);
-    const std::pair<QObject*, const char*> names[] = {{File1, "File1"},
-                                                      {Setup1, "Setup1"},
-                                                      {History1, "History1"},
-                                                      {Exit1, "Exit1"},
-                                                      {Clients1, "Clients1"},
-                                                      {ListClients1, "ListClients1"},
-                                                      {ImportClients1, "ImportClients1"},
-                                                      {ExportClients1, "ExportClients1"},
-                                                      {Email1, "Email1"},
-                                                      {EmailClients1, "EmailClients1"}};
-    for (const auto& [object, name] : names) {
-        object->setObjectName(QString::fromLatin1(name));
-    }
+    File1 = form_->File1;
+    Setup1 = form_->Setup1;
+    History1 = form_->History1;
+    Exit1 = form_->Exit1;
+    Clients1 = form_->Clients1;
+    ListClients1 = form_->ListClients1;
+    ImportClients1 = form_->ImportClients1;
+    ExportClients1 = form_->ExportClients1;
+    Email1 = form_->Email1;
+    EmailClients1 = form_->EmailClients1;
+    connect(Setup1, &QAction::triggered, this, [this] { Setup1Click(); });
+    connect(History1, &QAction::triggered, this, [this] { History1Click(); });
+    connect(Exit1, &QAction::triggered, this, [this] { Exit1Click(); });
+    connect(ListClients1, &QAction::triggered, this, [this] { ListClients1Click(); });
+    connect(ImportClients1, &QAction::triggered, this,
+            [this] { ui::runAsEvent([this] { ImportClients1Click(); }); });
+    connect(ExportClients1, &QAction::triggered, this,
+            [this] { ui::runAsEvent([this] { ExportClients1Click(); }); });
+    connect(EmailClients1, &QAction::triggered, this, [this] { EmailClients1Click(); });
 
     Img = loadImages();
 
@@ -116,14 +95,11 @@ TfrmMain::TfrmMain() : iClient(std::make_unique<net::IcmpEcho>()), qrSetup(&con)
     qrSetup.setObjectName(QStringLiteral("qrSetup"));
     qrSetup.addSqlLine(QStringLiteral("select * from tblSetup"));
 
-    // The restored size and place: a client area of 716 by 528 below the menu bar, centred
-    // on the screen. The entry shows the window maximised.
-    resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame = geometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    // The restored size and place: at first a client area of 716 by 528 below the menu bar,
+    // then the size the person left it at, centred on the screen. The entry shows the window
+    // maximised.
+    memory_.defaultSize = QSize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+    memory_.restore(*this);
 }
 
 TfrmMain::~TfrmMain() {
@@ -169,6 +145,7 @@ void TfrmMain::OpenComposition(const mail::MailingDraft* draft) {
 }
 
 void TfrmMain::Exit1Click() {
+    memory_.remember(*this);
     // Ends the message loop without closing the window: FormClose does not run, and the
     // connection ends with the program. (quit() would close every window first.)
     QCoreApplication::exit(0);
@@ -193,6 +170,7 @@ void TfrmMain::showEvent(QShowEvent* event) {
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
+    memory_.remember(*this);
     FormClose();
     event->accept();
 }

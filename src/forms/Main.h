@@ -1,5 +1,6 @@
 #pragma once
 
+#include "forms/WindowMemory.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 
@@ -9,6 +10,9 @@
 #include <memory>
 
 class QAction;
+namespace Ui {
+class TfrmMain;
+}
 class QMenu;
 namespace mail {
 struct MailingDraft;
@@ -19,8 +23,9 @@ class IcmpEcho;
 }
 
 // The main window: a maximised frame with the menu bar from which every other window
-// opens modally. It owns what the rest of the program shares: the database connection
-// `con`, the picture list `Img`, the echo client `iClient` and the settings query `qrSetup`.
+// opens modally, laid out in Main.ui; its restored size is kept per user. It owns what the rest of
+// the program shares: the database connection `con`, the picture list `Img`, the echo client
+// `iClient` and the settings query `qrSetup`.
 class TfrmMain : public QMainWindow {
     Q_OBJECT
 public:
@@ -66,6 +71,8 @@ private:
     void FormShow();
     void FormClose();
     bool shownOnce_ = false;
+    std::unique_ptr<Ui::TfrmMain> form_;
+    WindowMemory memory_;
 };
 
 // The one main window while it exists.

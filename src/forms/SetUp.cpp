@@ -4,6 +4,7 @@
 #include "forms/GetText.h"
 #include "forms/Main.h"
 #include "forms/RecordEditing.h"
+#include "forms/ui_SetUp.h"
 #include "mail/MailSettings.h"
 #include "mail/OAuthAccounts.h"
 #include "mail/PasswordProtection.h"
@@ -41,32 +42,10 @@ const char* const kTestSenderName = "Orvessa Emailing Test Email";
 constexpr int kCloseImage = 0;
 constexpr int kSaveImage = 2;
 
-// Default heights of the controls; the window fixes their left, top and width.
-constexpr int kEditHeight = 21;
-constexpr int kCheckBoxHeight = 17;
+// The designed size of the window.
+const QSize kDesignedSize(382, 249);
 
-// The window's own size, and how much it grows while a sign-in waits, to show what for
-// (and the address to copy, when there is one).
-constexpr int kWindowWidth = 382;
-constexpr int kWindowHeight = 249;
-constexpr int kSignInLineHeight = 36;
-constexpr int kSignInAddressHeight = 26;
-
-QLabel* makeLabel(const QString& caption, QWidget* parent, int left, int top) {
-    auto* label = new QLabel(caption, parent);
-    label->move(left, top);
-    label->adjustSize();
-    return label;
-}
-
-template <typename Control>
-Control* place(Control* control, const char* name, int left, int top, int width, int height) {
-    control->setObjectName(name);
-    control->setGeometry(left, top, width, height);
-    return control;
-}
-
-QString smtpFailureText(const char* prefix, const std::exception& e) {
+QString smtpFailureText(const QString& prefix, const std::exception& e) {
     if (mail::IsSmtpTimeout(e)) return mail::kSmtpTimeoutWarning;
     return prefix + QString::fromUtf8(e.what());
 }
@@ -78,37 +57,51 @@ TfrmSetUp::TfrmSetUp(db::Connection& con, const QVector<QIcon>& pictures,
     : QDialog(parent),
       openBrowser(oauth::openInSystemBrowser),
       qrSetup(&con),
-      checkInternet_(std::move(checkInternet)) {
-    setObjectName("frmSetUp");
-    setWindowTitle("Setup");
-    // The controls stand at fixed places: where Tahoma is missing, a narrow face keeps the
-    // captions clear of the edits beside them.
-    QFont tahoma("Tahoma", 8);
-    tahoma.setFamilies({"Tahoma", "DejaVu Sans Condensed", "Liberation Sans Narrow"});
-    setFont(tahoma);
-    setFixedSize(kWindowWidth, kWindowHeight);
-
+      checkInternet_(std::move(checkInternet)),
+      form_(std::make_unique<Ui::TfrmSetUp>()),
+      memory_{QStringLiteral("SetUp"), kDesignedSize, {}} {
+    form_->setupUi(this);
+    takeControls();
     qrSetup.addSqlLine("select * from tblSetup");
     qrSetup.afterPost = [this](db::Query& query) { qrSetupAfterPost(query); };
 
     buildToolBar(pictures);
     buildFields();
+    memory_.restore(*this);
+    showSignInForType();
 }
 
 TfrmSetUp::~TfrmSetUp() = default;
 
-void TfrmSetUp::buildToolBar(const QVector<QIcon>& pictures) {
-    JvToolBar1 = new QToolBar(this);
-    JvToolBar1->setObjectName("JvToolBar1");
-    JvToolBar1->setGeometry(0, 0, 382, 29);
-    JvToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    JvToolBar1->setMovable(false);
-    JvToolBar1->setFocusPolicy(Qt::NoFocus);
+void TfrmSetUp::takeControls() {
+    JvToolBar1 = form_->JvToolBar1;
+    btnSave = form_->btnSave;
+    ToolButton4 = form_->ToolButton4;
+    Label1 = form_->Label1;
+    txtSMTP = form_->txtSMTP;
+    cbSSL = form_->cbSSL;
+    Label2 = form_->Label2;
+    txtPort = form_->txtPort;
+    Label3 = form_->Label3;
+    txtType = form_->txtType;
+    Label4 = form_->Label4;
+    txtAcct = form_->txtAcct;
+    Label5 = form_->Label5;
+    txtPwd = form_->txtPwd;
+    Label6 = form_->Label6;
+    txtEmaiLAddy = form_->txtEmaiLAddy;
+    Button1 = form_->Button1;
+    btnSignIn = form_->btnSignIn;
+    btnSignOut = form_->btnSignOut;
+    lblSignIn = form_->lblSignIn;
+    txtSignInAddress = form_->txtSignInAddress;
+    btnCancelSignIn = form_->btnCancelSignIn;
+    cbAllowPlainPassword = form_->cbAllowPlainPassword;
+}
 
-    btnSave = JvToolBar1->addAction(pictures.value(kSaveImage), "Save Clients (F5)");
-    btnSave->setObjectName("btnSave");
-    ToolButton4 = JvToolBar1->addAction(pictures.value(kCloseImage), "Close");
-    ToolButton4->setObjectName("ToolButton4");
+void TfrmSetUp::buildToolBar(const QVector<QIcon>& pictures) {
+    btnSave->setIcon(pictures.value(kSaveImage));
+    ToolButton4->setIcon(pictures.value(kCloseImage));
     for (QAction* action : {btnSave, ToolButton4}) {
         if (QWidget* button = JvToolBar1->widgetForAction(action))
             button->setFocusPolicy(Qt::NoFocus);
@@ -119,57 +112,24 @@ void TfrmSetUp::buildToolBar(const QVector<QIcon>& pictures) {
             [this] { ui::runAsEvent([this] { ToolButton4Click(); }); });
 }
 
+// The secure-connection box reads right to left (its caption left of the box), so the left
+// alignment SetUp.ui gives it mirrors to the right: the box stands under the edits' right edge.
 void TfrmSetUp::buildFields() {
-    txtSMTP = place(new DbEdit(this), "txtSMTP", 172, 38, 165, kEditHeight);
-    Label1 = makeLabel("&Outgoing Mail Server (SMTP)", this, 28, 42);
-    Label1->setBuddy(txtSMTP);
-
-    cbSSL = place(new DbCheckBox(this), "cbSSL", 104, 62, 233, kCheckBoxHeight);
-    cbSSL->setText("This server requires a secure connection");
-    cbSSL->setLayoutDirection(Qt::RightToLeft);  // caption left of the box
-
-    txtPort = place(new DbEdit(this), "txtPort", 173, 85, 72, kEditHeight);
-    Label2 = makeLabel("Port", this, 28, 90);
-
-    txtType = place(new DbComboBox(this), "txtType", 173, 108, 169, kEditHeight);
+    // The stored type names are values of the record, the same in every language.
     txtType->addItems({"None", "Simple Login", mail::kOAuthMicrosoftType, mail::kOAuthGoogleType});
-    Label3 = makeLabel("Type:", this, 28, 114);
-
-    txtAcct = place(new DbEdit(this), "txtAcct", 173, 133, 180, kEditHeight);
-    Label4 = makeLabel("Username", this, 28, 138);
-
-    txtPwd = place(new DbEdit(this), "txtPwd", 173, 157, 180, kEditHeight);
-    txtPwd->setEchoMode(QLineEdit::Password);
-    Label5 = makeLabel("Password", this, 28, 162);
-
-    btnSignIn = place(new QPushButton("Sign in…", this), "btnSignIn", 173, 155, 90, 25);
-    btnSignOut = place(new QPushButton("Sign out", this), "btnSignOut", 268, 155, 85, 25);
-    btnCancelSignIn = place(new QPushButton("Cancel", this), "btnCancelSignIn", 268, 155, 85, 25);
-    btnCancelSignIn->hide();
     for (auto [button, handler] : {std::pair{btnSignIn, &TfrmSetUp::btnSignInClick},
                                    std::pair{btnSignOut, &TfrmSetUp::btnSignOutClick},
                                    std::pair{btnCancelSignIn, &TfrmSetUp::btnCancelSignInClick}}) {
-        button->setAutoDefault(false);
         connect(button, &QPushButton::clicked, this,
                 [this, handler] { ui::runAsEvent([this, handler] { (this->*handler)(); }); });
     }
-    lblSignIn = place(new QLabel(this), "lblSignIn", 28, kWindowHeight, 326, 32);
-    lblSignIn->setWordWrap(true);
-    lblSignIn->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    txtSignInAddress =
-        place(new QLineEdit(this), "txtSignInAddress", 28, kWindowHeight + 34, 326, kEditHeight);
-    txtSignInAddress->setReadOnly(true);
+    btnCancelSignIn->hide();
     lblSignIn->hide();
     txtSignInAddress->hide();
-
-    txtEmaiLAddy = place(new DbEdit(this), "txtEmaiLAddy", 172, 182, 180, kEditHeight);
-    Label6 = makeLabel("From Email Address", this, 28, 185);
-
-    buildPasswordConsent();
-
-    Button1 = place(new QPushButton("Test Email Settings", this), "Button1", 226, 209, 127, 25);
-    // Enter in an edit must not send a test message.
-    Button1->setAutoDefault(false);
+    cbAllowPlainPassword->setChecked(mail::passwordWithoutEncryptionAllowed());
+    connect(cbAllowPlainPassword, &QCheckBox::toggled, this,
+            [](bool on) { mail::setPasswordWithoutEncryptionAllowed(on); });
+    // Enter in an edit must not send a test message: the button is no default one.
     connect(Button1, &QPushButton::clicked, this,
             [this] { ui::runAsEvent([this] { Button1Click(); }); });
 
@@ -181,33 +141,7 @@ void TfrmSetUp::buildFields() {
     txtPwd->bind(&qrSetup, "Password");
     txtEmaiLAddy->bind(&qrSetup, "FromEmail");
 
-    setTabOrder(txtSMTP, cbSSL);
-    setTabOrder(cbSSL, txtPort);
-    setTabOrder(txtPort, txtType);
-    setTabOrder(txtType, txtAcct);
-    setTabOrder(txtAcct, txtPwd);
-    setTabOrder(txtPwd, btnSignIn);
-    setTabOrder(btnSignIn, btnSignOut);
-    setTabOrder(btnSignOut, btnCancelSignIn);
-    setTabOrder(btnCancelSignIn, txtEmaiLAddy);
-    setTabOrder(txtEmaiLAddy, cbAllowPlainPassword);
-    setTabOrder(cbAllowPlainPassword, Button1);
-
     connect(txtType, &QComboBox::currentTextChanged, this, [this] { showSignInForType(); });
-    showSignInForType();
-}
-
-// In the free corner left of the test button: the window's other controls keep their places.
-void TfrmSetUp::buildPasswordConsent() {
-    cbAllowPlainPassword = place(new QCheckBox(mail::kAllowUnencryptedPasswordCaption, this),
-                                 "cbAllowPlainPassword", 4, 213, 220, kCheckBoxHeight);
-    cbAllowPlainPassword->setToolTip(
-        "Only for a server that offers no encryption: the password can then be read by anyone "
-        "on the network. A server on this computer never needs it. Kept for you alone, as soon "
-        "as it is ticked or unticked.");
-    cbAllowPlainPassword->setChecked(mail::passwordWithoutEncryptionAllowed());
-    connect(cbAllowPlainPassword, &QCheckBox::toggled, this,
-            [](bool on) { mail::setPasswordWithoutEncryptionAllowed(on); });
 }
 
 // The OAuth types sign in with a token kept in the keyring: the password is not used for
@@ -221,6 +155,10 @@ void TfrmSetUp::showSignInForType() {
     txtPwd->setVisible(!oauth);
     Label5->setVisible(!oauth);
     cbAllowPlainPassword->setVisible(type == QLatin1String("Simple Login"));
+    // At once, not at the next event: the controls that appeared stand in their places, and
+    // the window grows when they need more room than it has.
+    layout()->activate();
+    resize(size().expandedTo(sizeHint()));
 }
 
 std::optional<std::pair<mail::OAuthProvider, QString>> TfrmSetUp::signInAccount() {
@@ -229,7 +167,7 @@ std::optional<std::pair<mail::OAuthProvider, QString>> TfrmSetUp::signInAccount(
     if (!provider) return std::nullopt;
     const QString account = txtAcct->text().trimmed();
     if (account.isEmpty()) {
-        ui::showInformation("Enter the account to sign in with under Username");
+        ui::showInformation(tr("Enter the account to sign in with under Username"));
         txtAcct->setFocus();
         return std::nullopt;
     }
@@ -258,21 +196,20 @@ void TfrmSetUp::btnSignInClick() {
             mail::signInWithDeviceCode(
                 provider, account,
                 [this](const oauth::DeviceCodePrompt& prompt) {
-                    showSignInWait(
-                        QString("No web browser could be opened. Open this address on any "
-                                "device, enter the code %1 and sign in there:")
-                            .arg(prompt.userCode),
-                        prompt.verificationUri.toString());
+                    showSignInWait(tr("No web browser could be opened. Open this address on any "
+                                      "device, enter the code %1 and sign in there:")
+                                       .arg(prompt.userCode),
+                                   prompt.verificationUri.toString());
                 },
                 [this](const QString& status) { showSignInStatus(status); }, &cancel);
         }
         endSignInWait();
-        ui::showInformation(QString("%1 is signed in.").arg(account));
+        ui::showInformation(tr("%1 is signed in.").arg(account));
     } catch (const oauth::SignInCancelled&) {
         endSignInWait();
     } catch (const std::exception& e) {
         endSignInWait();
-        ui::showWarning(QString("The sign-in did not succeed: ") + QString::fromUtf8(e.what()));
+        ui::showWarning(tr("The sign-in did not succeed: ") + QString::fromUtf8(e.what()));
     }
 }
 
@@ -280,13 +217,12 @@ void TfrmSetUp::btnSignInClick() {
 // may take a moment. Without a browser, Microsoft's code on another device stands in;
 // Google has none for mail, so its address is shown to be opened by hand.
 bool TfrmSetUp::openSignInPage(mail::OAuthProvider provider, const QUrl& url) {
-    showSignInWait("Waiting for you to sign in in your web browser…");
+    showSignInWait(tr("Waiting for you to sign in in your web browser…"));
     if (openBrowser(url)) return true;
     if (provider == mail::OAuthProvider::Microsoft) return false;
-    showSignInWait(
-        "No web browser could be opened. Open this address in a browser on this "
-        "computer and sign in there:",
-        url.toString(QUrl::FullyEncoded));
+    showSignInWait(tr("No web browser could be opened. Open this address in a browser on this "
+                      "computer and sign in there:"),
+                   url.toString(QUrl::FullyEncoded));
     return true;
 }
 
@@ -305,31 +241,30 @@ void TfrmSetUp::showSignInStatus(const QString& status) {
 }
 
 // The line takes the height its text needs, the address goes below it, and the window grows
-// to hold both.
+// to hold both; it returns to its own size when the wait ends.
 void TfrmSetUp::placeSignInWait() {
-    const int lineHeight =
-        std::max(kSignInLineHeight - 4, lblSignIn->heightForWidth(lblSignIn->width()));
-    lblSignIn->setFixedHeight(lineHeight);
+    if (lblSignIn->isHidden()) sizeBeforeWait_ = size();
     lblSignIn->show();
-    int height = kWindowHeight + lineHeight + 4;
-    const bool address = !txtSignInAddress->text().isEmpty();
-    txtSignInAddress->move(txtSignInAddress->x(), height - 2);
-    txtSignInAddress->setVisible(address);
-    if (address) height += kSignInAddressHeight;
-    setFixedSize(kWindowWidth, height);
+    txtSignInAddress->setVisible(!txtSignInAddress->text().isEmpty());
+    layout()->activate();
+    resize(size().expandedTo(sizeHint()));
 }
 
 void TfrmSetUp::endSignInWait() {
     signInCancel_ = nullptr;
     signInWaitLine_.clear();
+    const bool waited = !lblSignIn->isHidden();
     lblSignIn->hide();
     lblSignIn->clear();
     txtSignInAddress->hide();
     txtSignInAddress->clear();
-    setFixedSize(kWindowWidth, kWindowHeight);
     btnCancelSignIn->hide();
     btnSignIn->setEnabled(true);
     showSignInForType();
+    if (waited) {
+        layout()->activate();
+        resize(sizeBeforeWait_);
+    }
 }
 
 void TfrmSetUp::btnCancelSignInClick() {
@@ -342,11 +277,11 @@ void TfrmSetUp::btnSignOutClick() {
     const auto& [provider, account] = *signIn;
     try {
         if (mail::signOut(provider, account))
-            ui::showInformation(QString("The sign-in of %1 is removed.").arg(account));
+            ui::showInformation(tr("The sign-in of %1 is removed.").arg(account));
         else
-            ui::showInformation(QString("No sign-in of %1 is stored.").arg(account));
+            ui::showInformation(tr("No sign-in of %1 is stored.").arg(account));
     } catch (const std::exception& e) {
-        ui::showWarning(QString("The sign-out did not succeed: ") + QString::fromUtf8(e.what()));
+        ui::showWarning(tr("The sign-out did not succeed: ") + QString::fromUtf8(e.what()));
     }
 }
 
@@ -361,7 +296,7 @@ void TfrmSetUp::FormShow() {
     if (qrSetup.recordCount() == 0) qrSetup.append();
 }
 
-void TfrmSetUp::btnSaveClick() { SavePendingRecord(qrSetup, "Setup record saved"); }
+void TfrmSetUp::btnSaveClick() { SavePendingRecord(qrSetup, tr("Setup record saved")); }
 
 void TfrmSetUp::qrSetupAfterPost(db::Query& query) { mail::RefreshMailSettingsFromSaved(query); }
 
@@ -370,29 +305,33 @@ void TfrmSetUp::ToolButton4Click() { close(); }
 void TfrmSetUp::done(int result) {
     // A sign-in still waiting ends with the window; its handler returns before the window goes.
     btnCancelSignInClick();
-    if (closeQuestion_.mayClose([this] { return FormClose(); })) QDialog::done(result);
+    if (!closeQuestion_.mayClose([this] { return FormClose(); })) return;
+    // The window's own size is kept, not the one a waiting sign-in lent it.
+    if (!lblSignIn->isHidden()) resize(sizeBeforeWait_);
+    memory_.remember(*this);
+    QDialog::done(result);
 }
 
 bool TfrmSetUp::FormClose() { return SavePendingRecordOnClose(qrSetup); }
 
 void TfrmSetUp::Button1Click() {
     if (!checkInternet_()) {
-        ui::showInformation("There is no active internet connection");
+        ui::showInformation(tr("There is no active internet connection"));
         return;
     }
     if (txtSMTP->text().isEmpty()) {
         ui::showInformation(
-            "Enter your email server settings\r(Check SMTP settings in Microsoft Outlook)");
+            tr("Enter your email server settings\r(Check SMTP settings in Microsoft Outlook)"));
         txtSMTP->setFocus();
     }
     if (txtEmaiLAddy->text().isEmpty()) {
-        ui::showInformation("Enter the address to email from");
+        ui::showInformation(tr("Enter the address to email from"));
         txtEmaiLAddy->setFocus();
     }
-    const QString recipient = PromptForText("Enter address to send test email to");
+    const QString recipient = PromptForText(tr("Enter address to send test email to"));
     if (recipient.isEmpty()) return;
     if (!IsValidEmail(recipient)) {
-        ui::showInformation("The email address is not in the correct format");
+        ui::showInformation(tr("The email address is not in the correct format"));
         return;
     }
     // The controls as they stand, saved or not; an indeterminate box counts as not ticked.
@@ -424,13 +363,13 @@ void TfrmSetUp::SendTestMessage(const QString& recipient) {
             SMTP.Send(MailMessage);
             sent = true;
         } catch (const std::exception& e) {
-            ui::showWarning(
-                smtpFailureText("An exception has occured during the sending of the email: ", e));
+            ui::showWarning(smtpFailureText(
+                tr("An exception has occured during the sending of the email: "), e));
         }
         hourglass.reset();
-        if (sent) ui::showInformation("The test email has been sent");
+        if (sent) ui::showInformation(tr("The test email has been sent"));
     } catch (const std::exception& e) {
-        ui::showWarning(smtpFailureText("The test email could not be sent. Error: ", e));
+        ui::showWarning(smtpFailureText(tr("The test email could not be sent. Error: "), e));
     }
     if (SMTP.Connected()) SMTP.Disconnect();
     hourglass.reset();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "forms/WindowMemory.h"
 #include "mail/OAuthAccounts.h"
 #include "mail/SmtpSession.h"
 #include "platform/db/Query.h"
@@ -11,9 +12,13 @@
 #include <QUrl>
 #include <QVector>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
+namespace Ui {
+class TfrmSetUp;
+}
 class DbCheckBox;
 class DbComboBox;
 class DbEdit;
@@ -32,7 +37,8 @@ class SignInCancel;
 
 // The settings window: edits the one record of tblSetup through bound controls and sends
 // a test message with whatever the controls show, saved or not. Saving refreshes the mail
-// settings cache; closing with a pending record asks whether to save it.
+// settings cache; closing with a pending record asks whether to save it. Laid out in SetUp.ui;
+// its size is kept per user.
 class TfrmSetUp : public QDialog {
     Q_OBJECT
 public:
@@ -100,6 +106,7 @@ private:
     void qrSetupAfterPost(db::Query& query);
     void SendTestMessage(const QString& recipient);
 
+    void takeControls();
     void buildToolBar(const QVector<QIcon>& pictures);
     void buildFields();
     void showSignInForType();
@@ -113,9 +120,11 @@ private:
     // Set while a sign-in runs; Cancel and closing the window end it.
     oauth::SignInCancel* signInCancel_ = nullptr;
     QString signInWaitLine_;
-    void buildPasswordConsent();
+    QSize sizeBeforeWait_;
     std::function<bool()> checkInternet_;
     ui::CloseQuestion closeQuestion_;
+    std::unique_ptr<Ui::TfrmSetUp> form_;
+    WindowMemory memory_;
 };
 
 // The settings window while it is open.

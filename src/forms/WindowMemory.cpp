@@ -36,7 +36,9 @@ void WindowMemory::restore(QWidget& window) const {
 
 void WindowMemory::remember(const QWidget& window) const {
     QSettings settings = userSettings();
-    settings.setValue(key + QStringLiteral("/Size"), window.size());
+    // A maximised window keeps the size it returns to when restored, not the screen's.
+    const QSize size = window.isMaximized() ? window.normalGeometry().size() : window.size();
+    settings.setValue(key + QStringLiteral("/Size"), size);
     for (int i = 0; i < tables.size(); ++i)
         settings.setValue(columnsKey(key, i), tables[i]->saveState());
 }

@@ -85,6 +85,16 @@ FilledPath fillPath(const QString& typed, const QHash<QString, QString>& values)
     return filled;
 }
 
+QString namesNothing(const QStringList& unknown) {
+    const QString what = unknown.size() == 1 ? QStringLiteral("The placeholder %1 names nothing")
+                                             : QStringLiteral("The placeholders %1 name nothing");
+    return what.arg(listed(unknown));
+}
+
+QString theKnownOnes(const QStringList& columns) {
+    return QStringLiteral("The placeholders there are: %1.").arg(listed(knownNames(columns)));
+}
+
 }  // namespace
 
 bool HasPlaceholderShape(const QString& name) {
@@ -113,20 +123,6 @@ QStringList UnknownPlaceholders(const SendRunFields& fields, const QStringList& 
                 unknown.append(name);
     return unknown;
 }
-
-namespace {
-
-QString namesNothing(const QStringList& unknown) {
-    const QString what = unknown.size() == 1 ? QStringLiteral("The placeholder %1 names nothing")
-                                             : QStringLiteral("The placeholders %1 name nothing");
-    return what.arg(listed(unknown));
-}
-
-QString theKnownOnes(const QStringList& columns) {
-    return QStringLiteral("The placeholders there are: %1.").arg(listed(knownNames(columns)));
-}
-
-}  // namespace
 
 QString UnknownPlaceholdersMessage(const QStringList& unknown, const QStringList& columns) {
     return namesNothing(unknown) + QStringLiteral(", so nothing was sent. ") +

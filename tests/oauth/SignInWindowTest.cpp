@@ -248,19 +248,28 @@ TEST_F(SignInWindowTest, SignOutRemovesTheStoredSignIn) {
     EXPECT_FALSE(mail::hasStoredSignIn(mail::OAuthProvider::Microsoft, account));
 }
 
+// The next opening has the window's own size, not the one the waiting line lent it.
 TEST_F(SignInWindowTest, ClosingTheWindowEndsAWaitingSignIn) {
     TfrmSetUp& w = openOn("OAuth 2.0 (Microsoft 365)", "closed@tenant.test");
+    const QSize own = w.size();
     QList<QUrl> given;
     w.openBrowser = [&](const QUrl& url) {
         given << url;
         return true;
     };
-    doWhen([&] { return waitingFor(w); }, [&] { w.close(); });
+    QSize waiting;
+    doWhen([&] { return waitingFor(w); },
+           [&] {
+               waiting = w.size();
+               w.close();
+           });
     QTest::mouseClick(w.btnSignIn, Qt::LeftButton);
     EXPECT_FALSE(w.isVisible());
     ASSERT_EQ(given.size(), 1);
     EXPECT_FALSE(listening(given[0]));
     EXPECT_EQ(shownBoxes(), QList<Box>{});
+    EXPECT_GT(waiting.height(), own.height());
+    EXPECT_EQ(openOn("OAuth 2.0 (Microsoft 365)", "closed@tenant.test").size(), own);
 }
 
 TEST_F(SignInWindowTest, OnADisplayTheOpenersExitStatusDecidesWhetherTheCodeStandsIn) {

@@ -22,45 +22,54 @@ using testsupport::SetupRow;
 const SetupRow kStored{"smtp.stored", "25", "None", "user", "pw", "me@stored.example", 0};
 const QString kQuestion = "Do you want to save your record changes?";
 
-struct Placement {
-    const char* name;
-    int left, top, width;
-};
-
+// The window is laid out, so the design's pixel places become its relations: the tool bar
+// across the top, each label at the left margin beside its control, the controls in one
+// column in the design's order from top to bottom, the port as narrow as designed, the test
+// button at the right below them.
 TEST_F(SettingsWindowTest, ControlsStandWhereTheyBelongInTabOrder) {
     TfrmSetUp& w = openWindow();
     EXPECT_EQ(w.windowTitle(), "Setup");
-    EXPECT_EQ(w.size(), QSize(382, 249));
+    EXPECT_GE(w.width(), 382);
+    EXPECT_GE(w.height(), 249);
+    EXPECT_EQ(w.JvToolBar1->geometry(), QRect(0, 0, w.width(), w.JvToolBar1->height()));
+    EXPECT_GE(w.JvToolBar1->height(), 29);
 
-    const Placement placements[] = {
-        {"txtSMTP", 172, 38, 165},       {"cbSSL", 104, 62, 233},    {"txtPort", 173, 85, 72},
-        {"txtType", 173, 108, 169},      {"txtAcct", 173, 133, 180}, {"txtPwd", 173, 157, 180},
-        {"txtEmaiLAddy", 172, 182, 180}, {"Button1", 226, 209, 127}, {"JvToolBar1", 0, 0, 382},
+    const struct {
+        QLabel* label;
+        QString text;
+        QWidget* control;
+    } rows[] = {
+        {w.Label1, "&Outgoing Mail Server (SMTP)", w.txtSMTP},
+        {w.Label2, "Port", w.txtPort},
+        {w.Label3, "Type:", w.txtType},
+        {w.Label4, "Username", w.txtAcct},
+        {w.Label5, "Password", w.txtPwd},
+        {w.Label6, "From Email Address", w.txtEmaiLAddy},
     };
-    for (const Placement& p : placements) {
-        auto* control = w.findChild<QWidget*>(p.name);
-        ASSERT_NE(control, nullptr) << p.name;
-        EXPECT_EQ(control->geometry().topLeft(), QPoint(p.left, p.top)) << p.name;
-        EXPECT_EQ(control->width(), p.width) << p.name;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text.toStdString());
+        EXPECT_EQ(row.label->text(), row.text);
+        EXPECT_EQ(row.label->buddy(), row.control);
+        EXPECT_EQ(row.label->x(), 28);
+        EXPECT_LT(row.label->geometry().right(), row.control->x());
+        const int middle = row.label->geometry().center().y();
+        EXPECT_TRUE(middle >= row.control->y() && middle <= row.control->geometry().bottom());
+        EXPECT_EQ(row.control->x(), w.txtSMTP->x()) << "one column";
     }
-    EXPECT_EQ(w.JvToolBar1->height(), 29);
-    EXPECT_EQ(w.Button1->size(), QSize(127, 25));
+    const QList<QWidget*> downwards = {w.JvToolBar1, w.txtSMTP,      w.cbSSL,
+                                       w.txtPort,    w.txtType,      w.txtAcct,
+                                       w.txtPwd,     w.txtEmaiLAddy, w.Button1};
+    for (int i = 0; i + 1 < downwards.size(); ++i)
+        EXPECT_LE(downwards[i]->geometry().bottom(), downwards[i + 1]->y())
+            << downwards[i + 1]->objectName().toStdString();
+    EXPECT_EQ(w.txtPort->width(), 72);
+    EXPECT_EQ(w.cbSSL->geometry().right(), w.txtSMTP->geometry().right());
+    EXPECT_GE(w.Button1->width(), 127);
+    EXPECT_GE(w.Button1->height(), 25);
+    EXPECT_EQ(w.Button1->geometry().right(), w.width() - 30) << "right, as designed (353 of 382)";
     EXPECT_EQ(w.Button1->text(), "Test Email Settings");
     EXPECT_EQ(w.cbSSL->text(), "This server requires a secure connection");
-
-    const std::pair<QString, QPoint> labels[] = {
-        {"&Outgoing Mail Server (SMTP)", {28, 42}},
-        {"Port", {28, 90}},
-        {"Type:", {28, 114}},
-        {"Username", {28, 138}},
-        {"Password", {28, 162}},
-        {"From Email Address", {28, 185}},
-    };
-    QMap<QString, QPoint> found;
-    for (QLabel* label : w.findChildren<QLabel*>()) found.insert(label->text(), label->pos());
-    for (const auto& [text, position] : labels)
-        EXPECT_EQ(found.value(text, QPoint(-1, -1)), position) << text.toStdString();
-    EXPECT_EQ(w.Label1->buddy(), w.txtSMTP);
+    EXPECT_EQ(w.cbSSL->layoutDirection(), Qt::RightToLeft) << "caption left of the box";
 
     const QList<QWidget*> order = {w.txtSMTP, w.cbSSL,  w.txtPort,      w.txtType,
                                    w.txtAcct, w.txtPwd, w.txtEmaiLAddy, w.Button1};

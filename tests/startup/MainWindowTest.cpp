@@ -83,6 +83,24 @@ TEST(MainWindow, RestoredClientAreaAndMaximisedShow) {
     EXPECT_TRUE(window.isMaximized());
 }
 
+// The workspace stays empty, so nothing in it may hold the focus: the keyboard goes to the
+// menu bar (Alt and the access letters), which screen readers find by its name.
+TEST(MainWindow, DarkPaletteNamesAndNoFocusOnTheEmptyWorkspace) {
+    TempSetup machine;
+    const QPalette before = QApplication::palette();
+    QApplication::setPalette(testsupport::darkPalette());
+    {
+        TfrmMain window;
+        window.show();
+        EXPECT_EQ(testsupport::poorContrast(window).join(u'\n').toStdString(), "");
+        EXPECT_EQ(window.centralWidget()->focusPolicy(), Qt::NoFocus);
+        for (QWidget* part : {window.centralWidget(), static_cast<QWidget*>(window.menuBar())})
+            EXPECT_FALSE(part->accessibleName().isEmpty()) << part->objectName().toStdString();
+        EXPECT_EQ(window.menuBar()->objectName(), "MainMenu1");
+    }
+    QApplication::setPalette(before);
+}
+
 TEST(MainWindow, EchoHostComesFromTheMachineSettings) {
     TempSetup machine;
     machine.writeSettingsFile("[General]\nEchoHost=127.0.0.1\n");
@@ -108,6 +126,26 @@ TEST(MainWindow, ClosingDisconnectsButExitDoesNot) {
     EXPECT_EQ(QApplication::exec(), 0) << "E&xit ends the message loop";
     EXPECT_TRUE(window.con.connected()) << "FormClose does not run on E&xit";
     EXPECT_TRUE(window.isVisible());
+}
+
+// Last in this program: the size it leaves is the one every later window here opens at.
+TEST(MainWindow, RestoredSizeIsKeptForTheNextStartButNotTheMaximisedOne) {
+    TempSetup machine;
+    {
+        TfrmMain window;
+        window.show();
+        window.resize(900, 640);
+        window.close();
+    }
+    {
+        TfrmMain window;
+        EXPECT_EQ(window.size(), QSize(900, 640));
+        window.showMaximized();
+        QApplication::processEvents();
+        window.close();
+    }
+    TfrmMain window;
+    EXPECT_EQ(window.size(), QSize(900, 640)) << "the size it is restored to, not the screen's";
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QFont>
 #include <QHeaderView>
 #include <QLabel>
@@ -83,8 +84,16 @@ void checkWidget(const QWidget& widget, QStringList& cut) {
             cut << QStringLiteral("%1 \"%2\": %3")
                        .arg(nameOf(widget), button->text(),
                             sizes(button->size(), button->sizeHint()));
+    } else if (const auto* combo = qobject_cast<const QComboBox*>(&widget)) {
+        if (smallerThan(combo->size(), combo->minimumSizeHint()))
+            cut << QStringLiteral("%1 \"%2\": %3")
+                       .arg(nameOf(widget), combo->currentText(),
+                            sizes(combo->size(), combo->minimumSizeHint()));
     } else if (const auto* edit = qobject_cast<const QLineEdit*>(&widget)) {
-        if (smallerThan(edit->size(), edit->minimumSizeHint()) || placeholderCut(*edit))
+        // A drop-down's own edit draws inside the drop-down's frame: the drop-down is measured.
+        const bool insideDropDown = qobject_cast<const QComboBox*>(edit->parentWidget());
+        if ((!insideDropDown && smallerThan(edit->size(), edit->minimumSizeHint())) ||
+            placeholderCut(*edit))
             cut << QStringLiteral("%1 \"%2\": %3 wide")
                        .arg(nameOf(widget), edit->placeholderText())
                        .arg(edit->width());
