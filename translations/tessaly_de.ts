@@ -24,6 +24,29 @@
     </message>
 </context>
 <context>
+    <name>ImportRowsModel</name>
+    <message>
+        <source>Line</source>
+        <translation>Zeile</translation>
+    </message>
+    <message>
+        <source>Full Name</source>
+        <translation>Vollständiger Name</translation>
+    </message>
+    <message>
+        <source>Email</source>
+        <translation>E-Mail</translation>
+    </message>
+    <message>
+        <source>Outcome</source>
+        <translation>Ergebnis</translation>
+    </message>
+    <message>
+        <source>Reason</source>
+        <translation>Grund</translation>
+    </message>
+</context>
+<context>
     <name>RecordEditing</name>
     <message>
         <source>An exception has occured: </source>
@@ -32,6 +55,101 @@
     <message>
         <source>Do you want to save your record changes?</source>
         <translation>Möchten Sie die Änderungen am Datensatz speichern?</translation>
+    </message>
+</context>
+<context>
+    <name>TDBLoginFRM</name>
+    <message>
+        <source>Orvessa Emailing © Database Login</source>
+        <translation>Orvessa Emailing © Datenbankanmeldung</translation>
+    </message>
+    <message>
+        <source>Program picture</source>
+        <translation>Programmbild</translation>
+    </message>
+    <message>
+        <source>Orvessa Emailing Database Settings</source>
+        <translation>Orvessa Emailing Datenbankeinstellungen</translation>
+    </message>
+    <message>
+        <source>Database:</source>
+        <translation>Datenbank:</translation>
+    </message>
+    <message>
+        <source>The full path of the clients&apos; database file (*.mdb)</source>
+        <translation>Der vollständige Pfad der Kundendatenbank (*.mdb)</translation>
+    </message>
+    <message>
+        <source>Database</source>
+        <translation>Datenbank</translation>
+    </message>
+    <message>
+        <source>The full path of the database file Tessaly opens</source>
+        <translation>Der vollständige Pfad der Datenbankdatei, die Tessaly öffnet</translation>
+    </message>
+    <message>
+        <source>...</source>
+        <translation>...</translation>
+    </message>
+    <message>
+        <source>Alt+O</source>
+        <translation>Alt+D</translation>
+    </message>
+    <message>
+        <source>Choose the database file (Alt+O)</source>
+        <translation>Datenbankdatei wählen (Alt+D)</translation>
+    </message>
+    <message>
+        <source>Choose the database file</source>
+        <translation>Datenbankdatei wählen</translation>
+    </message>
+    <message>
+        <source>Activate</source>
+        <translation>Aktivieren</translation>
+    </message>
+    <message>
+        <source>Alt+A</source>
+        <translation>Alt+A</translation>
+    </message>
+    <message>
+        <source>Keep this database and open it (Alt+A)</source>
+        <translation>Diese Datenbank merken und öffnen (Alt+A)</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>Beenden</translation>
+    </message>
+    <message>
+        <source>Alt+X</source>
+        <translation>Alt+B</translation>
+    </message>
+    <message>
+        <source>Close without keeping the path; the path shown is still tried (Alt+X, Esc)</source>
+        <translation>Schließen, ohne den Pfad zu merken; der angezeigte Pfad wird trotzdem versucht (Alt+B, Esc)</translation>
+    </message>
+    <message>
+        <source>Kestova © Database Login</source>
+        <translation>Kestova © Datenbankanmeldung</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Öffnen</translation>
+    </message>
+    <message>
+        <source>Please select the database to run<byte value="xd"/></source>
+        <translation>Bitte wählen Sie die Datenbank aus, mit der gearbeitet werden soll<byte value="xd"/></translation>
+    </message>
+    <message>
+        <source>Please enter the following information before continuing: <byte value="xd"/><byte value="xd"/></source>
+        <translation>Bitte geben Sie folgende Angaben ein, bevor Sie fortfahren: <byte value="xd"/><byte value="xd"/></translation>
+    </message>
+    <message>
+        <source>This computer&apos;s settings file %1 cannot be written, so the database is kept for you alone, in %2. Tessaly opens it at your next starts.</source>
+        <translation>Die Einstellungsdatei %1 dieses Computers kann nicht geschrieben werden, daher wird die Datenbank nur für Sie gemerkt, in %2. Tessaly öffnet sie bei Ihren nächsten Starts.</translation>
+    </message>
+    <message>
+        <source>The database could not be kept: neither %1 nor %2 can be written. Tessaly asks again at the next start.</source>
+        <translation>Die Datenbank konnte nicht gemerkt werden: weder %1 noch %2 kann geschrieben werden. Tessaly fragt beim nächsten Start erneut.</translation>
     </message>
 </context>
 <context>
@@ -276,6 +394,213 @@
     <message>
         <source>The clients could not be written to %1: %2</source>
         <translation>Die Kunden konnten nicht nach %1 geschrieben werden: %2</translation>
+    </message>
+</context>
+<context>
+    <name>TfrmImportClients</name>
+    <message>
+        <source>Import Clients</source>
+        <translation>Kunden importieren</translation>
+    </message>
+    <message>
+        <source>File:</source>
+        <translation>Datei:</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Datei</translation>
+    </message>
+    <message>
+        <source>&amp;Encoding:</source>
+        <translation>&amp;Kodierung:</translation>
+    </message>
+    <message>
+        <source>The character encoding the list is written in; guessed from its bytes</source>
+        <translation>Die Zeichenkodierung, in der die Liste geschrieben ist; aus ihren Bytes erraten</translation>
+    </message>
+    <message>
+        <source>&amp;Delimiter:</source>
+        <translation>&amp;Trennzeichen:</translation>
+    </message>
+    <message>
+        <source>The character between the values of a row; guessed from the list</source>
+        <translation>Das Zeichen zwischen den Werten einer Zeile; aus der Liste erraten</translation>
+    </message>
+    <message>
+        <source>F&amp;ull Name:</source>
+        <translation>&amp;Vollständiger Name:</translation>
+    </message>
+    <message>
+        <source>The column that holds the whole name, or (none) to build it from the parts below</source>
+        <translation>Die Spalte mit dem ganzen Namen, oder (keine), um ihn aus den Teilen darunter zu bilden</translation>
+    </message>
+    <message>
+        <source>&amp;First name:</source>
+        <translation>Vo&amp;rname:</translation>
+    </message>
+    <message>
+        <source>The column that holds the first name</source>
+        <translation>Die Spalte mit dem Vornamen</translation>
+    </message>
+    <message>
+        <source>&amp;Middle name:</source>
+        <translation>&amp;Zweiter Vorname:</translation>
+    </message>
+    <message>
+        <source>The column that holds the middle name</source>
+        <translation>Die Spalte mit dem zweiten Vornamen</translation>
+    </message>
+    <message>
+        <source>L&amp;ast name:</source>
+        <translation>&amp;Nachname:</translation>
+    </message>
+    <message>
+        <source>The column that holds the last name</source>
+        <translation>Die Spalte mit dem Nachnamen</translation>
+    </message>
+    <message>
+        <source>&amp;Organisation:</source>
+        <translation>&amp;Organisation:</translation>
+    </message>
+    <message>
+        <source>The column that holds the organisation, used when there is no name</source>
+        <translation>Die Spalte mit der Organisation, genommen, wenn kein Name da ist</translation>
+    </message>
+    <message>
+        <source>Emai&amp;l:</source>
+        <translation>&amp;E-Mail:</translation>
+    </message>
+    <message>
+        <source>The column that holds the email address</source>
+        <translation>Die Spalte mit der E-Mail-Adresse</translation>
+    </message>
+    <message>
+        <source>Ta&amp;ke rows with characters the encoding cannot read (shown as �)</source>
+        <translation>Zeilen mit Zeichen, die die Kodierung nicht lesen kann, &amp;mitnehmen (als � gezeigt)</translation>
+    </message>
+    <message>
+        <source>Rows whose bytes are not of the chosen encoding are left out unless this is ticked</source>
+        <translation>Zeilen, deren Bytes nicht zur gewählten Kodierung passen, werden ausgelassen, außer dies ist angekreuzt</translation>
+    </message>
+    <message>
+        <source>What the import would do</source>
+        <translation>Was der Import täte</translation>
+    </message>
+    <message>
+        <source>Reading the list</source>
+        <translation>Die Liste wird gelesen</translation>
+    </message>
+    <message>
+        <source>S&amp;top reading</source>
+        <translation>Lesen a&amp;bbrechen</translation>
+    </message>
+    <message>
+        <source>Stop reading the list; nothing is imported (Alt+T)</source>
+        <translation>Das Lesen der Liste abbrechen; nichts wird importiert (Alt+B)</translation>
+    </message>
+    <message>
+        <source>First rows</source>
+        <translation>Erste Zeilen</translation>
+    </message>
+    <message>
+        <source>First rows of the list</source>
+        <translation>Erste Zeilen der Liste</translation>
+    </message>
+    <message>
+        <source>The list&apos;s first rows and what would become of each</source>
+        <translation>Die ersten Zeilen der Liste und was aus jeder würde</translation>
+    </message>
+    <message>
+        <source>Rows not taken</source>
+        <translation>Nicht übernommene Zeilen</translation>
+    </message>
+    <message>
+        <source>Every row of the list that would not become a client, and why</source>
+        <translation>Jede Zeile der Liste, die kein Kunde würde, und warum</translation>
+    </message>
+    <message>
+        <source>&amp;Save report...</source>
+        <translation>Bericht &amp;speichern...</translation>
+    </message>
+    <message>
+        <source>Save the rows not taken, with the reasons, as a CSV list (Alt+S)</source>
+        <translation>Die nicht übernommenen Zeilen mit den Gründen als CSV-Liste speichern (Alt+S)</translation>
+    </message>
+    <message>
+        <source>&amp;Import</source>
+        <translation>&amp;Importieren</translation>
+    </message>
+    <message>
+        <source>Write every new client into the client list (Alt+I)</source>
+        <translation>Jeden neuen Kunden in die Kundenliste schreiben (Alt+I)</translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation>S&amp;chließen</translation>
+    </message>
+    <message>
+        <source>Close the window; without Import nothing is written (Alt+C, Esc)</source>
+        <translation>Das Fenster schließen; ohne Importieren wird nichts geschrieben (Alt+C, Esc)</translation>
+    </message>
+    <message>
+        <source>CSV files (*.csv *.txt);;All files (*)</source>
+        <translation>CSV-Dateien (*.csv *.txt);;Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>Comma</source>
+        <translation>Komma</translation>
+    </message>
+    <message>
+        <source>Semicolon</source>
+        <translation>Semikolon</translation>
+    </message>
+    <message>
+        <source>Tab</source>
+        <translation>Tabulator</translation>
+    </message>
+    <message>
+        <source>(none)</source>
+        <translation>(keine)</translation>
+    </message>
+    <message>
+        <source>Reading the list...</source>
+        <translation>Die Liste wird gelesen...</translation>
+    </message>
+    <message>
+        <source>Choose the columns that hold the name and the email address</source>
+        <translation>Wählen Sie die Spalten mit dem Namen und der E-Mail-Adresse</translation>
+    </message>
+    <message>
+        <source>New: %L1    Already present: %L2    Refused: %L3</source>
+        <translation>Neu: %L1    Schon vorhanden: %L2    Abgelehnt: %L3</translation>
+    </message>
+    <message>
+        <source>    Empty rows skipped: %L1</source>
+        <translation>    Leere Zeilen übersprungen: %L1</translation>
+    </message>
+    <message>
+        <source>    Rows with unreadable characters: %L1</source>
+        <translation>    Zeilen mit unlesbaren Zeichen: %L1</translation>
+    </message>
+    <message>
+        <source>%L1 clients imported</source>
+        <translation>%L1 Kunden importiert</translation>
+    </message>
+    <message>
+        <source>Save the import report</source>
+        <translation>Den Importbericht speichern</translation>
+    </message>
+    <message>
+        <source>Import clients from a CSV list</source>
+        <translation>Kunden aus einer CSV-Liste importieren</translation>
+    </message>
+    <message>
+        <source>Export clients to a CSV list</source>
+        <translation>Kunden in eine CSV-Liste exportieren</translation>
+    </message>
+    <message>
+        <source>Clients exported to %1</source>
+        <translation>Kunden nach %1 exportiert</translation>
     </message>
 </context>
 <context>

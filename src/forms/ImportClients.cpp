@@ -1,6 +1,7 @@
 #include "forms/ImportClients.h"
 
 #include "common/TableCsvExport.h"
+#include "forms/ui_ImportClients.h"
 #include "platform/db/Connection.h"
 #include "platform/jet/Database.h"
 #include "platform/ui/Application.h"
@@ -12,19 +13,16 @@
 #include <QAbstractTableModel>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialogButtonBox>
+#include <QCoreApplication>
 #include <QFile>
-#include <QFormLayout>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSaveFile>
-#include <QTabWidget>
+#include <QTabBar>
 #include <QTableView>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include <stdexcept>
 
@@ -32,14 +30,27 @@ namespace {
 
 const char* const kClientTable = "tblClients";
 const char* const kFailedPrefix = "An exception has occured: ";
-const char* const kCsvFilter = "CSV files (*.csv *.txt);;All files (*)";
+const char* const kCsvFilter =
+    QT_TRANSLATE_NOOP("TfrmImportClients", "CSV files (*.csv *.txt);;All files (*)");
 constexpr std::uint64_t kReadAtOnce = 1u << 20;  // bytes: about 30,000 rows
 constexpr int kRowsPerTurn = 2000;
 
 const struct {
     const char* caption;
     char delimiter;
-} kDelimiters[] = {{"Comma", ','}, {"Semicolon", ';'}, {"Tab", '\t'}};
+} kDelimiters[] = {{QT_TRANSLATE_NOOP("TfrmImportClients", "Comma"), ','},
+                   {QT_TRANSLATE_NOOP("TfrmImportClients", "Semicolon"), ';'},
+                   {QT_TRANSLATE_NOOP("TfrmImportClients", "Tab"), '\t'}};
+
+// The words before a failure's own text, as the record-editing windows say them.
+QString failedText(const std::exception& failure) {
+    return QCoreApplication::translate("RecordEditing", kFailedPrefix) +
+           QString::fromUtf8(failure.what());
+}
+
+QString translated(const char* text) {
+    return QCoreApplication::translate("TfrmImportClients", text);
+}
 
 const CsvEncoding kEncodings[] = {CsvEncoding::Utf8, CsvEncoding::Utf16LE, CsvEncoding::Utf16BE,
                                   CsvEncoding::Windows1252};
@@ -52,15 +63,16 @@ void writeWholeFile(const QString& path, const std::function<void(QSaveFile&)>& 
     if (!file.commit()) throw std::runtime_error((path + ": " + file.errorString()).toStdString());
 }
 
-QTableView* newRowsView(QWidget* parent, const char* name) {
-    auto* view = new QTableView(parent);
-    view->setObjectName(QLatin1String(name));
+// The grids show rows whole, one per line, the last column taking the rest of the width.
+// They are only read, so Tab leaves them for the next control instead of going from cell to
+// cell.
+void setUpRowsView(QTableView* view) {
+    view->setTabKeyNavigation(false);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->verticalHeader()->hide();
     view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     view->horizontalHeader()->setStretchLastSection(true);
-    return view;
 }
 
 // A text longer than this is shown cut short in a grid, whole in its tool tip, so that one
@@ -105,10 +117,14 @@ public:
         return fromList ? elided(text) : text;
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-        static const char* const captions[] = {"Line", "Full Name", "Email", "Outcome", "Reason"};
+        static const char* const captions[] = {QT_TRANSLATE_NOOP("ImportRowsModel", "Line"),
+                                               QT_TRANSLATE_NOOP("ImportRowsModel", "Full Name"),
+                                               QT_TRANSLATE_NOOP("ImportRowsModel", "Email"),
+                                               QT_TRANSLATE_NOOP("ImportRowsModel", "Outcome"),
+                                               QT_TRANSLATE_NOOP("ImportRowsModel", "Reason")};
         if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section > 4)
             return {};
-        return QString::fromLatin1(captions[section]);
+        return QCoreApplication::translate("ImportRowsModel", captions[section]);
     }
 
 private:
@@ -137,88 +153,65 @@ ImportSource ImportSource::read(db::Connection& connection, const QString& listP
 
 TfrmImportClients::TfrmImportClients(db::Connection& connection, ImportSource source,
                                      QWidget* parent)
-    : QDialog(parent), connection_(connection), source_(std::move(source)) {
-    setObjectName(QStringLiteral("frmImportClients"));
-    setWindowTitle(QStringLiteral("Import Clients"));
-    buildControls();
-    resize(760, 600);
+    : QDialog(parent),
+      connection_(connection),
+      source_(std::move(source)),
+      form_(std::make_unique<Ui::TfrmImportClients>()),
+      memory_{QStringLiteral("ImportClients"), QSize(760, 600), {}} {
+    form_->setupUi(this);
+    takeControls();
+    connectControls();
     showMapping();
     planFromControls();
+    // The kept widths win over the ones the first reading fitted to its rows.
+    memory_.tables = {grdPreview->horizontalHeader(), grdNotTaken->horizontalHeader()};
+    memory_.restore(*this);
 }
 
 TfrmImportClients::~TfrmImportClients() = default;
 
-void TfrmImportClients::buildControls() {
-    auto* layout = new QVBoxLayout(this);
-    auto* form = new QFormLayout;
-    layout->addLayout(form);
-    auto* file = new QLabel(source_.list.path, this);
-    file->setTextFormat(Qt::PlainText);
-    form->addRow(QStringLiteral("File:"), file);
+void TfrmImportClients::done(int result) {
+    memory_.remember(*this);
+    QDialog::done(result);
+}
 
-    const auto addCombo = [&](QComboBox*& combo, const char* name, const QString& caption) {
-        combo = new QComboBox(this);
-        combo->setObjectName(QLatin1String(name));
-        form->addRow(caption, combo);
-    };
-    addCombo(cbEncoding, "cbEncoding", QStringLiteral("Encoding:"));
+void TfrmImportClients::takeControls() {
+    cbEncoding = form_->cbEncoding;
+    cbDelimiter = form_->cbDelimiter;
+    cbFullName = form_->cbFullName;
+    cbFirstName = form_->cbFirstName;
+    cbMiddleName = form_->cbMiddleName;
+    cbLastName = form_->cbLastName;
+    cbOrganisation = form_->cbOrganisation;
+    cbEmail = form_->cbEmail;
+    chkTakeDamaged = form_->chkTakeDamaged;
+    lblCounts = form_->lblCounts;
+    prgReading = form_->prgReading;
+    btnStopReading = form_->btnStopReading;
+    grdPreview = form_->grdPreview;
+    grdNotTaken = form_->grdNotTaken;
+    btnSaveReport = form_->btnSaveReport;
+    btnImport = form_->btnImport;
+    btnClose = form_->btnClose;
+
+    form_->lblFile->setText(source_.list.path);
     for (const CsvEncoding encoding : kEncodings)
         cbEncoding->addItem(QString::fromLatin1(csvEncodingName(encoding)), int(encoding));
-    addCombo(cbDelimiter, "cbDelimiter", QStringLiteral("Delimiter:"));
-    for (const auto& d : kDelimiters)
-        cbDelimiter->addItem(QString::fromLatin1(d.caption), int(d.delimiter));
-    addCombo(cbFullName, "cbFullName", QStringLiteral("Full Name:"));
-    addCombo(cbFirstName, "cbFirstName", QStringLiteral("First name:"));
-    addCombo(cbMiddleName, "cbMiddleName", QStringLiteral("Middle name:"));
-    addCombo(cbLastName, "cbLastName", QStringLiteral("Last name:"));
-    addCombo(cbOrganisation, "cbOrganisation", QStringLiteral("Organisation:"));
-    addCombo(cbEmail, "cbEmail", QStringLiteral("Email:"));
-    chkTakeDamaged = new QCheckBox(
-        QStringLiteral("Take rows with characters the encoding cannot read (shown as \uFFFD)"),
-        this);
-    chkTakeDamaged->setObjectName(QStringLiteral("chkTakeDamaged"));
-    form->addRow(QString(), chkTakeDamaged);
-
-    auto* status = new QHBoxLayout;
-    lblCounts = new QLabel(this);
-    lblCounts->setObjectName(QStringLiteral("lblCounts"));
-    status->addWidget(lblCounts, 1);
-    prgReading = new QProgressBar(this);
-    prgReading->setObjectName(QStringLiteral("prgReading"));
-    prgReading->setRange(0, 1000);
+    for (const auto& d : kDelimiters) cbDelimiter->addItem(translated(d.caption), int(d.delimiter));
     prgReading->hide();
-    status->addWidget(prgReading);
-    btnStopReading = new QPushButton(QStringLiteral("Stop reading"), this);
-    btnStopReading->setObjectName(QStringLiteral("btnStopReading"));
-    btnStopReading->setAutoDefault(false);
     btnStopReading->hide();
-    status->addWidget(btnStopReading);
-    layout->addLayout(status);
-
-    auto* tabs = new QTabWidget(this);
-    grdPreview = newRowsView(tabs, "grdPreview");
-    grdNotTaken = newRowsView(tabs, "grdNotTaken");
     previewRows_ = new ImportRowsModel(this);
     notTakenRows_ = new ImportRowsModel(this);
+    for (QTableView* view : {grdPreview, grdNotTaken}) setUpRowsView(view);
     grdPreview->setModel(previewRows_);
     grdNotTaken->setModel(notTakenRows_);
-    tabs->addTab(grdPreview, QStringLiteral("First rows"));
-    tabs->addTab(grdNotTaken, QStringLiteral("Rows not taken"));
-    layout->addWidget(tabs, 1);
+    // Tab goes through the page tabs before the grid under them, as they are read.
+    QWidget::setTabOrder(btnStopReading, form_->tabRows);
+    QWidget::setTabOrder(form_->tabRows, form_->tabRows->tabBar());
+    QWidget::setTabOrder(form_->tabRows->tabBar(), grdPreview);
+}
 
-    auto* buttons = new QDialogButtonBox(this);
-    btnSaveReport =
-        buttons->addButton(QStringLiteral("Save report..."), QDialogButtonBox::ActionRole);
-    btnImport = buttons->addButton(QStringLiteral("Import"), QDialogButtonBox::AcceptRole);
-    btnClose = buttons->addButton(QStringLiteral("Close"), QDialogButtonBox::RejectRole);
-    btnSaveReport->setObjectName(QStringLiteral("btnSaveReport"));
-    btnImport->setObjectName(QStringLiteral("btnImport"));
-    btnClose->setObjectName(QStringLiteral("btnClose"));
-    // Writing to the client table takes a click on Import: Enter pressed while a choice has
-    // the focus goes to Close.
-    btnClose->setDefault(true);
-    layout->addWidget(buttons);
-
+void TfrmImportClients::connectControls() {
     connect(btnImport, &QPushButton::clicked, this,
             [this] { ui::runAsEvent([this] { btnImportClick(); }); });
     connect(btnSaveReport, &QPushButton::clicked, this,
@@ -267,7 +260,7 @@ void TfrmImportClients::showMapping() {
                    {cbOrganisation, guess.organisation}, {cbEmail, guess.email}};
     for (const auto& c : columns) {
         c.combo->clear();
-        c.combo->addItem(QStringLiteral("(none)"), -1);
+        c.combo->addItem(tr("(none)"), -1);
         for (int i = 0; i < list.header.size(); ++i) c.combo->addItem(list.header[i], i);
         c.combo->setCurrentIndex(c.column + 1);
     }
@@ -299,7 +292,7 @@ void TfrmImportClients::setReading(bool reading) {
     btnStopReading->setVisible(reading);
     if (reading) {
         prgReading->setValue(0);
-        lblCounts->setText(QStringLiteral("Reading the list..."));
+        lblCounts->setText(tr("Reading the list..."));
     }
 }
 
@@ -359,21 +352,19 @@ void TfrmImportClients::showPlan() {
     grdNotTaken->resizeColumnsToContents();
     QString counts;
     if (!chosenSettings().mapping.complete()) {
-        counts = QStringLiteral("Choose the columns that hold the name and the email address");
+        counts = tr("Choose the columns that hold the name and the email address");
     } else if (plan_.cancelled) {
         counts = QStringLiteral(
             "Reading stopped: nothing is imported. Change a choice to read "
             "the list again");
     } else {
-        counts = QStringLiteral("New: %1    Already present: %2    Refused: %3")
+        counts = tr("New: %L1    Already present: %L2    Refused: %L3")
                      .arg(plan_.newCount)
                      .arg(plan_.presentCount)
                      .arg(plan_.refusedCount);
-        if (plan_.emptyCount > 0)
-            counts += QStringLiteral("    Empty rows skipped: %1").arg(plan_.emptyCount);
+        if (plan_.emptyCount > 0) counts += tr("    Empty rows skipped: %L1").arg(plan_.emptyCount);
         if (plan_.damagedCount > 0)
-            counts +=
-                QStringLiteral("    Rows with unreadable characters: %1").arg(plan_.damagedCount);
+            counts += tr("    Rows with unreadable characters: %L1").arg(plan_.damagedCount);
     }
     lblCounts->setText(counts);
     btnImport->setEnabled(!imported_ && !plan_.cancelled && plan_.newCount > 0);
@@ -387,17 +378,17 @@ void TfrmImportClients::btnImportClick() {
         plan_ = commitImport(connection_.writer(), kClientTable, source_.list, chosenSettings());
     } catch (const std::exception& e) {
         source_.existing = existingAddresses(connection_.database(), source_.table);
-        ui::showWarning(kFailedPrefix + QString::fromUtf8(e.what()));
+        ui::showWarning(failedText(e));
         return;
     }
     imported_ = true;
     showPlan();
-    ui::showInformation(QStringLiteral("%1 clients imported").arg(plan_.newCount));
+    ui::showInformation(tr("%L1 clients imported").arg(plan_.newCount));
 }
 
 void TfrmImportClients::btnSaveReportClick() {
-    const QString path = ui::FileDialogs::saveFile(this, QStringLiteral("Save the import report"),
-                                                   QString::fromLatin1(kCsvFilter));
+    const QString path =
+        ui::FileDialogs::saveFile(this, tr("Save the import report"), translated(kCsvFilter));
     if (path.isEmpty()) return;
     const std::string report = importReportCsv(plan_);
     writeWholeFile(path,
@@ -406,7 +397,8 @@ void TfrmImportClients::btnSaveReportClick() {
 
 void ShowImportClients(db::Connection& connection, QWidget* parent) {
     const QString path = ui::FileDialogs::openFile(
-        parent, QStringLiteral("Import clients from a CSV list"), QString::fromLatin1(kCsvFilter));
+        parent, QCoreApplication::translate("TfrmImportClients", "Import clients from a CSV list"),
+        translated(kCsvFilter));
     if (path.isEmpty()) return;
     // Read before the window opens, so that a list or table that cannot be read is reported.
     ImportSource source = ImportSource::read(connection, path);
@@ -416,9 +408,9 @@ void ShowImportClients(db::Connection& connection, QWidget* parent) {
 }
 
 void ExportClients(db::Connection& connection, QWidget* parent) {
-    const QString path =
-        ui::FileDialogs::saveFile(parent, QStringLiteral("Export clients to a CSV list"),
-                                  QString::fromLatin1(kCsvFilter), QStringLiteral("clients.csv"));
+    const QString path = ui::FileDialogs::saveFile(
+        parent, QCoreApplication::translate("TfrmImportClients", "Export clients to a CSV list"),
+        translated(kCsvFilter), QStringLiteral("clients.csv"));
     if (path.isEmpty()) return;
     try {
         ui::HourglassCursor hourglass;
@@ -430,8 +422,9 @@ void ExportClients(db::Connection& connection, QWidget* parent) {
             });
         });
     } catch (const std::exception& e) {
-        ui::showWarning(kFailedPrefix + QString::fromUtf8(e.what()));
+        ui::showWarning(failedText(e));
         return;
     }
-    ui::showInformation(QStringLiteral("Clients exported to %1").arg(path));
+    ui::showInformation(
+        QCoreApplication::translate("TfrmImportClients", "Clients exported to %1").arg(path));
 }

@@ -2,6 +2,7 @@
 
 #include "common/ClientImport.h"
 #include "common/CsvText.h"
+#include "forms/WindowMemory.h"
 #include "platform/jet/TableDefinition.h"
 
 #include <QDialog>
@@ -17,6 +18,9 @@ class QPushButton;
 class QTableView;
 class QTimer;
 class ImportRowsModel;
+namespace Ui {
+class TfrmImportClients;
+}
 namespace db {
 class Connection;
 }
@@ -37,7 +41,8 @@ struct ImportSource {
 // first rows and what would become of every row before anything is written; each guess can
 // be changed. Reading shows its progress and can be stopped. "Import" reads the list once
 // more and writes every new client in one commit, checking the addresses present under the
-// commit lock; the rows not taken can be saved as a CSV report.
+// commit lock; the rows not taken can be saved as a CSV report. Laid out in ImportClients.ui;
+// its size and column widths are kept per user.
 class TfrmImportClients : public QDialog {
     Q_OBJECT
 public:
@@ -67,8 +72,12 @@ public:
     void btnImportClick();
     void btnSaveReportClick();
 
+protected:
+    void done(int result) override;  // keeps the size and column widths
+
 private:
-    void buildControls();
+    void takeControls();
+    void connectControls();
     void readList();  // with the chosen encoding and delimiter; guesses the columns
     void showMapping();
     void planFromControls();  // the plan for the columns chosen
@@ -88,6 +97,8 @@ private:
     QTimer* readTimer_ = nullptr;
     ImportRowsModel* previewRows_ = nullptr;
     ImportRowsModel* notTakenRows_ = nullptr;
+    std::unique_ptr<Ui::TfrmImportClients> form_;
+    WindowMemory memory_;
 };
 
 // The import window while it is open.

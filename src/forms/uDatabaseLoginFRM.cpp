@@ -1,6 +1,7 @@
 #include "forms/uDatabaseLoginFRM.h"
 
 #include "forms/FormPictures.h"
+#include "forms/ui_uDatabaseLoginFRM.h"
 
 #include "platform/os/MachineSettings.h"
 #include "platform/ui/FileDialogs.h"
@@ -12,6 +13,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QShowEvent>
+#include <memory>
 
 namespace {
 
@@ -21,8 +23,6 @@ constexpr int kOuterWidth = 535;
 constexpr int kOuterHeight = 237;
 constexpr int kFrameSides = 2 * 3;
 constexpr int kFrameTopAndBottom = 26 + 3;
-// Controls sit inside a border of this width.
-constexpr int kBorderWidth = 10;
 
 // The picture at the left: the program's mail picture on a soft panel, in the theme's base
 // colour (the light panel of a light theme, a dark one in a dark theme).
@@ -38,15 +38,15 @@ QPixmap sidePicture(const QColor& panel) {
 }  // namespace
 
 TDBLoginFRM::TDBLoginFRM(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      form_(std::make_unique<Ui::TDBLoginFRM>()) {
     EnsureFormPictures();
-    setObjectName(QStringLiteral("DBLoginFRM"));
-    setWindowTitle(QStringLiteral("Orvessa Emailing © Database Login"));
-    // The window's beige is the theme's window colour, so that a dark theme stays readable.
-    setAutoFillBackground(true);
-    createControls();
+    form_->setupUi(this);
+    takeControls();
     FormCreate();
 }
+
+TDBLoginFRM::~TDBLoginFRM() = default;
 
 QColor TDBLoginFRM::missingValueColour(const QPalette& colours) {
     // A tenth of red over the edit's base: the light red of a light theme (255, 230, 230 over
@@ -59,67 +59,21 @@ QColor TDBLoginFRM::missingValueColour(const QPalette& colours) {
     return QColor(toward(base.red(), 255), toward(base.green(), 0), toward(base.blue(), 0));
 }
 
-void TDBLoginFRM::createControls() {
-    // Everything is placed inside the border, at fixed positions.
-    auto* inner = new QWidget(this);
-    inner->move(kBorderWidth, kBorderWidth);
-    inner->resize(kOuterWidth - kFrameSides - 2 * kBorderWidth,
-                  kOuterHeight - kFrameTopAndBottom - 2 * kBorderWidth);
+void TDBLoginFRM::takeControls() {
+    cxImage1 = form_->cxImage1;
+    cxGroupBox1 = form_->cxGroupBox1;
+    Image1 = form_->Image1;
+    Label1 = form_->Label1;
+    edDBPath = form_->edDBPath;
+    cxButton1 = form_->cxButton1;
+    Button1 = form_->Button1;
+    Button2 = form_->Button2;
 
-    cxImage1 = new QLabel(inner);
-    cxImage1->setObjectName(QStringLiteral("cxImage1"));
-    cxImage1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    cxImage1->setLineWidth(2);
     cxImage1->setPixmap(sidePicture(palette().color(QPalette::Base)));
-    cxImage1->adjustSize();
-    cxImage1->move(0, 8);
-    cxImage1->setFocusPolicy(Qt::TabFocus);
-
-    cxGroupBox1 = new QGroupBox(QStringLiteral("Orvessa Emailing Database Settings"), inner);
-    cxGroupBox1->setObjectName(QStringLiteral("cxGroupBox1"));
-    cxGroupBox1->setGeometry(152, 0, 337, 129);
-
-    Image1 = new QLabel(cxGroupBox1);
-    Image1->setObjectName(QStringLiteral("Image1"));
+    // The icons come from the program's resources, which the designer does not know.
     Image1->setPixmap(QPixmap(QStringLiteral(":/icons/database-32.png")));
-    Image1->setGeometry(8, 16, 32, 32);
-
-    Label1 = new QLabel(QStringLiteral("Database:"), cxGroupBox1);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    QFont bold(QStringLiteral("Arial"), 8);
-    bold.setBold(true);
-    Label1->setFont(bold);
-    Label1->adjustSize();
-    Label1->move(8, 54);
-
-    edDBPath = new QLineEdit(cxGroupBox1);
-    edDBPath->setObjectName(QStringLiteral("edDBPath"));
-    edDBPath->setGeometry(8, 70, 326, edDBPath->sizeHint().height());
-
-    cxButton1 = new QPushButton(QStringLiteral("..."), cxGroupBox1);
-    cxButton1->setObjectName(QStringLiteral("cxButton1"));
-    cxButton1->setGeometry(272, 93, 62, 25);
-
-    Button1 = new QPushButton(QIcon(QStringLiteral(":/icons/activate-16.png")),
-                              QStringLiteral("Activate"), inner);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setGeometry(151, 137, 113, 25);
-
-    Button2 = new QPushButton(QIcon(QStringLiteral(":/icons/close-16.png")), QStringLiteral("Exit"),
-                              inner);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    Button2->setGeometry(377, 137, 113, 25);
-
-    // Enter does not press a button; each button acts only when it is clicked.
-    for (QPushButton* button : {cxButton1, Button1, Button2}) {
-        button->setAutoDefault(false);
-        button->setDefault(false);
-    }
-
-    QWidget::setTabOrder(edDBPath, cxButton1);
-    QWidget::setTabOrder(cxButton1, Button1);
-    QWidget::setTabOrder(Button1, Button2);
-    QWidget::setTabOrder(Button2, cxImage1);
+    Button1->setIcon(QIcon(QStringLiteral(":/icons/activate-16.png")));
+    Button2->setIcon(QIcon(QStringLiteral(":/icons/close-16.png")));
 
     connect(cxButton1, &QPushButton::clicked, this, [this] { cxButton1Click(); });
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
@@ -127,11 +81,13 @@ void TDBLoginFRM::createControls() {
 }
 
 void TDBLoginFRM::FormCreate() {
-    setFixedSize(kOuterWidth - kFrameSides, kOuterHeight - kFrameTopAndBottom);
+    // The designed size, or larger where the desktop's font or the language needs more.
+    const QSize designed(kOuterWidth - kFrameSides, kOuterHeight - kFrameTopAndBottom);
+    setFixedSize(designed.expandedTo(sizeHint()));
 }
 
 void TDBLoginFRM::FormShow() {
-    setWindowTitle(QStringLiteral("Kestova © Database Login"));
+    setWindowTitle(tr("Kestova © Database Login"));
     const QString stored = os::MachineSettings::dbPath();
     if (!stored.isEmpty()) {
         edDBPath->setText(stored);
@@ -147,8 +103,8 @@ void TDBLoginFRM::showEvent(QShowEvent* event) {
 }
 
 void TDBLoginFRM::cxButton1Click() {
-    const QString chosen = ui::FileDialogs::openFile(this, QStringLiteral("Open"),
-                                                     QString::fromLatin1(kOpenDialogFilter));
+    const QString chosen =
+        ui::FileDialogs::openFile(this, tr("Open"), QString::fromLatin1(kOpenDialogFilter));
     if (!chosen.isEmpty()) {
         edDBPath->setText(chosen);
     }
@@ -157,15 +113,14 @@ void TDBLoginFRM::cxButton1Click() {
 void TDBLoginFRM::Button1Click() {
     QString missing;
     if (edDBPath->text().isEmpty()) {
-        missing += QStringLiteral("Please select the database to run\r");
+        missing += tr("Please select the database to run\r");
         QPalette light = edDBPath->palette();
         light.setColor(QPalette::Base, missingValueColour(light));
         edDBPath->setPalette(light);
     }
     if (!missing.isEmpty()) {
-        ui::showInformation(
-            QStringLiteral("Please enter the following information before continuing: \r\r") +
-            missing);
+        ui::showInformation(tr("Please enter the following information before continuing: \r\r") +
+                            missing);
         return;
     }
     // A store that cannot be written is no reason to stop: the path is still tried for this
@@ -181,12 +136,12 @@ void TDBLoginFRM::tellWhereKept(os::MachineSettings::Kept kept) {
     const QString own = os::MachineSettings::userFileName();
     if (kept == Kept::ForUserInstead) {
         ui::showInformation(
-            QStringLiteral("This computer's settings file %1 cannot be written, so the database "
-                           "is kept for you alone, in %2. Tessaly opens it at your next starts.")
+            tr("This computer's settings file %1 cannot be written, so the database "
+               "is kept for you alone, in %2. Tessaly opens it at your next starts.")
                 .arg(machine, own));
     } else if (kept == Kept::Nowhere) {
-        ui::showInformation(QStringLiteral("The database could not be kept: neither %1 nor %2 "
-                                           "can be written. Tessaly asks again at the next start.")
+        ui::showInformation(tr("The database could not be kept: neither %1 nor %2 "
+                               "can be written. Tessaly asks again at the next start.")
                                 .arg(machine, own));
     }
 }

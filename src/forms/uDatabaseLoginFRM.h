@@ -3,6 +3,11 @@
 #include "platform/os/MachineSettings.h"
 
 #include <QDialog>
+#include <memory>
+
+namespace Ui {
+class TDBLoginFRM;
+}
 
 class QGroupBox;
 class QLabel;
@@ -13,11 +18,14 @@ class QPushButton;
 // or does not open. "Activate" stores the path (for the machine, or for the user alone when
 // the machine's settings cannot be written, and then says so) and closes; "Exit" closes
 // without storing.
-// Whichever way it closes, the caller reads edDBPath afterwards.
+// Whichever way it closes, the caller reads edDBPath afterwards. Laid out in
+// uDatabaseLoginFRM.ui; its fixed size is the designed one, or larger when a font or a
+// language needs more.
 class TDBLoginFRM : public QDialog {
     Q_OBJECT
 public:
     explicit TDBLoginFRM(QWidget* parent = nullptr);
+    ~TDBLoginFRM() override;
 
     QLabel* cxImage1 = nullptr;
     QGroupBox* cxGroupBox1 = nullptr;
@@ -43,6 +51,7 @@ protected:
 private:
     void FormCreate();
     void FormShow();
-    void createControls();
+    void takeControls();
     void tellWhereKept(os::MachineSettings::Kept kept);
+    std::unique_ptr<Ui::TDBLoginFRM> form_;
 };
