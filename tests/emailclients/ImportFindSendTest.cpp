@@ -89,13 +89,18 @@ TEST_F(ImportFindAndSend, TenThousandRowsInThreeFoundAndTickedOnlyThoseThreeMail
     const bool opened = driveModal<TfrmImportClients>(
         [this] { ShowImportClients(con, nullptr); },
         [](TfrmImportClients& window) {
-            EXPECT_EQ(window.lblCounts->text(), "New: 9996    Already present: 1    Refused: 3");
+            // The counts in the locale's digits ("9,996" in English, "9.996" in German).
+            EXPECT_EQ(window.lblCounts->text(),
+                      QString("New: %L1    Already present: %L2    Refused: %L3")
+                          .arg(9996)
+                          .arg(1)
+                          .arg(3));
             EXPECT_EQ(shownRows(window.grdNotTaken), notTakenRows());
             QTest::mouseClick(window.btnImport, Qt::LeftButton);
             QTest::mouseClick(window.btnClose, Qt::LeftButton);
         });
     ASSERT_TRUE(opened);
-    EXPECT_EQ(boxTexts(), QStringList{"9996 clients imported"});
+    EXPECT_EQ(boxTexts(), QStringList{QString("%L1 clients imported").arg(9996)});
 
     showWindow();
     RecipientBar& bar = *window->RecipientBar1;
