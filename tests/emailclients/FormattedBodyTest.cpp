@@ -6,6 +6,7 @@
 
 #include "EmailClientsFixture.h"
 #include "ModalHelper.h"
+#include "PeerProcess.h"
 #include "WaitUntil.h"
 
 #include "forms/FormattedText.h"
@@ -38,20 +39,6 @@
 #include <QToolBar>
 
 namespace {
-
-QJsonObject child(const QJsonObject& node, int index) {
-    return node["parts"].toArray()[index].toObject();
-}
-
-// "multipart/alternative(text/plain,text/html)"
-QString shape(const QJsonObject& node) {
-    QString text = node["content_type"].toString();
-    const QJsonArray parts = node["parts"].toArray();
-    if (parts.isEmpty()) return text;
-    QStringList inner;
-    for (const QJsonValue& part : parts) inner.append(shape(part.toObject()));
-    return text + '(' + inner.join(',') + ')';
-}
 
 // Answers the next text prompt by typing `text` into it and clicking Save.
 void answerPrompt(const QString& text) {
@@ -128,11 +115,11 @@ TEST_F(FormattedMessage, WhatIsTypedGoesOutAsHtmlWithAPlainTextAlternative) {
     const auto messages = peer->messages();
     ASSERT_EQ(messages.size(), 1);
     const QJsonObject tree = messages[0].mime["tree"].toObject();
-    ASSERT_EQ(shape(tree), "multipart/alternative(text/plain,text/html)");
-    EXPECT_EQ(child(tree, 0)["text"].toString().replace("\r\n", "\n"),
+    ASSERT_EQ(testpeers::mimeShape(tree), "multipart/alternative(text/plain,text/html)");
+    EXPECT_EQ(testpeers::mimeChild(tree, 0)["text"].toString().replace("\r\n", "\n"),
               "Dear Ann,\n\n- new prices\n- a party & dinner\n\n"
               "See our site <https://example.com/p?a=1&b=2>.\n");
-    const QString html = child(tree, 1)["text"].toString();
+    const QString html = testpeers::mimeChild(tree, 1)["text"].toString();
     EXPECT_TRUE(html.contains("<strong>Ann</strong>")) << html.toStdString();
     EXPECT_TRUE(html.contains("<li")) << html.toStdString();
     EXPECT_TRUE(html.contains("a party &amp; dinner")) << html.toStdString();

@@ -5,6 +5,7 @@
 // trace in the send log.
 
 #include "EmailClientsFixture.h"
+#include "PeerProcess.h"
 
 #include "ModalHelper.h"
 #include "forms/GetText.h"
@@ -32,18 +33,6 @@ using testsupport::Client;
 namespace {
 
 const QList<Client> kTwo = {{"Ann Ash", "ann@example.com"}, {"Bob Bow", "bob@example.com"}};
-
-QString shape(const QJsonObject& node) {
-    const QJsonArray parts = node["parts"].toArray();
-    if (parts.isEmpty()) return node["content_type"].toString();
-    QStringList inner;
-    for (const QJsonValue& part : parts) inner.append(shape(part.toObject()));
-    return node["content_type"].toString() + "(" + inner.join(",") + ")";
-}
-
-QJsonObject child(const QJsonObject& node, int index) {
-    return node["parts"].toArray().at(index).toObject();
-}
 
 }  // namespace
 
@@ -113,16 +102,19 @@ TEST_F(MailingFiles, AThunderbirdDraftOpensAndGoesOutFormattedWithItsPictureAndA
     EXPECT_EQ(mime["reply_to"].toArray(),
               (QJsonArray{QJsonArray{"Front Desk", "desk@example.com"}}));
     const QJsonObject tree = mime["tree"].toObject();
-    EXPECT_EQ(shape(tree),
+    EXPECT_EQ(testpeers::mimeShape(tree),
               "multipart/mixed(multipart/alternative(text/plain,multipart/related("
               "text/html,image/png)),application/pdf)");
-    const QString plain = child(child(tree, 0), 0)["text"].toString();
+    const QString plain = testpeers::mimeChild(testpeers::mimeChild(tree, 0), 0)["text"].toString();
     EXPECT_TRUE(plain.contains("Liebe Ann,")) << plain.toStdString();
     EXPECT_TRUE(plain.contains("Programm <https://example.com/programm>")) << plain.toStdString();
-    const QString html = child(child(child(tree, 0), 1), 0)["text"].toString();
+    const QString html =
+        testpeers::mimeChild(testpeers::mimeChild(testpeers::mimeChild(tree, 0), 1), 0)["text"]
+            .toString();
     EXPECT_TRUE(html.contains("<strong>herzlich</strong>")) << html.toStdString();
     EXPECT_TRUE(html.contains("src=\"cid:")) << html.toStdString();
-    EXPECT_EQ(child(tree, 1)["filename"].toString(), QString::fromUtf8("Preisliste für 2027.pdf"));
+    EXPECT_EQ(testpeers::mimeChild(tree, 1)["filename"].toString(),
+              QString::fromUtf8("Preisliste für 2027.pdf"));
 }
 
 TEST_F(MailingFiles, AMessagesPartsGoToTheFolderChosenOrNothingOpens) {
@@ -176,11 +168,13 @@ TEST_F(MailingFiles, AFormattedMailingFindsItsPicturesBesideItsFile) {
     const auto messages = peer->messages();
     ASSERT_EQ(messages.size(), 1) << boxTexts().join('\n').toStdString();
     const QJsonObject tree = messages[0].mime["tree"].toObject();
-    EXPECT_EQ(shape(tree),
+    EXPECT_EQ(testpeers::mimeShape(tree),
               "multipart/alternative(text/plain,multipart/related(text/html,image/png))");
-    EXPECT_EQ(
-        QByteArray::fromBase64(child(child(tree, 1), 1)["payload_base64"].toString().toLatin1()),
-        png);
+    EXPECT_EQ(QByteArray::fromBase64(
+                  testpeers::mimeChild(testpeers::mimeChild(tree, 1), 1)["payload_base64"]
+                      .toString()
+                      .toLatin1()),
+              png);
 }
 
 TEST_F(MailingFiles, ASavedMailingOpensAgainAsItWasSaved) {

@@ -232,24 +232,6 @@ TEST_F(MailMessageTest, AttachmentIsEncodedOnceWhileTheFileStaysTheSame) {
     EXPECT_EQ(payload(parsed(m), 0), QByteArray(5000, 'B'));
 }
 
-// The structure Python's parser reads from a formatted message, as "type(child, child)":
-// e.g. "multipart/alternative(text/plain,text/html)".
-QString shape(const QJsonObject& node) {
-    QString text = node["content_type"].toString();
-    if (!node.contains("parts")) return text;
-    QStringList children;
-    for (const QJsonValue& child : node["parts"].toArray())
-        children.append(shape(child.toObject()));
-    return text + "(" + children.join(",") + ")";
-}
-
-QJsonObject child(const QJsonObject& node, int index) {
-    return node["parts"].toArray().at(index).toObject();
-}
-
-// A text part's decoded text with LF line ends.
-QString textOf(const QJsonObject& node) { return node["text"].toString().replace("\r\n", "\n"); }
-
 TEST_F(MailMessageTest, FormattedBodyIsTheTextAndTheHtmlAsAlternativesWithItsPicturesRelated) {
     const QByteArray png = testmessages::binaryBytes(30000);
     const QString logo = writeFile(dir_, "logo.png", png);
@@ -294,25 +276,27 @@ TEST_F(MailMessageTest, FormattedBodyIsTheTextAndTheHtmlAsAlternativesWithItsPic
 
         const QJsonObject s = parsed(m);
         const QJsonObject tree = s["tree"].toObject();
-        EXPECT_EQ(shape(tree), c.expectedShape);
+        EXPECT_EQ(testpeers::mimeShape(tree), c.expectedShape);
         EXPECT_TRUE(s["defects"].toArray().isEmpty());
-        const QJsonObject alternative = c.attachments.isEmpty() ? tree : child(tree, 0);
-        EXPECT_EQ(textOf(child(alternative, 0)), plain);
+        const QJsonObject alternative =
+            c.attachments.isEmpty() ? tree : testpeers::mimeChild(tree, 0);
+        EXPECT_EQ(testpeers::mimeText(testpeers::mimeChild(alternative, 0)), plain);
         const QJsonObject htmlHolder =
-            c.withPicture ? child(child(alternative, 1), 0) : child(alternative, 1);
-        EXPECT_EQ(textOf(htmlHolder), html);
+            c.withPicture ? testpeers::mimeChild(testpeers::mimeChild(alternative, 1), 0)
+                          : testpeers::mimeChild(alternative, 1);
+        EXPECT_EQ(testpeers::mimeText(htmlHolder), html);
         if (c.withPicture) {
-            const QJsonObject related = child(alternative, 1);
+            const QJsonObject related = testpeers::mimeChild(alternative, 1);
             EXPECT_EQ(related["type_parameter"].toString(), "text/html");
-            const QJsonObject picture = child(related, 1);
+            const QJsonObject picture = testpeers::mimeChild(related, 1);
             EXPECT_EQ(picture["content_id"].toString(), "<logo.1@example>");
             EXPECT_EQ(picture["disposition"].toString(), "inline");
             EXPECT_EQ(picture["filename"].toString(), "logo.png");
             EXPECT_EQ(QByteArray::fromBase64(picture["payload_base64"].toString().toLatin1()), png);
         }
         if (!c.attachments.isEmpty()) {
-            EXPECT_EQ(child(tree, 1)["disposition"].toString(), "attachment");
-            EXPECT_EQ(child(tree, 1)["filename"].toString(), "invoice.pdf");
+            EXPECT_EQ(testpeers::mimeChild(tree, 1)["disposition"].toString(), "attachment");
+            EXPECT_EQ(testpeers::mimeChild(tree, 1)["filename"].toString(), "invoice.pdf");
         }
     }
 }
@@ -330,8 +314,9 @@ TEST_F(MailMessageTest, TextThatLooksLikeMimeStaysTheTextOfItsOwnPart) {
         m.addFormattedPart(forged + tail, "<p>" + forged.toHtmlEscaped() + tail + "</p>", {});
         const QJsonObject s = parsed(m);
         const QJsonObject tree = s["tree"].toObject();
-        EXPECT_EQ(shape(tree), "multipart/alternative(text/plain,text/html)");
-        EXPECT_EQ(textOf(child(tree, 0)), QString(forged + tail).replace("\r\n", "\n"));
+        EXPECT_EQ(testpeers::mimeShape(tree), "multipart/alternative(text/plain,text/html)");
+        EXPECT_EQ(testpeers::mimeText(testpeers::mimeChild(tree, 0)),
+                  QString(forged + tail).replace("\r\n", "\n"));
         EXPECT_TRUE(s["defects"].toArray().isEmpty());
     }
 }

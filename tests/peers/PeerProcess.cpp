@@ -1,6 +1,7 @@
 #include "PeerProcess.h"
 
 #include <QDeadlineTimer>
+#include <QJsonArray>
 #include <QJsonDocument>
 
 #include <sys/prctl.h>
@@ -61,5 +62,19 @@ QJsonObject mimeSummary(const QString& messageFile) {
     process.waitForFinished(20000);
     return QJsonDocument::fromJson(process.readAllStandardOutput()).object();
 }
+
+QString mimeShape(const QJsonObject& part) {
+    const QJsonArray children = part["parts"].toArray();
+    if (children.isEmpty()) return part["content_type"].toString();
+    QStringList shapes;
+    for (const QJsonValue& child : children) shapes.append(mimeShape(child.toObject()));
+    return part["content_type"].toString() + '(' + shapes.join(',') + ')';
+}
+
+QJsonObject mimeChild(const QJsonObject& part, int index) {
+    return part["parts"].toArray().at(index).toObject();
+}
+
+QString mimeText(const QJsonObject& part) { return part["text"].toString().replace("\r\n", "\n"); }
 
 }  // namespace testpeers

@@ -37,4 +37,11 @@ private:
 // Runs mime_summary.py on a message file: Python's own parser's reading of it.
 QJsonObject mimeSummary(const QString& messageFile);
 
+// Readers of a part of that summary: its structure as "type(child,child)" (e.g.
+// "multipart/alternative(text/plain,text/html)"), its child at `index`, and a text part's
+// decoded text with LF line ends.
+QString mimeShape(const QJsonObject& part);
+QJsonObject mimeChild(const QJsonObject& part, int index);
+QString mimeText(const QJsonObject& part);
+
 }  // namespace testpeers

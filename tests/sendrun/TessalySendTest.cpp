@@ -8,6 +8,8 @@
 #include "UnansweredListener.h"
 #include "mail/SendLog.h"
 
+#include "PeerProcess.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/types.h>
@@ -435,25 +437,7 @@ TEST_F(TessalySend, ControlCharactersFromTheServerAndTheDatabaseArePrintedVisibl
     EXPECT_TRUE(all.contains("eve\\x1b[2J@example.com")) << all.toStdString();
 }
 
-namespace {
-
-// A parsed part's structure as "type(child,child)".
-QString shape(const QJsonObject& node) {
-    QString text = node["content_type"].toString();
-    if (!node.contains("parts")) return text;
-    QStringList children;
-    for (const QJsonValue& child : node["parts"].toArray())
-        children.append(shape(child.toObject()));
-    return text + "(" + children.join(",") + ")";
-}
-
-QJsonObject child(const QJsonObject& node, int index) {
-    return node["parts"].toArray().at(index).toObject();
-}
-
-QString textOf(const QJsonObject& node) { return node["text"].toString().replace("\r\n", "\n"); }
-
-}  // namespace
+namespace {}  // namespace
 
 TEST_F(TessalySend, AFormattedBodyGoesAsTextAndHtmlWithItsPictureBeforeTheAttachment) {
     startPeer();
@@ -472,31 +456,33 @@ TEST_F(TessalySend, AFormattedBodyGoesAsTextAndHtmlWithItsPictureBeforeTheAttach
     const auto messages = peer->messages();
     ASSERT_EQ(messages.size(), 2);
     const QJsonObject tree = messages[0].mime["tree"].toObject();
-    EXPECT_EQ(shape(tree),
+    EXPECT_EQ(testpeers::mimeShape(tree),
               "multipart/mixed(multipart/alternative(text/plain,multipart/related(text/html,"
               "image/png)),application/pdf)");
     EXPECT_TRUE(messages[0].mime["defects"].toArray().isEmpty());
     EXPECT_EQ(messages[0].rcptTos, QStringList{"ann@example.com"});
-    const QJsonObject alternative = child(tree, 0);
-    EXPECT_EQ(textOf(child(alternative, 0)),
+    const QJsonObject alternative = testpeers::mimeChild(tree, 0);
+    EXPECT_EQ(testpeers::mimeText(testpeers::mimeChild(alternative, 0)),
               QString("Invitation\n\nDear Ann,\n\nplease see our programme "
                       "<https://example.com/p?id=%1&n=Ash>.\n\n- Talks\n- Dinner\n\n1. Come\n"
                       "2. Stay\n\nOur logo\n")
                   .arg(ids[0]));
-    const QJsonObject related = child(alternative, 1);
-    const QString html = textOf(child(related, 0));
+    const QJsonObject related = testpeers::mimeChild(alternative, 1);
+    const QString html = testpeers::mimeText(testpeers::mimeChild(related, 0));
     EXPECT_TRUE(html.contains("Dear Ann,")) << html.toStdString();
     EXPECT_TRUE(
         html.contains(QString("href=\"https://example.com/p?id=%1&amp;n=Ash\"").arg(ids[0])));
-    const QJsonObject picture = child(related, 1);
+    const QJsonObject picture = testpeers::mimeChild(related, 1);
     EXPECT_EQ(picture["disposition"].toString(), "inline");
     EXPECT_TRUE(
         html.contains("src=\"cid:" + picture["content_id"].toString().mid(1).chopped(1) + "\""))
         << html.toStdString();
     EXPECT_EQ(QByteArray::fromBase64(picture["payload_base64"].toString().toLatin1()), logo);
-    EXPECT_EQ(child(tree, 1)["filename"].toString(), "terms.pdf");
+    EXPECT_EQ(testpeers::mimeChild(tree, 1)["filename"].toString(), "terms.pdf");
     EXPECT_TRUE(
-        textOf(child(child(messages[1].mime["tree"].toObject(), 0), 0)).contains("Dear Bob,"));
+        testpeers::mimeText(
+            testpeers::mimeChild(testpeers::mimeChild(messages[1].mime["tree"].toObject(), 0), 0))
+            .contains("Dear Bob,"));
 }
 
 TEST_F(TessalySend, PlaceholdersFillTheColumnsAUserAddedToTheTable) {
@@ -534,8 +520,9 @@ TEST_F(TessalySend, PlaceholdersFillTheColumnsAUserAddedToTheTable) {
     EXPECT_EQ(messages[0].mime["subject"].toString(), "News for Ash & Sons");
     EXPECT_EQ(messages[3].mime["subject"].toString(), QString::fromUtf8("News for Bäckerei Bow"));
     const QJsonObject formatted = messages[2].mime["tree"].toObject();
-    EXPECT_EQ(textOf(child(formatted, 0)), "Ash & Sons Ash\n");
-    EXPECT_TRUE(textOf(child(formatted, 1)).contains("<strong>Ash &amp; Sons</strong> Ash"));
+    EXPECT_EQ(testpeers::mimeText(testpeers::mimeChild(formatted, 0)), "Ash & Sons Ash\n");
+    EXPECT_TRUE(testpeers::mimeText(testpeers::mimeChild(formatted, 1))
+                    .contains("<strong>Ash &amp; Sons</strong> Ash"));
 }
 
 TEST_F(TessalySend, AClientNameFullOfHtmlAndLineBreaksAddsNoHeaderAndNoPart) {
@@ -554,11 +541,12 @@ TEST_F(TessalySend, AClientNameFullOfHtmlAndLineBreaksAddsNoHeaderAndNoPart) {
     EXPECT_FALSE(mime["has_bcc_header"].toBool());
     EXPECT_TRUE(mime["defects"].toArray().isEmpty());
     const QJsonObject tree = mime["tree"].toObject();
-    EXPECT_EQ(shape(tree), "multipart/alternative(text/plain,text/html)");
+    EXPECT_EQ(testpeers::mimeShape(tree), "multipart/alternative(text/plain,text/html)");
     QString plainName = name;
     plainName.replace("\r\n", "\n");
-    EXPECT_EQ(textOf(child(tree, 0)), "Dear " + plainName + ",\n\nhello.\n");
-    const QString html = textOf(child(tree, 1));
+    EXPECT_EQ(testpeers::mimeText(testpeers::mimeChild(tree, 0)),
+              "Dear " + plainName + ",\n\nhello.\n");
+    const QString html = testpeers::mimeText(testpeers::mimeChild(tree, 1));
     EXPECT_FALSE(html.contains("<img")) << html.toStdString();
     EXPECT_TRUE(html.contains("<strong>&lt;img src=x onerror=alert(1)&gt;\nBcc: eve@example.net"));
 }
@@ -608,7 +596,8 @@ TEST_F(TessalySend, TwoFormattedMailingsOfOneSubjectAreTwoMailings) {
     }
     const auto messages = peer->messages();
     ASSERT_EQ(messages.size(), 2);
-    EXPECT_TRUE(textOf(child(messages[1].mime["tree"].toObject(), 0)).contains("Tuesday"));
+    EXPECT_TRUE(testpeers::mimeText(testpeers::mimeChild(messages[1].mime["tree"].toObject(), 0))
+                    .contains("Tuesday"));
 }
 
 TEST_F(TessalySend, APictureThatCannotBeReadStopsTheRunBeforeAnythingIsSent) {
@@ -640,8 +629,12 @@ TEST_F(TessalySend, AFormattedBodyFillsTheDateAsThePlainOneDoes) {
     ASSERT_EQ(messages.size(), 2);
     static const QRegularExpression german(
         "^Am \\d\\d\\.\\d\\d\\.\\d{4} um \\d\\d:\\d\\d:\\d\\d\n$");
-    EXPECT_TRUE(german.match(textOf(child(messages[0].mime["tree"].toObject(), 0))).hasMatch())
-        << textOf(child(messages[0].mime["tree"].toObject(), 0)).toStdString();
+    EXPECT_TRUE(german
+                    .match(testpeers::mimeText(
+                        testpeers::mimeChild(messages[0].mime["tree"].toObject(), 0)))
+                    .hasMatch())
+        << testpeers::mimeText(testpeers::mimeChild(messages[0].mime["tree"].toObject(), 0))
+               .toStdString();
     const QString plainText =
         QString::fromUtf8(bulktest::partContent(messages[1].mime, 0)).replace("\r\n", "\n");
     EXPECT_TRUE(german.match(plainText).hasMatch()) << plainText.toStdString();
@@ -770,10 +763,11 @@ TEST_F(TessalySend, ASavedMailingSendsItsSubjectBodyAttachmentsAndReplyTo) {
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages[0].mime["subject"].toString(), "News for Ann");
     const QJsonObject tree = messages[0].mime["tree"].toObject();
-    EXPECT_EQ(shape(tree),
+    EXPECT_EQ(testpeers::mimeShape(tree),
               "multipart/mixed(multipart/alternative(text/plain,text/html),"
               "application/pdf)");
-    EXPECT_TRUE(textOf(child(child(tree, 0), 1)).contains("<strong>Ann</strong>"));
+    EXPECT_TRUE(testpeers::mimeText(testpeers::mimeChild(testpeers::mimeChild(tree, 0), 1))
+                    .contains("<strong>Ann</strong>"));
     EXPECT_EQ(messages[0].mime["reply_to"].toArray(),
               QJsonArray{mailbox("Desk", "desk@example.com")});
 
