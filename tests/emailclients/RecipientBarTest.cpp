@@ -116,24 +116,24 @@ TEST_F(RecipientBarTest, FindShowsNameOrAddressMatchesInAnyCaseButAccentsAsTyped
 }
 
 TEST_F(RecipientBarTest, TickCommandsChangeTheListTheRunReads) {
-    EXPECT_EQ(bar->lblTicked->text(), "100000 of 100000 ticked");
+    EXPECT_EQ(bar->lblTicked->text(), tickedText(100000, 100000));
     QTest::mouseClick(bar->btnUntickAll, Qt::LeftButton);
-    EXPECT_EQ(bar->lblTicked->text(), "0 of 100000 ticked");
+    EXPECT_EQ(bar->lblTicked->text(), tickedText(0, 100000));
     EXPECT_TRUE(tickedIds().isEmpty());
 
     find("client 00012");
     QTest::mouseClick(bar->btnTickShown, Qt::LeftButton);
-    EXPECT_EQ(bar->lblTicked->text(), "10 of 100000 ticked");
+    EXPECT_EQ(bar->lblTicked->text(), tickedText(10, 100000));
     EXPECT_EQ(tickedIds(), (QList<qint32>{120, 121, 122, 123, 124, 125, 126, 127, 128, 129}));
 
     find("client 000127");
     QTest::mouseClick(bar->btnUntickShown, Qt::LeftButton);
-    EXPECT_EQ(bar->lblTicked->text(), "9 of 100000 ticked");
+    EXPECT_EQ(bar->lblTicked->text(), tickedText(9, 100000));
     EXPECT_FALSE(tickedIds().contains(127));
 
     // Invert and Tick all work on the whole list, whatever the find shows.
     QTest::mouseClick(bar->btnInvert, Qt::LeftButton);
-    EXPECT_EQ(bar->lblTicked->text(), "99991 of 100000 ticked");
+    EXPECT_EQ(bar->lblTicked->text(), tickedText(99991, 100000));
     EXPECT_TRUE(tickedIds().contains(127));
     EXPECT_FALSE(tickedIds().contains(120));
     QTest::mouseClick(bar->btnTickAll, Qt::LeftButton);
@@ -143,7 +143,7 @@ TEST_F(RecipientBarTest, TickCommandsChangeTheListTheRunReads) {
     find("client 00000");
     QTest::mouseClick(bar->btnUntickShown, Qt::LeftButton);
     bar->edtFind->clear();
-    EXPECT_EQ(bar->lblTicked->text(), "99991 of 100000 ticked");  // client000001..000009 unticked
+    EXPECT_EQ(bar->lblTicked->text(), tickedText(99991, 100000));  // client000001..000009 unticked
 }
 
 TEST_F(RecipientBarTest, ClickAnywhereInTheTickColumnOrSpaceOnSelectedRowsToggles) {
@@ -154,28 +154,28 @@ TEST_F(RecipientBarTest, ClickAnywhereInTheTickColumnOrSpaceOnSelectedRowsToggle
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
                       cellPoint(0, mail::RecipientListModel::EmailColumn, 20));
     EXPECT_TRUE(recipients.IsTicked(0));
-    EXPECT_EQ(bar->lblTicked->text(), "100000 of 100000 ticked");
+    EXPECT_EQ(bar->lblTicked->text(), tickedText(100000, 100000));
 
     // A click on the name selects without toggling; Shift+Down extends, Space toggles all.
     selectRows(2, 4);
     EXPECT_TRUE(recipients.IsTicked(2));
     QTest::keyClick(list, Qt::Key_Space);
-    EXPECT_EQ(bar->lblTicked->text(), "99997 of 100000 ticked");
+    EXPECT_EQ(bar->lblTicked->text(), tickedText(99997, 100000));
     EXPECT_EQ(tickedIds().mid(0, 6), (QList<qint32>{1, 2, 6, 7, 8, 9}));
 
     QTest::keyClick(list, Qt::Key_Space);
-    EXPECT_EQ(bar->lblTicked->text(), "100000 of 100000 ticked");
+    EXPECT_EQ(bar->lblTicked->text(), tickedText(100000, 100000));
 
     // With some of the selected rows unticked, Space ticks them all; then unticks them all.
     QTest::mouseClick(
         list->viewport(), Qt::LeftButton, Qt::NoModifier,
         cellPoint(3, mail::RecipientListModel::EmailColumn, 20));  // unticks client000004
-    EXPECT_EQ(bar->lblTicked->text(), "99999 of 100000 ticked");
+    EXPECT_EQ(bar->lblTicked->text(), tickedText(99999, 100000));
     selectRows(2, 4);
     QTest::keyClick(list, Qt::Key_Space);
-    EXPECT_EQ(bar->lblTicked->text(), "100000 of 100000 ticked");
+    EXPECT_EQ(bar->lblTicked->text(), tickedText(100000, 100000));
     QTest::keyClick(list, Qt::Key_Space);
-    EXPECT_EQ(bar->lblTicked->text(), "99997 of 100000 ticked");
+    EXPECT_EQ(bar->lblTicked->text(), tickedText(99997, 100000));
 }
 
 }  // namespace
@@ -200,7 +200,7 @@ TEST_F(RecipientFindAndSend, OnlyTheClientsTickedThroughTheFindGetTheMessage) {
     EXPECT_EQ(window->lst1->model()->rowCount(), 3);
     QTest::mouseClick(bar.btnTickShown, Qt::LeftButton);
     bar.edtFind->clear();
-    EXPECT_EQ(bar.lblTicked->text(), "3 of 33 ticked");
+    EXPECT_EQ(bar.lblTicked->text(), tickedText(3, 33));
 
     window->Memo1->setPlainText("Hello [FULLNAME]");
     send();
