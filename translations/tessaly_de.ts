@@ -47,6 +47,81 @@
     </message>
 </context>
 <context>
+    <name>RecipientBar</name>
+    <message>
+        <source>Find name or address</source>
+        <translation>Name oder Adresse suchen</translation>
+    </message>
+    <message>
+        <source>Lists only the clients whose name or address holds the text typed (Ctrl+F)</source>
+        <translation>Zeigt nur die Kunden, deren Name oder Adresse den eingegebenen Text enthält (Strg+F)</translation>
+    </message>
+    <message>
+        <source>Find</source>
+        <translation>Suchen</translation>
+    </message>
+    <message>
+        <source>Lists only the clients whose name or address holds the text typed; the ticks stay as they are</source>
+        <translation>Zeigt nur die Kunden, deren Name oder Adresse den eingegebenen Text enthält; die Haken bleiben, wie sie sind</translation>
+    </message>
+    <message>
+        <source>Show tic&amp;ked only</source>
+        <translation>Nur a&amp;ngehakte zeigen</translation>
+    </message>
+    <message>
+        <source>Lists only the ticked clients: those a send would mail</source>
+        <translation>Zeigt nur die angehakten Kunden: die, an die ein Versand ginge</translation>
+    </message>
+    <message>
+        <source>Ticked clients</source>
+        <translation>Angehakte Kunden</translation>
+    </message>
+    <message>
+        <source>&amp;Tick shown</source>
+        <translation>&amp;Gezeigte anhaken</translation>
+    </message>
+    <message>
+        <source>Ticks every client the list shows now</source>
+        <translation>Hakt jeden Kunden an, den die Liste gerade zeigt</translation>
+    </message>
+    <message>
+        <source>&amp;Untick shown</source>
+        <translation>Haken bei Gezeigten en&amp;tfernen</translation>
+    </message>
+    <message>
+        <source>Unticks every client the list shows now</source>
+        <translation>Entfernt den Haken bei jedem Kunden, den die Liste gerade zeigt</translation>
+    </message>
+    <message>
+        <source>Tick &amp;all</source>
+        <translation>&amp;Alle anhaken</translation>
+    </message>
+    <message>
+        <source>Ticks every client, also those the find hides</source>
+        <translation>Hakt jeden Kunden an, auch die von der Suche ausgeblendeten</translation>
+    </message>
+    <message>
+        <source>Untick a&amp;ll</source>
+        <translation>Alle Ha&amp;ken entfernen</translation>
+    </message>
+    <message>
+        <source>Unticks every client, also those the find hides</source>
+        <translation>Entfernt den Haken bei jedem Kunden, auch bei den von der Suche ausgeblendeten</translation>
+    </message>
+    <message>
+        <source>In&amp;vert</source>
+        <translation>&amp;Umkehren</translation>
+    </message>
+    <message>
+        <source>Ticks the unticked clients and unticks the ticked ones, in the whole list</source>
+        <translation>Hakt die nicht angehakten Kunden an und entfernt die Haken der angehakten, in der ganzen Liste</translation>
+    </message>
+    <message>
+        <source>%L1 of %L2 ticked</source>
+        <translation>%L1 von %L2 angehakt</translation>
+    </message>
+</context>
+<context>
     <name>RecordEditing</name>
     <message>
         <source>An exception has occured: </source>
@@ -680,6 +755,137 @@
     <message>
         <source>Menu bar</source>
         <translation>Menüleiste</translation>
+    </message>
+</context>
+<context>
+    <name>TfrmMessagePreview</name>
+    <message>
+        <source>Message Preview</source>
+        <translation>Nachrichtenvorschau</translation>
+    </message>
+    <message>
+        <source>From:</source>
+        <translation>Von:</translation>
+    </message>
+    <message>
+        <source>From</source>
+        <translation>Von</translation>
+    </message>
+    <message>
+        <source>To:</source>
+        <translation>An:</translation>
+    </message>
+    <message>
+        <source>To</source>
+        <translation>An</translation>
+    </message>
+    <message>
+        <source>Reply-To:</source>
+        <translation>Antwort an:</translation>
+    </message>
+    <message>
+        <source>Reply-To</source>
+        <translation>Antwort an</translation>
+    </message>
+    <message>
+        <source>Date:</source>
+        <translation>Datum:</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>Datum</translation>
+    </message>
+    <message>
+        <source>Subject:</source>
+        <translation>Betreff:</translation>
+    </message>
+    <message>
+        <source>Subject</source>
+        <translation>Betreff</translation>
+    </message>
+    <message>
+        <source>Attachments:</source>
+        <translation>Anhänge:</translation>
+    </message>
+    <message>
+        <source>Attachments</source>
+        <translation>Anhänge</translation>
+    </message>
+    <message>
+        <source>&amp;Formatted</source>
+        <translation>&amp;Formatiert</translation>
+    </message>
+    <message>
+        <source>The message as a mail program that shows formatting shows it</source>
+        <translation>Die Nachricht, wie ein Mailprogramm sie zeigt, das Formatierungen zeigt</translation>
+    </message>
+    <message>
+        <source>Formatted</source>
+        <translation>Formatiert</translation>
+    </message>
+    <message>
+        <source>The message body as the client reads it, formatted</source>
+        <translation>Der Nachrichtentext, wie der Kunde ihn liest, formatiert</translation>
+    </message>
+    <message>
+        <source>Plain &amp;Text</source>
+        <translation>Nur &amp;Text</translation>
+    </message>
+    <message>
+        <source>The message as a mail program that shows plain text shows it</source>
+        <translation>Die Nachricht, wie ein Mailprogramm sie zeigt, das nur Text zeigt</translation>
+    </message>
+    <message>
+        <source>Plain Text</source>
+        <translation>Nur Text</translation>
+    </message>
+    <message>
+        <source>The message body as the client reads it, as plain text</source>
+        <translation>Der Nachrichtentext, wie der Kunde ihn liest, als reiner Text</translation>
+    </message>
+    <message>
+        <source>&lt; &amp;Previous</source>
+        <translation>&lt; &amp;Vorherige</translation>
+    </message>
+    <message>
+        <source>Shows the message of the ticked client before this one</source>
+        <translation>Zeigt die Nachricht des angehakten Kunden vor diesem</translation>
+    </message>
+    <message>
+        <source>&amp;Next &gt;</source>
+        <translation>&amp;Nächste &gt;</translation>
+    </message>
+    <message>
+        <source>Shows the message of the ticked client after this one</source>
+        <translation>Zeigt die Nachricht des angehakten Kunden nach diesem</translation>
+    </message>
+    <message>
+        <source>Client shown</source>
+        <translation>Gezeigter Kunde</translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation>S&amp;chließen</translation>
+    </message>
+    <message>
+        <source>Closes the preview</source>
+        <translation>Schließt die Vorschau</translation>
+    </message>
+    <message>
+        <source>Message Preview: %1</source>
+        <translation>Nachrichtenvorschau: %1</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>keine</translation>
+    </message>
+    <message>
+        <source>%L1 of %L2 ticked</source>
+        <translation>%L1 von %L2 angehakt</translation>
+    </message>
+    <message>
+        <source>No client is ticked: nobody would get the message.</source>
+        <translation>Kein Kunde ist angehakt: niemand bekäme die Nachricht.</translation>
     </message>
 </context>
 <context>

@@ -104,6 +104,8 @@ void TfrmMessagePreview::showPlainTextOnly(bool plainOnly) {
     const bool wasPlainOnly = !tabBody->isTabVisible(0);
     tabBody->setTabVisible(0, !plainOnly);
     tabBody->tabBar()->setVisible(!plainOnly);
+    // The tab widget hands its focus to its bar: hidden, Tab must pass it by.
+    tabBody->setFocusPolicy(plainOnly ? Qt::NoFocus : Qt::TabFocus);
     if (plainOnly)
         tabBody->setCurrentWidget(memPreview);
     else if (wasPlainOnly)

@@ -1,5 +1,6 @@
 #include "WindowChecks.h"
 
+#include "WaitUntil.h"
 #include "platform/ui/Translations.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <QComboBox>
 #include <QFont>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -18,6 +20,7 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 
 namespace testsupport {
@@ -210,6 +213,36 @@ QStringList focusPath(QWidget& window, const QList<QKeySequence>& keys) {
                                                                            : QString());
     }
     return path;
+}
+
+void pressKey(QWidget& window, const QKeySequence& key) {
+    QWidget* target = QApplication::focusWidget();
+    if (!target || !window.isAncestorOf(target)) target = &window;
+    QTest::keySequence(target, key);
+    const auto released = [&window] {
+        const QList<QAbstractButton*> buttons = window.findChildren<QAbstractButton*>();
+        return std::none_of(buttons.begin(), buttons.end(),
+                            [](const QAbstractButton* b) { return b->isDown(); });
+    };
+    waitUntil(released, std::chrono::seconds(2));
+}
+
+TabWalk walkTabs(QWidget& window, QWidget& first, int steps) {
+    TabWalk walk;
+    first.setFocus(Qt::TabFocusReason);
+    // As when the person came there by a key: the focus frames are drawn from then on.
+    window.window()->setAttribute(Qt::WA_KeyboardFocusChange);
+    QApplication::processEvents();
+    QWidget* had = &first;
+    QImage focused = had->grab().toImage();
+    for (int step = 0; step < steps; ++step) {
+        walk.path += focusPath(window, {QKeySequence(Qt::Key_Tab)});
+        if (had->grab().toImage() == focused) walk.unseen << nameOf(*had);
+        had = QApplication::focusWidget();
+        if (!had || !window.isAncestorOf(had)) break;
+        focused = had->grab().toImage();
+    }
+    return walk;
 }
 
 int runThisProgram(const QString& filter, const QStringList& variables, QString* output) {

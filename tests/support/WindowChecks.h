@@ -31,6 +31,19 @@ QPalette darkPalette();
 // widget after it ("" when the focus left the window or landed on a widget with no name).
 QStringList focusPath(QWidget& window, const QList<QKeySequence>& keys);
 
+// Presses `key` on whatever has the focus in `window`, and waits (at most two seconds) until
+// a button it pressed by its letter has been clicked: Qt clicks those a moment later.
+void pressKey(QWidget& window, const QKeySequence& key);
+
+// Tab pressed `steps` times from `first` (given the focus): where the focus went, as
+// focusPath() names it, and each control that looked the same while it had the focus as
+// after it left (a focus nobody can see: no caret, no focus frame).
+struct TabWalk {
+    QStringList path;
+    QStringList unseen;
+};
+TabWalk walkTabs(QWidget& window, QWidget& first, int steps);
+
 }  // namespace testsupport
 
 namespace testsupport {
