@@ -2,6 +2,7 @@
 // shows every text whole at 100 % and 200 %, with a large font and in German (the date as the
 // language writes it), stays readable in a dark palette (the formatted body too), and is used
 // with the keyboard alone: Tab in reading order, focus always seen, Alt+Left and Alt+Right.
+#include "EmailClientsFixture.h"
 #include "WindowChecks.h"
 
 #include "forms/MessagePreview.h"
@@ -279,3 +280,31 @@ TEST(MessagePreviewDesktop, NothingIsCutOffAtEveryScaleFontAndLanguage) {
 }
 
 }  // namespace
+
+// Through the composition window: the preview left open when the window closes keeps the size
+// it had, and so does one closed on its own.
+class PreviewOfTheWindow : public EmailClientsFixture {
+protected:
+    TfrmMessagePreview* openPreviewOfTheWindow() {
+        QTest::mouseClick(window->btnPreview, Qt::LeftButton);
+        return window->previewWindow.data();
+    }
+};
+
+TEST_F(PreviewOfTheWindow, KeepsItsSizeWhenTheWindowClosesUnderIt) {
+    openWindow({{"Ann Lee", "ann.lee@example.com"}, {"Bo Danner", "bo@example.org"}});
+    TfrmMessagePreview* preview = openPreviewOfTheWindow();
+    ASSERT_TRUE(preview);
+    preview->resize(880, 650);
+    window->close();
+    window.reset();
+    showWindow();
+    preview = openPreviewOfTheWindow();
+    ASSERT_TRUE(preview);
+    EXPECT_EQ(preview->size(), QSize(880, 650));
+    preview->resize(700, 520);
+    QTest::mouseClick(preview->btnClose, Qt::LeftButton);
+    preview = openPreviewOfTheWindow();
+    ASSERT_TRUE(preview);
+    EXPECT_EQ(preview->size(), QSize(700, 520));
+}
