@@ -183,6 +183,13 @@ TEST(MessagePreviewDesktop, EveryControlIsNamedAndEveryButtonHasItsKeyAndTip) {
         {preview->brwPreview, "Formatted"}, {preview->memPreview, "Plain Text"},
     };
     for (const auto& n : named) EXPECT_EQ(n.widget->accessibleName(), n.name);
+    // Each header's caption labels its value, for a screen reader that reads the relation.
+    for (QLabel* value : {preview->lblFrom, preview->lblTo, preview->lblReplyTo, preview->lblDate,
+                          preview->lblSubject, preview->lblAttachments}) {
+        const auto* caption = preview->findChild<QLabel*>(value->objectName() + "Title");
+        ASSERT_TRUE(caption) << value->objectName().toStdString();
+        EXPECT_EQ(caption->buddy(), value);
+    }
     for (QWidget* body :
          {static_cast<QWidget*>(preview->brwPreview), static_cast<QWidget*>(preview->memPreview)})
         EXPECT_FALSE(body->accessibleDescription().isEmpty());
