@@ -68,9 +68,9 @@ std::unique_ptr<TfrmMessagePreview> openPreview(const mail::MessagePreview& mess
 }
 
 // A picture of the preview for a person to look at, when TESSALY_TEST_SHOT names where.
-void saveShot(QWidget& preview, const char* kind) {
+void saveShot(QWidget& preview, const QByteArray& kind) {
     const QString shot = qEnvironmentVariable("TESSALY_TEST_SHOT");
-    if (!shot.isEmpty()) preview.grab().save(shot + QLatin1String(kind) + ".png");
+    if (!shot.isEmpty()) preview.grab().save(shot + QString::fromUtf8(kind) + ".png");
 }
 
 TEST(MessagePreviewDesktop, GrowsWithItsWindowAndKeepsItsSizeForTheNextOpening) {
@@ -252,12 +252,24 @@ QStringList poorlyReadableBody(const QTextBrowser& view, double minimum = 4.5) {
 TEST(MessagePreviewDesktop, DarkPaletteKeepsEveryTextReadableTheFormattedBodyToo) {
     const QPalette before = QApplication::palette();
     QApplication::setPalette(testsupport::darkPalette());
-    for (const bool formatted : {false, true}) {
-        SCOPED_TRACE(formatted ? "formatted" : "plain");
-        auto preview = openPreview(formatted ? formattedMessage() : plainMessage(), 2);
+    // HTML that sets no colours of its own is painted in the palette's.
+    mail::MessagePreview uncoloured = plainMessage();
+    uncoloured.html =
+        "<p>Dear <b>Ann Lee</b>, see <i>our list</i>.</p><table><tr><td>Tea</td>"
+        "<td>4</td></tr></table>";
+    const struct {
+        const char* kind;
+        mail::MessagePreview message;
+    } messages[] = {{"plain", plainMessage()},
+                    {"formatted", formattedMessage()},
+                    {"formatted, no colours", uncoloured}};
+    for (const auto& m : messages) {
+        SCOPED_TRACE(m.kind);
+        auto preview = openPreview(m.message, 2);
         EXPECT_EQ(testsupport::poorContrast(*preview).join(u'\n').toStdString(), "");
         EXPECT_EQ(poorlyReadableBody(*preview->brwPreview).join(u'\n').toStdString(), "");
-        saveShot(*preview, formatted ? "-dark-formatted" : "-dark");
+        saveShot(*preview,
+                 QByteArray("-dark-") + QByteArray(m.kind).replace(", ", "-").replace(' ', '-'));
     }
     QApplication::setPalette(before);
 }
