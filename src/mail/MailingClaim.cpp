@@ -1,6 +1,7 @@
 #include "mail/MailingClaim.h"
 
 #include "mail/SendLog.h"
+#include "mail/ShownTexts.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -45,10 +46,12 @@ QStringList holderLines(int fd) {
 
 std::string holderOf(int fd) {
     const QStringList lines = holderLines(fd);
-    return "This mailing is already being sent by process " +
-           lines.value(0, QStringLiteral("?")).toStdString() + ", started " +
-           lines.value(1, QStringLiteral("?")).toStdString() +
-           ". Nothing was sent; wait until that run has ended, or stop it.";
+    return Shown(QT_TRANSLATE_NOOP("mail",
+                                   "This mailing is already being sent by process %1, started "
+                                   "%2. Nothing was sent; wait until that run has ended, or "
+                                   "stop it."))
+        .arg(lines.value(0, QStringLiteral("?")), lines.value(1, QStringLiteral("?")))
+        .toStdString();
 }
 
 bool sameFile(int fd, const QByteArray& path) {

@@ -1,5 +1,6 @@
 #include "mail/SendLog.h"
 
+#include "mail/ShownTexts.h"
 #include "mail/StateFolder.h"
 
 #include <sqlite3.h>
@@ -72,10 +73,10 @@ create index if not exists mailing_by_key on mailing(database_file, digest);
 const char* storedName(Outcome outcome) {
     switch (outcome) {
     case Outcome::Sending: return "sending";
-    case Outcome::Sent: return "sent";
-    case Outcome::Failed: return "failed";
-    case Outcome::Unknown: return "unknown";
-    case Outcome::NotTried: return "not tried";
+    case Outcome::Sent: return QT_TRANSLATE_NOOP("mail", "sent");
+    case Outcome::Failed: return QT_TRANSLATE_NOOP("mail", "failed");
+    case Outcome::Unknown: return QT_TRANSLATE_NOOP("mail", "unknown");
+    case Outcome::NotTried: return QT_TRANSLATE_NOOP("mail", "not tried");
     }
     return "unknown";
 }
@@ -162,6 +163,10 @@ private:
 
 QString OutcomeText(Outcome outcome) {
     return QString::fromLatin1(outcome == Outcome::Sending ? "unknown" : storedName(outcome));
+}
+
+QString ShownOutcomeText(Outcome outcome) {
+    return Shown(outcome == Outcome::Sending ? "unknown" : storedName(outcome));
 }
 
 QString FileDigest(const QString& path) {
@@ -326,7 +331,9 @@ public:
             struct stat st {};
             if (::lstat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISLNK(st.st_mode)) {
                 const QString aside = keepAside();
-                setAsideNote = QStringLiteral("The earlier send log was kept as %1.").arg(aside);
+                setAsideNote =
+                    Shown(QT_TRANSLATE_NOOP("mail", "The earlier send log was kept as %1."))
+                        .arg(aside);
             }
         }
         makePrivateFile();
