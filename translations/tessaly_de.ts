@@ -1480,5 +1480,77 @@
         <source>The test email could not be sent. Error: </source>
         <translation>Die Test-E-Mail konnte nicht gesendet werden. Fehler: </translation>
     </message>
+    <message>
+        <source>the draft %1 cannot be kept</source>
+        <translation>der Entwurf %1 kann nicht aufbewahrt werden</translation>
+    </message>
+    <message>
+        <source>the mailing cannot be claimed: %1</source>
+        <translation>der Versand kann nicht belegt werden: %1</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read: %2</source>
+        <translation>%1 ist nicht lesbar: %2</translation>
+    </message>
+    <message>
+        <source>%1 is a mailing file of another version (%2)</source>
+        <translation>%1 ist eine Versanddatei einer anderen Version (%2)</translation>
+    </message>
+    <message>
+        <source>%1 cannot be written: %2</source>
+        <translation>%1 kann nicht geschrieben werden: %2</translation>
+    </message>
+    <message>
+        <source>%1 holds too many files named like %2</source>
+        <translation>%1 enthält zu viele Dateien mit Namen wie %2</translation>
+    </message>
+    <message>
+        <source>%1 has a formatted (HTML) part, which only the composition window can read; open it there and save it as a mailing</source>
+        <translation>%1 hat einen formatierten Teil (HTML), den nur das Fenster zum Schreiben lesen kann; öffnen Sie sie dort und speichern Sie sie als Versand</translation>
+    </message>
+    <message>
+        <source>the folder %1 cannot be made</source>
+        <translation>der Ordner %1 kann nicht angelegt werden</translation>
+    </message>
+    <message>
+        <source>the mailing %1 cannot be saved</source>
+        <translation>der Versand %1 kann nicht gespeichert werden</translation>
+    </message>
+    <message>
+        <source>%1 is not a mailing file</source>
+        <translation>%1 ist keine Versanddatei</translation>
+    </message>
+    <message>
+        <source>the send log %1 was written by a newer Tessaly; it is left as it is</source>
+        <translation>das Versandprotokoll %1 wurde von einem neueren Tessaly geschrieben; es bleibt, wie es ist</translation>
+    </message>
+    <message>
+        <source>the send log %1 is damaged and could not be moved aside</source>
+        <translation>das Versandprotokoll %1 ist beschädigt und konnte nicht beiseitegelegt werden</translation>
+    </message>
+    <message>
+        <source>the send log %1 cannot be written: %2</source>
+        <translation>das Versandprotokoll %1 kann nicht geschrieben werden: %2</translation>
+    </message>
+    <message>
+        <source>the send log cannot be written: the folder %1 cannot be made</source>
+        <translation>das Versandprotokoll kann nicht geschrieben werden: der Ordner %1 kann nicht angelegt werden</translation>
+    </message>
+    <message>
+        <source>the send log %1 is a symbolic link; it is not followed. Remove the link.</source>
+        <translation>das Versandprotokoll %1 ist eine symbolische Verknüpfung; ihr wird nicht gefolgt. Entfernen Sie die Verknüpfung.</translation>
+    </message>
+    <message>
+        <source>the send log %1 belongs to another user (uid %2); it is neither read nor written.</source>
+        <translation>das Versandprotokoll %1 gehört einem anderen Benutzer (uid %2); es wird weder gelesen noch geschrieben.</translation>
+    </message>
+    <message>
+        <source>the send log %1 is damaged (%2)</source>
+        <translation>das Versandprotokoll %1 ist beschädigt (%2)</translation>
+    </message>
+    <message>
+        <source>the send log holds no mailing %1</source>
+        <translation>das Versandprotokoll enthält keinen Versand %1</translation>
+    </message>
 </context>
 </TS>
