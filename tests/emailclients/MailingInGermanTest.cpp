@@ -8,10 +8,13 @@
 #include "forms/History.h"
 #include "mail/Mailing.h"
 #include "mail/SendLog.h"
+#include "platform/ui/FileDialogs.h"
 #include "platform/ui/MessageBoxes.h"
 
+#include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTableWidget>
 
@@ -107,6 +110,16 @@ TEST_F(MailingInGerman, DISABLED_ShownInTheLanguageKeptAsWritten) {
     EXPECT_TRUE(ours[3].endsWith(attempts[1].reply.mid(26))) << "the network layer's words kept";
     const QStringList servers = rowOf(history.grdClients, 2);
     EXPECT_EQ(servers[3], attempts[2].reply);
+
+    // Its export is for spreadsheets and scripts: the outcome and reason as kept.
+    const QString csv = dir.filePath("clients.csv");
+    ui::FileDialogs::queueAnswer({csv});
+    history.btnExport->click();
+    QFile exported(csv);
+    ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
+    const QByteArray bytes = exported.readAll();
+    EXPECT_TRUE(bytes.contains(",failed,\"The message was not sent: ")) << bytes.toStdString();
+    EXPECT_FALSE(bytes.contains("fehlgeschlagen")) << bytes.toStdString();
 }
 
 TEST_F(MailingInGerman, QuestionsAndLinesFollowTheLanguageTheLogStaysEnglish) {
