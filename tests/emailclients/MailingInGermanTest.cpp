@@ -5,6 +5,8 @@
 #include "EmailClientsFixture.h"
 #include "WindowChecks.h"
 
+#include "ModalHelper.h"
+#include "forms/EmailFailedShow.h"
 #include "forms/History.h"
 #include "mail/Mailing.h"
 #include "mail/SendLog.h"
@@ -38,6 +40,7 @@ struct Expected {
     QString closing;
     QString failedOutcome;  // in the History window
     QString ourReasonStart;
+    QString reportStart;  // the failed-address report, our reason first
 };
 
 Expected expectedIn(bool german) {
@@ -52,7 +55,8 @@ Expected expectedIn(bool german) {
                                   "Liste der E-Mail-Adressen sehen, an die nicht gesendet werden "
                                   "konnte?"),
                 "fehlgeschlagen",
-                "Die Nachricht wurde nicht gesendet: "};
+                "Die Nachricht wurde nicht gesendet: ",
+                QString(kTwoAddresses) + " (Die Nachricht wurde nicht gesendet: "};
     return {"Send \"Neue Preise\" to 3 clients?",
             "Send \"Neue Preise\" to 1,234 clients?",
             {"Failed: c@example.com: 5.1.1 Mailbox unavailable",
@@ -60,7 +64,8 @@ Expected expectedIn(bool german) {
              "Email successfully sent: a@example.com (1 of 3)"},
             QString::fromLatin1(mail::kSomeFailedQuestion),
             "failed",
-            "The message was not sent: "};
+            "The message was not sent: ",
+            QString(kTwoAddresses) + " (The message was not sent: "};
 }
 
 class MailingInGerman : public EmailClientsFixture {};
@@ -76,8 +81,12 @@ TEST_F(MailingInGerman, DISABLED_ShownInTheLanguageKeptAsWritten) {
     window->dbeSubject->setText("Neue Preise");
     window->Memo1->setPlainText("Dear [FULLNAME]");
     ui::MessageBoxes::queueAnswerFirst(ui::Answer::Yes);  // the question before Send
-    ui::MessageBoxes::queueAnswer(ui::Answer::No);        // no report of the failed addresses
-    window->btnNew->trigger();
+    ui::MessageBoxes::queueAnswer(ui::Answer::Yes);       // the report of the failed addresses
+    QString report;
+    EXPECT_TRUE(driveModal<TfrmEmailFailedShow>(
+        [&] { window->btnNew->trigger(); },
+        [&](TfrmEmailFailedShow& shown) { report = shown.cList->toPlainText(); }));
+    EXPECT_TRUE(report.startsWith(expected.reportStart)) << report.toStdString();
 
     const QList<ui::ShownBox> boxes = ui::MessageBoxes::shown();
     ASSERT_EQ(boxes.size(), 2);
