@@ -136,7 +136,9 @@ class Package(unittest.TestCase):
         self.assertRegex(fields["Maintainer"], r"^.+ <[^@ ]+@[^@ ]+>$")
         # Found by dpkg-shlibdeps from the programs themselves.
         # hicolor-icon-theme: the folders the icons go into, also without recommends.
-        for library in ("libqt6widgets6", "libssl3", "libgmime-3.0-0", "libc6", "hicolor-icon-theme"):
+        # libqt6svg6: the icon engine that draws the windows' SVG pictures, a plugin.
+        for library in ("libqt6widgets6", "libssl3", "libgmime-3.0-0", "libc6", "hicolor-icon-theme",
+                        "libqt6svg6"):
             self.assertRegex(fields["Depends"], rf"(^|, ){re.escape(library)}[ ,(]|{re.escape(library)}$")
         self.assertEqual(fields["Suggests"], "gnome-keyring | keepassxc | kwalletmanager")
         self.assertEqual(fields["Recommends"], "xdg-utils")
