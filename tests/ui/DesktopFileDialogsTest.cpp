@@ -1,0 +1,357 @@
+#include "TempFolder.h"
+#include "WindowChecks.h"
+
+#include "platform/ui/FileDialogs.h"
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProcess>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+namespace {
+
+using ui::FileDialogs;
+using namespace std::chrono_literals;
+
+QString fromPath(const std::filesystem::path& path) { return QString::fromStdString(path); }
+
+// A session bus of the test's own, from a configuration that lists no services to start, so
+// that no portal installed on the machine answers in place of the test's.
+class PrivateSessionBus {
+public:
+    PrivateSessionBus() {
+        const QString config = fromPath(folder_.file("bus.conf"));
+        QFile file(config);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral(
+                       "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration "
+                       "1.0//EN\" \"http://www.freedesktop.org/standards/dbus/1.0/"
+                       "busconfig.dtd\">\n<busconfig><type>session</type>"
+                       "<listen>unix:path=%1</listen><auth>EXTERNAL</auth>"
+                       "<policy context=\"default\"><allow send_destination=\"*\"/>"
+                       "<allow receive_sender=\"*\"/><allow own=\"*\"/></policy>"
+                       "</busconfig>\n")
+                       .arg(fromPath(folder_.file("bus")))
+                       .toUtf8());
+        file.close();
+        daemon_.start(QStringLiteral("dbus-daemon"),
+                      {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
+                       QStringLiteral("--print-address=1")});
+        if (daemon_.waitForReadyRead(10000))
+            address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
+    }
+    ~PrivateSessionBus() {
+        daemon_.kill();
+        daemon_.waitForFinished();
+    }
+
+    QString address() const { return address_; }
+
+private:
+    testsupport::TempFolder folder_;
+    QProcess daemon_;
+    QString address_;
+};
+
+// The fake file chooser portal of fake_file_chooser_portal.py on `bus`: it writes each call
+// to log() and answers what the test writes to answer().
+class FakePortal {
+public:
+    explicit FakePortal(const PrivateSessionBus& bus) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+        portal_.setProcessEnvironment(environment);
+        portal_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        portal_.start(QStringLiteral("/usr/bin/python3"),
+                      {QStringLiteral(TESSALY_FAKE_PORTAL), log(), answer()});
+        ready_ = portal_.waitForReadyRead(10000) && portal_.readLine().startsWith("ready");
+    }
+    ~FakePortal() {
+        portal_.kill();
+        portal_.waitForFinished();
+    }
+
+    bool ready() const { return ready_; }
+    QString log() const { return fromPath(folder_.file("calls.jsonl")); }
+    QString answer() const { return fromPath(folder_.file("answer.json")); }
+
+private:
+    testsupport::TempFolder folder_;
+    QProcess portal_;
+    bool ready_ = false;
+};
+
+// Runs `action` on the modal window of type Window as soon as it is the active modal one,
+// from inside its own event loop: polls every 10 ms, at most 1000 times.
+template <typename Window>
+void whenShown(std::function<void(Window&)> action) {
+    auto ticksLeft = std::make_shared<int>(1000);
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [=] {
+        if (auto* window = qobject_cast<Window*>(QApplication::activeModalWidget());
+            window && window->isVisible()) {
+            action(*window);
+        } else if (--*ticksLeft > 0) {
+            QTimer::singleShot(10, *poll);
+        }
+    };
+    QTimer::singleShot(0, *poll);
+}
+
+// Types the file name `name` into Qt's own file dialog, which opens in the folder asked for,
+// and presses Enter, as a person does; the dialog must be a real window titled `title`.
+void typeIntoQtsDialog(const QString& title, const QString& fileName, bool* seen) {
+    whenShown<QFileDialog>([=](QFileDialog& dialog) {
+        // A desktop's dialog would leave this window off the screen.
+        *seen = dialog.windowTitle() == title && !dialog.testAttribute(Qt::WA_DontShowOnScreen);
+        auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (!name) return dialog.reject();
+        name->clear();
+        QTest::keyClicks(name, fileName);
+        // Escape first closes the list of names the dialog suggests for what was typed.
+        if (QWidget* suggestions = QApplication::activePopupWidget()) {
+            QTest::keyClick(suggestions, Qt::Key_Escape);
+        }
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+}
+
+// What the portal was asked, one JSON object a call.
+QList<QJsonObject> portalCalls(const QString& log) {
+    QFile file(log);
+    QList<QJsonObject> calls;
+    if (!file.open(QIODevice::ReadOnly)) return calls;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (!line.isEmpty()) calls.append(QJsonDocument::fromJson(line).object());
+    }
+    return calls;
+}
+
+void writeAnswer(const QString& file, const QJsonObject& answer) {
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    out.write(QJsonDocument(answer).toJson(QJsonDocument::Compact));
+}
+
+QJsonObject chosen(const QStringList& uris) {
+    return {{"response", 0}, {"uris", QJsonArray::fromStringList(uris)}};
+}
+
+QJsonArray filter(const char* name, const QStringList& globs) {
+    QJsonArray patterns;
+    for (const QString& glob : globs) patterns.append(QJsonArray{0, glob});
+    return QJsonArray{QString::fromUtf8(name), patterns};
+}
+
+// Run by ThroughTheDesktopsPortal on the bus its fake portal serves. Each row is one dialog
+// a window shows; the portal answers what the row says, and the row checks what the portal
+// was asked and what the window gets back.
+TEST(DesktopFileDialogs, DISABLED_ChosenThroughThePortal) {
+    FileDialogs::setScripted(false);
+    const QString log = qEnvironmentVariable("TESSALY_TEST_PORTAL_LOG");
+    const QString answer = qEnvironmentVariable("TESSALY_TEST_PORTAL_ANSWER");
+    testsupport::TempFolder files;
+    const QString folder = fromPath(files.path());
+    const QString csv = QStringLiteral("CSV lists (*.csv);;All files (*)");
+    const QJsonArray csvFilters{filter("CSV lists", {"*.[cC][sS][vV]"}),
+                                filter("All files", {"*"})};
+    const struct {
+        const char* name;
+        std::function<QStringList()> ask;
+        QJsonObject answer;
+        const char* method;
+        const char* title;
+        QJsonObject options;  // what the portal must have been asked, besides the token
+        QStringList expected;
+    } rows[] = {
+        {"one file to open, from a start folder; the portal's URI is decoded",
+         [&] { return QStringList{FileDialogs::openFile(nullptr, "Import", csv, folder)}; },
+         chosen({"file://" + folder + "/Kunden%20M%C3%BCller.csv"}),
+         "OpenFile",
+         "Import",
+         {{"modal", true},
+          {"multiple", false},
+          {"directory", false},
+          {"filters", csvFilters},
+          {"current_folder", folder + QChar(0)}},
+         {folder + "/Kunden Müller.csv"}},
+        {"several files",
+         [&] { return FileDialogs::openFiles(nullptr, "Attach", "All files (*)"); },
+         chosen({"file:///srv/a.pdf", "file:///srv/b%23.txt"}),
+         "OpenFile",
+         "Attach",
+         {{"multiple", true}, {"filters", QJsonArray{filter("All files", {"*"})}}},
+         {"/srv/a.pdf", "/srv/b#.txt"}},
+        {"a file to save, a name suggested; a filter of patterns alone is named by them",
+         [&] { return QStringList{FileDialogs::saveFile(nullptr, "Export", "*.mdb", "c.mdb")}; },
+         chosen({"file:///home/office/c.mdb"}),
+         "SaveFile",
+         "Export",
+         {{"modal", true},
+          {"current_name", "c.mdb"},
+          {"filters", QJsonArray{filter("*.mdb", {"*.[mM][dD][bB]"})}}},
+         {"/home/office/c.mdb"}},
+        {"a file to save in a folder",
+         [&] {
+             return QStringList{
+                 FileDialogs::saveFile(nullptr, "Report", csv, folder + "/report.csv")};
+         },
+         chosen({"file://" + folder + "/report.csv"}),
+         "SaveFile",
+         "Report",
+         {{"current_name", "report.csv"}, {"current_folder", folder + QChar(0)}},
+         {folder + "/report.csv"}},
+        {"a folder",
+         [&] { return QStringList{FileDialogs::existingFolder(nullptr, "Parts", folder)}; },
+         chosen({"file://" + folder}),
+         "OpenFile",
+         "Parts",
+         {{"directory", true}, {"current_folder", folder + QChar(0)}},
+         {folder}},
+        {"cancelled by the person",
+         [&] { return QStringList{FileDialogs::openFile(nullptr, "Open", "*.mdb")}; },
+         {{"response", 1}},
+         "OpenFile",
+         "Open",
+         {},
+         {QString()}},
+        {"ended otherwise",
+         [&] { return QStringList{FileDialogs::openFile(nullptr, "Open", "*.mdb")}; },
+         {{"response", 2}},
+         "OpenFile",
+         "Open",
+         {},
+         {QString()}},
+        {"a place that is no local file is no choice",
+         [&] { return QStringList{FileDialogs::openFile(nullptr, "Open", "*.mdb")}; },
+         chosen({"https://example.org/c.mdb"}),
+         "OpenFile",
+         "Open",
+         {},
+         {QString()}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        writeAnswer(answer, row.answer);
+        const qsizetype before = portalCalls(log).size();
+        // A lost answer would keep the dialog waiting for ever: after 10 s the wait ends
+        // as cancelled, and the row fails.
+        bool waitedTooLong = false;
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        QObject::connect(&watchdog, &QTimer::timeout, [&] {
+            if (QWidget* wait = QApplication::activeModalWidget()) {
+                waitedTooLong = true;
+                wait->close();
+            }
+        });
+        watchdog.start(10s);
+        EXPECT_EQ(row.ask(), row.expected);
+        EXPECT_FALSE(waitedTooLong) << "the portal's answer never reached the dialog";
+        const QList<QJsonObject> calls = portalCalls(log);
+        ASSERT_EQ(calls.size(), before + 1) << "one call to the portal";
+        const QJsonObject call = calls.last();
+        EXPECT_EQ(call["method"].toString(), QString::fromLatin1(row.method));
+        EXPECT_EQ(call["title"].toString(), QString::fromUtf8(row.title));
+        EXPECT_EQ(call["parent_window"].toString(), QString()) << "no X11 window offscreen";
+        const QJsonObject options = call["options"].toObject();
+        EXPECT_TRUE(options["handle_token"].toString().startsWith("tessaly"));
+        for (auto option = row.options.begin(); option != row.options.end(); ++option) {
+            EXPECT_EQ(options[option.key()], option.value()) << option.key().toStdString();
+        }
+        if (QString::fromLatin1(row.method) == "SaveFile") {
+            EXPECT_FALSE(options.contains("multiple")) << "not an option of SaveFile";
+        }
+    }
+
+    // A name that names no file yet (a placeholder for each client's own file) is typed into
+    // Qt's own dialog, which alone takes one; the portal is not asked.
+    const qsizetype before = portalCalls(log).size();
+    bool seen = false;
+    typeIntoQtsDialog("Open", "[ID].pdf", &seen);
+    EXPECT_EQ(FileDialogs::openFileOrName(nullptr, "Open", QString(), folder),
+              folder + "/[ID].pdf");
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(portalCalls(log).size(), before);
+}
+
+// Run by QtsOwnDialogWithoutAPortal wherever no portal answers: each dialog is Qt's own
+// window, answered with keys.
+TEST(DesktopFileDialogs, DISABLED_QtsOwnDialogAnsweredByKeys) {
+    FileDialogs::setScripted(false);
+    testsupport::TempFolder files;
+    const QString folder = fromPath(files.path());
+    const QString existing = folder + "/clients.csv";
+    QFile(existing).open(QIODevice::WriteOnly);
+
+    bool seen = false;
+    typeIntoQtsDialog("Import", "clients.csv", &seen);
+    EXPECT_EQ(FileDialogs::openFile(nullptr, "Import", "CSV lists (*.csv)", folder), existing);
+    EXPECT_TRUE(seen) << "Qt's dialog, with the title asked for";
+
+    // Replacing a file is asked first; Y answers Yes.
+    seen = false;
+    QString question;
+    typeIntoQtsDialog("Export", "clients.csv", &seen);
+    whenShown<QMessageBox>([&](QMessageBox& box) {
+        question = box.text();
+        QTest::keyClick(&box, Qt::Key_Y);
+    });
+    EXPECT_EQ(FileDialogs::saveFile(nullptr, "Export", "CSV lists (*.csv)", folder), existing);
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(question.contains("clients.csv")) << question.toStdString();
+
+    // Escape cancels.
+    whenShown<QFileDialog>([](QFileDialog& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); });
+    EXPECT_EQ(FileDialogs::openFile(nullptr, "Open", "*.mdb", folder), QString());
+}
+
+TEST(DesktopFileDialogs, ThroughTheDesktopsPortal) {
+    PrivateSessionBus bus;
+    ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
+    FakePortal portal(bus);
+    ASSERT_TRUE(portal.ready()) << "the fake portal did not start";
+    QString output;
+    EXPECT_EQ(testsupport::runThisProgram("DesktopFileDialogs.DISABLED_ChosenThroughThePortal",
+                                          {"DBUS_SESSION_BUS_ADDRESS=" + bus.address(),
+                                           "TESSALY_TEST_PORTAL_LOG=" + portal.log(),
+                                           "TESSALY_TEST_PORTAL_ANSWER=" + portal.answer()},
+                                          &output),
+              0)
+        << output.toStdString();
+}
+
+TEST(DesktopFileDialogs, QtsOwnDialogWithoutAPortal) {
+    testsupport::TempFolder nowhere;
+    PrivateSessionBus bus;
+    ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
+    const struct {
+        const char* name;
+        QString address;
+    } desktops[] = {
+        {"no session bus (a job, or a user without a desktop session)",
+         "unix:path=" + fromPath(nowhere.file("no-bus"))},
+        {"a session bus without a portal", bus.address()},
+    };
+    for (const auto& desktop : desktops) {
+        QString output;
+        EXPECT_EQ(
+            testsupport::runThisProgram("DesktopFileDialogs.DISABLED_QtsOwnDialogAnsweredByKeys",
+                                        {"DBUS_SESSION_BUS_ADDRESS=" + desktop.address}, &output),
+            0)
+            << desktop.name << "\n"
+            << output.toStdString();
+    }
+}
+
+}  // namespace
