@@ -140,7 +140,10 @@ class Package(unittest.TestCase):
         for library in ("libqt6widgets6", "libssl3", "libgmime-3.0-0", "libc6", "hicolor-icon-theme",
                         "libqt6svg6"):
             self.assertRegex(fields["Depends"], rf"(^|, ){re.escape(library)}[ ,(]|{re.escape(library)}$")
-        self.assertEqual(fields["Suggests"], "gnome-keyring | keepassxc | kwalletmanager")
+        self.assertEqual(fields["Suggests"],
+                         "gnome-keyring | keepassxc | kwalletmanager, xdg-desktop-portal, "
+                         "xdg-desktop-portal-gtk | xdg-desktop-portal-kde | xdg-desktop-portal-gnome, "
+                         "qt6-gtk-platformtheme")
         self.assertEqual(fields["Recommends"], "xdg-utils")
         self.assertTrue(fields["Description"].splitlines()[0].strip())
         listing = subprocess.run(["tar", "-t"], input=run_bytes(["dpkg-deb", "--ctrl-tarfile", self.deb]),

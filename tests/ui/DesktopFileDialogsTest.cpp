@@ -137,6 +137,10 @@ QList<QJsonObject> portalCalls(const QString& log) {
     return calls;
 }
 
+std::string jsonText(const QJsonValue& value) {
+    return QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact).toStdString();
+}
+
 void writeAnswer(const QString& file, const QJsonObject& answer) {
     QFile out(file);
     ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -256,7 +260,7 @@ TEST(DesktopFileDialogs, DISABLED_ChosenThroughThePortal) {
             }
         });
         watchdog.start(10s);
-        EXPECT_EQ(row.ask(), row.expected);
+        EXPECT_EQ(row.ask().join(u'\n').toStdString(), row.expected.join(u'\n').toStdString());
         EXPECT_FALSE(waitedTooLong) << "the portal's answer never reached the dialog";
         const QList<QJsonObject> calls = portalCalls(log);
         ASSERT_EQ(calls.size(), before + 1) << "one call to the portal";
@@ -267,7 +271,8 @@ TEST(DesktopFileDialogs, DISABLED_ChosenThroughThePortal) {
         const QJsonObject options = call["options"].toObject();
         EXPECT_TRUE(options["handle_token"].toString().startsWith("tessaly"));
         for (auto option = row.options.begin(); option != row.options.end(); ++option) {
-            EXPECT_EQ(options[option.key()], option.value()) << option.key().toStdString();
+            EXPECT_EQ(jsonText(options[option.key()]), jsonText(option.value()))
+                << option.key().toStdString();
         }
         if (QString::fromLatin1(row.method) == "SaveFile") {
             EXPECT_FALSE(options.contains("multiple")) << "not an option of SaveFile";
