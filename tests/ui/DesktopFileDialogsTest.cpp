@@ -18,6 +18,9 @@
 #include <QTimer>
 #include <functional>
 
+// Paths in failure messages as text.
+void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
 namespace {
 
 using ui::FileDialogs;
@@ -63,17 +66,18 @@ private:
     QString address_;
 };
 
-// The fake file chooser portal of fake_file_chooser_portal.py on `bus`: it writes each call
-// to log() and answers what the test writes to answer().
+// The fake file chooser portal of fake_file_chooser_portal.py on `bus`, of the interface's
+// `version`: it writes each call to log() and answers what the test writes to answer().
 class FakePortal {
 public:
-    explicit FakePortal(const PrivateSessionBus& bus) {
+    explicit FakePortal(const PrivateSessionBus& bus, int version = 3) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
         portal_.setProcessEnvironment(environment);
         portal_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        portal_.start(QStringLiteral("/usr/bin/python3"),
-                      {QStringLiteral(TESSALY_FAKE_PORTAL), log(), answer()});
+        portal_.start(
+            QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral(TESSALY_FAKE_PORTAL), log(), answer(), QString::number(version)});
         ready_ = portal_.waitForReadyRead(10000) && portal_.readLine().startsWith("ready");
     }
     ~FakePortal() {
@@ -319,6 +323,34 @@ TEST(DesktopFileDialogs, DISABLED_QtsOwnDialogAnsweredByKeys) {
     // Escape cancels.
     whenShown<QFileDialog>([](QFileDialog& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); });
     EXPECT_EQ(FileDialogs::openFile(nullptr, "Open", "*.mdb", folder), QString());
+}
+
+// Run by FoldersFromAPortalTooOldForThem: the folder dialog is Qt's own, answered with keys,
+// and the portal, which would offer files only, is not asked.
+TEST(DesktopFileDialogs, DISABLED_FolderInQtsOwnDialog) {
+    FileDialogs::setScripted(false);
+    testsupport::TempFolder files;
+    const QString folder = fromPath(files.path());
+    ASSERT_TRUE(QDir(folder).mkdir("parts"));
+    bool seen = false;
+    typeIntoQtsDialog("Parts", "parts", &seen);
+    EXPECT_EQ(FileDialogs::existingFolder(nullptr, "Parts", folder), folder + "/parts");
+    EXPECT_TRUE(seen) << "Qt's dialog, with the title asked for";
+    EXPECT_EQ(portalCalls(qEnvironmentVariable("TESSALY_TEST_PORTAL_LOG")).size(), 0);
+}
+
+TEST(DesktopFileDialogs, FoldersFromAPortalTooOldForThem) {
+    PrivateSessionBus bus;
+    ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
+    FakePortal portal(bus, 2);  // folders came with version 3
+    ASSERT_TRUE(portal.ready()) << "the fake portal did not start";
+    QString output;
+    EXPECT_EQ(testsupport::runThisProgram("DesktopFileDialogs.DISABLED_FolderInQtsOwnDialog",
+                                          {"DBUS_SESSION_BUS_ADDRESS=" + bus.address(),
+                                           "TESSALY_TEST_PORTAL_LOG=" + portal.log()},
+                                          &output),
+              0)
+        << output.toStdString();
 }
 
 TEST(DesktopFileDialogs, ThroughTheDesktopsPortal) {
