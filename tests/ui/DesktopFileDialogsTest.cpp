@@ -18,9 +18,6 @@
 #include <QTimer>
 #include <functional>
 
-// Paths in failure messages as text.
-void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
-
 namespace {
 
 using ui::FileDialogs;
@@ -288,8 +285,8 @@ TEST(DesktopFileDialogs, DISABLED_ChosenThroughThePortal) {
     const qsizetype before = portalCalls(log).size();
     bool seen = false;
     typeIntoQtsDialog("Open", "[ID].pdf", &seen);
-    EXPECT_EQ(FileDialogs::openFileOrName(nullptr, "Open", QString(), folder),
-              folder + "/[ID].pdf");
+    EXPECT_EQ(FileDialogs::openFileOrName(nullptr, "Open", QString(), folder).toStdString(),
+              (folder + "/[ID].pdf").toStdString());
     EXPECT_TRUE(seen);
     EXPECT_EQ(portalCalls(log).size(), before);
 }
@@ -305,7 +302,8 @@ TEST(DesktopFileDialogs, DISABLED_QtsOwnDialogAnsweredByKeys) {
 
     bool seen = false;
     typeIntoQtsDialog("Import", "clients.csv", &seen);
-    EXPECT_EQ(FileDialogs::openFile(nullptr, "Import", "CSV lists (*.csv)", folder), existing);
+    EXPECT_EQ(FileDialogs::openFile(nullptr, "Import", "CSV lists (*.csv)", folder).toStdString(),
+              existing.toStdString());
     EXPECT_TRUE(seen) << "Qt's dialog, with the title asked for";
 
     // Replacing a file is asked first; Y answers Yes.
@@ -316,13 +314,14 @@ TEST(DesktopFileDialogs, DISABLED_QtsOwnDialogAnsweredByKeys) {
         question = box.text();
         QTest::keyClick(&box, Qt::Key_Y);
     });
-    EXPECT_EQ(FileDialogs::saveFile(nullptr, "Export", "CSV lists (*.csv)", folder), existing);
+    EXPECT_EQ(FileDialogs::saveFile(nullptr, "Export", "CSV lists (*.csv)", folder).toStdString(),
+              existing.toStdString());
     EXPECT_TRUE(seen);
     EXPECT_TRUE(question.contains("clients.csv")) << question.toStdString();
 
     // Escape cancels.
     whenShown<QFileDialog>([](QFileDialog& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); });
-    EXPECT_EQ(FileDialogs::openFile(nullptr, "Open", "*.mdb", folder), QString());
+    EXPECT_EQ(FileDialogs::openFile(nullptr, "Open", "*.mdb", folder).toStdString(), "");
 }
 
 // Run by FoldersFromAPortalTooOldForThem: the folder dialog is Qt's own, answered with keys,
@@ -334,7 +333,8 @@ TEST(DesktopFileDialogs, DISABLED_FolderInQtsOwnDialog) {
     ASSERT_TRUE(QDir(folder).mkdir("parts"));
     bool seen = false;
     typeIntoQtsDialog("Parts", "parts", &seen);
-    EXPECT_EQ(FileDialogs::existingFolder(nullptr, "Parts", folder), folder + "/parts");
+    EXPECT_EQ(FileDialogs::existingFolder(nullptr, "Parts", folder).toStdString(),
+              (folder + "/parts").toStdString());
     EXPECT_TRUE(seen) << "Qt's dialog, with the title asked for";
     EXPECT_EQ(portalCalls(qEnvironmentVariable("TESSALY_TEST_PORTAL_LOG")).size(), 0);
 }
