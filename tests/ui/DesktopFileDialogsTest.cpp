@@ -93,20 +93,17 @@ private:
 };
 
 // Runs `action` on the modal window of type Window as soon as it is the active modal one,
-// from inside its own event loop: polls every 10 ms, at most 1000 times.
+// from inside its own event loop: looks every 10 ms, at most `looksLeft` times.
 template <typename Window>
-void whenShown(std::function<void(Window&)> action) {
-    auto ticksLeft = std::make_shared<int>(1000);
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [=] {
-        if (auto* window = qobject_cast<Window*>(QApplication::activeModalWidget());
-            window && window->isVisible()) {
+void whenShown(std::function<void(Window&)> action, int looksLeft = 1000) {
+    QTimer::singleShot(looksLeft == 1000 ? 0 : 10, [action = std::move(action), looksLeft] {
+        auto* window = qobject_cast<Window*>(QApplication::activeModalWidget());
+        if (window && window->isVisible()) {
             action(*window);
-        } else if (--*ticksLeft > 0) {
-            QTimer::singleShot(10, *poll);
+        } else if (looksLeft > 1) {
+            whenShown<Window>(action, looksLeft - 1);
         }
-    };
-    QTimer::singleShot(0, *poll);
+    });
 }
 
 // Types the file name `name` into Qt's own file dialog, which opens in the folder asked for,
