@@ -124,6 +124,27 @@ void typeIntoQtsDialog(const QString& title, const QString& fileName, bool* seen
     });
 }
 
+// While it lives, a wait for the portal's answer that lasts 10 s is ended (as cancelled): an
+// answer lost would otherwise keep the dialog waiting for ever.
+class WaitLimit {
+public:
+    WaitLimit() {
+        timer_.setSingleShot(true);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            if (QWidget* wait = QApplication::activeModalWidget()) {
+                reached_ = true;
+                wait->close();
+            }
+        });
+        timer_.start(10s);
+    }
+    bool reached() const { return reached_; }
+
+private:
+    QTimer timer_;
+    bool reached_ = false;
+};
+
 // What the portal was asked, one JSON object a call.
 QList<QJsonObject> portalCalls(const QString& log) {
     QFile file(log);
@@ -246,20 +267,9 @@ TEST(DesktopFileDialogs, DISABLED_ChosenThroughThePortal) {
         SCOPED_TRACE(row.name);
         writeAnswer(answer, row.answer);
         const qsizetype before = portalCalls(log).size();
-        // A lost answer would keep the dialog waiting for ever: after 10 s the wait ends
-        // as cancelled, and the row fails.
-        bool waitedTooLong = false;
-        QTimer watchdog;
-        watchdog.setSingleShot(true);
-        QObject::connect(&watchdog, &QTimer::timeout, [&] {
-            if (QWidget* wait = QApplication::activeModalWidget()) {
-                waitedTooLong = true;
-                wait->close();
-            }
-        });
-        watchdog.start(10s);
+        WaitLimit limit;
         EXPECT_EQ(row.ask().join(u'\n').toStdString(), row.expected.join(u'\n').toStdString());
-        EXPECT_FALSE(waitedTooLong) << "the portal's answer never reached the dialog";
+        EXPECT_FALSE(limit.reached()) << "the portal's answer never reached the dialog";
         const QList<QJsonObject> calls = portalCalls(log);
         ASSERT_EQ(calls.size(), before + 1) << "one call to the portal";
         const QJsonObject call = calls.last();
@@ -347,6 +357,33 @@ TEST(DesktopFileDialogs, FoldersFromAPortalTooOldForThem) {
                                            "TESSALY_TEST_PORTAL_LOG=" + portal.log()},
                                           &output),
               0)
+        << output.toStdString();
+}
+
+// Run by APortalThatEndsMidDialog: the portal takes the request, then leaves the bus without
+// an answer; the dialog ends as cancelled instead of waiting for ever.
+TEST(DesktopFileDialogs, DISABLED_EndedPortalCountsAsCancelled) {
+    FileDialogs::setScripted(false);
+    writeAnswer(qEnvironmentVariable("TESSALY_TEST_PORTAL_ANSWER"), {{"end", true}});
+    WaitLimit limit;
+    EXPECT_EQ(FileDialogs::openFile(nullptr, "Open", "*.mdb").toStdString(), "");
+    EXPECT_FALSE(limit.reached()) << "the dialog waited on after the portal had gone";
+    EXPECT_EQ(portalCalls(qEnvironmentVariable("TESSALY_TEST_PORTAL_LOG")).size(), 1);
+}
+
+TEST(DesktopFileDialogs, APortalThatEndsMidDialog) {
+    PrivateSessionBus bus;
+    ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
+    FakePortal portal(bus);
+    ASSERT_TRUE(portal.ready()) << "the fake portal did not start";
+    QString output;
+    EXPECT_EQ(
+        testsupport::runThisProgram(
+            "DesktopFileDialogs.DISABLED_EndedPortalCountsAsCancelled",
+            {"DBUS_SESSION_BUS_ADDRESS=" + bus.address(), "TESSALY_TEST_PORTAL_LOG=" + portal.log(),
+             "TESSALY_TEST_PORTAL_ANSWER=" + portal.answer()},
+            &output),
+        0)
         << output.toStdString();
 }
 

@@ -9,13 +9,15 @@ Each call is written to LOG as one JSON line (method, parent window, title, opti
 reply is the handle of a request object named as the portal names it (the caller's unique
 name without ':' and with '.' as '_', then the caller's handle_token); right after the reply
 that object sends its Response signal, with the answer the test wrote to ANSWER as JSON:
-{"response": 0, "uris": ["file:///..."]} (a missing file answers 1, cancelled). A caller that
+{"response": 0, "uris": ["file:///..."]} (a missing file answers 1, cancelled; {"end": true}
+ends the portal right after the reply, without an answer). A caller that
 subscribes to the signal only after the reply misses it, as with the real portal.
 
 Usage: fake_file_chooser_portal.py LOG ANSWER [VERSION]. Prints "ready" once the name is
 owned; ends by itself after two minutes.
 """
 import json
+import os
 import sys
 
 import dbus
@@ -93,6 +95,10 @@ class Portal(dbus.service.Object):
         except FileNotFoundError:
             chosen = {"response": 1}
         reply(dbus.ObjectPath(handle))
+        if chosen.get("end"):
+            # Ends without answering, as a portal that crashes mid-dialog.
+            self.bus.flush()
+            os._exit(0)
         request.Response(dbus.UInt32(chosen["response"]),
                          dbus.Dictionary({"uris": dbus.Array(chosen.get("uris", []),
                                                              signature="s")},
