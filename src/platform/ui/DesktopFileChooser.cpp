@@ -73,7 +73,7 @@ constexpr const char* kFileChooser = "org.freedesktop.portal.FileChooser";
 constexpr const char* kRequest = "org.freedesktop.portal.Request";
 constexpr uint kFirstVersionWithFolders = 3;
 
-QString text(const char* latin1) { return QString::fromLatin1(latin1); }
+QString text(const char* name) { return QString::fromLatin1(name); }
 
 // Qt's dialog matches a filter's patterns whatever the case ("CLIENTS.CSV" is a CSV list);
 // the portal's patterns match case by case, so each letter becomes a class of both cases.
@@ -121,8 +121,8 @@ QVariantMap requestOptions(const FileChoice& choice, const QString& token) {
     if (!filters.isEmpty()) options.insert(QStringLiteral("filters"), QVariant::fromValue(filters));
     // A folder is suggested as it is; a file suggests its folder (when named) and, to save,
     // its name.
-    const QFileInfo start(choice.startPath);
     if (choice.startPath.isEmpty()) return options;
+    const QFileInfo start(choice.startPath);
     if (start.isDir()) {
         options.insert(QStringLiteral("current_folder"), pathBytes(start.absoluteFilePath()));
         return options;
@@ -191,7 +191,6 @@ void registerPortalTypes() {
 }  // namespace
 
 void PortalResponse::response(uint code, const QVariantMap& results) {
-    answered = true;
     constexpr uint kSuccess = 0;  // 1: cancelled by the person, 2: ended otherwise
     if (code == kSuccess) {
         for (const QString& uri : results.value(QStringLiteral("uris")).toStringList()) {
@@ -231,7 +230,7 @@ std::optional<QStringList> askDesktopFileChooser(QWidget* parent, const FileChoi
         path = handle;
         subscribe(bus, path, response, true);
     }
-    if (!response.answered) waitForAnswer(parent, bus, response);
+    waitForAnswer(parent, bus, response);
     subscribe(bus, path, response, false);
     return response.paths;
 }

@@ -32,7 +32,6 @@ std::optional<QStringList> askDesktopFileChooser(QWidget* parent, const FileChoi
 class PortalResponse : public QObject {
     Q_OBJECT
 public:
-    bool answered = false;
     QStringList paths;  // the local files chosen; empty when cancelled
 
 public slots:
