@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -188,6 +189,9 @@ TEST(DesktopFileDialogs, DISABLED_ChosenThroughThePortal) {
     const QString csv = QStringLiteral("CSV lists (*.csv);;All files (*)");
     const QJsonArray csvFilters{filter("CSV lists", {"*.[cC][sS][vV]"}),
                                 filter("All files", {"*"})};
+    QWidget window;  // the window a dialog belongs to
+    window.setWindowTitle("Clients");
+    window.show();
     const struct {
         const char* name;
         std::function<QStringList()> ask;
@@ -196,9 +200,10 @@ TEST(DesktopFileDialogs, DISABLED_ChosenThroughThePortal) {
         const char* title;
         QJsonObject options;  // what the portal must have been asked, besides the token
         QStringList expected;
+        QWidget* parent = nullptr;  // the window the dialog is asked from
     } rows[] = {
-        {"one file to open, from a start folder; the portal's URI is decoded",
-         [&] { return QStringList{FileDialogs::openFile(nullptr, "Import", csv, folder)}; },
+        {"one file to open, from a start folder, over a window; the portal's URI is decoded",
+         [&] { return QStringList{FileDialogs::openFile(&window, "Import", csv, folder)}; },
          chosen({"file://" + folder + "/Kunden%20M%C3%BCller.csv"}),
          "OpenFile",
          "Import",
@@ -207,7 +212,8 @@ TEST(DesktopFileDialogs, DISABLED_ChosenThroughThePortal) {
           {"directory", false},
           {"filters", csvFilters},
           {"current_folder", folder + QChar(0)}},
-         {folder + "/Kunden Müller.csv"}},
+         {folder + "/Kunden Müller.csv"},
+         &window},
         {"several files",
          [&] { return FileDialogs::openFiles(nullptr, "Attach", "All files (*)"); },
          chosen({"file:///srv/a.pdf", "file:///srv/b%23.txt"}),
@@ -275,7 +281,12 @@ TEST(DesktopFileDialogs, DISABLED_ChosenThroughThePortal) {
         const QJsonObject call = calls.last();
         EXPECT_EQ(call["method"].toString(), QString::fromLatin1(row.method));
         EXPECT_EQ(call["title"].toString(), QString::fromUtf8(row.title));
-        EXPECT_EQ(call["parent_window"].toString(), QString()) << "no X11 window offscreen";
+        // On X11 the portal is told the window's id, over which it places its dialog.
+        const bool x11 = QGuiApplication::platformName() == "xcb";
+        EXPECT_EQ(call["parent_window"].toString().toStdString(),
+                  row.parent && x11
+                      ? "x11:" + QString::number(row.parent->winId(), 16).toStdString()
+                      : "");
         const QJsonObject options = call["options"].toObject();
         EXPECT_TRUE(options["handle_token"].toString().startsWith("tessaly"));
         for (auto option = row.options.begin(); option != row.options.end(); ++option) {
