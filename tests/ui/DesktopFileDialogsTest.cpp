@@ -1,4 +1,5 @@
 #include "TempFolder.h"
+#include "WaitUntil.h"
 #include "WindowChecks.h"
 
 #include "platform/ui/FileDialogs.h"
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -394,6 +396,57 @@ TEST(DesktopFileDialogs, APortalThatEndsMidDialog) {
             {"DBUS_SESSION_BUS_ADDRESS=" + bus.address(), "TESSALY_TEST_PORTAL_LOG=" + portal.log(),
              "TESSALY_TEST_PORTAL_ANSWER=" + portal.answer()},
             &output),
+        0)
+        << output.toStdString();
+}
+
+// A click as the X server delivers it, at the middle of `widget` (a click made by QTest would
+// pass any modal window by).
+void clickOnTheDisplay(const QWidget& widget) {
+    const QPoint at = widget.mapToGlobal(widget.rect().center());
+    QProcess::execute(
+        "xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
+}
+
+// Run by TheWindowWaitsForThePortalsDialog on a display: while the portal's dialog is open,
+// the window it was asked from takes no clicks, as under any modal dialog (a second click on
+// Import would open a second dialog); afterwards it takes them again.
+TEST(DesktopFileDialogs, DISABLED_WindowTakesNoClicksMeanwhile) {
+    FileDialogs::setScripted(false);
+    QWidget window;
+    window.resize(300, 200);
+    window.show();
+    QPushButton import("Import", &window);
+    import.setGeometry(20, 20, 120, 40);
+    import.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    int clicks = 0;
+    QObject::connect(&import, &QPushButton::clicked, [&] { ++clicks; });
+    writeAnswer(qEnvironmentVariable("TESSALY_TEST_PORTAL_ANSWER"),
+                {{"response", 0}, {"uris", QJsonArray{"file:///srv/c.csv"}}, {"after_ms", 1000}});
+    QTimer::singleShot(300, [&] { clickOnTheDisplay(import); });
+    WaitLimit limit;
+    EXPECT_EQ(FileDialogs::openFile(&window, "Import", "*.csv").toStdString(), "/srv/c.csv");
+    EXPECT_EQ(clicks, 0) << "a click went to the window under the portal's dialog";
+    clickOnTheDisplay(import);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return clicks == 1; }, 5s))
+        << "the window takes clicks again once the dialog is over";
+}
+
+TEST(DesktopFileDialogs, TheWindowWaitsForThePortalsDialog) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        GTEST_SKIP() << "needs clicks from an X server: display.* runs it on Xvfb";
+    }
+    PrivateSessionBus bus;
+    ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
+    FakePortal portal(bus);
+    ASSERT_TRUE(portal.ready()) << "the fake portal did not start";
+    QString output;
+    EXPECT_EQ(
+        testsupport::runThisProgram("DesktopFileDialogs.DISABLED_WindowTakesNoClicksMeanwhile",
+                                    {"DBUS_SESSION_BUS_ADDRESS=" + bus.address(),
+                                     "TESSALY_TEST_PORTAL_ANSWER=" + portal.answer()},
+                                    &output),
         0)
         << output.toStdString();
 }

@@ -10,7 +10,8 @@ reply is the handle of a request object named as the portal names it (the caller
 name without ':' and with '.' as '_', then the caller's handle_token); right after the reply
 that object sends its Response signal, with the answer the test wrote to ANSWER as JSON:
 {"response": 0, "uris": ["file:///..."]} (a missing file answers 1, cancelled; {"end": true}
-ends the portal right after the reply, without an answer). A caller that
+ends the portal right after the reply, without an answer; "after_ms" answers that much later,
+as a person who takes a moment). A caller that
 subscribes to the signal only after the reply misses it, as with the real portal.
 
 Usage: fake_file_chooser_portal.py LOG ANSWER [VERSION]. Prints "ready" once the name is
@@ -99,11 +100,18 @@ class Portal(dbus.service.Object):
             # Ends without answering, as a portal that crashes mid-dialog.
             self.bus.flush()
             os._exit(0)
-        request.Response(dbus.UInt32(chosen["response"]),
-                         dbus.Dictionary({"uris": dbus.Array(chosen.get("uris", []),
-                                                             signature="s")},
-                                         signature="sv"))
-        request.remove_from_connection()
+        def respond():
+            request.Response(dbus.UInt32(chosen["response"]),
+                             dbus.Dictionary({"uris": dbus.Array(chosen.get("uris", []),
+                                                                 signature="s")},
+                                             signature="sv"))
+            request.remove_from_connection()
+            return False
+
+        if chosen.get("after_ms"):
+            GLib.timeout_add(chosen["after_ms"], respond)
+        else:
+            respond()
 
 
 def main():
