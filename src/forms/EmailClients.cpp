@@ -26,6 +26,7 @@
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/ModalWindow.h"
+#include "platform/ui/PoliteAnnouncement.h"
 
 #include <QAbstractProxyModel>
 #include <QAction>
@@ -1314,6 +1315,7 @@ void TfrmEmailClients::AddStatusLine(const QString& line) {
 void TfrmEmailClients::showPendingStatus() {
     if (pendingStatus_.isEmpty()) return;
     const QStringList newestFirst(pendingStatus_.crbegin(), pendingStatus_.crend());
+    ui::announcePolitely(dbeStatus, pendingStatus_.join(QLatin1Char('\n')));
     pendingStatus_.clear();
     const QString text = newestFirst.join(QLatin1Char('\n'));
     QTextCursor top(dbeStatus->document());
