@@ -3,6 +3,7 @@
 // person would, killed with SIGKILL while the mailing is half written, then started again.
 
 #include "BulkTestKit.h"
+#include "VirtualDisplay.h"
 #include "WaitUntil.h"
 #include "mail/ComposeDraft.h"
 #include "platform/os/MachineSettings.h"
@@ -31,35 +32,18 @@ protected:
         bulktest::useMachineSettings(dir.filePath("xdg"), "127.0.0.1");
         ASSERT_TRUE(os::MachineSettings::setDbPath(database));
 
-        display.start("Xvfb",
-                      {"-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
-        ASSERT_TRUE(display.waitForStarted(10000));
-        ASSERT_TRUE(testsupport::waitUntil(
-            [&] { return display.canReadLine() || display.waitForReadyRead(10); }, 20s));
-        const QString number = QString::fromLatin1(display.readLine()).trimmed();
-        ASSERT_FALSE(number.isEmpty());
-
-        environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("DISPLAY", ":" + number);
-        environment.insert("QT_QPA_PLATFORM", "xcb");
+        QString error;
+        ASSERT_TRUE(display.start(&error)) << error.toStdString();
+        environment = display.environmentFor(QProcessEnvironment::systemEnvironment());
         environment.insert("XDG_CONFIG_DIRS", dir.filePath("xdg"));
         environment.insert("XDG_CONFIG_HOME", dir.filePath("config"));
         environment.insert("XDG_STATE_HOME", dir.filePath("state"));
         environment.remove("DBUS_SESSION_BUS_ADDRESS");
-        // The X keyboard library copies bounded, unterminated names with strndup, which the
-        // sanitizer build's strict string checks take for an overflow before any window shows.
-        const QString sanitizer = environment.value("ASAN_OPTIONS");
-        if (!sanitizer.isEmpty())
-            environment.insert(
-                "ASAN_OPTIONS",
-                QString(sanitizer).replace("strict_string_checks=1", "strict_string_checks=0"));
     }
     void TearDown() override {
-        for (QProcess* process : {&program, &display}) {
-            if (process->state() != QProcess::NotRunning) {
-                process->kill();
-                process->waitForFinished(10000);
-            }
+        if (program.state() != QProcess::NotRunning) {
+            program.kill();
+            program.waitForFinished(10000);
         }
     }
 
@@ -131,7 +115,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    QProcess display;
+    testsupport::VirtualDisplay display;
     QProcess program;
     QProcessEnvironment environment;
 };
