@@ -104,6 +104,10 @@ protected:
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         environment.remove("DBUS_SESSION_BUS_ADDRESS");
         environment.remove("AT_SPI_BUS_ADDRESS");
+        // The controls are found by their English names.
+        environment.insert("LANG", "C.UTF-8");
+        environment.insert("LC_ALL", "C.UTF-8");
+        environment.remove("LANGUAGE");
         driver.setProcessEnvironment(environment);
         driver.setChildProcessModifier([] { ::setsid(); });
         const QString result = dir.filePath("result.json");

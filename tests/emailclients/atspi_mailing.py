@@ -18,8 +18,12 @@ RESULT.json holds what was read and heard:
   announcements  every announcement: text, politeness (detail 1), role and name of its source
   focused        the names of the objects that took the focus, in order
   ticked_label   the recipient list's count after the untick
+  ticks          each address's tick as the list tells it, after the untick
+  ticked_label_again  the count after "Tick only the clients not yet mailed"
+  status_box     the status box's text at the end
   run_report     the run report: its end text and each list's title and text
   failed_report  the failed-address report's text
+  stop_answered_ms  how long the program took to answer the press of Stop during the run
   exit_code      the program's exit status after its "Exit" command
 Exits 1, naming the step, when a step cannot be done; every wait is bounded.
 """
@@ -275,7 +279,9 @@ class Mailing:
     def stop_after_first_success(self):
         wait_for("the first success to be announced", lambda: any(
             "Email successfully sent: " in a["text"] for a in self.recorder.announcements))
+        pressed = time.monotonic()
         act(self.stop, "Press")
+        self.result["stop_answered_ms"] = round((time.monotonic() - pressed) * 1000)
 
     def read_run_report(self):
         report = self.p.window("dialog", "Sending Report")
