@@ -110,23 +110,8 @@ def children(node):
     return found
 
 
-def find(root, role, name=None, depth=30):
-    """The first object under `root` (itself included) with `role` and `name`."""
-    if depth < 0 or root is None:
-        return None
-    try:
-        if root.getRoleName() == role and (name is None or root.name == name):
-            return root
-    except GLib.Error:
-        return None
-    for child in children(root):
-        hit = find(child, role, name, depth - 1)
-        if hit is not None:
-            return hit
-    return None
-
-
 def find_all(root, role, depth=30):
+    """Every object under `root` (itself included) with `role`, in the tree's order."""
     if depth < 0 or root is None:
         return []
     hits = []
@@ -190,8 +175,13 @@ class Program:
                                       if w.getRoleName() == role and w.name == name), None))
 
     def control(self, window, role, name):
-        return wait_for("the %s %r in %r" % (role, name, window.name),
-                        lambda: find(window, role, name))
+        """The control of `role` named `name` in `window`; of two with the same name (a body
+        editor for plain text and one for formatted text), the one on the screen."""
+        def shown_first():
+            hits = [n for n in find_all(window, role) if n.name == name]
+            shown = [n for n in hits if fresh(n).getState().contains(pyatspi.STATE_SHOWING)]
+            return (shown or hits or [None])[0]
+        return wait_for("the %s %r in %r" % (role, name, window.name), shown_first)
 
     def end(self):
         if self.process.poll() is None:
