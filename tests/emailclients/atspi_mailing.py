@@ -21,6 +21,7 @@ RESULT.json holds what was read and heard:
   ticks          each address's tick as the list tells it, after the untick
   ticked_label_again  the count after "Tick only the clients not yet mailed"
   status_box     the status box's text at the end
+  heard_when_read  how many announcements had come when status_box was read
   run_report     the run report: its end text and each list's title and text
   failed_report  the failed-address report's text
   stop_answered_ms  how long the program took to answer the press of Stop during the run
@@ -59,16 +60,21 @@ class Recorder:
             self.on_event, "object:announcement", "object:state-changed:focused")
 
     def on_event(self, event):
-        try:
-            if event.type.startswith("object:announcement"):
-                self.announcements.append({
-                    "text": str(event.any_data), "politeness": event.detail1,
-                    "role": event.source.getRoleName(), "name": event.source.name,
-                    "at": round(time.monotonic() - STARTED, 2)})
-            elif event.detail1 == 1:
-                self.focused.append(event.source.name)
-        except GLib.Error:
-            pass  # the source went away before it could be asked; nothing to record
+        if event.type.startswith("object:announcement"):
+            heard = {"text": str(event.any_data), "politeness": event.detail1,
+                     "at": round(time.monotonic() - STARTED, 2)}
+            heard["role"], heard["name"] = source_of(event)
+            self.announcements.append(heard)
+        elif event.detail1 == 1:
+            self.focused.append(source_of(event)[1])
+
+
+def source_of(event):
+    """The role and name of the event's source; "(gone)" when it can no longer be asked."""
+    try:
+        return event.source.getRoleName(), event.source.name
+    except GLib.Error:
+        return "(gone)", "(gone)"
 
 
 def pump():
@@ -299,7 +305,12 @@ class Mailing:
             self.p.control(report, "text", "Failed addresses"))
 
     def exit_program(self):
+        # The report is still open, so the run's last steps (disconnecting) come after Exit:
+        # what was heard is compared with what was shown at this moment. An announcement goes
+        # out before its lines are shown, so it is here before the box's text is.
         self.result["status_box"] = text_of(self.p.control(self.window, "text", "Sending Status"))
+        pump()
+        self.result["heard_when_read"] = len(self.recorder.announcements)
         main = self.p.window("frame", "Tessaly v 1.0")
         act(self.p.control(main, "menu item", "Exit"), "Press")
         try:
