@@ -406,10 +406,6 @@
         <translation>Wie weit der Versand ist: die erledigten Nachrichten von den gewählten Kunden</translation>
     </message>
     <message>
-        <source>Run counts</source>
-        <translation>Versandzahlen</translation>
-    </message>
-    <message>
         <source>Stop</source>
         <translation>Stopp</translation>
     </message>

@@ -38,6 +38,20 @@ namespace {
 const QList<testsupport::Client> kTwo = {{"Ada Byron", "ada@example.com"},
                                          {"Carl Gauss", "carl@example.org"}};
 
+// A control that takes keys where Tab leaves the focus: it types, acts on Space, or (read
+// only) shows a caret that the arrow keys move. A read-only line edit shows no caret and
+// takes no key: Tab must pass over it.
+bool takesKeys(const QWidget* widget) {
+    if (!widget || !widget->isEnabled() || !widget->isVisible()) return false;
+    if (const auto* edit = qobject_cast<const QLineEdit*>(widget)) return !edit->isReadOnly();
+    const auto caret = Qt::TextEditable | Qt::TextSelectableByKeyboard;
+    if (const auto* text = qobject_cast<const QPlainTextEdit*>(widget))
+        return text->textInteractionFlags() & caret;
+    if (const auto* text = qobject_cast<const QTextEdit*>(widget))
+        return text->textInteractionFlags() & caret;
+    return true;
+}
+
 class CompositionDesktop : public EmailClientsFixture {
 protected:
     // The window shown and active, as the desktop gives it the keyboard, on `tab`.
@@ -57,6 +71,27 @@ protected:
         QApplication::processEvents();
     }
 
+    // From the tab titles, `key` until the focus is back on them: the name of each control the
+    // focus lands on, every one of which must take keys. The recipient bar's own stops, in its
+    // own order, stand for one entry, "bar".
+    QStringList tabRound(Qt::Key key) {
+        window->PageControl1->tabBar()->setFocus(Qt::TabFocusReason);
+        QStringList path;
+        for (int steps = 0; steps < 30 && path.value(path.size() - 1) != "qt_tabwidget_tabbar";
+             ++steps) {
+            path += testsupport::focusPath(*window, {QKeySequence(key)});
+            QWidget* focus = QApplication::focusWidget();
+            EXPECT_TRUE(takesKeys(focus)) << path.last().toStdString();
+            if (window->RecipientBar1->isAncestorOf(focus)) {
+                if (path.size() > 1 && path[path.size() - 2] == "bar")
+                    path.removeLast();
+                else
+                    path.last() = "bar";
+            }
+        }
+        return path;
+    }
+
     // Send questions shown so far.
     int sendQuestions() const {
         int asked = 0;
@@ -64,20 +99,6 @@ protected:
         return asked;
     }
 };
-
-// A control that takes keys where Tab leaves the focus: it types, acts on Space, or (read
-// only) shows a caret that the arrow keys move. A read-only line edit shows no caret and
-// takes no key: Tab must pass over it.
-bool takesKeys(const QWidget* widget) {
-    if (!widget || !widget->isEnabled() || !widget->isVisible()) return false;
-    if (const auto* edit = qobject_cast<const QLineEdit*>(widget)) return !edit->isReadOnly();
-    const auto caret = Qt::TextEditable | Qt::TextSelectableByKeyboard;
-    if (const auto* text = qobject_cast<const QPlainTextEdit*>(widget))
-        return text->textInteractionFlags() & caret;
-    if (const auto* text = qobject_cast<const QTextEdit*>(widget))
-        return text->textInteractionFlags() & caret;
-    return true;
-}
 
 TEST_F(CompositionDesktop, ResizingGrowsTheStatusBoxTheListAndTheBody) {
     const struct {
@@ -151,22 +172,12 @@ TEST_F(CompositionDesktop, TabGoesThroughEachTabAsItReadsAndOnlyToControlsThatTa
         SCOPED_TRACE(c.name);
         openOn(c.tab);
         if (c.formatted != window->formattedBody()) window->FormattedMessage1->trigger();
-        window->PageControl1->tabBar()->setFocus(Qt::TabFocusReason);
-        QStringList path;
-        for (int steps = 0; steps < 30 && path.value(path.size() - 1) != "qt_tabwidget_tabbar";
-             ++steps) {
-            path += testsupport::focusPath(*window, {QKeySequence(Qt::Key_Tab)});
-            QWidget* focus = QApplication::focusWidget();
-            EXPECT_TRUE(takesKeys(focus)) << path.last().toStdString();
-            // The recipient bar's own stops, in its own order, stand for one entry here.
-            if (window->RecipientBar1->isAncestorOf(focus)) {
-                if (path.size() > 1 && path[path.size() - 2] == "bar")
-                    path.removeLast();
-                else
-                    path.last() = "bar";
-            }
-        }
-        EXPECT_EQ(path.join(u' ').toStdString(), c.order.join(u' ').toStdString());
+        EXPECT_EQ(tabRound(Qt::Key_Tab).join(u' ').toStdString(), c.order.join(u' ').toStdString());
+        // Shift+Tab the same way back.
+        QStringList back(c.order.rbegin() + 1, c.order.rend());
+        back << "qt_tabwidget_tabbar";
+        EXPECT_EQ(tabRound(Qt::Key_Backtab).join(u' ').toStdString(),
+                  back.join(u' ').toStdString());
     }
 }
 
@@ -276,6 +287,9 @@ TEST_F(CompositionDesktop, ScreenReadersFindEveryControlByItsName) {
             EXPECT_FALSE(descriptionOf(c.control).isEmpty()) << c.name;
         }
     }
+    // The run's counts read as they are shown.
+    window->lblRunCounts->setText("Sent: 1   Failed: 0   Elapsed: 0:01   Left: 0:01");
+    EXPECT_EQ(nameOf(window->lblRunCounts), window->lblRunCounts->text());
     // The menu items by their captions.
     QAccessibleInterface* file = QAccessible::queryAccessibleInterface(window->File1);
     ASSERT_NE(file, nullptr);
