@@ -115,9 +115,15 @@ TEST_F(CompositionDesktop, ResizingGrowsTheStatusBoxTheListAndTheBody) {
         SCOPED_TRACE(grows->objectName().toStdString());
         const QSize opened = window->size();
         const QSize before = grows->size();
+        const QSize subject = window->dbeSubject->size();
+        const QSize button = window->Button3->size();
         window->resize(opened + QSize(300, 200));
         QApplication::processEvents();
         EXPECT_EQ(grows->size(), before + QSize(300, 200));
+        if (grows == window->dbeStatus) {
+            EXPECT_EQ(window->dbeSubject->size(), subject + QSize(300, 0)) << "the fields widen";
+            EXPECT_EQ(window->Button3->size(), button);
+        }
         if (grows == window->lst1) {
             EXPECT_EQ(window->lst1->columnWidth(0), 300) << "the address keeps its width";
             EXPECT_EQ(window->lst1->columnWidth(1) + 300, window->lst1->viewport()->width())
