@@ -367,7 +367,7 @@
     </message>
     <message>
         <source>Show the message the ticked client nearest the cursor would get</source>
-        <translation>Die Nachricht zeigen, die der angekreuzte Kunde nächst dem Cursor erhielte</translation>
+        <translation>Die Nachricht zeigen, die der angekreuzte Kunde nahe dem Cursor erhalten würde</translation>
     </message>
     <message>
         <source>Email Message</source>
@@ -451,7 +451,7 @@
     </message>
     <message>
         <source>Send the message of the ticked client nearest the cursor to an address you choose</source>
-        <translation>Die Nachricht des angekreuzten Kunden nächst dem Cursor an eine Adresse Ihrer Wahl senden</translation>
+        <translation>Die Nachricht des angekreuzten Kunden nahe dem Cursor an eine Adresse Ihrer Wahl senden</translation>
     </message>
     <message>
         <source>&amp;Close</source>
