@@ -19,6 +19,7 @@
 #include "mail/MessageAssembly.h"
 #include "mail/RecipientSelection.h"
 #include "mail/SendRun.h"
+#include "mail/ShownTexts.h"
 #include "mail/TestMessage.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionText.h"
@@ -753,7 +754,7 @@ void TfrmEmailClients::Sendemail1Click() {
     StopOnSignals stopOnSignals(control);
     const mail::SendRunResult::Outcome outcome = mail::RunMailing(mailing, *this).outcome;
     if (outcome == mail::SendRunResult::Outcome::NothingLeft)
-        Information(QString::fromLatin1(mail::kNothingLeftMessage));
+        Information(mail::Shown(mail::kNothingLeftMessage));
     // Every chosen client was tried (or had it already): the mailing is sent, no draft.
     if (outcome == mail::SendRunResult::Outcome::Finished ||
         outcome == mail::SendRunResult::Outcome::NothingLeft) {
@@ -1090,7 +1091,7 @@ void TfrmEmailClients::SendTest1Click() {
         return;
     }
     if (!CheckInternetConnection()) {
-        ui::showInformation(QString::fromLatin1(mail::kNoInternetMessage));
+        ui::showInformation(mail::Shown(mail::kNoInternetMessage));
         return;
     }
     const mail::RecipientRow& client = recipients.rows().at(row);
@@ -1113,7 +1114,7 @@ void TfrmEmailClients::SendTest1Click() {
     try {
         mail::SendTestMessage(SMTP, test);
         hourglass.reset();
-        ui::showInformation(QString::fromLatin1(mail::kTestSentMessage));
+        ui::showInformation(mail::Shown(mail::kTestSentMessage));
     } catch (const std::exception& e) {
         hourglass.reset();
         ui::showWarning(mail::TestFailureText(e));
@@ -1194,8 +1195,7 @@ void TfrmEmailClients::Warning(const QString& text) {
 
 void TfrmEmailClients::ReportFailures(const QStringList& addresses, const QStringList& reasons) {
     applyProgress();
-    if (ui::confirm(QString::fromLatin1(mail::kSomeFailedQuestion)))
-        ::ShowFailedEmails(addresses, reasons);
+    if (ui::confirm(mail::Shown(mail::kSomeFailedQuestion))) ::ShowFailedEmails(addresses, reasons);
 }
 
 void TfrmEmailClients::ShowDetails() { PageControl1->setCurrentWidget(TabSheet1); }
