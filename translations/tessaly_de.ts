@@ -17,6 +17,129 @@
     </message>
 </context>
 <context>
+    <name>ClientImport</name>
+    <message>
+        <source>a blank</source>
+        <translation>ein Leerzeichen</translation>
+    </message>
+    <message>
+        <source>a second @</source>
+        <translation>ein zweites @</translation>
+    </message>
+    <message>
+        <source>the control character U+%1</source>
+        <translation>das Steuerzeichen U+%1</translation>
+    </message>
+    <message>
+        <source>“%1”</source>
+        <translation>„%1“</translation>
+    </message>
+    <message>
+        <source>it has no @</source>
+        <translation>sie hat kein @</translation>
+    </message>
+    <message>
+        <source>it has two full stops in a row</source>
+        <translation>sie hat zwei Punkte hintereinander</translation>
+    </message>
+    <message>
+        <source>nothing stands before the @</source>
+        <translation>vor dem @ steht nichts</translation>
+    </message>
+    <message>
+        <source>the part after the @ is too short</source>
+        <translation>der Teil nach dem @ ist zu kurz</translation>
+    </message>
+    <message>
+        <source>the part after the @ has no full stop after its first character</source>
+        <translation>der Teil nach dem @ hat nach seinem ersten Zeichen keinen Punkt</translation>
+    </message>
+    <message>
+        <source>fewer than two characters follow the first full stop after the @</source>
+        <translation>auf den ersten Punkt nach dem @ folgen weniger als zwei Zeichen</translation>
+    </message>
+    <message>
+        <source>it holds %1</source>
+        <translation>sie enthält %1</translation>
+    </message>
+    <message>
+        <source>new</source>
+        <translation>neu</translation>
+    </message>
+    <message>
+        <source>already present</source>
+        <translation>schon vorhanden</translation>
+    </message>
+    <message>
+        <source>refused</source>
+        <translation>abgelehnt</translation>
+    </message>
+    <message>
+        <source>the row cannot be read: a quote opens a field that no quote closes</source>
+        <translation>die Zeile ist nicht lesbar: ein Anführungszeichen öffnet ein Feld, das keines schließt</translation>
+    </message>
+    <message>
+        <source>the row cannot be read: a quoted field is followed by more text before the next delimiter</source>
+        <translation>die Zeile ist nicht lesbar: auf ein Feld in Anführungszeichen folgt vor dem nächsten Trennzeichen weiterer Text</translation>
+    </message>
+    <message>
+        <source>the row cannot be read: it is longer than %L1 bytes</source>
+        <translation>die Zeile ist nicht lesbar: sie ist länger als %L1 Bytes</translation>
+    </message>
+    <message>
+        <source>no name: the name columns of this row are empty</source>
+        <translation>kein Name: die Namensspalten dieser Zeile sind leer</translation>
+    </message>
+    <message>
+        <source>no email address</source>
+        <translation>keine E-Mail-Adresse</translation>
+    </message>
+    <message>
+        <source>the email address is not valid: %1</source>
+        <translation>die E-Mail-Adresse ist ungültig: %1</translation>
+    </message>
+    <message>
+        <source>the full name</source>
+        <translation>der vollständige Name</translation>
+    </message>
+    <message>
+        <source>the email address</source>
+        <translation>die E-Mail-Adresse</translation>
+    </message>
+    <message>
+        <source>%1 has %L2 characters, more than the %L3 the client list holds</source>
+        <translation>%1 hat %L2 Zeichen, mehr als die %L3, die die Kundenliste fasst</translation>
+    </message>
+    <message>
+        <source>%1 holds a line break</source>
+        <translation>%1 enthält einen Zeilenumbruch</translation>
+    </message>
+    <message>
+        <source>%1 holds the control character %2</source>
+        <translation>%1 enthält das Steuerzeichen %2</translation>
+    </message>
+    <message>
+        <source>holds bytes that are not text in the chosen encoding (shown as �)</source>
+        <translation>enthält Bytes, die in der gewählten Kodierung kein Text sind (als � gezeigt)</translation>
+    </message>
+    <message>
+        <source>the row has %L1 fields and the header %L2: a delimiter in an unquoted field?</source>
+        <translation>die Zeile hat %L1 Felder und die Kopfzeile %L2: ein Trennzeichen in einem Feld ohne Anführungszeichen?</translation>
+    </message>
+    <message>
+        <source>the first of %L1 addresses taken</source>
+        <translation>die erste von %L1 Adressen übernommen</translation>
+    </message>
+    <message>
+        <source>the address is already in the client list</source>
+        <translation>die Adresse ist schon in der Kundenliste</translation>
+    </message>
+    <message>
+        <source>the same address as line %L1</source>
+        <translation>dieselbe Adresse wie Zeile %L1</translation>
+    </message>
+</context>
+<context>
     <name>DbGrid</name>
     <message>
         <source>Delete record?</source>
@@ -229,6 +352,453 @@
     <message>
         <source>Are you sure you want to delete the selected client record?</source>
         <translation>Möchten Sie den ausgewählten Kundendatensatz wirklich löschen?</translation>
+    </message>
+</context>
+<context>
+    <name>TfrmEmailClients</name>
+    <message>
+        <source>Email Clients</source>
+        <translation>Kunden anschreiben</translation>
+    </message>
+    <message>
+        <source>Menu</source>
+        <translation>Menü</translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation>&amp;Datei</translation>
+    </message>
+    <message>
+        <source>F&amp;ormat</source>
+        <translation>F&amp;ormat</translation>
+    </message>
+    <message>
+        <source>Email tools</source>
+        <translation>E-Mail-Werkzeuge</translation>
+    </message>
+    <message>
+        <source>Email Details</source>
+        <translation>E-Mail-Angaben</translation>
+    </message>
+    <message>
+        <source>&amp;Email Server:</source>
+        <translation>&amp;E-Mail-Server:</translation>
+    </message>
+    <message>
+        <source>Enter the email server</source>
+        <translation>Geben Sie den E-Mail-Server ein</translation>
+    </message>
+    <message>
+        <source>Email Server</source>
+        <translation>E-Mail-Server</translation>
+    </message>
+    <message>
+        <source>F&amp;rom:</source>
+        <translation>&amp;Von:</translation>
+    </message>
+    <message>
+        <source>Enter the from address</source>
+        <translation>Geben Sie die Absenderadresse ein</translation>
+    </message>
+    <message>
+        <source>From</source>
+        <translation>Von</translation>
+    </message>
+    <message>
+        <source>Reply-&amp;To:</source>
+        <translation>Antwort a&amp;n:</translation>
+    </message>
+    <message>
+        <source>Where the clients&apos; replies go (one address); empty: to the sender</source>
+        <translation>Wohin die Antworten der Kunden gehen (eine Adresse); leer: an den Absender</translation>
+    </message>
+    <message>
+        <source>Reply-To</source>
+        <translation>Antwort an</translation>
+    </message>
+    <message>
+        <source>&amp;Subject:</source>
+        <translation>&amp;Betreff:</translation>
+    </message>
+    <message>
+        <source>Enter the email subject</source>
+        <translation>Geben Sie den Betreff der E-Mail ein</translation>
+    </message>
+    <message>
+        <source>Subject</source>
+        <translation>Betreff</translation>
+    </message>
+    <message>
+        <source>&amp;Attachments:</source>
+        <translation>&amp;Anhänge:</translation>
+    </message>
+    <message>
+        <source>The files every message carries, in the order added; add one with the button beside it</source>
+        <translation>Die Dateien, die jede Nachricht mitführt, in der Reihenfolge des Hinzufügens; mit der Schaltfläche daneben fügen Sie eine hinzu</translation>
+    </message>
+    <message>
+        <source>Attachments</source>
+        <translation>Anhänge</translation>
+    </message>
+    <message>
+        <source>The files every message carries; the button beside it adds one</source>
+        <translation>Die Dateien, die jede Nachricht mitführt; die Schaltfläche daneben fügt eine hinzu</translation>
+    </message>
+    <message>
+        <source>Add an attachment; a name holding a placeholder, such as [ID].pdf, names each client&apos;s own file</source>
+        <translation>Einen Anhang hinzufügen; ein Name mit einem Platzhalter, etwa [ID].pdf, nennt die eigene Datei jedes Kunden</translation>
+    </message>
+    <message>
+        <source>Add attachment</source>
+        <translation>Anhang hinzufügen</translation>
+    </message>
+    <message>
+        <source>Sending Status</source>
+        <translation>Versandstatus</translation>
+    </message>
+    <message>
+        <source>What the runs of this window did, newest line on top</source>
+        <translation>Was die Versände dieses Fensters getan haben, die neueste Zeile oben</translation>
+    </message>
+    <message>
+        <source>Recipients</source>
+        <translation>Empfänger</translation>
+    </message>
+    <message>
+        <source>Every client with address and name; only the ticked ones get the message. Space ticks or unticks the selected rows</source>
+        <translation>Alle Kunden mit Adresse und Name; nur die angekreuzten erhalten die Nachricht. Die Leertaste kreuzt die gewählten Zeilen an oder ab</translation>
+    </message>
+    <message>
+        <source>Tick only the clients &amp;not yet mailed</source>
+        <translation>Nur die noch nicht angeschriebenen Kunden an&amp;kreuzen</translation>
+    </message>
+    <message>
+        <source>After a run that ended early: tick only the clients it did not reach</source>
+        <translation>Nach einem vorzeitig beendeten Versand: nur die Kunden ankreuzen, die er nicht erreicht hat</translation>
+    </message>
+    <message>
+        <source>Also the failed and &amp;unknown ones</source>
+        <translation>Auch die fehlgeschlagenen und &amp;unklaren</translation>
+    </message>
+    <message>
+        <source>Tick also the clients whose message failed or may not have arrived</source>
+        <translation>Auch die Kunden ankreuzen, deren Nachricht fehlschlug oder vielleicht nicht ankam</translation>
+    </message>
+    <message>
+        <source>&amp;Preview Message</source>
+        <translation>Nachricht &amp;ansehen</translation>
+    </message>
+    <message>
+        <source>Show the message the ticked client nearest the cursor would get</source>
+        <translation>Die Nachricht zeigen, die der angekreuzte Kunde nahe dem Cursor erhalten würde</translation>
+    </message>
+    <message>
+        <source>Email Message</source>
+        <translation>E-Mail-Nachricht</translation>
+    </message>
+    <message>
+        <source>Formatting</source>
+        <translation>Formatierung</translation>
+    </message>
+    <message>
+        <source>The message every ticked client gets, its placeholders filled for each; Ctrl+Return sends it</source>
+        <translation>Die Nachricht, die jeder angekreuzte Kunde erhält, ihre Platzhalter für jeden gefüllt; Strg+Eingabe sendet sie</translation>
+    </message>
+    <message>
+        <source>The formatted message every ticked client gets, its placeholders filled for each; Ctrl+Return sends it</source>
+        <translation>Die formatierte Nachricht, die jeder angekreuzte Kunde erhält, ihre Platzhalter für jeden gefüllt; Strg+Eingabe sendet sie</translation>
+    </message>
+    <message>
+        <source>Messages a &amp;minute (0: no limit):</source>
+        <translation>Nachrichten pro &amp;Minute (0: unbegrenzt):</translation>
+    </message>
+    <message>
+        <source>How many messages the next run sends a minute at most; 0 sends them one after another without pause</source>
+        <translation>Wie viele Nachrichten der nächste Versand höchstens pro Minute sendet; 0 sendet sie ohne Pause nacheinander</translation>
+    </message>
+    <message>
+        <source>Messages a minute (0: no limit)</source>
+        <translation>Nachrichten pro Minute (0: unbegrenzt)</translation>
+    </message>
+    <message>
+        <source>Progress</source>
+        <translation>Fortschritt</translation>
+    </message>
+    <message>
+        <source>How far the run is: the messages done of the clients chosen</source>
+        <translation>Wie weit der Versand ist: die erledigten Nachrichten von den gewählten Kunden</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Stopp</translation>
+    </message>
+    <message>
+        <source>Stop the run after the message in flight (Escape)</source>
+        <translation>Den Versand nach der laufenden Nachricht beenden (Esc)</translation>
+    </message>
+    <message>
+        <source>&amp;Send email</source>
+        <translation>E-Mail &amp;senden</translation>
+    </message>
+    <message>
+        <source>Send the message to every ticked client (Ctrl+Return)</source>
+        <translation>Die Nachricht an jeden angekreuzten Kunden senden (Strg+Eingabe)</translation>
+    </message>
+    <message>
+        <source>&amp;Insert Parameter</source>
+        <translation>Platzhalter &amp;einfügen</translation>
+    </message>
+    <message>
+        <source>Insert a placeholder into the message at the caret</source>
+        <translation>Einen Platzhalter an der Schreibmarke in die Nachricht einfügen</translation>
+    </message>
+    <message>
+        <source>&amp;Open Mailing...</source>
+        <translation>Versand ö&amp;ffnen...</translation>
+    </message>
+    <message>
+        <source>Open a saved mailing, or a message a mail program saved</source>
+        <translation>Einen gespeicherten Versand öffnen, oder eine Nachricht, die ein Mailprogramm gespeichert hat</translation>
+    </message>
+    <message>
+        <source>Save Mailing &amp;As...</source>
+        <translation>Versand speichern &amp;unter...</translation>
+    </message>
+    <message>
+        <source>Save the subject, message, attachments, Reply-To and pace as a mailing file</source>
+        <translation>Betreff, Nachricht, Anhänge, Antwort-an und Tempo als Versanddatei speichern</translation>
+    </message>
+    <message>
+        <source>Send a &amp;test to me</source>
+        <translation>&amp;Test an mich senden</translation>
+    </message>
+    <message>
+        <source>Send the message of the ticked client nearest the cursor to an address you choose</source>
+        <translation>Die Nachricht des angekreuzten Kunden nahe dem Cursor an eine Adresse Ihrer Wahl senden</translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation>S&amp;chließen</translation>
+    </message>
+    <message>
+        <source>Close the window</source>
+        <translation>Das Fenster schließen</translation>
+    </message>
+    <message>
+        <source>Send Email</source>
+        <translation>E-Mail senden</translation>
+    </message>
+    <message>
+        <source>Send Email (Ctrl+Return)</source>
+        <translation>E-Mail senden (Strg+Eingabe)</translation>
+    </message>
+    <message>
+        <source>Insert Parameter</source>
+        <translation>Platzhalter einfügen</translation>
+    </message>
+    <message>
+        <source>Send a test to me</source>
+        <translation>Test an mich senden</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>&amp;Formatted Message</source>
+        <translation>&amp;Formatierte Nachricht</translation>
+    </message>
+    <message>
+        <source>Write the message with bold, headings, lists, links and pictures</source>
+        <translation>Die Nachricht mit Fettdruck, Überschriften, Listen, Links und Bildern schreiben</translation>
+    </message>
+    <message>
+        <source>Formatted</source>
+        <translation>Formatiert</translation>
+    </message>
+    <message>
+        <source>&amp;Bold</source>
+        <translation>Fe&amp;tt</translation>
+    </message>
+    <message>
+        <source>Bold (Ctrl+B)</source>
+        <translation>Fett (Strg+B)</translation>
+    </message>
+    <message>
+        <source>&amp;Italic</source>
+        <translation>&amp;Kursiv</translation>
+    </message>
+    <message>
+        <source>Italic (Ctrl+I)</source>
+        <translation>Kursiv (Strg+I)</translation>
+    </message>
+    <message>
+        <source>Heading &amp;1</source>
+        <translation>Überschrift &amp;1</translation>
+    </message>
+    <message>
+        <source>Heading 1 (Ctrl+1)</source>
+        <translation>Überschrift 1 (Strg+1)</translation>
+    </message>
+    <message>
+        <source>H1</source>
+        <translation>Ü1</translation>
+    </message>
+    <message>
+        <source>Heading &amp;2</source>
+        <translation>Überschrift &amp;2</translation>
+    </message>
+    <message>
+        <source>Heading 2 (Ctrl+2)</source>
+        <translation>Überschrift 2 (Strg+2)</translation>
+    </message>
+    <message>
+        <source>H2</source>
+        <translation>Ü2</translation>
+    </message>
+    <message>
+        <source>&amp;Normal Text</source>
+        <translation>&amp;Normaler Text</translation>
+    </message>
+    <message>
+        <source>Normal text (Ctrl+0)</source>
+        <translation>Normaler Text (Strg+0)</translation>
+    </message>
+    <message>
+        <source>Normal</source>
+        <translation>Normal</translation>
+    </message>
+    <message>
+        <source>B&amp;ulleted List</source>
+        <translation>&amp;Aufzählung</translation>
+    </message>
+    <message>
+        <source>Bulleted list (Ctrl+Shift+8)</source>
+        <translation>Aufzählung (Strg+Umschalt+8)</translation>
+    </message>
+    <message>
+        <source>Bullets</source>
+        <translation>Aufzählung</translation>
+    </message>
+    <message>
+        <source>Numbered list (Ctrl+Shift+7)</source>
+        <translation>Nummerierte Liste (Strg+Umschalt+7)</translation>
+    </message>
+    <message>
+        <source>Numbers</source>
+        <translation>Nummern</translation>
+    </message>
+    <message>
+        <source>Insert &amp;Link...</source>
+        <translation>&amp;Link einfügen...</translation>
+    </message>
+    <message>
+        <source>Make the selected text a link (Ctrl+L)</source>
+        <translation>Den gewählten Text zu einem Link machen (Strg+L)</translation>
+    </message>
+    <message>
+        <source>Link</source>
+        <translation>Link</translation>
+    </message>
+    <message>
+        <source>Insert &amp;Picture...</source>
+        <translation>&amp;Bild einfügen...</translation>
+    </message>
+    <message>
+        <source>Insert a picture at the caret (Ctrl+Shift+P)</source>
+        <translation>Ein Bild an der Schreibmarke einfügen (Strg+Umschalt+P)</translation>
+    </message>
+    <message>
+        <source>Picture</source>
+        <translation>Bild</translation>
+    </message>
+    <message>
+        <source>Link Address</source>
+        <translation>Linkadresse</translation>
+    </message>
+    <message>
+        <source>Insert Picture</source>
+        <translation>Bild einfügen</translation>
+    </message>
+    <message>
+        <source>Pictures (*.png *.jpg *.jpeg *.gif);;All files (*)</source>
+        <translation>Bilder (*.png *.jpg *.jpeg *.gif);;Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>Make the message plain text? Its formatting (bold, headings, lists, links and pictures) is dropped.</source>
+        <translation>Die Nachricht zu reinem Text machen? Ihre Formatierung (Fettdruck, Überschriften, Listen, Links und Bilder) geht verloren.</translation>
+    </message>
+    <message>
+        <source>Continue the unsent mailing of %1?</source>
+        <translation>Den nicht gesendeten Versand vom %1 fortsetzen?</translation>
+    </message>
+    <message>
+        <source>These attachments changed or are gone since the mailing was sent and were left out: </source>
+        <translation>Diese Anhänge haben sich seit dem Versand geändert oder fehlen und wurden weggelassen: </translation>
+    </message>
+    <message>
+        <source>%1.<byte value="xd"/>Start a new, empty send log? The damaged one is kept aside, and the earlier deliveries can then no longer be checked: clients who already received a mailing may get it again.</source>
+        <translation>%1.<byte value="xd"/>Ein neues, leeres Versandprotokoll beginnen? Das beschädigte wird beiseitegelegt, und frühere Zustellungen lassen sich dann nicht mehr prüfen: Kunden, die einen Versand schon erhalten haben, bekommen ihn vielleicht erneut.</translation>
+    </message>
+    <message>
+        <source>Stopping after the message in flight</source>
+        <translation>Wird nach der laufenden Nachricht beendet</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Öffnen</translation>
+    </message>
+    <message>
+        <source>There is no file %1. A name that holds a placeholder, such as [ID].pdf, names each client&apos;s own file.</source>
+        <translation>Es gibt keine Datei %1. Ein Name mit einem Platzhalter, etwa [ID].pdf, nennt die eigene Datei jedes Kunden.</translation>
+    </message>
+    <message>
+        <source>Tick the client whose message the test shows</source>
+        <translation>Kreuzen Sie den Kunden an, dessen Nachricht der Test zeigt</translation>
+    </message>
+    <message>
+        <source>Enter address to send test email to</source>
+        <translation>Adresse für die Test-E-Mail eingeben</translation>
+    </message>
+    <message>
+        <source>Open Mailing</source>
+        <translation>Versand öffnen</translation>
+    </message>
+    <message>
+        <source>Mailings and messages (*.mailing *.eml);;All files (*)</source>
+        <translation>Versände und Nachrichten (*.mailing *.eml);;Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>Save the message&apos;s pictures and attachments in &quot;%1&quot;? No chooses another folder.</source>
+        <translation>Die Bilder und Anhänge der Nachricht in „%1“ speichern? Nein wählt einen anderen Ordner.</translation>
+    </message>
+    <message>
+        <source>Folder for the pictures and attachments</source>
+        <translation>Ordner für die Bilder und Anhänge</translation>
+    </message>
+    <message>
+        <source>Save Mailing</source>
+        <translation>Versand speichern</translation>
+    </message>
+    <message>
+        <source>Mailings (*.mailing)</source>
+        <translation>Versände (*.mailing)</translation>
+    </message>
+    <message>
+        <source>Status: %1</source>
+        <translation>Status: %1</translation>
+    </message>
+    <message>
+        <source>%L1 of %L2</source>
+        <translation>%L1 von %L2</translation>
+    </message>
+    <message>
+        <source>Sent: %L1   Failed: %L2   Elapsed: %3   Left: %4</source>
+        <translation>Gesendet: %L1   Fehlgeschlagen: %L2   Vergangen: %3   Verbleibend: %4</translation>
+    </message>
+    <message>
+        <source>Nu&amp;mbered List</source>
+        <translation>Nu&amp;merierte Liste</translation>
     </message>
 </context>
 <context>
@@ -726,7 +1296,7 @@
     </message>
     <message>
         <source>To send to the clients not yet mailed, choose &quot;Tick only the clients not yet mailed&quot; in the Recipients tab, then send again.</source>
-        <translation>Um an die noch nicht angeschriebenen Kunden zu senden, wählen Sie im Reiter Empfänger „Tick only the clients not yet mailed“ und senden Sie erneut.</translation>
+        <translation>Um an die noch nicht angeschriebenen Kunden zu senden, wählen Sie im Reiter Empfänger „Nur die noch nicht angeschriebenen Kunden ankreuzen“ und senden Sie erneut.</translation>
     </message>
     <message>
         <source>Unknown: the server may or may not have taken it</source>
@@ -1001,6 +1571,433 @@
     <message>
         <source>Outgoing Mail Server (SMTP)</source>
         <translation>Postausgangsserver (SMTP)</translation>
+    </message>
+</context>
+<context>
+    <name>mail</name>
+    <message>
+        <source>The picture %1 could not be read</source>
+        <translation>Das Bild %1 konnte nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>The system could not connect to the internet.</source>
+        <translation>Das System konnte keine Verbindung zum Internet herstellen.</translation>
+    </message>
+    <message>
+        <source>The user name or the password is wrong: check both under Username and Password in the Setup window (some providers, Google among them, take an app password there instead of the account&apos;s own).</source>
+        <translation>Der Benutzername oder das Passwort ist falsch: Prüfen Sie beide unter Benutzername und Passwort im Fenster Einstellungen (manche Anbieter, darunter Google, nehmen dort ein App-Passwort statt des Kontopassworts).</translation>
+    </message>
+    <message>
+        <source>The server did not take the account&apos;s token: the account signed in may not be the one under Username, or it may not be allowed to send mail over SMTP. Sign in again with the account of the settings (Setup window, or tessaly-send --sign-in).</source>
+        <translation>Der Server hat das Token des Kontos nicht angenommen: Das angemeldete Konto ist vielleicht nicht das unter Benutzername, oder es darf keine E-Mails über SMTP senden. Melden Sie sich erneut mit dem Konto der Einstellungen an (Fenster Einstellungen, oder tessaly-send --sign-in).</translation>
+    </message>
+    <message>
+        <source>for the organisation (tenant) or for this mailbox</source>
+        <translation>für die Organisation (Mandant) oder für dieses Postfach</translation>
+    </message>
+    <message>
+        <source>for the whole organisation (tenant)</source>
+        <translation>für die ganze Organisation (Mandant)</translation>
+    </message>
+    <message>
+        <source>for this mailbox</source>
+        <translation>für dieses Postfach</translation>
+    </message>
+    <message>
+        <source>Microsoft 365 has authenticated SMTP (SMTP AUTH) turned off %1. An administrator turns it on for this mailbox in the Microsoft 365 admin center (Users, Active users, the mailbox, Mail, Manage email apps, tick &quot;Authenticated SMTP&quot;), or for the whole organisation in the Exchange admin center (Settings, Mail flow, untick &quot;Turn off SMTP AUTH protocol for your organization&quot;). The change can take an hour to apply.</source>
+        <translation>Bei Microsoft 365 ist authentifiziertes SMTP (SMTP AUTH) %1 ausgeschaltet. Ein Administrator schaltet es für dieses Postfach im Microsoft 365 Admin Center ein (Benutzer, Aktive Benutzer, das Postfach, E-Mail, E-Mail-Apps verwalten, „Authentifiziertes SMTP“ ankreuzen) oder für die ganze Organisation im Exchange Admin Center (Einstellungen, Nachrichtenfluss, „Turn off SMTP AUTH protocol for your organization“ nicht mehr ankreuzen). Die Änderung kann eine Stunde brauchen, bis sie wirkt.</translation>
+    </message>
+    <message>
+        <source>Microsoft 365 refused the sign-in for this account; the server&apos;s words above say why (a policy of the organisation, such as security defaults, may block it).</source>
+        <translation>Microsoft 365 hat die Anmeldung für dieses Konto abgelehnt; die Worte des Servers oben sagen, warum (eine Richtlinie der Organisation, etwa die Sicherheitsstandards, kann sie sperren).</translation>
+    </message>
+    <message>
+        <source>The server could not check the sign-in just now (a temporary failure); try again later.</source>
+        <translation>Der Server konnte die Anmeldung gerade nicht prüfen (ein vorübergehender Fehler); versuchen Sie es später erneut.</translation>
+    </message>
+    <message>
+        <source>The server takes the sign-in only over a secure connection: tick &quot;This server requires a secure connection&quot; and give the server&apos;s port for it (often 465).</source>
+        <translation>Der Server nimmt die Anmeldung nur über eine sichere Verbindung an: Kreuzen Sie „Dieser Server erfordert eine sichere Verbindung“ an und geben Sie den Port des Servers dafür an (oft 465).</translation>
+    </message>
+    <message>
+        <source>The server wants another kind of sign-in for this account (an app password, or a first sign-in in a browser); the server&apos;s words above say which.</source>
+        <translation>Der Server verlangt für dieses Konto eine andere Art der Anmeldung (ein App-Passwort oder eine erste Anmeldung im Browser); die Worte des Servers oben sagen, welche.</translation>
+    </message>
+    <message>
+        <source>The server does not offer this way of signing in: choose another Type in the Setup window.</source>
+        <translation>Der Server bietet diese Art der Anmeldung nicht an: Wählen Sie im Fenster Einstellungen eine andere Art.</translation>
+    </message>
+    <message>
+        <source>The operation was given up after Stop.</source>
+        <translation>Der Vorgang wurde nach Stopp aufgegeben.</translation>
+    </message>
+    <message>
+        <source>and %L1 more</source>
+        <translation>und %L1 weitere</translation>
+    </message>
+    <message>
+        <source>Skipped: %1 (%2)</source>
+        <translation>Ausgelassen: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>%L1 ticked clients have no %2: send with it empty, untick them, or cancel<byte value="xd"/><byte value="xd"/>%3<byte value="xd"/><byte value="xd"/>Yes sends with it empty, No unticks them.</source>
+        <translation>%L1 angekreuzte Kunden haben kein(e) %2: leer senden, nicht mehr ankreuzen oder abbrechen<byte value="xd"/><byte value="xd"/>%3<byte value="xd"/><byte value="xd"/>Ja sendet leer, Nein nimmt ihre Kreuze weg.</translation>
+    </message>
+    <message>
+        <source> or </source>
+        <translation> oder </translation>
+    </message>
+    <message>
+        <source>no %1</source>
+        <translation>kein(e) %1</translation>
+    </message>
+    <message>
+        <source>%L1 ticked clients cannot be sent their own attachment:<byte value="xd"/><byte value="xd"/>%2<byte value="xd"/><byte value="xd"/>Untick them and send to the others?</source>
+        <translation>%L1 angekreuzten Kunden kann ihr eigener Anhang nicht gesendet werden:<byte value="xd"/><byte value="xd"/>%2<byte value="xd"/><byte value="xd"/>Ihre Kreuze wegnehmen und an die anderen senden?</translation>
+    </message>
+    <message>
+        <source>no attachment of its own</source>
+        <translation>kein eigener Anhang</translation>
+    </message>
+    <message>
+        <source>already received this mailing</source>
+        <translation>hat diesen Versand schon erhalten</translation>
+    </message>
+    <message>
+        <source>may have received this mailing</source>
+        <translation>hat diesen Versand vielleicht erhalten</translation>
+    </message>
+    <message>
+        <source>client %1: the same address as client %2</source>
+        <translation>Kunde %1: dieselbe Adresse wie Kunde %2</translation>
+    </message>
+    <message>
+        <source>%1 (%L2 clients)</source>
+        <translation>%1 (%L2 Kunden)</translation>
+    </message>
+    <message>
+        <source>%L1 addresses are held by more than one ticked client: %2. Send one message per address, to the first of its clients (Yes), or one to each client (No)?</source>
+        <translation>%L1 Adressen gehören mehr als einem angekreuzten Kunden: %2. Eine Nachricht je Adresse senden, an den ersten ihrer Kunden (Ja), oder eine an jeden Kunden (Nein)?</translation>
+    </message>
+    <message>
+        <source>Send &quot;%1&quot; to %L2 clients?</source>
+        <translation>„%1“ an %L2 Kunden senden?</translation>
+    </message>
+    <message>
+        <source>Every chosen client already has this mailing; nothing was sent.</source>
+        <translation>Jeder gewählte Kunde hat diesen Versand schon; es wurde nichts gesendet.</translation>
+    </message>
+    <message>
+        <source>Nothing was sent: </source>
+        <translation>Es wurde nichts gesendet: </translation>
+    </message>
+    <message>
+        <source>Nothing was sent: every ticked client was left out.</source>
+        <translation>Es wurde nichts gesendet: Jeder angekreuzte Kunde wurde ausgelassen.</translation>
+    </message>
+    <message>
+        <source> and </source>
+        <translation> und </translation>
+    </message>
+    <message>
+        <source>has no %1 for %2</source>
+        <translation>hat kein(e) %1 für %2</translation>
+    </message>
+    <message>
+        <source>its %1 &quot;%2&quot; would lead %3 out of its folder</source>
+        <translation>sein(e) %1 „%2“ würde %3 aus seinem Ordner hinausführen</translation>
+    </message>
+    <message>
+        <source>The placeholder %1 names nothing</source>
+        <translation>Der Platzhalter %1 benennt nichts</translation>
+    </message>
+    <message>
+        <source>The placeholders %1 name nothing</source>
+        <translation>Die Platzhalter %1 benennen nichts</translation>
+    </message>
+    <message>
+        <source>The placeholders there are: %1.</source>
+        <translation>Die vorhandenen Platzhalter sind: %1.</translation>
+    </message>
+    <message>
+        <source>%1, so nothing was sent. %2</source>
+        <translation>%1, daher wurde nichts gesendet. %2</translation>
+    </message>
+    <message>
+        <source>%1. %2<byte value="xd"/><byte value="xd"/>Send it as typed? No sends nothing.</source>
+        <translation>%1. %2<byte value="xd"/><byte value="xd"/>Ihn so senden, wie er geschrieben ist? Nein sendet nichts.</translation>
+    </message>
+    <message>
+        <source>%1. %2<byte value="xd"/><byte value="xd"/>Send them as typed? No sends nothing.</source>
+        <translation>%1. %2<byte value="xd"/><byte value="xd"/>Sie so senden, wie sie geschrieben sind? Nein sendet nichts.</translation>
+    </message>
+    <message>
+        <source>%1 is not there</source>
+        <translation>%1 ist nicht vorhanden</translation>
+    </message>
+    <message>
+        <source>%1 leads out of its folder</source>
+        <translation>%1 führt aus seinem Ordner hinaus</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read</source>
+        <translation>%1 ist nicht lesbar</translation>
+    </message>
+    <message>
+        <source>This mailing is already being sent by process %1, started %2. Nothing was sent; wait until that run has ended, or stop it.</source>
+        <translation>Dieser Versand wird schon von Prozess %1 gesendet, gestartet %2. Es wurde nichts gesendet; warten Sie, bis dieser Lauf beendet ist, oder halten Sie ihn an.</translation>
+    </message>
+    <message>
+        <source>The sender &quot;%1&quot; cannot be used: %2.</source>
+        <translation>Der Absender „%1“ ist nicht verwendbar: %2.</translation>
+    </message>
+    <message>
+        <source>The Reply-To &quot;%1&quot; cannot be used: %2.</source>
+        <translation>Die Antwortadresse (Reply-To) „%1“ ist nicht verwendbar: %2.</translation>
+    </message>
+    <message>
+        <source>The program is not registered with this provider: set %1 under [OAuth] in %2.</source>
+        <translation>Das Programm ist bei diesem Anbieter nicht registriert: Setzen Sie %1 unter [OAuth] in %2.</translation>
+    </message>
+    <message>
+        <source>TokenStore under [OAuth] in %1 is &quot;%2&quot;; it takes keyring or file.</source>
+        <translation>TokenStore unter [OAuth] in %1 ist „%2“; erlaubt sind keyring oder file.</translation>
+    </message>
+    <message>
+        <source>No sign-in is stored for %1 in %2. Sign in from the Setup window (&quot;Sign in…&quot;) or run tessaly-send%3 --sign-in.</source>
+        <translation>Für %1 ist in %2 keine Anmeldung gespeichert. Melden Sie sich im Fenster Einstellungen an („Anmelden …“) oder führen Sie tessaly-send%3 --sign-in aus.</translation>
+    </message>
+    <message>
+        <source>%1 The sign-in for %2 stays stored; the next attempt uses it.</source>
+        <translation>%1 Die Anmeldung für %2 bleibt gespeichert; der nächste Versuch verwendet sie.</translation>
+    </message>
+    <message>
+        <source>Sign in again: the sign-in for %1 is no longer valid. %2</source>
+        <translation>Melden Sie sich erneut an: Die Anmeldung für %1 ist nicht mehr gültig. %2</translation>
+    </message>
+    <message>
+        <source>Tick &quot;This server requires a secure connection&quot; and give the server&apos;s port for it (often 465), or, to send the password unencrypted all the same, tick &quot;%1&quot; in the Setup window (AllowPasswordWithoutEncryption=true under [Mail] in %2).</source>
+        <translation>Kreuzen Sie „Dieser Server erfordert eine sichere Verbindung“ an und geben Sie den Port des Servers dafür an (oft 465), oder kreuzen Sie, um das Passwort dennoch unverschlüsselt zu senden, „%1“ im Fenster Einstellungen an (AllowPasswordWithoutEncryption=true unter [Mail] in %2).</translation>
+    </message>
+    <message>
+        <source>Send from another network, or tick &quot;This server requires a secure connection&quot; with the server&apos;s secure port. If the server itself no longer offers STARTTLS, remove its line from %1.</source>
+        <translation>Senden Sie aus einem anderen Netz, oder kreuzen Sie „Dieser Server erfordert eine sichere Verbindung“ mit dem sicheren Port des Servers an. Bietet der Server selbst kein STARTTLS mehr an, entfernen Sie seine Zeile aus %1.</translation>
+    </message>
+    <message>
+        <source>Allow the password without encryption</source>
+        <translation>Passwort ohne Verschlüsselung erlauben</translation>
+    </message>
+    <message>
+        <source>sent</source>
+        <translation>gesendet</translation>
+    </message>
+    <message>
+        <source>failed</source>
+        <translation>fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>unknown</source>
+        <translation>unbekannt</translation>
+    </message>
+    <message>
+        <source>not tried</source>
+        <translation>nicht versucht</translation>
+    </message>
+    <message>
+        <source>The earlier send log was kept as %1.</source>
+        <translation>Das frühere Versandprotokoll wurde als %1 aufbewahrt.</translation>
+    </message>
+    <message>
+        <source>The send log could not be written, so sending stopped: </source>
+        <translation>Das Versandprotokoll konnte nicht geschrieben werden, daher wurde der Versand angehalten: </translation>
+    </message>
+    <message>
+        <source>%L1 of the ticked clients already received this mailing on %2. Skip them?</source>
+        <translation>%L1 der angekreuzten Kunden haben diesen Versand schon am %2 erhalten. Sie auslassen?</translation>
+    </message>
+    <message>
+        <source>%L1 of the ticked clients may have received this mailing on %2 (the connection ended after their whole message had gone out, before the server answered): %3. Skip them (Yes) or send to them again (No)?</source>
+        <translation>%L1 der angekreuzten Kunden haben diesen Versand am %2 vielleicht erhalten (die Verbindung endete, nachdem ihre ganze Nachricht hinausgegangen war, bevor der Server antwortete): %3. Sie auslassen (Ja) oder erneut an sie senden (Nein)?</translation>
+    </message>
+    <message>
+        <source>Wait...</source>
+        <translation>Bitte warten …</translation>
+    </message>
+    <message>
+        <source>The server limits the sending rate; from now on at most %L1 messages a minute</source>
+        <translation>Der Server begrenzt die Senderate; von jetzt an höchstens %L1 Nachrichten in der Minute</translation>
+    </message>
+    <message>
+        <source>Waiting %L1 s before trying %2 again: %3</source>
+        <translation>%L1 s Wartezeit, bevor %2 erneut versucht wird: %3</translation>
+    </message>
+    <message>
+        <source>Email successfully sent: %1 (%L2 of %L3)</source>
+        <translation>E-Mail erfolgreich gesendet: %1 (%L2 von %L3)</translation>
+    </message>
+    <message>
+        <source>Send</source>
+        <translation>Senden</translation>
+    </message>
+    <message>
+        <source>There is no active internet connection</source>
+        <translation>Es besteht keine Internetverbindung</translation>
+    </message>
+    <message>
+        <source>Enter the email server</source>
+        <translation>Geben Sie den E-Mail-Server ein</translation>
+    </message>
+    <message>
+        <source>Enter the from address</source>
+        <translation>Geben Sie die Absenderadresse ein</translation>
+    </message>
+    <message>
+        <source>Email successful</source>
+        <translation>E-Mail erfolgreich</translation>
+    </message>
+    <message>
+        <source>Some emails failed to be sent, would you like to see a list of the email addresses that failed to send?</source>
+        <translation>Einige E-Mails konnten nicht gesendet werden. Möchten Sie eine Liste der E-Mail-Adressen sehen, an die nicht gesendet werden konnte?</translation>
+    </message>
+    <message>
+        <source>A connection could not be remade to the SMTP socket.</source>
+        <translation>Die Verbindung zum SMTP-Socket konnte nicht wiederhergestellt werden.</translation>
+    </message>
+    <message>
+        <source>An exception has occured: </source>
+        <translation>Ein Fehler ist aufgetreten: </translation>
+    </message>
+    <message>
+        <source>Sending was stopped. The clients not tried have not been sent anything.</source>
+        <translation>Der Versand wurde angehalten. Den nicht versuchten Kunden wurde nichts gesendet.</translation>
+    </message>
+    <message>
+        <source>The server refused the sign-in, so sending stopped before the next client: </source>
+        <translation>Der Server hat die Anmeldung abgelehnt, daher wurde der Versand vor dem nächsten Kunden angehalten: </translation>
+    </message>
+    <message>
+        <source>The sign-in could not be renewed, so sending stopped before the next client: </source>
+        <translation>Die Anmeldung konnte nicht erneuert werden, daher wurde der Versand vor dem nächsten Kunden angehalten: </translation>
+    </message>
+    <message>
+        <source>The server will take no more messages for now (a sending quota): </source>
+        <translation>Der Server nimmt vorerst keine Nachrichten mehr an (ein Sendekontingent): </translation>
+    </message>
+    <message>
+        <source>Failed: </source>
+        <translation>Fehlgeschlagen: </translation>
+    </message>
+    <message>
+        <source>Not sent: </source>
+        <translation>Nicht gesendet: </translation>
+    </message>
+    <message>
+        <source>May have arrived: </source>
+        <translation>Vielleicht angekommen: </translation>
+    </message>
+    <message>
+        <source>The address holds a line break; nothing was sent to it</source>
+        <translation>Die Adresse enthält einen Zeilenumbruch; an sie wurde nichts gesendet</translation>
+    </message>
+    <message>
+        <source>The message was not sent: %1.</source>
+        <translation>Die Nachricht wurde nicht gesendet: %1.</translation>
+    </message>
+    <message>
+        <source>The connection has timed out, please check your firewall settings to ensure the smtp port is open, and check your smtp settings are correct.</source>
+        <translation>Die Zeit für die Verbindung ist abgelaufen. Bitte prüfen Sie in den Einstellungen Ihrer Firewall, dass der SMTP-Port offen ist, und prüfen Sie, ob Ihre SMTP-Einstellungen stimmen.</translation>
+    </message>
+    <message>
+        <source>it is not in the correct format</source>
+        <translation>sie hat nicht das richtige Format</translation>
+    </message>
+    <message>
+        <source>The test address &quot;%1&quot; cannot be used: %2.</source>
+        <translation>Die Testadresse „%1“ ist nicht verwendbar: %2.</translation>
+    </message>
+    <message>
+        <source>Enter the address to send the test to</source>
+        <translation>Geben Sie die Adresse ein, an die der Test gehen soll</translation>
+    </message>
+    <message>
+        <source>The test email has been sent</source>
+        <translation>Die Test-E-Mail wurde gesendet</translation>
+    </message>
+    <message>
+        <source>The test email could not be sent. Error: </source>
+        <translation>Die Test-E-Mail konnte nicht gesendet werden. Fehler: </translation>
+    </message>
+    <message>
+        <source>the draft %1 cannot be kept</source>
+        <translation>der Entwurf %1 kann nicht aufbewahrt werden</translation>
+    </message>
+    <message>
+        <source>the mailing cannot be claimed: %1</source>
+        <translation>der Versand kann nicht belegt werden: %1</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read: %2</source>
+        <translation>%1 ist nicht lesbar: %2</translation>
+    </message>
+    <message>
+        <source>%1 is a mailing file of another version (%2)</source>
+        <translation>%1 ist eine Versanddatei einer anderen Version (%2)</translation>
+    </message>
+    <message>
+        <source>%1 cannot be written: %2</source>
+        <translation>%1 kann nicht geschrieben werden: %2</translation>
+    </message>
+    <message>
+        <source>%1 holds too many files named like %2</source>
+        <translation>%1 enthält zu viele Dateien mit Namen wie %2</translation>
+    </message>
+    <message>
+        <source>%1 has a formatted (HTML) part, which only the composition window can read; open it there and save it as a mailing</source>
+        <translation>%1 hat einen formatierten Teil (HTML), den nur das Fenster zum Schreiben lesen kann; öffnen Sie sie dort und speichern Sie sie als Versand</translation>
+    </message>
+    <message>
+        <source>the folder %1 cannot be made</source>
+        <translation>der Ordner %1 kann nicht angelegt werden</translation>
+    </message>
+    <message>
+        <source>the mailing %1 cannot be saved</source>
+        <translation>der Versand %1 kann nicht gespeichert werden</translation>
+    </message>
+    <message>
+        <source>%1 is not a mailing file</source>
+        <translation>%1 ist keine Versanddatei</translation>
+    </message>
+    <message>
+        <source>the send log %1 was written by a newer Tessaly; it is left as it is</source>
+        <translation>das Versandprotokoll %1 wurde von einem neueren Tessaly geschrieben; es bleibt, wie es ist</translation>
+    </message>
+    <message>
+        <source>the send log %1 is damaged and could not be moved aside</source>
+        <translation>das Versandprotokoll %1 ist beschädigt und konnte nicht beiseitegelegt werden</translation>
+    </message>
+    <message>
+        <source>the send log %1 cannot be written: %2</source>
+        <translation>das Versandprotokoll %1 kann nicht geschrieben werden: %2</translation>
+    </message>
+    <message>
+        <source>the send log cannot be written: the folder %1 cannot be made</source>
+        <translation>das Versandprotokoll kann nicht geschrieben werden: der Ordner %1 kann nicht angelegt werden</translation>
+    </message>
+    <message>
+        <source>the send log %1 is a symbolic link; it is not followed. Remove the link.</source>
+        <translation>das Versandprotokoll %1 ist eine symbolische Verknüpfung; ihr wird nicht gefolgt. Entfernen Sie die Verknüpfung.</translation>
+    </message>
+    <message>
+        <source>the send log %1 belongs to another user (uid %2); it is neither read nor written.</source>
+        <translation>das Versandprotokoll %1 gehört einem anderen Benutzer (uid %2); es wird weder gelesen noch geschrieben.</translation>
+    </message>
+    <message>
+        <source>the send log %1 is damaged (%2)</source>
+        <translation>das Versandprotokoll %1 ist beschädigt (%2)</translation>
+    </message>
+    <message>
+        <source>the send log holds no mailing %1</source>
+        <translation>das Versandprotokoll enthält keinen Versand %1</translation>
     </message>
 </context>
 </TS>

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <optional>
+#include <span>
 
 // Why a client record cannot be saved, and the field to correct.
 struct ClientRefusal {
@@ -19,3 +20,6 @@ std::optional<ClientRefusal> checkClient(const QString& fullName, const QString&
 // blank"); empty exactly when IsValidEmail accepts it. Its rules are IsValidEmail's, in the
 // same order, so the first rule an address fails is the one named.
 QString addressFault(const QString& address);
+
+// The texts addressFault makes its answers from (context "ClientImport"), for shownText.
+std::span<const char* const> addressFaultTexts();

@@ -2,6 +2,7 @@
 
 #include "common/ClientChecks.h"
 #include "common/CsvQt.h"
+#include "common/ShownText.h"
 #include "platform/db/FieldValue.h"
 #include "platform/jet/Database.h"
 #include "platform/jet/TableReader.h"
@@ -21,6 +22,55 @@ const char* const kFullName = "FullName";
 const char* const kEmail = "Email";
 constexpr std::size_t kPieceSize = 1u << 16;
 constexpr int kProgressEvery = 4096;  // rows between two progress calls
+
+// ---- Words of the outcome and the reason ----
+// Kept English in the report and the tool's output; the import window shows them translated
+// (shownImportText).
+
+constexpr const char* kNew = QT_TRANSLATE_NOOP("ClientImport", "new");
+constexpr const char* kAlreadyPresent = QT_TRANSLATE_NOOP("ClientImport", "already present");
+constexpr const char* kRefused = QT_TRANSLATE_NOOP("ClientImport", "refused");
+constexpr const char* kUnclosedQuote = QT_TRANSLATE_NOOP(
+    "ClientImport", "the row cannot be read: a quote opens a field that no quote closes");
+constexpr const char* kTextAfterQuote =
+    QT_TRANSLATE_NOOP("ClientImport",
+                      "the row cannot be read: a quoted field is followed by more text before "
+                      "the next delimiter");
+constexpr const char* kRowTooLong =
+    QT_TRANSLATE_NOOP("ClientImport", "the row cannot be read: it is longer than %L1 bytes");
+constexpr const char* kNoName =
+    QT_TRANSLATE_NOOP("ClientImport", "no name: the name columns of this row are empty");
+constexpr const char* kNoAddress = QT_TRANSLATE_NOOP("ClientImport", "no email address");
+constexpr const char* kAddressNotValid =
+    QT_TRANSLATE_NOOP("ClientImport", "the email address is not valid: %1");
+constexpr const char* kTheFullName = QT_TRANSLATE_NOOP("ClientImport", "the full name");
+constexpr const char* kTheAddress = QT_TRANSLATE_NOOP("ClientImport", "the email address");
+constexpr const char* kTooManyCharacters = QT_TRANSLATE_NOOP(
+    "ClientImport", "%1 has %L2 characters, more than the %L3 the client list holds");
+constexpr const char* kLineBreak = QT_TRANSLATE_NOOP("ClientImport", "%1 holds a line break");
+constexpr const char* kControlCharacter =
+    QT_TRANSLATE_NOOP("ClientImport", "%1 holds the control character %2");
+constexpr const char* kNotText = QT_TRANSLATE_NOOP(
+    "ClientImport", "holds bytes that are not text in the chosen encoding (shown as �)");
+constexpr const char* kFieldCount =
+    QT_TRANSLATE_NOOP("ClientImport",
+                      "the row has %L1 fields and the header %L2: a delimiter in an unquoted "
+                      "field?");
+constexpr const char* kFirstOfAddresses =
+    QT_TRANSLATE_NOOP("ClientImport", "the first of %L1 addresses taken");
+constexpr const char* kInClientList =
+    QT_TRANSLATE_NOOP("ClientImport", "the address is already in the client list");
+constexpr const char* kSameAddressAs =
+    QT_TRANSLATE_NOOP("ClientImport", "the same address as line %L1");
+
+constexpr const char* kImportTexts[] = {
+    kNew,          kAlreadyPresent,   kRefused,     kUnclosedQuote,   kTextAfterQuote,
+    kRowTooLong,   kNoName,           kNoAddress,   kAddressNotValid, kTooManyCharacters,
+    kLineBreak,    kControlCharacter, kNotText,     kFieldCount,      kFirstOfAddresses,
+    kInClientList, kSameAddressAs,    kTheFullName, kTheAddress,
+};
+
+QString number(qlonglong n) { return QString::number(n); }
 
 // ---- Captions ----
 
@@ -175,15 +225,9 @@ bool isBlank(const CsvRecord& record) {
 
 QString problemText(CsvProblem problem) {
     switch (problem) {
-    case CsvProblem::UnclosedQuote:
-        return QStringLiteral("the row cannot be read: a quote opens a field that no quote closes");
-    case CsvProblem::TextAfterQuote:
-        return QStringLiteral(
-            "the row cannot be read: a quoted field is followed by more text before the next "
-            "delimiter");
-    case CsvProblem::TooLong:
-        return QStringLiteral("the row cannot be read: it is longer than %1 bytes")
-            .arg(kMaxCsvRecordBytes);
+    case CsvProblem::UnclosedQuote: return keptText(kUnclosedQuote);
+    case CsvProblem::TextAfterQuote: return keptText(kTextAfterQuote);
+    case CsvProblem::TooLong: return keptText(kRowTooLong, {number(kMaxCsvRecordBytes)});
     case CsvProblem::None: break;
     }
     return {};
@@ -203,33 +247,27 @@ QString controlCharacterIn(const QString& text) {
 
 // Why the row cannot become a client, naming what is wrong with it; empty when it can.
 QString refusalOf(const ImportRow& row, int maxLength) {
-    if (row.fullName.isEmpty())
-        return QStringLiteral("no name: the name columns of this row are empty");
-    if (row.email.isEmpty()) return QStringLiteral("no email address");
+    if (row.fullName.isEmpty()) return keptText(kNoName);
+    if (row.email.isEmpty()) return keptText(kNoAddress);
     if (const QString fault = addressFault(row.email); !fault.isEmpty())
-        return QStringLiteral("the email address is not valid: %1").arg(fault);
+        return keptText(kAddressNotValid, {fault});
     const struct {
         const QString& text;
         const char* what;
-    } fields[] = {{row.fullName, "the full name"}, {row.email, "the email address"}};
+    } fields[] = {{row.fullName, kTheFullName}, {row.email, kTheAddress}};
     for (const auto& f : fields) {
         if (f.text.size() > maxLength)
-            return QStringLiteral("%1 has %2 characters, more than the %3 the client list holds")
-                .arg(QLatin1String(f.what))
-                .arg(f.text.size())
-                .arg(maxLength);
+            return keptText(kTooManyCharacters,
+                            {keptText(f.what), number(f.text.size()), number(maxLength)});
         if (f.text.contains(u'\n') || f.text.contains(u'\r'))
-            return QStringLiteral("%1 holds a line break").arg(QLatin1String(f.what));
+            return keptText(kLineBreak, {keptText(f.what)});
         if (const QString control = controlCharacterIn(f.text); !control.isEmpty())
-            return QStringLiteral("%1 holds the control character %2")
-                .arg(QLatin1String(f.what), control);
+            return keptText(kControlCharacter, {keptText(f.what), control});
     }
     return {};
 }
 
-QString damageText() {
-    return QStringLiteral("holds bytes that are not text in the chosen encoding (shown as \uFFFD)");
-}
+QString damageText() { return keptText(kNotText); }
 
 // Judges one record with everything but the addresses present.
 ImportRow judgeRecord(const CsvRecord& record, const ImportSettings& settings,
@@ -250,11 +288,8 @@ ImportRow judgeRecord(const CsvRecord& record, const ImportSettings& settings,
                          static_cast<std::ptrdiff_t>(std::min(headerSize, record.fields.size())),
                      record.fields.end(), [](const std::string& f) { return !f.empty(); });
     if (extra != record.fields.end())
-        row.reason = QStringLiteral(
-                         "the row has %1 fields and the header %2: a delimiter in an unquoted "
-                         "field?")
-                         .arg(record.fields.size())
-                         .arg(headerSize);
+        row.reason = keptText(
+            kFieldCount, {number(qlonglong(record.fields.size())), number(qlonglong(headerSize))});
     else
         row.reason = refusalOf(row, settings.maxLength);
     damaged = row.fullName.contains(kReplacement) || row.email.contains(kReplacement);
@@ -262,7 +297,7 @@ ImportRow judgeRecord(const CsvRecord& record, const ImportSettings& settings,
     if (!row.reason.isEmpty()) {
         row.outcome = ImportOutcome::Refused;
     } else if (addresses > 1) {
-        row.reason = QStringLiteral("the first of %1 addresses taken").arg(addresses);
+        row.reason = keptText(kFirstOfAddresses, {number(addresses)});
     } else if (damaged) {
         row.reason = damageText();
     }
@@ -506,10 +541,10 @@ void ImportPlanner::State::judge(const CsvRecord& record) {
     if (row.outcome == ImportOutcome::New) {
         if (present.find(row.email)) {
             row.outcome = ImportOutcome::AlreadyPresent;
-            row.reason = QStringLiteral("the address is already in the client list");
+            row.reason = keptText(kInClientList);
         } else if (const auto earlier = taken.findOrAdd(row.email, row.line)) {
             row.outcome = ImportOutcome::AlreadyPresent;
-            row.reason = QStringLiteral("the same address as line %1").arg(*earlier);
+            row.reason = keptText(kSameAddressAs, {number(qlonglong(*earlier))});
         }
     }
     switch (row.outcome) {
@@ -594,11 +629,21 @@ ImportPlan commitImport(jet::TableWriter& writer, const std::string& table, cons
 
 QString importOutcomeText(ImportOutcome outcome) {
     switch (outcome) {
-    case ImportOutcome::New: return QStringLiteral("new");
-    case ImportOutcome::AlreadyPresent: return QStringLiteral("already present");
-    case ImportOutcome::Refused: return QStringLiteral("refused");
+    case ImportOutcome::New: return keptText(kNew);
+    case ImportOutcome::AlreadyPresent: return keptText(kAlreadyPresent);
+    case ImportOutcome::Refused: return keptText(kRefused);
     }
     return {};
+}
+
+QString shownImportText(const QString& kept) {
+    static const std::vector<const char*> known = [] {
+        std::vector<const char*> texts(std::begin(kImportTexts), std::end(kImportTexts));
+        const std::span<const char* const> faults = addressFaultTexts();
+        texts.insert(texts.end(), faults.begin(), faults.end());
+        return texts;
+    }();
+    return shownText({"ClientImport", known}, kept);
 }
 
 std::string importReportCsv(const ImportPlan& plan) {

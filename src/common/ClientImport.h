@@ -180,5 +180,8 @@ ImportPlan commitImport(jet::TableWriter& writer, const std::string& table, cons
 // address, outcome and reason of each.
 std::string importReportCsv(const ImportPlan& plan);
 
-// "already present", "refused" or "new".
+// "already present", "refused" or "new", as the report and the tool write it.
 QString importOutcomeText(ImportOutcome outcome);
+// An outcome or a reason as the import wrote it, in the reader's language (as written when it
+// is none of the import's own words).
+QString shownImportText(const QString& kept);

@@ -2,6 +2,7 @@
 
 #include "common/CsvQt.h"
 #include "forms/ui_History.h"
+#include "mail/ShownTexts.h"
 
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/MessageBoxes.h"
@@ -9,6 +10,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QHeaderView>
+#include <QLocale>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QTableWidget>
@@ -70,10 +72,10 @@ TfrmHistory::TfrmHistory(const mail::SendLog& log, QWidget* parent)
     grdMailings->setRowCount(int(mailings_.size()));
     for (int row = 0; row < mailings_.size(); ++row) {
         const mail::MailingEntry& m = mailings_[row];
-        setRow(
-            grdMailings, row,
-            {localTime(m.when), m.key.subject, QString::number(m.sent), QString::number(m.failed),
-             QString::number(m.unknown), QString::number(m.notTried)});
+        setRow(grdMailings, row,
+               {localTime(m.when), m.key.subject, QLocale().toString(m.sent),
+                QLocale().toString(m.failed), QLocale().toString(m.unknown),
+                QLocale().toString(m.notTried)});
     }
     grdMailings->resizeColumnsToContents();
     memory_.restore(*this);
@@ -103,8 +105,8 @@ void TfrmHistory::showClientsOf(int mailingRow) {
     for (int row = 0; row < attempts_.size(); ++row) {
         const mail::AttemptEntry& a = attempts_[row];
         setRow(grdClients, row,
-               {QString::number(a.clientId), a.address, mail::OutcomeText(a.outcome), a.reply,
-                localTime(a.when)});
+               {QString::number(a.clientId), a.address, mail::ShownOutcomeText(a.outcome),
+                mail::ShownKept(a.reply), localTime(a.when)});
     }
     // Addresses and replies shown whole; Qt measures a bounded number of rows, so a long
     // list stays quick.

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSaveFile>
@@ -130,11 +131,11 @@ public:
 private:
     static QString cellText(const ImportRow& row, int column) {
         switch (column) {
-        case 0: return QString::number(row.line);
+        case 0: return QLocale().toString(row.line);
         case 1: return row.fullName;
         case 2: return row.email;
-        case 3: return importOutcomeText(row.outcome);
-        default: return row.reason;
+        case 3: return shownImportText(importOutcomeText(row.outcome));
+        default: return shownImportText(row.reason);
         }
     }
 

@@ -9,6 +9,7 @@
 #include "forms/ui_Main.h"
 #include "mail/InternetCheck.h"
 #include "mail/MailSettings.h"
+#include "mail/ShownTexts.h"
 
 #include "platform/net/IcmpEcho.h"
 #include "platform/os/MachineSettings.h"
@@ -112,7 +113,7 @@ bool TfrmMain::CheckInternetConnection() {
     // The echo host is read at each check, so that a changed setting applies at once.
     mail::configureEchoClient(*iClient);
     const bool reachable = mail::CheckInternetConnection(*iClient);
-    if (!reachable) ui::showWarning(QString::fromLatin1(mail::kNoInternetWarning));
+    if (!reachable) ui::showWarning(mail::Shown(mail::kNoInternetWarning));
     return reachable;
 }
 

@@ -8,6 +8,7 @@
 #include "mail/MailSettings.h"
 #include "mail/OAuthAccounts.h"
 #include "mail/PasswordProtection.h"
+#include "mail/ShownTexts.h"
 #include "platform/dbui/DbCheckBox.h"
 #include "platform/dbui/DbComboBox.h"
 #include "platform/dbui/DbEdit.h"
@@ -46,7 +47,7 @@ constexpr int kSaveImage = 2;
 const QSize kDesignedSize(382, 249);
 
 QString smtpFailureText(const QString& prefix, const std::exception& e) {
-    if (mail::IsSmtpTimeout(e)) return mail::kSmtpTimeoutWarning;
+    if (mail::IsSmtpTimeout(e)) return mail::Shown(mail::kSmtpTimeoutWarning);
     return prefix + QString::fromUtf8(e.what());
 }
 

@@ -1,5 +1,7 @@
 #include "mail/ComposeDraft.h"
 
+#include "mail/ShownTexts.h"
+
 #include "mail/StateFolder.h"
 
 #include <fcntl.h>
@@ -49,7 +51,7 @@ void syncFolder(const QString& folder) {
 }
 
 QString draftWhat(const QString& path) {
-    return QStringLiteral("the draft %1 cannot be kept").arg(path);
+    return Shown(QT_TRANSLATE_NOOP("mail", "the draft %1 cannot be kept")).arg(path);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "mail/FormattedBody.h"
 
+#include "mail/ShownTexts.h"
 #include "platform/net/MimeHeaders.h"
 
 #include <md4c-html.h>
@@ -468,9 +469,10 @@ private:
         const QString path = schemeOf(source).isEmpty() ? source : QUrl(source).toLocalFile();
         const QFileInfo info(QDir(folder_).filePath(path));
         if (!info.isFile() || !info.isReadable())
-            throw FormattedBodyError(QStringLiteral("The picture %1 could not be read")
-                                         .arg(unshielded(info.filePath()))
-                                         .toStdString());
+            throw FormattedBodyError(
+                Shown(QT_TRANSLATE_NOOP("mail", "The picture %1 could not be read"))
+                    .arg(unshielded(info.filePath()))
+                    .toStdString());
         return info.absoluteFilePath();
     }
 

@@ -9,7 +9,8 @@ class IcmpEcho;
 namespace mail {
 
 // The warning a front end shows whenever the echo host cannot be reached.
-inline constexpr const char* kNoInternetWarning = "The system could not connect to the internet.";
+inline constexpr const char* kNoInternetWarning =
+    QT_TRANSLATE_NOOP("mail", "The system could not connect to the internet.");
 
 inline constexpr int kEchoReceiveTimeoutMs = 2000;
 

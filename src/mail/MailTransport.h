@@ -12,10 +12,11 @@ namespace mail {
 // An operation that was still waiting on the server when the run was stopped and was
 // given up: whatever it was sending may or may not have arrived, unless the transport said
 // that the end of the message had not been written.
+inline constexpr const char* kGivenUpAfterStop =
+    QT_TRANSLATE_NOOP("mail", "The operation was given up after Stop.");
 struct TransportAbandoned : std::runtime_error {
     explicit TransportAbandoned(bool mayHaveArrived = true)
-        : std::runtime_error("The operation was given up after Stop."),
-          mayHaveArrived(mayHaveArrived) {}
+        : std::runtime_error(kGivenUpAfterStop), mayHaveArrived(mayHaveArrived) {}
     bool mayHaveArrived;
 };
 

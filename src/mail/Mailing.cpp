@@ -1,5 +1,6 @@
 #include "mail/Mailing.h"
 
+#include "common/ShownText.h"
 #include "mail/ClientColumns.h"
 #include "mail/MailingChecks.h"
 #include "mail/MailingClaim.h"
@@ -7,6 +8,7 @@
 #include "mail/RecipientListModel.h"
 #include "mail/SendLog.h"
 #include "mail/SendLogRecorder.h"
+#include "mail/ShownTexts.h"
 #include "platform/db/Query.h"
 
 #include <QFileInfo>
@@ -29,8 +31,15 @@ QList<RunClient> tickedClients(const RecipientListModel& list) {
     return ticked;
 }
 
+QString andMore(int more) { return Shown(QT_TRANSLATE_NOOP("mail", "and %L1 more")).arg(more); }
+
+// A status line: a ticked client left out, and why.
+QString skipped(const QString& address, const QString& why) {
+    return Shown(QT_TRANSLATE_NOOP("mail", "Skipped: %1 (%2)")).arg(address, why);
+}
+
 QString nothingSent(const std::exception& e) {
-    return QString::fromLatin1(kNothingSentPrefix) + QString::fromUtf8(e.what());
+    return Shown(kNothingSentPrefix) + QString::fromUtf8(e.what());
 }
 
 class MailingSteps {
@@ -44,7 +53,7 @@ public:
         if (!placeholdersName() || !askAboutEmptyValues() || !checkClientAttachments())
             return result;
         if (ticked > 0 && tickedClients(list_).isEmpty()) {
-            fe_.Warning(QString::fromLatin1(kEveryClientLeftOutMessage));
+            fe_.Warning(Shown(kEveryClientLeftOutMessage));
             return result;
         }
         if (!openLog()) return result;
@@ -97,7 +106,7 @@ private:
     static QString firstOf(const QStringList& clients) {
         QString text = clients.mid(0, kClientsNamed).join(QLatin1Char('\r'));
         if (clients.size() > kClientsNamed)
-            text += QStringLiteral("\rand %1 more").arg(clients.size() - kClientsNamed);
+            text += QLatin1Char('\r') + andMore(int(clients.size()) - kClientsNamed);
         return text;
     }
 
@@ -120,21 +129,22 @@ private:
         }
         if (rows.isEmpty()) return true;
         const QString question =
-            QStringLiteral(
-                "%1 ticked clients have no %2: send with it empty, untick them, or "
-                "cancel\r\r%3\r\rYes sends with it empty, No unticks them.")
+            Shown(QT_TRANSLATE_NOOP("mail",
+                                    "%L1 ticked clients have no %2: send with it empty, untick "
+                                    "them, or cancel\r\r%3\r\rYes sends with it empty, No "
+                                    "unticks them."))
                 .arg(rows.size())
-                .arg(names.join(QStringLiteral(" or ")), firstOf(clients));
+                .arg(names.join(Shown(QT_TRANSLATE_NOOP("mail", " or "))), firstOf(clients));
         const MailingAnswer answer = fe_.SendWithEmptyValues(question, names, clients);
         if (answer == MailingAnswer::Cancel) return false;
         if (answer == MailingAnswer::No)
-            untick(rows, QStringLiteral("no ") + names.join(QStringLiteral("/")));
+            untick(rows,
+                   Shown(QT_TRANSLATE_NOOP("mail", "no %1")).arg(names.join(QStringLiteral("/"))));
         return true;
     }
 
     void untick(const QVector<int>& rows, const QString& why) {
-        for (int row : rows)
-            fe_.AddStatusLine(QStringLiteral("Skipped: %1 (%2)").arg(list_.rows()[row].email, why));
+        for (int row : rows) fe_.AddStatusLine(skipped(list_.rows()[row].email, why));
         list_.setRowsTicked(rows, false);
     }
 
@@ -163,13 +173,14 @@ private:
         }
         if (!rows.isEmpty()) {
             const QString question =
-                QStringLiteral(
-                    "%1 ticked clients cannot be sent their own attachment:\r\r%2\r\r"
-                    "Untick them and send to the others?")
+                Shown(QT_TRANSLATE_NOOP("mail",
+                                        "%L1 ticked clients cannot be sent their own "
+                                        "attachment:\r\r%2\r\rUntick them and send to the "
+                                        "others?"))
                     .arg(rows.size())
                     .arg(firstOf(clients));
             if (!fe_.LeaveOutUnattachable(question, clients)) return false;
-            untick(rows, QStringLiteral("no attachment of its own"));
+            untick(rows, Shown(QT_TRANSLATE_NOOP("mail", "no attachment of its own")));
         }
         m_.run.clientAttachments = &clientPaths_;
         return true;
@@ -201,7 +212,7 @@ private:
         for (int row = 0; row < list_.RowCount(); ++row) {
             if (!list_.IsTicked(row) || !ids.contains(list_.KeyOf(row))) continue;
             rows.append(row);
-            fe_.AddStatusLine(QStringLiteral("Skipped: %1 (%2)").arg(list_.rows()[row].email, why));
+            fe_.AddStatusLine(skipped(list_.rows()[row].email, why));
         }
         list_.setRowsTicked(rows, false);
     }
@@ -214,14 +225,16 @@ private:
             const MailingAnswer answer = fe_.SkipEarlierDeliveries(RepeatQuestion(repeated));
             if (answer == MailingAnswer::Cancel) return false;
             if (answer == MailingAnswer::Yes)
-                leaveOut(repeated.sent, QStringLiteral("already received this mailing"));
+                leaveOut(repeated.sent,
+                         Shown(QT_TRANSLATE_NOOP("mail", "already received this mailing")));
         }
         if (!repeated.unknown.isEmpty()) {
             const MailingAnswer answer =
                 fe_.SkipPossibleDeliveries(UnknownRepeatQuestion(repeated, ticked));
             if (answer == MailingAnswer::Cancel) return false;
             if (answer == MailingAnswer::Yes)
-                leaveOut(repeated.unknown, QStringLiteral("may have received this mailing"));
+                leaveOut(repeated.unknown,
+                         Shown(QT_TRANSLATE_NOOP("mail", "may have received this mailing")));
         }
         return true;
     }
@@ -248,11 +261,11 @@ private:
             const RecipientRow& first = list_.rows()[rows[0]];
             for (int i = 1; i < rows.size(); ++i) {
                 const RecipientRow& row = list_.rows()[rows[i]];
-                fe_.AddStatusLine(QStringLiteral("Skipped: %1 (client %2: the same address as "
-                                                 "client %3)")
-                                      .arg(row.email)
-                                      .arg(row.id)
-                                      .arg(first.id));
+                fe_.AddStatusLine(skipped(
+                    row.email,
+                    Shown(QT_TRANSLATE_NOOP("mail", "client %1: the same address as client %2"))
+                        .arg(row.id)
+                        .arg(first.id)));
                 later.append(rows[i]);
             }
         }
@@ -263,15 +276,16 @@ private:
     QString sharedQuestion(const QHash<QString, QVector<int>>& rowsOf, const QStringList& order) {
         QStringList named;
         for (int i = 0; i < order.size() && i < kAddressesNamed; ++i)
-            named.append(QStringLiteral("%1 (%2 clients)")
-                             .arg(list_.rows()[rowsOf[order[i]][0]].email)
-                             .arg(rowsOf[order[i]].size()));
+            named.append(fillIn(
+                Shown(QT_TRANSLATE_NOOP("mail", "%1 (%L2 clients)")),
+                {list_.rows()[rowsOf[order[i]][0]].email, QString::number(rowsOf[order[i]].size())},
+                QLocale()));
         if (order.size() > kAddressesNamed)
-            named.append(QStringLiteral("and %1 more").arg(order.size() - kAddressesNamed));
-        return QStringLiteral(
-                   "%1 addresses are held by more than one ticked client: %2. Send "
-                   "one message per address, to the first of its clients (Yes), or "
-                   "one to each client (No)?")
+            named.append(andMore(int(order.size()) - kAddressesNamed));
+        return Shown(QT_TRANSLATE_NOOP("mail",
+                                       "%L1 addresses are held by more than one ticked client: "
+                                       "%2. Send one message per address, to the first of its "
+                                       "clients (Yes), or one to each client (No)?"))
             .arg(order.size())
             .arg(named.join(QStringLiteral(", ")));
     }
@@ -324,7 +338,9 @@ private:
 }  // namespace
 
 QString SendQuestion(const QString& subject, int clients) {
-    return QStringLiteral("Send \"%1\" to %2 clients?").arg(subject).arg(clients);
+    // In one pass: a subject may hold "%1" itself.
+    return fillIn(Shown(QT_TRANSLATE_NOOP("mail", "Send \"%1\" to %L2 clients?")),
+                  {subject, QString::number(clients)}, QLocale());
 }
 
 SendRunResult RunMailing(Mailing& mailing, MailingFrontEnd& frontEnd) {

@@ -66,11 +66,11 @@ SendRunResult RunMailing(Mailing& mailing, MailingFrontEnd& frontEnd);
 
 // The mailing's own texts.
 inline constexpr const char* kNothingLeftMessage =
-    "Every chosen client already has this mailing; nothing was sent.";
-inline constexpr const char* kNothingSentPrefix = "Nothing was sent: ";
+    QT_TRANSLATE_NOOP("mail", "Every chosen client already has this mailing; nothing was sent.");
+inline constexpr const char* kNothingSentPrefix = QT_TRANSLATE_NOOP("mail", "Nothing was sent: ");
 // The checks before the first message left out every ticked client.
 inline constexpr const char* kEveryClientLeftOutMessage =
-    "Nothing was sent: every ticked client was left out.";
+    QT_TRANSLATE_NOOP("mail", "Nothing was sent: every ticked client was left out.");
 // "Send "SUBJECT" to N clients?"
 QString SendQuestion(const QString& subject, int clients);
 

@@ -2,6 +2,7 @@
 
 #include "mail/MergeValues.h"
 #include "mail/SendRun.h"
+#include "mail/ShownTexts.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -30,7 +31,7 @@ QString listed(const QStringList& names) {
     for (const QString& name : names) items.append(bracketed(name));
     if (items.size() < 2) return items.join(QString());
     const QString last = items.takeLast();
-    return items.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+    return items.join(QStringLiteral(", ")) + Shown(QT_TRANSLATE_NOOP("mail", " and ")) + last;
 }
 
 const QString& bodyOf(const SendRunFields& fields) {
@@ -70,12 +71,14 @@ FilledPath fillPath(const QString& typed, const QHash<QString, QString>& values)
         const qsizetype close = typed.indexOf(QLatin1Char(']'), open + 1);
         const QString name = typed.mid(open + 1, close - open - 1);
         const QString value = values.value(name);
-        if (value.isEmpty()) return {{}, QStringLiteral("has no %1 for %2").arg(name, typed)};
+        if (value.isEmpty())
+            return {{}, Shown(QT_TRANSLATE_NOOP("mail", "has no %1 for %2")).arg(name, typed)};
         if (value.contains(QLatin1Char('/')) || value.contains(QLatin1String("..")) ||
             value.contains(QChar(0)))
-            return {{},
-                    QStringLiteral("its %1 \"%2\" would lead %3 out of its folder")
-                        .arg(name, value, typed)};
+            return {
+                {},
+                Shown(QT_TRANSLATE_NOOP("mail", "its %1 \"%2\" would lead %3 out of its folder"))
+                    .arg(name, value, typed)};
         filled.path += typed.mid(from, open - from) + value;
         from = close + 1;
         const qsizetype next = firstPlaceholder(typed.mid(from));
@@ -86,13 +89,15 @@ FilledPath fillPath(const QString& typed, const QHash<QString, QString>& values)
 }
 
 QString namesNothing(const QStringList& unknown) {
-    const QString what = unknown.size() == 1 ? QStringLiteral("The placeholder %1 names nothing")
-                                             : QStringLiteral("The placeholders %1 name nothing");
+    const QString what = unknown.size() == 1
+                             ? Shown(QT_TRANSLATE_NOOP("mail", "The placeholder %1 names nothing"))
+                             : Shown(QT_TRANSLATE_NOOP("mail", "The placeholders %1 name nothing"));
     return what.arg(listed(unknown));
 }
 
 QString theKnownOnes(const QStringList& columns) {
-    return QStringLiteral("The placeholders there are: %1.").arg(listed(knownNames(columns)));
+    return Shown(QT_TRANSLATE_NOOP("mail", "The placeholders there are: %1."))
+        .arg(listed(knownNames(columns)));
 }
 
 }  // namespace
@@ -125,14 +130,16 @@ QStringList UnknownPlaceholders(const SendRunFields& fields, const QStringList& 
 }
 
 QString UnknownPlaceholdersMessage(const QStringList& unknown, const QStringList& columns) {
-    return namesNothing(unknown) + QStringLiteral(", so nothing was sent. ") +
-           theKnownOnes(columns);
+    return Shown(QT_TRANSLATE_NOOP("mail", "%1, so nothing was sent. %2"))
+        .arg(namesNothing(unknown), theKnownOnes(columns));
 }
 
 QString UnknownPlaceholdersQuestion(const QStringList& unknown, const QStringList& columns) {
-    return namesNothing(unknown) + QStringLiteral(". ") + theKnownOnes(columns) +
-           (unknown.size() == 1 ? QStringLiteral("\r\rSend it as typed? No sends nothing.")
-                                : QStringLiteral("\r\rSend them as typed? No sends nothing."));
+    const QString question =
+        unknown.size() == 1
+            ? Shown(QT_TRANSLATE_NOOP("mail", "%1. %2\r\rSend it as typed? No sends nothing."))
+            : Shown(QT_TRANSLATE_NOOP("mail", "%1. %2\r\rSend them as typed? No sends nothing."));
+    return question.arg(namesNothing(unknown), theKnownOnes(columns));
 }
 
 QStringList PlaceholdersToFill(const SendRunFields& fields) {
@@ -171,13 +178,16 @@ ClientFiles FillClientAttachments(const QStringList& typed, const QHash<QString,
         const QFileInfo file(filled.path);
         const QString resolved = file.canonicalFilePath();
         if (resolved.isEmpty() || !file.isFile())
-            return {{}, QStringLiteral("%1 is not there").arg(filled.path)};
+            return {{}, Shown(QT_TRANSLATE_NOOP("mail", "%1 is not there")).arg(filled.path)};
         const QString inside =
             folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
         if (folder.isEmpty() || !resolved.startsWith(inside))
-            return {{}, QStringLiteral("%1 leads out of its folder").arg(filled.path)};
+            return {
+                {},
+                Shown(QT_TRANSLATE_NOOP("mail", "%1 leads out of its folder")).arg(filled.path)};
         const QString digest = mail::FileDigest(filled.path);
-        if (digest.isEmpty()) return {{}, QStringLiteral("%1 cannot be read").arg(filled.path)};
+        if (digest.isEmpty())
+            return {{}, Shown(QT_TRANSLATE_NOOP("mail", "%1 cannot be read")).arg(filled.path)};
         result.files.append({filled.path, digest});
     }
     return result;

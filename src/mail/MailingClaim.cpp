@@ -1,6 +1,7 @@
 #include "mail/MailingClaim.h"
 
 #include "mail/SendLog.h"
+#include "mail/ShownTexts.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -43,12 +44,20 @@ QStringList holderLines(int fd) {
     return lines;
 }
 
+std::string cannotBeClaimed(const QString& path) {
+    return Shown(QT_TRANSLATE_NOOP("mail", "the mailing cannot be claimed: %1"))
+        .arg(path)
+        .toStdString();
+}
+
 std::string holderOf(int fd) {
     const QStringList lines = holderLines(fd);
-    return "This mailing is already being sent by process " +
-           lines.value(0, QStringLiteral("?")).toStdString() + ", started " +
-           lines.value(1, QStringLiteral("?")).toStdString() +
-           ". Nothing was sent; wait until that run has ended, or stop it.";
+    return Shown(QT_TRANSLATE_NOOP("mail",
+                                   "This mailing is already being sent by process %1, started "
+                                   "%2. Nothing was sent; wait until that run has ended, or "
+                                   "stop it."))
+        .arg(lines.value(0, QStringLiteral("?")), lines.value(1, QStringLiteral("?")))
+        .toStdString();
 }
 
 bool sameFile(int fd, const QByteArray& path) {
@@ -67,9 +76,7 @@ MailingClaim::MailingClaim(const QString& folder, const MailingKey& key)
     // (or replaced) tries again on the new one. Bounded: each turn means another run ended.
     for (int attempt = 0; attempt < 20; ++attempt) {
         const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0)
-            throw std::runtime_error("the mailing cannot be claimed: " + path_.toStdString() +
-                                     ": " + std::strerror(errno));
+        if (fd < 0) throw std::runtime_error(cannotBeClaimed(path_) + ": " + std::strerror(errno));
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             const std::string holder = holderOf(fd);
             ::close(fd);
@@ -85,12 +92,12 @@ MailingClaim::MailingClaim(const QString& folder, const MailingKey& key)
         if (::ftruncate(fd, 0) != 0 ||
             ::pwrite(fd, holder.constData(), size_t(holder.size()), 0) != holder.size()) {
             ::close(fd);
-            throw std::runtime_error("the mailing cannot be claimed: " + path_.toStdString());
+            throw std::runtime_error(cannotBeClaimed(path_));
         }
         fd_ = fd;
         return;
     }
-    throw std::runtime_error("the mailing cannot be claimed: " + path_.toStdString());
+    throw std::runtime_error(cannotBeClaimed(path_));
 }
 
 MailingClaim::~MailingClaim() {

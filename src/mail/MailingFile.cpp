@@ -1,5 +1,7 @@
 #include "mail/MailingFile.h"
 
+#include "mail/ShownTexts.h"
+
 #include "platform/net/MessageReader.h"
 
 #include <QDir>
@@ -19,8 +21,9 @@ constexpr int kMostNameTries = 1000;
 QByteArray readAll(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw MailingFileError(
-            QStringLiteral("%1 cannot be read: %2").arg(path, file.errorString()).toStdString());
+        throw MailingFileError(Shown(QT_TRANSLATE_NOOP("mail", "%1 cannot be read: %2"))
+                                   .arg(path, file.errorString())
+                                   .toStdString());
     return file.readAll();
 }
 
@@ -28,7 +31,7 @@ ComposeDraft mailingOf(const QJsonObject& object, const QString& path) {
     const std::optional<ComposeDraft> mailing = DraftFromJson(object);
     if (!mailing)
         throw MailingFileError(
-            QStringLiteral("%1 is a mailing file of another version (%2)")
+            Shown(QT_TRANSLATE_NOOP("mail", "%1 is a mailing file of another version (%2)"))
                 .arg(path, object.value(QStringLiteral("version")).toVariant().toString())
                 .toStdString());
     return *mailing;
@@ -59,17 +62,17 @@ QString savePart(const QDir& folder, const net::ReadMessage::Part& part, int ind
         QFile file(path);
         if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
             if (file.write(part.data) != part.data.size() || !file.flush())
-                throw MailingFileError(QStringLiteral("%1 cannot be written: %2")
+                throw MailingFileError(Shown(QT_TRANSLATE_NOOP("mail", "%1 cannot be written: %2"))
                                            .arg(path, file.errorString())
                                            .toStdString());
             return QFileInfo(path).absoluteFilePath();
         }
         if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
-            throw MailingFileError(QStringLiteral("%1 cannot be written: %2")
+            throw MailingFileError(Shown(QT_TRANSLATE_NOOP("mail", "%1 cannot be written: %2"))
                                        .arg(path, file.errorString())
                                        .toStdString());
     }
-    throw MailingFileError(QStringLiteral("%1 holds too many files named like %2")
+    throw MailingFileError(Shown(QT_TRANSLATE_NOOP("mail", "%1 holds too many files named like %2"))
                                .arg(folder.path(), name)
                                .toStdString());
 }
@@ -78,11 +81,13 @@ std::optional<ComposeDraft> mailingOfMessage(const net::ReadMessage& message, co
                                              const PartsFolder& partsFolder,
                                              const HtmlToMarkdown& toMarkdown) {
     if (!message.html.isEmpty() && !toMarkdown)
-        throw MailingFileError(QStringLiteral("%1 has a formatted (HTML) part, which only the "
-                                              "composition window can read; open it there and "
-                                              "save it as a mailing")
-                                   .arg(path)
-                                   .toStdString());
+        throw MailingFileError(
+            Shown(QT_TRANSLATE_NOOP("mail",
+                                    "%1 has a formatted (HTML) part, which only the "
+                                    "composition window can read; open it there and "
+                                    "save it as a mailing"))
+                .arg(path)
+                .toStdString());
     ComposeDraft mailing;
     mailing.subject = message.subject;
     mailing.replyTo = message.replyTo;
@@ -93,8 +98,9 @@ std::optional<ComposeDraft> mailingOfMessage(const net::ReadMessage& message, co
         chosen = partsFolder();
         if (!chosen) return std::nullopt;
         if (!QDir().mkpath(*chosen))
-            throw MailingFileError(
-                QStringLiteral("the folder %1 cannot be made").arg(*chosen).toStdString());
+            throw MailingFileError(Shown(QT_TRANSLATE_NOOP("mail", "the folder %1 cannot be made"))
+                                       .arg(*chosen)
+                                       .toStdString());
     }
     const QDir folder(chosen.value_or(QString()));
     int index = 0;
@@ -122,7 +128,7 @@ void SaveMailingFile(const QString& path, ComposeDraft mailing) {
     QJsonObject object = DraftToJson(mailing);
     object[QStringLiteral("format")] = QLatin1String(kMailingFileFormat);
     ReplaceFile(path, QJsonDocument(object).toJson(QJsonDocument::Indented),
-                QStringLiteral("the mailing %1 cannot be saved").arg(path));
+                Shown(QT_TRANSLATE_NOOP("mail", "the mailing %1 cannot be saved")).arg(path));
 }
 
 std::optional<ComposeDraft> OpenMailingFile(const QString& path, const PartsFolder& partsFolder,
@@ -132,8 +138,9 @@ std::optional<ComposeDraft> OpenMailingFile(const QString& path, const PartsFold
     if (document.isObject()) {
         if (document.object().value(QStringLiteral("format")).toString() !=
             QLatin1String(kMailingFileFormat))
-            throw MailingFileError(
-                QStringLiteral("%1 is not a mailing file").arg(path).toStdString());
+            throw MailingFileError(Shown(QT_TRANSLATE_NOOP("mail", "%1 is not a mailing file"))
+                                       .arg(path)
+                                       .toStdString());
         return mailingOf(document.object(), path);
     }
     QString why;

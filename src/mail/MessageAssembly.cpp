@@ -4,6 +4,7 @@
 #include "mail/MailingChecks.h"
 #include "mail/MergeValues.h"
 #include "mail/SendRun.h"
+#include "mail/ShownTexts.h"
 #include "platform/net/RecipientText.h"
 
 #include <QFileInfo>
@@ -21,13 +22,14 @@ std::optional<RunSender> SenderOf(const QString& from, QString& why) {
 QString SenderFault(const QString& from) {
     QString why;
     if (SenderOf(from, why)) return {};
-    return QStringLiteral("The sender \"%1\" cannot be used: %2.").arg(from, why);
+    return Shown(QT_TRANSLATE_NOOP("mail", "The sender \"%1\" cannot be used: %2.")).arg(from, why);
 }
 
 QString ReplyToFault(const QString& replyTo) {
     QString why;
     if (replyTo.isEmpty() || net::parseMailbox(replyTo, why)) return {};
-    return QStringLiteral("The Reply-To \"%1\" cannot be used: %2.").arg(replyTo, why);
+    return Shown(QT_TRANSLATE_NOOP("mail", "The Reply-To \"%1\" cannot be used: %2."))
+        .arg(replyTo, why);
 }
 
 void PrepareRunMessage(MailTransport& mail, const SendRunFields& fields) {

@@ -1,5 +1,6 @@
 #include "mail/OAuthAccounts.h"
 
+#include "mail/ShownTexts.h"
 #include "platform/oauth/DesktopKeyring.h"
 #include "platform/oauth/TokenFile.h"
 
@@ -111,8 +112,10 @@ oauth::OAuthClient clientFor(OAuthProvider provider,
             provider == OAuthProvider::Microsoft ? "MicrosoftClientId" : "GoogleClientId";
         const QString file = oauthSettingsFile();
         throw oauth::SignInError(
-            QStringLiteral("The program is not registered with this provider: set %1 under "
-                           "[OAuth] in %2.")
+            Shown(
+                QT_TRANSLATE_NOOP("mail",
+                                  "The program is not registered with this provider: set %1 under "
+                                  "[OAuth] in %2."))
                 .arg(name, file)
                 .toStdString(),
             oauth::SignInError::Kind::Refused);
@@ -155,10 +158,12 @@ TokenStore tokenStore() {
     const QString value = setting("TokenStore", "keyring");
     if (value == QLatin1String("keyring")) return TokenStore::Keyring;
     if (value == QLatin1String("file")) return TokenStore::File;
-    throw TokenStoreUnusable(QStringLiteral("TokenStore under [OAuth] in %1 is \"%2\"; it takes "
-                                            "keyring or file.")
-                                 .arg(oauthSettingsFile(), value)
-                                 .toStdString());
+    throw TokenStoreUnusable(
+        Shown(QT_TRANSLATE_NOOP("mail",
+                                "TokenStore under [OAuth] in %1 is \"%2\"; it takes "
+                                "keyring or file."))
+            .arg(oauthSettingsFile(), value)
+            .toStdString());
 }
 
 QString tokenStorePlace() {
@@ -248,13 +253,13 @@ QString accessToken(OAuthProvider provider, const QString& account, bool renew,
     cache().remove(key);
     const std::optional<QString> refreshToken = storedToken(provider, account);
     if (!refreshToken) {
-        throw SignInNeeded(
-            QStringLiteral(
-                "No sign-in is stored for %1 in %2. Sign in from the Setup window (\"Sign in…\") "
-                "or run tessaly-send%3 --sign-in.")
-                .arg(account, tokenStorePlace(),
-                     tokenStore() == TokenStore::File ? " --token-store file" : "")
-                .toStdString());
+        throw SignInNeeded(Shown(QT_TRANSLATE_NOOP("mail",
+                                                   "No sign-in is stored for %1 in %2. Sign in "
+                                                   "from the Setup window (\"Sign in…\") "
+                                                   "or run tessaly-send%3 --sign-in."))
+                               .arg(account, tokenStorePlace(),
+                                    tokenStore() == TokenStore::File ? " --token-store file" : "")
+                               .toStdString());
     }
     try {
         const oauth::Tokens tokens = clientFor(provider, onStatus).refresh(*refreshToken);
@@ -264,14 +269,16 @@ QString accessToken(OAuthProvider provider, const QString& account, bool renew,
         if (e.kind != oauth::SignInError::Kind::GrantInvalid) {
             if (!e.temporary()) throw;
             throw oauth::SignInError(
-                QStringLiteral("%1 The sign-in for %2 stays stored; the next attempt uses it.")
+                Shown(QT_TRANSLATE_NOOP(
+                          "mail", "%1 The sign-in for %2 stays stored; the next attempt uses it."))
                     .arg(QString::fromStdString(e.what()), account)
                     .toStdString(),
                 e.kind);
         }
         forgetToken(provider, account);
         throw SignInNeeded(
-            QStringLiteral("Sign in again: the sign-in for %1 is no longer valid. %2")
+            Shown(QT_TRANSLATE_NOOP("mail",
+                                    "Sign in again: the sign-in for %1 is no longer valid. %2"))
                 .arg(account, QString::fromStdString(e.what()))
                 .toStdString());
     }

@@ -1,6 +1,7 @@
 #include "mail/PasswordProtection.h"
 
 #include "mail/SendLog.h"
+#include "mail/ShownTexts.h"
 
 #include <QDir>
 #include <QFile>
@@ -64,16 +65,19 @@ net::PasswordPolicy passwordPolicy() {
     };
     policy.rememberStartTls = rememberServer;
     policy.unencryptedAdvice =
-        QStringLiteral(
-            "Tick \"This server requires a secure connection\" and give the server's port for "
-            "it (often 465), or, to send the password unencrypted all the same, tick \"%1\" in "
-            "the Setup window (AllowPasswordWithoutEncryption=true under [Mail] in %2).")
-            .arg(QLatin1String(kAllowUnencryptedPasswordCaption), userSettings().fileName());
+        Shown(
+            QT_TRANSLATE_NOOP(
+                "mail",
+                "Tick \"This server requires a secure connection\" and give the server's port for "
+                "it (often 465), or, to send the password unencrypted all the same, tick \"%1\" in "
+                "the Setup window (AllowPasswordWithoutEncryption=true under [Mail] in %2)."))
+            .arg(Shown(kAllowUnencryptedPasswordCaption), userSettings().fileName());
     policy.withdrawnAdvice =
-        QStringLiteral(
-            "Send from another network, or tick \"This server requires a secure connection\" "
-            "with the server's secure port. If the server itself no longer offers STARTTLS, "
-            "remove its line from %1.")
+        Shown(QT_TRANSLATE_NOOP(
+                  "mail",
+                  "Send from another network, or tick \"This server requires a secure connection\" "
+                  "with the server's secure port. If the server itself no longer offers STARTTLS, "
+                  "remove its line from %1."))
             .arg(startTlsServersPath());
     return policy;
 }

@@ -8,7 +8,7 @@ namespace mail {
 
 // The caption of the settings window's check box, also named in the refusal's advice.
 inline constexpr const char* kAllowUnencryptedPasswordCaption =
-    "Allow the password without encryption";
+    QT_TRANSLATE_NOOP("mail", "Allow the password without encryption");
 
 // The person's explicit choice to send the Simple Login password over a connection that is
 // not encrypted, kept per user in the user's settings file (QSettings, user scope,

@@ -1,5 +1,7 @@
 #include "mail/SendLog.h"
 
+#include "common/ShownText.h"
+#include "mail/ShownTexts.h"
 #include "mail/StateFolder.h"
 
 #include <sqlite3.h>
@@ -72,10 +74,10 @@ create index if not exists mailing_by_key on mailing(database_file, digest);
 const char* storedName(Outcome outcome) {
     switch (outcome) {
     case Outcome::Sending: return "sending";
-    case Outcome::Sent: return "sent";
-    case Outcome::Failed: return "failed";
-    case Outcome::Unknown: return "unknown";
-    case Outcome::NotTried: return "not tried";
+    case Outcome::Sent: return QT_TRANSLATE_NOOP("mail", "sent");
+    case Outcome::Failed: return QT_TRANSLATE_NOOP("mail", "failed");
+    case Outcome::Unknown: return QT_TRANSLATE_NOOP("mail", "unknown");
+    case Outcome::NotTried: return QT_TRANSLATE_NOOP("mail", "not tried");
     }
     return "unknown";
 }
@@ -85,6 +87,11 @@ Outcome outcomeFromStored(const QString& text) {
          {Outcome::Sending, Outcome::Sent, Outcome::Failed, Outcome::Unknown, Outcome::NotTried})
         if (text == QLatin1String(storedName(o))) return o;
     return Outcome::Unknown;
+}
+
+// A reason the log cannot be used, naming its file (%1) and more.
+std::string logText(const char* pattern, const QString& path, const QStringList& more = {}) {
+    return fillIn(Shown(pattern), QStringList{path} + more, QLocale()).toStdString();
 }
 
 QString nowText() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs); }
@@ -164,6 +171,10 @@ QString OutcomeText(Outcome outcome) {
     return QString::fromLatin1(outcome == Outcome::Sending ? "unknown" : storedName(outcome));
 }
 
+QString ShownOutcomeText(Outcome outcome) {
+    return Shown(outcome == Outcome::Sending ? "unknown" : storedName(outcome));
+}
+
 QString FileDigest(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return {};
@@ -234,8 +245,10 @@ public:
         exec("pragma synchronous=normal");
         exec("pragma foreign_keys=on");
         if (schemaVersion() > kSchemaVersion)
-            throw SendLogError("the send log " + path.toStdString() +
-                               " was written by a newer Tessaly; it is left as it is");
+            throw SendLogError(logText(
+                QT_TRANSLATE_NOOP(
+                    "mail", "the send log %1 was written by a newer Tessaly; it is left as it is"),
+                path));
         if (schemaVersion() < kSchemaVersion) {
             exec("begin immediate");
             exec(kSchema);
@@ -280,22 +293,27 @@ public:
             QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
         for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
             if (QFile::exists(path + suffix) && !QFile::rename(path + suffix, aside + suffix))
-                throw SendLogError("the send log " + path.toStdString() +
-                                   " is damaged and could not be moved aside");
+                throw SendLogError(
+                    logText(QT_TRANSLATE_NOOP(
+                                "mail", "the send log %1 is damaged and could not be moved aside"),
+                            path));
         }
         return aside;
     }
 
     std::string cannotBeWritten(const std::string& why) const {
-        return "the send log " + path.toStdString() + " cannot be written: " + why;
+        return logText(QT_TRANSLATE_NOOP("mail", "the send log %1 cannot be written: %2"), path,
+                       {QString::fromStdString(why)});
     }
 
     // The log's folder, made private when this user makes it.
     void makeFolder() {
         const QString folder = QFileInfo(path).absolutePath();
         if (!MakePrivateFolder(folder))
-            throw SendLogError("the send log cannot be written: the folder " +
-                               folder.toStdString() + " cannot be made");
+            throw SendLogError(
+                logText(QT_TRANSLATE_NOOP(
+                            "mail", "the send log cannot be written: the folder %1 cannot be made"),
+                        folder));
     }
 
     // The log file is this user's own and private: a symbolic link or a file of another
@@ -305,12 +323,17 @@ public:
         struct stat st {};
         if (::lstat(name.constData(), &st) == 0) {
             if (S_ISLNK(st.st_mode))
-                throw SendLogError("the send log " + path.toStdString() +
-                                   " is a symbolic link; it is not followed. Remove the link.");
+                throw SendLogError(logText(
+                    QT_TRANSLATE_NOOP(
+                        "mail",
+                        "the send log %1 is a symbolic link; it is not followed. Remove the link."),
+                    path));
             if (st.st_uid != ::geteuid())
-                throw SendLogError("the send log " + path.toStdString() +
-                                   " belongs to another user (uid " + std::to_string(st.st_uid) +
-                                   "); it is neither read nor written.");
+                throw SendLogError(
+                    logText(QT_TRANSLATE_NOOP("mail",
+                                              "the send log %1 belongs to another user (uid "
+                                              "%2); it is neither read nor written."),
+                            path, {QString::number(st.st_uid)}));
             if ((st.st_mode & 077) != 0) ::chmod(name.constData(), 0600);
             return;
         }
@@ -326,7 +349,9 @@ public:
             struct stat st {};
             if (::lstat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISLNK(st.st_mode)) {
                 const QString aside = keepAside();
-                setAsideNote = QStringLiteral("The earlier send log was kept as %1.").arg(aside);
+                setAsideNote =
+                    Shown(QT_TRANSLATE_NOOP("mail", "The earlier send log was kept as %1."))
+                        .arg(aside);
             }
         }
         makePrivateFile();
@@ -335,8 +360,9 @@ public:
         } catch (const SqliteFailure& e) {
             close();
             if (isDamage(e.code))
-                throw SendLogDamaged("the send log " + path.toStdString() + " is damaged (" +
-                                     e.what() + ")");
+                throw SendLogDamaged(
+                    logText(QT_TRANSLATE_NOOP("mail", "the send log %1 is damaged (%2)"), path,
+                            {QString::fromUtf8(e.what())}));
             throw SendLogError(cannotBeWritten(e.what()));
         } catch (...) {
             close();
@@ -357,8 +383,7 @@ public:
                 throw;
             }
         } catch (const SqliteFailure& e) {
-            throw SendLogError("the send log " + path.toStdString() +
-                               " cannot be written: " + e.what());
+            throw SendLogError(cannotBeWritten(e.what()));
         }
     }
 
@@ -544,7 +569,10 @@ QList<MailingEntry> SendLog::mailings(int limit) const {
 MailingEntry SendLog::mailing(qint64 mailingId) const {
     Statement s(d->db, (std::string(kMailingSelect) + "where m.id = ? group by m.id").c_str());
     s.bind(1, mailingId);
-    if (!s.step()) throw SendLogError("the send log holds no mailing " + std::to_string(mailingId));
+    if (!s.step())
+        throw SendLogError(Shown(QT_TRANSLATE_NOOP("mail", "the send log holds no mailing %1"))
+                               .arg(mailingId)
+                               .toStdString());
     MailingEntry m = d->entryAt(s);
     m.attachments = d->attachmentsOf(m.id);
     return m;

@@ -25,8 +25,11 @@ struct SendLogDamaged : SendLogError {
 // recorded (the process ended while the message was on its way): it reads as unknown.
 enum class Outcome { Sending, Sent, Failed, Unknown, NotTried };
 
-// "sent", "failed", "unknown" (also for Sending) or "not tried".
+// "sent", "failed", "unknown" (also for Sending) or "not tried", as files and the tools
+// write it.
 QString OutcomeText(Outcome outcome);
+// The same in the reader's language.
+QString ShownOutcomeText(Outcome outcome);
 
 // What identifies a mailing across runs: the same text and attachments (by content), from
 // the same sender, under the same subject, to the clients of the same database file.

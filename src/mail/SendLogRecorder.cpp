@@ -1,5 +1,7 @@
 #include "mail/SendLogRecorder.h"
 
+#include "mail/ShownTexts.h"
+
 #include <QCryptographicHash>
 #include <QFileInfo>
 
@@ -62,8 +64,11 @@ void SendLogRecorder::record(Write&& write) {
     try {
         write();
     } catch (const mail::SendLogError& e) {
-        throw RecordFailure(std::string("The send log could not be written, so sending stopped: ") +
-                            e.what());
+        throw RecordFailure(
+            Shown(QT_TRANSLATE_NOOP("mail",
+                                    "The send log could not be written, so sending stopped: "))
+                .toStdString() +
+            e.what());
     }
 }
 
@@ -140,17 +145,20 @@ RepeatedClients FindRepeatedClients(const mail::SendLog& log, const mail::Mailin
 }
 
 QString RepeatQuestion(const RepeatedClients& repeated) {
-    return QStringLiteral(
-               "%1 of the ticked clients already received this mailing on %2. Skip them?")
+    return Shown(QT_TRANSLATE_NOOP(
+                     "mail",
+                     "%L1 of the ticked clients already received this mailing on %2. Skip them?"))
         .arg(repeated.sent.size())
         .arg(dayOf(repeated.firstSent));
 }
 
 QString UnknownRepeatQuestion(const RepeatedClients& repeated, const QList<RunClient>& ticked) {
-    return QStringLiteral(
-               "%1 of the ticked clients may have received this mailing on %2 (the connection "
-               "ended after their whole message had gone out, before the server answered): "
-               "%3. Skip them (Yes) or send to them again (No)?")
+    return Shown(
+               QT_TRANSLATE_NOOP(
+                   "mail",
+                   "%L1 of the ticked clients may have received this mailing on %2 (the connection "
+                   "ended after their whole message had gone out, before the server answered): "
+                   "%3. Skip them (Yes) or send to them again (No)?"))
         .arg(repeated.unknown.size())
         .arg(dayOf(repeated.firstUnknown), addressesOf(repeated.unknown, ticked));
 }

@@ -1,5 +1,6 @@
 #include "mail/SendRun.h"
 
+#include "common/ShownText.h"
 #include "common/uGeneralCalcs.h"
 #include "mail/LoginRefusal.h"
 #include "mail/MailTransport.h"
@@ -7,6 +8,7 @@
 #include "mail/OAuthAccounts.h"
 #include "mail/RecipientSelection.h"
 #include "mail/SendRunFrontEnd.h"
+#include "mail/ShownTexts.h"
 #include "mail/SmtpSession.h"
 #include "platform/db/Query.h"
 #include "platform/net/MimeHeaders.h"
@@ -81,15 +83,15 @@ private:
 
     bool passesChecks() {
         if (!fe_.CheckInternetConnection()) {
-            fe_.Information(QString::fromLatin1(kNoInternetMessage));
+            fe_.Information(Shown(kNoInternetMessage));
             return false;
         }
         if (c_.fields.server.isEmpty()) {
-            fe_.Information(QString::fromLatin1(kEnterServerMessage));
+            fe_.Information(Shown(kEnterServerMessage));
             return false;
         }
         if (c_.fields.from.isEmpty()) {
-            fe_.Information(QString::fromLatin1(kEnterFromMessage));
+            fe_.Information(Shown(kEnterFromMessage));
             return false;
         }
         for (const QString& fault :
@@ -112,7 +114,9 @@ private:
     }
 
     void send() {
-        window([](SendRunWindow& w) { w.SetSendCommand(QStringLiteral("Wait..."), false); });
+        window([](SendRunWindow& w) {
+            w.SetSendCommand(Shown(QT_TRANSLATE_NOOP("mail", "Wait...")), false);
+        });
         result_.outcome = SendRunResult::Outcome::EndedEarly;
         startedMs_ = clock_.nowMs();
         try {
@@ -146,8 +150,8 @@ private:
         } catch (const std::exception& e) {
             const QString message = messageOf(e);
             if (!dynamic_cast<const RecordFailure*>(&e)) settle();
-            fe_.Warning(mail::IsSmtpTimeout(e) ? QString::fromLatin1(mail::kSmtpTimeoutWarning)
-                                               : QString::fromLatin1(kExceptionPrefix) + message);
+            fe_.Warning(mail::IsSmtpTimeout(e) ? Shown(mail::kSmtpTimeoutWarning)
+                                               : Shown(kExceptionPrefix) + message);
             report().end = End::Error;
             showReportOfEarlyEnd();
             CloseQuery(q_);
@@ -290,15 +294,17 @@ private:
         }
         if (kind == RefusalKind::RateLimit)
             fe_.AddStatusLine(
-                QStringLiteral("The server limits the sending rate; from now on at most "
-                               "%1 messages a minute")
+                Shown(QT_TRANSLATE_NOOP("mail",
+                                        "The server limits the sending rate; from now on at "
+                                        "most %L1 messages a minute"))
                     .arg(pace_.lower()));
         // 421: the server is closing the connection; the next try connects afresh.
         if (e.replyCode() == 421 && mail_.Connected()) mail_.Disconnect();
         const int seconds = kRetryWaitsSeconds[retries];
-        fe_.AddStatusLine(QStringLiteral("Waiting %1 s before trying %2 again: %3")
-                              .arg(seconds)
-                              .arg(client.email, words));
+        fe_.AddStatusLine(
+            Shown(QT_TRANSLATE_NOOP("mail", "Waiting %L1 s before trying %2 again: %3"))
+                .arg(seconds)
+                .arg(client.email, words));
         return waitUntil(clock_.nowMs() + qint64(seconds) * 1000);
     }
 
@@ -317,10 +323,10 @@ private:
         const QString reply = mail_.LastReply();
         const QString messageId = mail_.LastMessageId();
         observe([&](SendRunObserver& o) { o.sent(client, reply, messageId); });
-        fe_.AddStatusLine(QStringLiteral("Email successfully sent: %1 (%2 of %3)")
-                              .arg(client.email)
-                              .arg(q_.recordNumber())
-                              .arg(q_.recordCount()));
+        fe_.AddStatusLine(fillIn(
+            Shown(QT_TRANSLATE_NOOP("mail", "Email successfully sent: %1 (%L2 of %L3)")),
+            {client.email, QString::number(q_.recordNumber()), QString::number(q_.recordCount())},
+            QLocale()));
         showProgress();
     }
 
@@ -333,33 +339,33 @@ private:
     }
 
     // The client is named with its reason in the status box and, for the summary of a
-    // run that tries every client, in the failure lists, each kind of end with its prefix.
-    void listFailure(const RunClient& client, const char* prefix, const QString& reason) {
+    // run that tries every client, in the failure lists, each kind of end with its prefix;
+    // `shown` is the reason in the reader's language, `reason` goes to the log as it is.
+    void listFailure(const RunClient& client, const char* prefix, const QString& shown) {
         result_.failedAddresses.append(client.email);
-        result_.failedReasons.append(
-            prefix == kFailedLinePrefix ? reason : QString::fromLatin1(prefix) + reason);
-        fe_.AddStatusLine(QString::fromLatin1(prefix) + client.email + QStringLiteral(": ") +
-                          reason);
+        result_.failedReasons.append(prefix == kFailedLinePrefix ? shown : Shown(prefix) + shown);
+        fe_.AddStatusLine(Shown(prefix) + client.email + QStringLiteral(": ") + shown);
         currentDone_ = true;
     }
 
     void recordFailed(const RunClient& client, const QString& reason) {
-        report().failed.append({client, reason});
-        listFailure(client, kFailedLinePrefix, reason);
+        const QString shown = ShownKept(reason);
+        report().failed.append({client, shown});
+        listFailure(client, kFailedLinePrefix, shown);
         observe([&](SendRunObserver& o) { o.failed(client, reason); });
         showProgress();
     }
 
     void recordUnknown(const RunClient& client, const QString& reason) {
         report().unknown.append(client);
-        listFailure(client, kUnknownLinePrefix, reason);
+        listFailure(client, kUnknownLinePrefix, ShownKept(reason));
         observe([&](SendRunObserver& o) { o.unknown(client); });
         showProgress();
     }
 
     void recordNotSent(const RunClient& client, const QString& reason) {
         report().notTried.append(client);
-        listFailure(client, kNotSentLinePrefix, reason);
+        listFailure(client, kNotSentLinePrefix, ShownKept(reason));
         observe([&](SendRunObserver& o) { o.notSent(client, reason); });
         showProgress();
     }
@@ -410,30 +416,31 @@ private:
 
     QString endMessage() const {
         switch (result_.report.end) {
-        case End::QuotaReached: return QString::fromLatin1(kQuotaMessage) + endWords_;
-        case End::LoginRefused: return QString::fromLatin1(kLoginRefusedMessage) + endWords_;
-        case End::SignInUnavailable:
-            return QString::fromLatin1(kSignInUnavailableMessage) + endWords_;
-        default: return QString::fromLatin1(kStoppedMessage);
+        case End::QuotaReached: return Shown(kQuotaMessage) + endWords_;
+        case End::LoginRefused: return Shown(kLoginRefusedMessage) + endWords_;
+        case End::SignInUnavailable: return Shown(kSignInUnavailableMessage) + endWords_;
+        default: return Shown(kStoppedMessage);
         }
     }
 
     void summarise() {
         settle();
         if (result_.failedAddresses.isEmpty())
-            fe_.Information(QString::fromLatin1(kEmailSuccessfulMessage));
+            fe_.Information(Shown(kEmailSuccessfulMessage));
         else
             fe_.ReportFailures(result_.failedAddresses, result_.failedReasons);
     }
 
     void endAfterReconnectFailure() {
         settle();
-        fe_.Warning(QString::fromLatin1(kReconnectFailedMessage));
+        fe_.Warning(Shown(kReconnectFailedMessage));
         report().end = End::ReconnectFailed;
         showReportOfEarlyEnd();
         window([](SendRunWindow& w) { w.SetBusy(false); });
         CloseQuery(q_);
-        window([](SendRunWindow& w) { w.SetSendCommand(QStringLiteral("Send"), true); });
+        window([](SendRunWindow& w) {
+            w.SetSendCommand(Shown(QT_TRANSLATE_NOOP("mail", "Send")), true);
+        });
         disconnectWhenReachable();
         dropFailures();
     }
@@ -442,7 +449,7 @@ private:
         disconnectWhenReachable();
         window([](SendRunWindow& w) {
             w.SetBusy(false);
-            w.SetSendCommand(QStringLiteral("Send"), true);
+            w.SetSendCommand(Shown(QT_TRANSLATE_NOOP("mail", "Send")), true);
         });
     }
 

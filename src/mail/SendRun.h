@@ -201,28 +201,34 @@ struct SendRunContext {
 SendRunResult RunSend(SendRunContext& context);
 
 // The run's own texts.
-inline constexpr const char* kNoInternetMessage = "There is no active internet connection";
-inline constexpr const char* kEnterServerMessage = "Enter the email server";
-inline constexpr const char* kEnterFromMessage = "Enter the from address";
-inline constexpr const char* kEmailSuccessfulMessage = "Email successful";
-inline constexpr const char* kSomeFailedQuestion =
+inline constexpr const char* kNoInternetMessage =
+    QT_TRANSLATE_NOOP("mail", "There is no active internet connection");
+inline constexpr const char* kEnterServerMessage =
+    QT_TRANSLATE_NOOP("mail", "Enter the email server");
+inline constexpr const char* kEnterFromMessage =
+    QT_TRANSLATE_NOOP("mail", "Enter the from address");
+inline constexpr const char* kEmailSuccessfulMessage =
+    QT_TRANSLATE_NOOP("mail", "Email successful");
+inline constexpr const char* kSomeFailedQuestion = QT_TRANSLATE_NOOP(
+    "mail",
     "Some emails failed to be sent, would you like to see a list of the email addresses that "
-    "failed to send?";
+    "failed to send?");
 inline constexpr const char* kReconnectFailedMessage =
-    "A connection could not be remade to the SMTP socket.";
-inline constexpr const char* kExceptionPrefix = "An exception has occured: ";
-inline constexpr const char* kStoppedMessage =
-    "Sending was stopped. The clients not tried have not been sent anything.";
-inline constexpr const char* kLoginRefusedMessage =
-    "The server refused the sign-in, so sending stopped before the next client: ";
-inline constexpr const char* kSignInUnavailableMessage =
-    "The sign-in could not be renewed, so sending stopped before the next client: ";
+    QT_TRANSLATE_NOOP("mail", "A connection could not be remade to the SMTP socket.");
+inline constexpr const char* kExceptionPrefix =
+    QT_TRANSLATE_NOOP("mail", "An exception has occured: ");
+inline constexpr const char* kStoppedMessage = QT_TRANSLATE_NOOP(
+    "mail", "Sending was stopped. The clients not tried have not been sent anything.");
+inline constexpr const char* kLoginRefusedMessage = QT_TRANSLATE_NOOP(
+    "mail", "The server refused the sign-in, so sending stopped before the next client: ");
+inline constexpr const char* kSignInUnavailableMessage = QT_TRANSLATE_NOOP(
+    "mail", "The sign-in could not be renewed, so sending stopped before the next client: ");
 inline constexpr const char* kQuotaMessage =
-    "The server will take no more messages for now (a sending quota): ";
-inline constexpr const char* kFailedLinePrefix = "Failed: ";
-inline constexpr const char* kNotSentLinePrefix = "Not sent: ";
-inline constexpr const char* kUnknownLinePrefix = "May have arrived: ";
+    QT_TRANSLATE_NOOP("mail", "The server will take no more messages for now (a sending quota): ");
+inline constexpr const char* kFailedLinePrefix = QT_TRANSLATE_NOOP("mail", "Failed: ");
+inline constexpr const char* kNotSentLinePrefix = QT_TRANSLATE_NOOP("mail", "Not sent: ");
+inline constexpr const char* kUnknownLinePrefix = QT_TRANSLATE_NOOP("mail", "May have arrived: ");
 inline constexpr const char* kLineBreakInAddress =
-    "The address holds a line break; nothing was sent to it";
+    QT_TRANSLATE_NOOP("mail", "The address holds a line break; nothing was sent to it");
 
 }  // namespace mail

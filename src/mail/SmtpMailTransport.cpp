@@ -1,5 +1,6 @@
 #include "mail/SmtpMailTransport.h"
 
+#include "common/ShownText.h"
 #include "platform/net/RecipientText.h"
 #include "platform/net/SmtpError.h"
 
@@ -58,9 +59,8 @@ void SmtpMailTransport::SetMessageId(const QString& id) { message_.setMessageId(
 
 void SmtpMailTransport::Send() {
     if (!recipientFault_.isEmpty()) {
-        throw net::SmtpError(
-            net::SmtpError::Kind::Message,
-            QStringLiteral("The message was not sent: %1.").arg(recipientFault_).toStdString());
+        throw net::SmtpError(net::SmtpError::Kind::Message,
+                             keptText(kMessageNotSent, {recipientFault_}).toStdString());
     }
     try {
         session_.Send(message_);

@@ -6,6 +6,10 @@
 
 namespace mail {
 
+// A message whose recipient text names no single mailbox: "The message was not sent: WHY.".
+inline constexpr const char* kMessageNotSent =
+    QT_TRANSLATE_NOOP("mail", "The message was not sent: %1.");
+
 // The send run's transport over a real SMTP session and MIME message: the window's `SMTP`
 // client and its `MailMessage`.
 class SmtpMailTransport : public MailTransport {

@@ -10,9 +10,10 @@
 namespace mail {
 
 // The warning both mail windows show instead of their own error text when IsSmtpTimeout holds.
-inline constexpr const char* kSmtpTimeoutWarning =
+inline constexpr const char* kSmtpTimeoutWarning = QT_TRANSLATE_NOOP(
+    "mail",
     "The connection has timed out, please check your firewall settings to ensure the smtp port "
-    "is open, and check your smtp settings are correct.";
+    "is open, and check your smtp settings are correct.");
 
 // A window's SMTP client with its secure transport: configured by SetUpSmtpSession, then used
 // through Connect, Send, Connected and Disconnect. Failures are thrown (net::SmtpError, or

@@ -3,6 +3,7 @@
 #include "common/uGeneralCalcs.h"
 #include "mail/MailTransport.h"
 #include "mail/MessageAssembly.h"
+#include "mail/ShownTexts.h"
 #include "mail/SmtpSession.h"
 #include "platform/net/RecipientText.h"
 
@@ -11,22 +12,24 @@
 namespace mail {
 
 QString TestMessageFault(const TestMessage& test) {
-    if (test.fields.server.isEmpty()) return QString::fromLatin1(kEnterServerMessage);
-    if (test.fields.from.isEmpty()) return QString::fromLatin1(kEnterFromMessage);
+    if (test.fields.server.isEmpty()) return Shown(kEnterServerMessage);
+    if (test.fields.from.isEmpty()) return Shown(kEnterFromMessage);
     QString why;
     if (!test.to.isEmpty()) {
         std::optional<net::Mailbox> to = net::parseMailbox(test.to, why);
         // Checked as the settings window checks its test address: a local name is a typo.
         if (to && !IsValidEmail(to->address)) {
             to.reset();
-            why = QStringLiteral("it is not in the correct format");
+            why = Shown(QT_TRANSLATE_NOOP("mail", "it is not in the correct format"));
         }
         if (!to)
-            return QStringLiteral("The test address \"%1\" cannot be used: %2.").arg(test.to, why);
+            return Shown(QT_TRANSLATE_NOOP("mail", "The test address \"%1\" cannot be used: %2."))
+                .arg(test.to, why);
     }
     for (const QString& fault : {SenderFault(test.fields.from), ReplyToFault(test.fields.replyTo)})
         if (!fault.isEmpty()) return fault;
-    if (test.to.isEmpty()) return QStringLiteral("Enter the address to send the test to");
+    if (test.to.isEmpty())
+        return Shown(QT_TRANSLATE_NOOP("mail", "Enter the address to send the test to"));
     return {};
 }
 
@@ -37,8 +40,8 @@ QString SenderAddressOf(const QString& from) {
 }
 
 QString TestFailureText(const std::exception& error) {
-    if (mail::IsSmtpTimeout(error)) return QString::fromLatin1(mail::kSmtpTimeoutWarning);
-    return QString::fromLatin1(kTestFailedPrefix) + QString::fromUtf8(error.what());
+    if (mail::IsSmtpTimeout(error)) return Shown(mail::kSmtpTimeoutWarning);
+    return Shown(kTestFailedPrefix) + QString::fromUtf8(error.what());
 }
 
 namespace {

@@ -30,8 +30,10 @@ struct TestMessage {
 };
 
 inline constexpr const char* kTestSubjectPrefix = "[TEST] ";
-inline constexpr const char* kTestSentMessage = "The test email has been sent";
-inline constexpr const char* kTestFailedPrefix = "The test email could not be sent. Error: ";
+inline constexpr const char* kTestSentMessage =
+    QT_TRANSLATE_NOOP("mail", "The test email has been sent");
+inline constexpr const char* kTestFailedPrefix =
+    QT_TRANSLATE_NOOP("mail", "The test email could not be sent. Error: ");
 
 // Why the test cannot go as it stands, in the run's words (an empty server or sender, a sender,
 // Reply-To or test address that is not one mailbox); empty when it can.

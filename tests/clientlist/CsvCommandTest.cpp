@@ -372,3 +372,28 @@ TEST_F(CsvCommand, AFiftyMegabyteFieldIsRefusedInBoundedMemory) {
 }
 
 }  // namespace
+
+// Scripts read what the import prints: under a German desktop the outcome and reason of each
+// row not taken are the English words, and line numbers plain digits.
+TEST_F(CsvCommand, ImportPrintsTheSameEnglishWordsUnderAGermanDesktop) {
+    QByteArray list = "Name,Email\r\n";
+    for (int n = 2; n <= 1001; ++n)
+        list +=
+            "Client " + QByteArray::number(n) + ",c" + QByteArray::number(n) + "@example.org\r\n";
+    list += "Again,c1001@example.org\r\nNils Berg,nils@example\r\n,nameless@example.org\r\n";
+    const QString path = writeList(list);
+    QByteArray printed[2];
+    const char* const languages[] = {"C", "de_DE.UTF-8"};
+    for (int i = 0; i < 2; ++i) {
+        ScratchDatabase clients;
+        qputenv("LC_ALL", languages[i]);
+        qputenv("LANG", languages[i]);
+        const ToolRun run = runDbTool({"import-csv", clients.path(), "tblClients", path});
+        qunsetenv("LC_ALL");
+        qunsetenv("LANG");
+        printed[i] = run.output + "\n--- stderr\n" + run.errors.toUtf8();
+    }
+    EXPECT_TRUE(printed[0].contains("already present: the same address as line 1001"))
+        << printed[0].toStdString();
+    EXPECT_EQ(printed[1].toStdString(), printed[0].toStdString());
+}

@@ -135,6 +135,65 @@ TEST_F(ImportDesktop, DISABLED_ShownWholeInThisEnvironment) {
     });
 }
 
+// A list whose rows not taken name a line past a thousand and a refused address.
+QByteArray listWithLateRepeat() {
+    QByteArray list = "Name,Email\r\n";
+    for (int n = 2; n <= 1001; ++n)
+        list +=
+            "Client " + QByteArray::number(n) + ",c" + QByteArray::number(n) + "@example.org\r\n";
+    return list + "Again,c1001@example.org\r\nNils Berg,nils@example\r\n";
+}
+
+// Outcome and reason of the rows not taken, as the window shows them in each language, and
+// as the report keeps them in every language.
+const QList<QStringList> kNotTakenEnglish = {
+    {"1,002", "Again", "c1001@example.org", "already present", "the same address as line 1,001"},
+    {"1,003", "Nils Berg", "nils@example", "refused",
+     "the email address is not valid: the part after the @ has no full stop after its first "
+     "character"},
+};
+const QList<QStringList> kNotTakenGerman = {
+    {"1.002", "Again", "c1001@example.org", "schon vorhanden", "dieselbe Adresse wie Zeile 1.001"},
+    {"1.003", "Nils Berg", "nils@example", "abgelehnt",
+     QString::fromUtf8("die E-Mail-Adresse ist ungültig: der Teil nach dem @ hat nach seinem "
+                       "ersten Zeichen keinen Punkt")},
+};
+const QList<QStringList> kNotTakenKept = {
+    {"Line", "Full Name", "Email", "Outcome", "Reason"},
+    {"1002", "Again", "c1001@example.org", "already present", "the same address as line 1001"},
+    {"1003", "Nils Berg", "nils@example", "refused",
+     "the email address is not valid: the part after the @ has no full stop after its first "
+     "character"},
+};
+
+// Run only inside runThisProgram(): the rows not taken in the language of the environment
+// (LANG), the saved report as the import keeps it.
+TEST_F(ImportDesktop, DISABLED_OutcomeAndReasonInThisLanguage) {
+    testsupport::startAsTheDesktopAsks();
+    const bool german = qEnvironmentVariable("LANG").startsWith(QLatin1String("de"));
+    const QString list = writeFile("late-repeat.csv", listWithLateRepeat());
+    const QString report = dir.filePath("report.csv");
+    ASSERT_TRUE(importThroughWindow(list, [&](TfrmImportClients& window) {
+        EXPECT_EQ(shownRows(window.grdNotTaken), german ? kNotTakenGerman : kNotTakenEnglish);
+        ui::FileDialogs::queueAnswer({report});
+        QTest::mouseClick(window.btnSaveReport, Qt::LeftButton);
+        window.btnClose->click();
+    }));
+    EXPECT_EQ(readCsvWithPython(report), kNotTakenKept);
+}
+
+TEST_F(ImportDesktop, OutcomeAndReasonFollowTheLanguageAndTheReportStaysEnglish) {
+    for (const char* language : {"LANG=en_US.UTF-8", "LANG=de_DE.UTF-8"}) {
+        QString output;
+        EXPECT_EQ(
+            testsupport::runThisProgram("ImportDesktop.DISABLED_OutcomeAndReasonInThisLanguage",
+                                        {"LC_ALL=", language}, &output),
+            0)
+            << language << "\n"
+            << output.toStdString();
+    }
+}
+
 TEST_F(ImportDesktop, NothingIsCutOffAtEveryScaleFontAndLanguage) {
     testsupport::expectShownWholeEverywhere(
         "ImportDesktop.DISABLED_ShownWholeInThisEnvironment",

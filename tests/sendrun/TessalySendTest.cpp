@@ -33,6 +33,7 @@ struct Outcome {
     int exitCode = -1;
     QStringList out;  // stdout lines
     QString err;
+    QByteArray bytes;  // stdout and stderr as printed
 };
 
 class TessalySend : public ::testing::Test {
@@ -82,19 +83,24 @@ protected:
         return f.fileName();
     }
 
-    Outcome run(const QStringList& arguments) {
+    // `variables` ("NAME=VALUE") are set for the tool besides.
+    Outcome run(const QStringList& arguments, const QStringList& variables = {}) {
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("XDG_CONFIG_DIRS", dir.path());
         env.insert("XDG_STATE_HOME", dir.filePath("state"));
+        for (const QString& variable : variables)
+            env.insert(variable.section('=', 0, 0), variable.section('=', 1));
         process.setProcessEnvironment(env);
         process.start(QStringLiteral(TESSALY_SEND_TOOL), arguments);
         EXPECT_TRUE(process.waitForFinished(60000));
         Outcome o;
         o.exitCode = process.exitCode();
-        const QString out = QString::fromUtf8(process.readAllStandardOutput());
-        o.out = out.split('\n', Qt::SkipEmptyParts);
-        o.err = QString::fromUtf8(process.readAllStandardError());
+        const QByteArray out = process.readAllStandardOutput();
+        const QByteArray err = process.readAllStandardError();
+        o.out = QString::fromUtf8(out).split('\n', Qt::SkipEmptyParts);
+        o.err = QString::fromUtf8(err);
+        o.bytes = out + "\n--- stderr\n" + err;
         return o;
     }
 
@@ -990,4 +996,41 @@ TEST_F(TessalySend, EachClientGetsItsOwnAttachmentAndNoFileFromOutsideTheFolder)
     EXPECT_TRUE(none.err.contains("Nothing was sent: every ticked client was left out."))
         << none.err.toStdString();
     EXPECT_EQ(peer->messageCount(), 3);
+}
+
+// Scripts read what tessaly-send prints: under a German desktop, with the German translations
+// built, its lines are the English ones byte for byte, the server's words as they came, and
+// its numbers plain digits.
+TEST_F(TessalySend, PrintsTheSameEnglishLinesUnderAGermanDesktop) {
+    startPeer({"--refuse", "cid@example.com"});
+    makeDatabase(kClients + QList<Client>{{"Two Boxes", "eve@example.com, x@example.com"}});
+    const QStringList english = {"LC_ALL=C", "LANG=C"};
+    const QStringList german = {"LC_ALL=de_DE.UTF-8", "LANG=de_DE.UTF-8"};
+    // Each mailing in a send log of its own, so that neither finds the other's deliveries.
+    const Outcome inEnglish =
+        run({"--subject", "Hi"}, english + QStringList{"XDG_STATE_HOME=" + dir.filePath("en")});
+    const Outcome inGerman =
+        run({"--subject", "Hi"}, german + QStringList{"XDG_STATE_HOME=" + dir.filePath("de")});
+    EXPECT_EQ(inEnglish.exitCode, 1);
+    EXPECT_TRUE(inEnglish.bytes.contains("The message was not sent: ")) << inEnglish.bytes.data();
+    EXPECT_TRUE(inEnglish.bytes.contains("Email successfully sent: ")) << inEnglish.bytes.data();
+    EXPECT_EQ(inGerman.bytes.toStdString(), inEnglish.bytes.toStdString());
+
+    const QStringList history = {"--history"};
+    const QStringList log = {"XDG_STATE_HOME=" + dir.filePath("de")};
+    EXPECT_EQ(run(history, german + log).bytes.toStdString(),
+              run(history, english + log).bytes.toStdString());
+}
+
+TEST_F(TessalySend, CountsPastAThousandInPlainDigitsUnderAGermanDesktop) {
+    startPeer();
+    QList<Client> clients;
+    for (int i = 1; i <= 1001; ++i)
+        clients.append(
+            {QString("C%1").arg(i, 4, 10, QChar('0')), QString("c%1@example.com").arg(i)});
+    makeDatabase(clients);
+    const Outcome o = run({"--subject", "Hi"}, {"LC_ALL=de_DE.UTF-8", "LANG=de_DE.UTF-8"});
+    EXPECT_EQ(o.exitCode, 0) << o.err.toStdString();
+    EXPECT_TRUE(o.out.contains("Email successfully sent: c1001@example.com (1001 of 1001)"))
+        << o.bytes.right(400).toStdString();
 }

@@ -30,6 +30,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QSet>
 #include <csignal>
 #include <cstdio>
@@ -360,6 +361,9 @@ int run(const SendOptions& options) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    // Scripts read what this prints: the mailing's texts stay English (no translator is
+    // loaded) and their numbers plain digits, whatever the user's language.
+    QLocale::setDefault(QLocale::c());
     QString error;
     SendInfo info = SendInfo::None;
     const std::optional<SendOptions> options = ParseSendOptions(app.arguments(), &error, &info);

@@ -1,0 +1,27 @@
+#include "mail/ShownTexts.h"
+
+#include "common/ShownText.h"
+#include "mail/MailTransport.h"
+#include "mail/SendRun.h"
+#include "mail/SmtpMailTransport.h"
+
+#include <QCoreApplication>
+
+namespace mail {
+
+namespace {
+
+// Every text of the mailing that a log or a report keeps, the more particular first.
+constexpr const char* kKeptTexts[] = {
+    kLineBreakInAddress,
+    kMessageNotSent,
+    kGivenUpAfterStop,
+};
+
+}  // namespace
+
+QString Shown(const char* text) { return QCoreApplication::translate(kTextContext, text); }
+
+QString ShownKept(const QString& kept) { return shownText({kTextContext, kKeptTexts}, kept); }
+
+}  // namespace mail
