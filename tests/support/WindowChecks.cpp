@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QFont>
@@ -92,9 +93,15 @@ void checkWidget(const QWidget& widget, QStringList& cut) {
             cut << QStringLiteral("%1 \"%2\": %3")
                        .arg(nameOf(widget), combo->currentText(),
                             sizes(combo->size(), combo->minimumSizeHint()));
+    } else if (const auto* spinBox = qobject_cast<const QAbstractSpinBox*>(&widget)) {
+        if (smallerThan(spinBox->size(), spinBox->minimumSizeHint()))
+            cut << QStringLiteral("%1 \"%2\": %3")
+                       .arg(nameOf(widget), spinBox->text(),
+                            sizes(spinBox->size(), spinBox->minimumSizeHint()));
     } else if (const auto* edit = qobject_cast<const QLineEdit*>(&widget)) {
-        // A drop-down's own edit draws inside the drop-down's frame: the drop-down is measured.
-        const bool insideDropDown = qobject_cast<const QComboBox*>(edit->parentWidget());
+        // A drop-down's or spin box's own edit draws inside its frame: that one is measured.
+        const bool insideDropDown = qobject_cast<const QComboBox*>(edit->parentWidget()) ||
+                                    qobject_cast<const QAbstractSpinBox*>(edit->parentWidget());
         if ((!insideDropDown && smallerThan(edit->size(), edit->minimumSizeHint())) ||
             placeholderCut(*edit))
             cut << QStringLiteral("%1 \"%2\": %3 wide")

@@ -11,9 +11,9 @@ class QWidget;
 namespace testsupport {
 
 // The texts of `window` that its widgets show only in part: a label, button, tool button,
-// check box or line edit (with its placeholder) smaller than its own size hint, a column
-// title wider than its column, a visible widget reaching past its parent's edge. Each entry
-// names the widget and the sizes; empty when everything shows whole.
+// check box, spin box or line edit (with its placeholder) smaller than its own size hint, a
+// column title wider than its column, a visible widget reaching past its parent's edge. Each
+// entry names the widget and the sizes; empty when everything shows whole.
 QStringList cutOffTexts(const QWidget& window);
 
 // The contrast of two colours as WCAG 2 defines it, from 1 (none) to 21 (black on white).
