@@ -196,10 +196,6 @@
         <translation>Zeigt nur die angehakten Kunden: die, an die ein Versand ginge</translation>
     </message>
     <message>
-        <source>Ticked clients</source>
-        <translation>Angehakte Kunden</translation>
-    </message>
-    <message>
         <source>&amp;Tick shown</source>
         <translation>&amp;Gezeigte anhaken</translation>
     </message>
@@ -545,15 +541,15 @@
     </message>
     <message>
         <source>Tick only the clients &amp;not yet mailed</source>
-        <translation>Nur die noch nicht angeschriebenen Kunden an&amp;kreuzen</translation>
+        <translation>Nu&amp;r die noch nicht angeschriebenen Kunden ankreuzen</translation>
     </message>
     <message>
         <source>After a run that ended early: tick only the clients it did not reach</source>
         <translation>Nach einem vorzeitig beendeten Versand: nur die Kunden ankreuzen, die er nicht erreicht hat</translation>
     </message>
     <message>
-        <source>Also the failed and &amp;unknown ones</source>
-        <translation>Auch die fehlgeschlagenen und &amp;unklaren</translation>
+        <source>Also the faile&amp;d and unknown ones</source>
+        <translation>Auch die &amp;fehlgeschlagenen und unklaren</translation>
     </message>
     <message>
         <source>Tick also the clients whose message failed or may not have arrived</source>
@@ -561,7 +557,7 @@
     </message>
     <message>
         <source>&amp;Preview Message</source>
-        <translation>Nachricht &amp;ansehen</translation>
+        <translation>Nachricht an&amp;sehen</translation>
     </message>
     <message>
         <source>Show the message the ticked client nearest the cursor would get</source>
@@ -1428,10 +1424,6 @@
     <message>
         <source>Shows the message of the ticked client after this one</source>
         <translation>Zeigt die Nachricht des angehakten Kunden nach diesem</translation>
-    </message>
-    <message>
-        <source>Client shown</source>
-        <translation>Gezeigter Kunde</translation>
     </message>
     <message>
         <source>&amp;Close</source>

@@ -237,9 +237,7 @@ class Mailing:
         """Finds `address` with the list's find box, unticks what it shows, and empties the
         box again; then reads every row's tick from the list itself."""
         self.show_tab("Recipients")
-        find_box = wait_for("the find box", lambda: next(
-            (n for n in find_all(self.window, "text") if n.description == "Find name or address"),
-            None))
+        find_box = self.p.control(self.window, "text", "Find")
         find_box.queryEditableText().setTextContents(address)
         table = self.p.control(self.window, "table", "Recipients")
         wait_for("the list to show only %s" % address,
