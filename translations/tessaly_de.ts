@@ -1553,4 +1553,159 @@
         <translation>das Versandprotokoll enthält keinen Versand %1</translation>
     </message>
 </context>
+<context>
+    <name>net</name>
+    <message>
+        <source>Resolving hostname %1.</source>
+        <translation>Rechnername %1 wird aufgelöst.</translation>
+    </message>
+    <message>
+        <source>Connecting to %1.</source>
+        <translation>Verbindung zu %1 wird hergestellt.</translation>
+    </message>
+    <message>
+        <source>Connected.</source>
+        <translation>Verbunden.</translation>
+    </message>
+    <message>
+        <source>Encoding text</source>
+        <translation>Text wird codiert</translation>
+    </message>
+    <message>
+        <source>Encoding attachment</source>
+        <translation>Anhang wird codiert</translation>
+    </message>
+    <message>
+        <source>Disconnecting.</source>
+        <translation>Verbindung wird getrennt.</translation>
+    </message>
+    <message>
+        <source>Disconnected.</source>
+        <translation>Getrennt.</translation>
+    </message>
+    <message>
+        <source>Could not connect to %1 port %2: %3</source>
+        <translation>Keine Verbindung zu %1 Port %2: %3</translation>
+    </message>
+    <message>
+        <source>the connection was refused (is the server name and port right?)</source>
+        <translation>die Verbindung wurde abgelehnt (stimmen Servername und Port?)</translation>
+    </message>
+    <message>
+        <source>the server did not answer in time (is the port open in the firewall, and is the server name and port right?)<byte value="xd"/>Socket Error # %1<byte value="xd"/>%2.</source>
+        <translation>der Server hat nicht rechtzeitig geantwortet (ist der Port in der Firewall offen, und stimmen Servername und Port?)<byte value="xd"/>Socket-Fehler Nr. %1<byte value="xd"/>%2.</translation>
+    </message>
+    <message>
+        <source>the server cannot be reached from this computer (is the network connected, and is the server name right?)</source>
+        <translation>der Server ist von diesem Computer aus nicht erreichbar (ist das Netz verbunden, und stimmt der Servername?)</translation>
+    </message>
+    <message>
+        <source>%1 (Socket Error # %2)</source>
+        <translation>%1 (Socket-Fehler Nr. %2)</translation>
+    </message>
+    <message>
+        <source>Socket Error # %1<byte value="xd"/>%2.</source>
+        <translation>Socket-Fehler Nr. %1<byte value="xd"/>%2.</translation>
+    </message>
+    <message>
+        <source>the server name &apos;%1&apos; could not be found (is it spelt right?)</source>
+        <translation>der Servername „%1“ wurde nicht gefunden (ist er richtig geschrieben?)</translation>
+    </message>
+    <message>
+        <source>the server name &apos;%1&apos; could not be looked up just now (is this computer online?)</source>
+        <translation>der Servername „%1“ konnte gerade nicht nachgeschlagen werden (ist dieser Computer online?)</translation>
+    </message>
+    <message>
+        <source>the server name &apos;%1&apos; could not be looked up: %2</source>
+        <translation>der Servername „%1“ konnte nicht nachgeschlagen werden: %2</translation>
+    </message>
+    <message>
+        <source>The port %1 is not a valid port number.</source>
+        <translation>Der Port %1 ist keine gültige Portnummer.</translation>
+    </message>
+    <message>
+        <source>Could not connect securely to %1 port %2: the server does not speak TLS on this port, it answered in plain text (untick &quot;This server requires a secure connection&quot;, or give the port where the server speaks TLS, often 465)</source>
+        <translation>Keine sichere Verbindung zu %1 Port %2: Der Server spricht auf diesem Port kein TLS, er hat im Klartext geantwortet (entfernen Sie das Häkchen bei „Dieser Server erfordert eine sichere Verbindung“ oder geben Sie den Port an, auf dem der Server TLS spricht, oft 465)</translation>
+    </message>
+    <message>
+        <source>The TLS library could not be initialised.</source>
+        <translation>Die TLS-Bibliothek konnte nicht eingerichtet werden.</translation>
+    </message>
+    <message>
+        <source>The TLS handshake with %1 timed out.</source>
+        <translation>Der TLS-Verbindungsaufbau mit %1 hat zu lange gedauert.</translation>
+    </message>
+    <message>
+        <source>The TLS handshake with %1 failed: %2.</source>
+        <translation>Der TLS-Verbindungsaufbau mit %1 ist fehlgeschlagen: %2.</translation>
+    </message>
+    <message>
+        <source>the server&apos;s certificate was not accepted: %1</source>
+        <translation>das Zertifikat des Servers wurde nicht angenommen: %1</translation>
+    </message>
+    <message>
+        <source>the server ended the handshake</source>
+        <translation>der Server hat den Verbindungsaufbau beendet</translation>
+    </message>
+    <message>
+        <source>Not connected.</source>
+        <translation>Nicht verbunden.</translation>
+    </message>
+    <message>
+        <source>The server closed the connection.</source>
+        <translation>Der Server hat die Verbindung geschlossen.</translation>
+    </message>
+    <message>
+        <source>Read timed out.</source>
+        <translation>Zeitüberschreitung beim Lesen.</translation>
+    </message>
+    <message>
+        <source>Write timed out.</source>
+        <translation>Zeitüberschreitung beim Schreiben.</translation>
+    </message>
+    <message>
+        <source>The server sent a reply out of turn, to no command of ours: %1</source>
+        <translation>Der Server hat außer der Reihe geantwortet, auf keinen unserer Befehle: %1</translation>
+    </message>
+    <message>
+        <source>The server sent a malformed reply: %1</source>
+        <translation>Der Server hat eine fehlerhafte Antwort gesendet: %1</translation>
+    </message>
+    <message>
+        <source>The server sent a reply of too many lines.</source>
+        <translation>Der Server hat eine Antwort mit zu vielen Zeilen gesendet.</translation>
+    </message>
+    <message>
+        <source>The server sent a reply line longer than %1 characters.</source>
+        <translation>Der Server hat eine Antwortzeile mit mehr als %1 Zeichen gesendet.</translation>
+    </message>
+    <message>
+        <source>The password was not sent: %1 port %2 offered a secure connection (STARTTLS) before and no longer does, as when someone on the network removes the offer to read the password.%3</source>
+        <translation>Das Passwort wurde nicht gesendet: %1 Port %2 hat früher eine sichere Verbindung (STARTTLS) angeboten und tut es nicht mehr, wie wenn jemand im Netz das Angebot entfernt, um das Passwort mitzulesen.%3</translation>
+    </message>
+    <message>
+        <source>The password was not sent: the connection to %1 port %2 is not encrypted and the server offers no secure connection (STARTTLS), so anyone on the network could read it.%3</source>
+        <translation>Das Passwort wurde nicht gesendet: Die Verbindung zu %1 Port %2 ist nicht verschlüsselt, und der Server bietet keine sichere Verbindung (STARTTLS) an, sodass jeder im Netz es mitlesen könnte.%3</translation>
+    </message>
+    <message>
+        <source>The server offers no secure connection (STARTTLS); OAuth 2.0 sign-in is only sent over a secure connection.</source>
+        <translation>Der Server bietet keine sichere Verbindung (STARTTLS) an; eine OAuth-2.0-Anmeldung wird nur über eine sichere Verbindung gesendet.</translation>
+    </message>
+    <message>
+        <source>The server offers no OAuth 2.0 sign-in (XOAUTH2 or OAUTHBEARER).</source>
+        <translation>Der Server bietet keine OAuth-2.0-Anmeldung an (XOAUTH2 oder OAUTHBEARER).</translation>
+    </message>
+    <message>
+        <source>OAuth 2.0 sign-in is only sent over a secure connection.</source>
+        <translation>Eine OAuth-2.0-Anmeldung wird nur über eine sichere Verbindung gesendet.</translation>
+    </message>
+    <message>
+        <source>No access token for OAuth 2.0 sign-in.</source>
+        <translation>Kein Zugriffstoken für die OAuth-2.0-Anmeldung.</translation>
+    </message>
+    <message>
+        <source>The attachment %1 could not be read: %2</source>
+        <translation>Der Anhang %1 konnte nicht gelesen werden: %2</translation>
+    </message>
+</context>
 </TS>

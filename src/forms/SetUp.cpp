@@ -48,7 +48,7 @@ const QSize kDesignedSize(382, 249);
 
 QString smtpFailureText(const QString& prefix, const std::exception& e) {
     if (mail::IsSmtpTimeout(e)) return mail::Shown(mail::kSmtpTimeoutWarning);
-    return prefix + QString::fromUtf8(e.what());
+    return prefix + mail::ShownKept(QString::fromUtf8(e.what()));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "mail/MailTransport.h"
 #include "mail/SendRun.h"
 #include "mail/SmtpMailTransport.h"
+#include "platform/net/NetTexts.h"
 
 #include <QCoreApplication>
 
@@ -22,6 +23,9 @@ constexpr const char* kKeptTexts[] = {
 
 QString Shown(const char* text) { return QCoreApplication::translate(kTextContext, text); }
 
-QString ShownKept(const QString& kept) { return shownText({kTextContext, kKeptTexts}, kept); }
+QString ShownKept(const QString& kept) {
+    const QString ours = shownText({kTextContext, kKeptTexts}, kept);
+    return ours != kept ? ours : shownText({net::kTextContext, net::keptPatterns()}, kept);
+}
 
 }  // namespace mail

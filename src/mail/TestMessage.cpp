@@ -41,7 +41,7 @@ QString SenderAddressOf(const QString& from) {
 
 QString TestFailureText(const std::exception& error) {
     if (mail::IsSmtpTimeout(error)) return Shown(mail::kSmtpTimeoutWarning);
-    return Shown(kTestFailedPrefix) + QString::fromUtf8(error.what());
+    return Shown(kTestFailedPrefix) + ShownKept(QString::fromUtf8(error.what()));
 }
 
 namespace {
