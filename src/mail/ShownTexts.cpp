@@ -19,11 +19,18 @@ constexpr const char* kKeptTexts[] = {
     kGivenUpAfterStop,
 };
 
+// What the send log puts before a kept reason.
+constexpr const char* kKeptPrefixes[] = {kNotSentLinePrefix};
+
 }  // namespace
 
 QString Shown(const char* text) { return QCoreApplication::translate(kTextContext, text); }
 
 QString ShownKept(const QString& kept) {
+    for (const char* prefix : kKeptPrefixes) {
+        const QLatin1String english(prefix);
+        if (kept.startsWith(english)) return Shown(prefix) + ShownKept(kept.mid(english.size()));
+    }
     const QString ours = shownText({kTextContext, kKeptTexts}, kept);
     return ours != kept ? ours : shownText({net::kTextContext, net::keptPatterns()}, kept);
 }
