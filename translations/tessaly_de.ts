@@ -1708,4 +1708,107 @@
         <translation>Der Anhang %1 konnte nicht gelesen werden: %2</translation>
     </message>
 </context>
+<context>
+    <name>oauth</name>
+    <message>
+        <source>The sign-in address %1 does not use https.</source>
+        <translation>Die Anmeldeadresse %1 verwendet kein https.</translation>
+    </message>
+    <message>
+        <source>The sign-in server %1 could not be reached (%2); it may work again later.</source>
+        <translation>Der Anmeldeserver %1 war nicht erreichbar (%2); später kann es wieder gehen.</translation>
+    </message>
+    <message>
+        <source>The sign-in server %1 could not be reached (%2).</source>
+        <translation>Der Anmeldeserver %1 war nicht erreichbar (%2).</translation>
+    </message>
+    <message>
+        <source>The sign-in server %1 answered %2; it may work again later.</source>
+        <translation>Der Anmeldeserver %1 hat mit %2 geantwortet; später kann es wieder gehen.</translation>
+    </message>
+    <message>
+        <source>The sign-in server %1 answered %2.</source>
+        <translation>Der Anmeldeserver %1 hat mit %2 geantwortet.</translation>
+    </message>
+    <message>
+        <source>The sign-in was declined: %1</source>
+        <translation>Die Anmeldung wurde abgelehnt: %1</translation>
+    </message>
+    <message>
+        <source>The sign-in was refused: %1</source>
+        <translation>Die Anmeldung wurde verweigert: %1</translation>
+    </message>
+    <message>
+        <source>The provider did not say which account signed in, so the sign-in for %1 was not kept.</source>
+        <translation>Der Anbieter hat nicht gesagt, welches Konto sich angemeldet hat, daher wurde die Anmeldung für %1 nicht behalten.</translation>
+    </message>
+    <message>
+        <source>You signed in as %1, but the settings say %2. Sign in as %2, or change the account under Username.</source>
+        <translation>Sie haben sich als %1 angemeldet, in den Einstellungen steht aber %2. Melden Sie sich als %2 an, oder ändern Sie das Konto unter Benutzername.</translation>
+    </message>
+    <message>
+        <source>The sign-in in the browser was not finished in time.</source>
+        <translation>Die Anmeldung im Browser wurde nicht rechtzeitig abgeschlossen.</translation>
+    </message>
+    <message>
+        <source>This provider offers no sign-in by code.</source>
+        <translation>Dieser Anbieter bietet keine Anmeldung per Code an.</translation>
+    </message>
+    <message>
+        <source>The sign-in code expired before it was used.</source>
+        <translation>Der Anmeldecode ist abgelaufen, bevor er verwendet wurde.</translation>
+    </message>
+    <message>
+        <source>No local port could be opened for the sign-in on %1</source>
+        <translation>Für die Anmeldung konnte auf %1 kein lokaler Port geöffnet werden</translation>
+    </message>
+    <message>
+        <source>The desktop keyring could not be read: %1</source>
+        <translation>Der Schlüsselbund des Desktops konnte nicht gelesen werden: %1</translation>
+    </message>
+    <message>
+        <source>The desktop keyring could not store the sign-in: %1</source>
+        <translation>Der Schlüsselbund des Desktops konnte die Anmeldung nicht speichern: %1</translation>
+    </message>
+    <message>
+        <source>The desktop keyring could not remove the sign-in: %1</source>
+        <translation>Der Schlüsselbund des Desktops konnte die Anmeldung nicht entfernen: %1</translation>
+    </message>
+    <message>
+        <source>No desktop keyring answers on the session bus: %1</source>
+        <translation>Auf dem Sitzungsbus antwortet kein Schlüsselbund des Desktops: %1</translation>
+    </message>
+    <message>
+        <source>The desktop keyring could not be asked for its default collection: %1</source>
+        <translation>Der Schlüsselbund des Desktops konnte nicht nach seiner Standardsammlung gefragt werden: %1</translation>
+    </message>
+    <message>
+        <source>The desktop keyring has no default collection to keep the sign-in in</source>
+        <translation>Der Schlüsselbund des Desktops hat keine Standardsammlung, in der die Anmeldung bleiben kann</translation>
+    </message>
+    <message>
+        <source>The desktop keyring is locked and could not be unlocked</source>
+        <translation>Der Schlüsselbund des Desktops ist gesperrt und konnte nicht entsperrt werden</translation>
+    </message>
+    <message>
+        <source>The sign-in server %1 could not be reached (%2)</source>
+        <translation>Der Anmeldeserver %1 war nicht erreichbar (%2)</translation>
+    </message>
+    <message>
+        <source>The sign-in server %1 answered %2</source>
+        <translation>Der Anmeldeserver %1 hat mit %2 geantwortet</translation>
+    </message>
+    <message>
+        <source>%1; trying again in %2 s (attempt %3 of %4).</source>
+        <translation>%1; neuer Versuch in %2 s (Versuch %3 von %4).</translation>
+    </message>
+    <message>
+        <source>%1; asking again in %2 s.</source>
+        <translation>%1; neue Anfrage in %2 s.</translation>
+    </message>
+    <message>
+        <source>The sign-in server %1 asks to be asked less often: every %2 s from now on.</source>
+        <translation>Der Anmeldeserver %1 bittet darum, seltener gefragt zu werden: von jetzt an alle %2 s.</translation>
+    </message>
+</context>
 </TS>

@@ -5,6 +5,7 @@
 #include "mail/SendRun.h"
 #include "mail/SmtpMailTransport.h"
 #include "platform/net/NetTexts.h"
+#include "platform/oauth/OAuthTexts.h"
 
 #include <QCoreApplication>
 
@@ -31,8 +32,13 @@ QString ShownKept(const QString& kept) {
         const QLatin1String english(prefix);
         if (kept.startsWith(english)) return Shown(prefix) + ShownKept(kept.mid(english.size()));
     }
-    const QString ours = shownText({kTextContext, kKeptTexts}, kept);
-    return ours != kept ? ours : shownText({net::kTextContext, net::keptPatterns()}, kept);
+    for (const KnownTexts& known :
+         {KnownTexts{kTextContext, kKeptTexts}, KnownTexts{net::kTextContext, net::keptPatterns()},
+          KnownTexts{oauth::kTextContext, oauth::keptPatterns()}}) {
+        const QString shown = shownText(known, kept);
+        if (shown != kept) return shown;
+    }
+    return kept;
 }
 
 }  // namespace mail

@@ -12,8 +12,8 @@ inline constexpr const char* kTextContext = "mail";
 QString Shown(const char* text);
 
 // A text the mailing kept (a failure's reason in the send log, in the run's report) in the
-// reader's language when it is one of the mailing's own or the network layer's, its numbers in
-// the locale's digits; as kept otherwise (a server's reply, a system's message).
+// reader's language when it is one of the mailing's own, the network layer's or the sign-in's, its
+// numbers in the locale's digits; as kept otherwise (a server's reply, a system's message).
 QString ShownKept(const QString& kept);
 
 }  // namespace mail

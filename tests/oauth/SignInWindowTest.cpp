@@ -1,6 +1,7 @@
 // The settings window with the OAuth types: signing in, and the test message with the token.
 #include "OAuthPeers.h"
 #include "SettingsWindowFixture.h"
+#include "WindowChecks.h"
 
 #include "mail/OAuthAccounts.h"
 #include "platform/dbui/DbComboBox.h"
@@ -374,6 +375,35 @@ TEST_F(SignInWindowTest, AProviderSlowToAnswerIsSaidUnderWhatTheSignInWaitsFor) 
     EXPECT_TRUE(lines[1].endsWith("trying again in 1 s (attempt 2 of 4)."))
         << lines[1].toStdString();
     EXPECT_EQ(w.height(), 249);
+}
+
+// Run only inside runThisProgram(): the sign-in's refusal in the desktop's language, the
+// provider's own words as they came.
+TEST_F(SignInWindowTest, DISABLED_ADeclinedSignInIsToldInTheDesktopsLanguage) {
+    testsupport::startAsTheDesktopAsks();
+    const bool german = qEnvironmentVariable("LANG").startsWith("de");
+    peers_.identity->control({{"deny", true}});
+    TfrmSetUp& w = openOn("OAuth 2.0 (Google)", "declined@gmail.test");
+    QTest::mouseClick(w.btnSignIn, Qt::LeftButton);
+    const QString expected =
+        german ? "Die Anmeldung ist nicht gelungen: Die Anmeldung wurde abgelehnt: access_denied: "
+                 "The user declined."
+               : "The sign-in did not succeed: The sign-in was declined: access_denied: The user "
+                 "declined.";
+    EXPECT_EQ(shownBoxes(), QList<Box>{warning(expected)});
+}
+
+TEST_F(SignInWindowTest, ADeclinedSignInIsToldInTheDesktopsLanguage) {
+    for (const char* language : {"LANG=en_US.UTF-8", "LANG=de_DE.UTF-8"}) {
+        QString output;
+        EXPECT_EQ(testsupport::runThisProgram(
+                      "SignInWindowTest.DISABLED_ADeclinedSignInIsToldInTheDesktopsLanguage",
+                      {"LC_ALL=", language}, &output),
+                  0)
+            << language << "\n"
+            << output.toStdString();
+        EXPECT_FALSE(output.contains("[  SKIPPED ]")) << output.toStdString();
+    }
 }
 
 }  // namespace
