@@ -1146,6 +1146,61 @@
     </message>
 </context>
 <context>
+    <name>db</name>
+    <message>
+        <source>Cannot open the database: %1</source>
+        <translation>Die Datenbank kann nicht geöffnet werden: %1</translation>
+    </message>
+    <message>
+        <source>Cannot write to the database: %1</source>
+        <translation>In die Datenbank kann nicht geschrieben werden: %1</translation>
+    </message>
+    <message>
+        <source>Cannot read the table: %1</source>
+        <translation>Die Tabelle kann nicht gelesen werden: %1</translation>
+    </message>
+    <message>
+        <source>The record could not be saved: %1</source>
+        <translation>Der Datensatz konnte nicht gespeichert werden: %1</translation>
+    </message>
+    <message>
+        <source>The record could not be deleted: %1</source>
+        <translation>Der Datensatz konnte nicht gelöscht werden: %1</translation>
+    </message>
+    <message>
+        <source>The text for field &apos;%1&apos; is too long: %2 characters, at most %3 are allowed</source>
+        <translation>Der Text für das Feld „%1“ ist zu lang: %2 Zeichen, höchstens %3 sind erlaubt</translation>
+    </message>
+    <message>
+        <source>The value %1 is out of range for field &apos;%2&apos; (%3 to %4)</source>
+        <translation>Der Wert %1 liegt außerhalb des Bereichs für das Feld „%2“ (%3 bis %4)</translation>
+    </message>
+    <message>
+        <source>Cannot perform this operation on a closed dataset</source>
+        <translation>Diese Operation kann mit einer geschlossenen Datenmenge nicht ausgeführt werden</translation>
+    </message>
+    <message>
+        <source>Cannot perform this operation on an empty dataset</source>
+        <translation>Diese Operation kann mit einer leeren Datenmenge nicht ausgeführt werden</translation>
+    </message>
+    <message>
+        <source>Data type mismatch in criteria expression: column &apos;%1&apos; does not hold numbers (position %2)</source>
+        <translation>Datentypen im Kriterienausdruck unverträglich: Die Spalte „%1“ enthält keine Zahlen (Position %2)</translation>
+    </message>
+    <message>
+        <source>The table &apos;%1&apos; does not exist (position %2)</source>
+        <translation>Die Tabelle „%1“ gibt es nicht (Position %2)</translation>
+    </message>
+    <message>
+        <source>There is no record number %1 (the query holds %2)</source>
+        <translation>Es gibt keinen Datensatz Nummer %1 (die Abfrage enthält %2)</translation>
+    </message>
+    <message>
+        <source>Syntax error at position %1: %2</source>
+        <translation>Syntaxfehler an Position %1: %2</translation>
+    </message>
+</context>
+<context>
     <name>mail</name>
     <message>
         <source>The picture %1 could not be read</source>

@@ -4,6 +4,7 @@
 #include "mail/MailTransport.h"
 #include "mail/SendRun.h"
 #include "mail/SmtpMailTransport.h"
+#include "platform/db/DbTexts.h"
 #include "platform/net/NetTexts.h"
 #include "platform/oauth/OAuthTexts.h"
 
@@ -34,7 +35,8 @@ QString ShownKept(const QString& kept) {
     }
     for (const KnownTexts& known :
          {KnownTexts{kTextContext, kKeptTexts}, KnownTexts{net::kTextContext, net::keptPatterns()},
-          KnownTexts{oauth::kTextContext, oauth::keptPatterns()}}) {
+          KnownTexts{oauth::kTextContext, oauth::keptPatterns()},
+          KnownTexts{db::kTextContext, db::keptPatterns()}}) {
         const QString shown = shownText(known, kept);
         if (shown != kept) return shown;
     }

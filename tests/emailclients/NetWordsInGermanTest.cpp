@@ -1,6 +1,6 @@
-// The SMTP client's words in the composition window on a German desktop: its status lines and
-// its words for a dropped or refused connection in German, the send log keeping them in
-// English.
+// The words of the layers below in the composition window on a German desktop: the SMTP
+// client's status lines and its words for a dropped or refused connection, and the data
+// layer's for a query that cannot be opened, in German; the send log keeps them in English.
 
 #include "EmailClientsFixture.h"
 #include "WindowChecks.h"
@@ -96,6 +96,23 @@ TEST_F(NetWordsInGerman, DISABLED_RefusedConnection) {
     ASSERT_EQ(boxes.size(), 2);  // the question before Send, then the warning
     EXPECT_EQ(boxes[1].kind, ui::BoxKind::Warning);
     const QString expected = QString::fromUtf8(wordsHere().refused).arg(port);
+    EXPECT_TRUE(boxes[1].text.startsWith(expected)) << boxes[1].text.toStdString();
+}
+
+// Run only inside runThisProgram(): with nothing ticked the narrowed query cannot be opened,
+// and the data layer's words come in the reader's language.
+TEST_F(NetWordsInGerman, DISABLED_NothingTicked) {
+    testsupport::startAsTheDesktopAsks();
+    startPeer();
+    openWindow({{"A", "a@example.com"}});
+    untick(0);
+    send();
+
+    const QList<ui::ShownBox> boxes = ui::MessageBoxes::shown();
+    ASSERT_EQ(boxes.size(), 2);  // the question before Send, then the warning
+    const QString expected = qEnvironmentVariable("LANG").startsWith("de")
+                                 ? "Ein Fehler ist aufgetreten: Syntaxfehler an Position 72: "
+                                 : "An exception has occured: Syntax error at position 72: ";
     EXPECT_TRUE(boxes[1].text.startsWith(expected)) << boxes[1].text.toStdString();
 }
 

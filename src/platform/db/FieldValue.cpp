@@ -1,6 +1,7 @@
 #include "platform/db/FieldValue.h"
 
 #include "platform/db/DbError.h"
+#include "platform/db/DbTexts.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -51,11 +52,8 @@ qint64 wholeFromVariant(const QVariant& variant, const jet::Column& column) {
 
 void checkRange(qint64 number, qint64 low, qint64 high, const jet::Column& column) {
     if (number < low || number > high) {
-        refuse(QStringLiteral("The value %1 is out of range for field '%2' (%3 to %4)")
-                   .arg(number)
-                   .arg(fieldName(column))
-                   .arg(low)
-                   .arg(high));
+        refuse(
+            QString::fromLatin1(kOutOfRange).arg(number).arg(fieldName(column)).arg(low).arg(high));
     }
 }
 
