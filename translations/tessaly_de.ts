@@ -1199,6 +1199,10 @@
         <source>Syntax error at position %1: %2</source>
         <translation>Syntaxfehler an Position %1: %2</translation>
     </message>
+    <message>
+        <source>&apos;%1&apos; is not a valid integer value</source>
+        <translation>„%1“ ist kein gültiger ganzzahliger Wert</translation>
+    </message>
 </context>
 <context>
     <name>mail</name>
@@ -1625,6 +1629,10 @@
     <message>
         <source>the send log holds no mailing %1</source>
         <translation>das Versandprotokoll enthält keinen Versand %1</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a valid integer value for the Port setting</source>
+        <translation>„%1“ ist kein gültiger ganzzahliger Wert für die Einstellung Port</translation>
     </message>
 </context>
 <context>

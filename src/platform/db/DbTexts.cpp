@@ -5,9 +5,9 @@ namespace db {
 namespace {
 
 constexpr const char* kKeptPatterns[] = {
-    kCannotOpen,  kCannotWrite,  kCannotRead,    kNotSaved,     kNotDeleted,
-    kTextTooLong, kOutOfRange,   kClosedDataset, kEmptyDataset, kNoNumbers,
-    kNoSuchTable, kNoSuchRecord, kSyntaxError,
+    kCannotOpen,  kCannotWrite,  kCannotRead,   kNotSaved,      kNotDeleted,
+    kTextTooLong, kNotAnInteger, kOutOfRange,   kClosedDataset, kEmptyDataset,
+    kNoNumbers,   kNoSuchTable,  kNoSuchRecord, kSyntaxError,
 };
 
 }  // namespace

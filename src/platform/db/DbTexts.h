@@ -22,6 +22,8 @@ inline constexpr const char* kNotDeleted =
     QT_TRANSLATE_NOOP("db", "The record could not be deleted: %1");
 inline constexpr const char* kTextTooLong = QT_TRANSLATE_NOOP(
     "db", "The text for field '%1' is too long: %2 characters, at most %3 are allowed");
+inline constexpr const char* kNotAnInteger =
+    QT_TRANSLATE_NOOP("db", "'%1' is not a valid integer value");
 inline constexpr const char* kOutOfRange =
     QT_TRANSLATE_NOOP("db", "The value %1 is out of range for field '%2' (%3 to %4)");
 inline constexpr const char* kClosedDataset =

@@ -22,7 +22,7 @@ QString fieldName(const jet::Column& column) { return QString::fromStdString(col
 qint64 parseInteger(const QString& text) {
     bool ok = false;
     const qint64 number = text.trimmed().toLongLong(&ok);
-    if (!ok) refuse(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    if (!ok) refuse(QString::fromLatin1(kNotAnInteger).arg(text));
     return number;
 }
 
@@ -46,7 +46,7 @@ qint64 wholeFromVariant(const QVariant& variant, const jet::Column& column) {
     }
     bool ok = false;
     const qint64 number = variant.toLongLong(&ok);
-    if (!ok) refuse(QStringLiteral("'%1' is not a valid integer value").arg(variant.toString()));
+    if (!ok) refuse(QString::fromLatin1(kNotAnInteger).arg(variant.toString()));
     return number;
 }
 
