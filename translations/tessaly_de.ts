@@ -1892,5 +1892,61 @@
         <source>The sign-in server %1 asks to be asked less often: every %2 s from now on.</source>
         <translation>Der Anmeldeserver %1 bittet darum, seltener gefragt zu werden: von jetzt an alle %2 s.</translation>
     </message>
+    <message>
+        <source>The folder %1 for the sign-in file cannot be made: %2</source>
+        <translation>Der Ordner %1 für die Anmeldedatei kann nicht angelegt werden: %2</translation>
+    </message>
+    <message>
+        <source>The folder %1 for the sign-in file is not a folder. Remove what stands there.</source>
+        <translation>Der Ordner %1 für die Anmeldedatei ist kein Ordner. Entfernen Sie, was dort steht.</translation>
+    </message>
+    <message>
+        <source>The folder %1 of the sign-in file may be changed by other users (owner %2, mode %3). Make it your own and private: chmod 700 %1</source>
+        <translation>Der Ordner %1 der Anmeldedatei kann von anderen Benutzern geändert werden (Eigentümer %2, Modus %3). Machen Sie ihn zu Ihrem eigenen und privat: chmod 700 %1</translation>
+    </message>
+    <message>
+        <source>The folder %1 of the sign-in file cannot be locked: %2</source>
+        <translation>Der Ordner %1 der Anmeldedatei kann nicht gesperrt werden: %2</translation>
+    </message>
+    <message>
+        <source>The sign-in file %1 is a symbolic link; it is not followed. Remove the link and sign in again.</source>
+        <translation>Die Anmeldedatei %1 ist ein symbolischer Link; ihm wird nicht gefolgt. Entfernen Sie den Link und melden Sie sich erneut an.</translation>
+    </message>
+    <message>
+        <source>The sign-in file %1 cannot be read: %2</source>
+        <translation>Die Anmeldedatei %1 kann nicht gelesen werden: %2</translation>
+    </message>
+    <message>
+        <source>The sign-in file %1 is not a regular file. Remove it and sign in again.</source>
+        <translation>Die Anmeldedatei %1 ist keine gewöhnliche Datei. Entfernen Sie sie und melden Sie sich erneut an.</translation>
+    </message>
+    <message>
+        <source>The sign-in file %1 belongs to another user (uid %2). Remove it and sign in again as yourself.</source>
+        <translation>Die Anmeldedatei %1 gehört einem anderen Benutzer (UID %2). Entfernen Sie sie und melden Sie sich erneut als Sie selbst an.</translation>
+    </message>
+    <message>
+        <source>The sign-in file %1 may be read or changed by other users (mode %2). Make it private with chmod 600 %1, or remove it and sign in again.</source>
+        <translation>Die Anmeldedatei %1 kann von anderen Benutzern gelesen oder geändert werden (Modus %2). Machen Sie sie mit chmod 600 %1 privat, oder entfernen Sie sie und melden Sie sich erneut an.</translation>
+    </message>
+    <message>
+        <source>The sign-in file %1 is too large to be one. Remove it and sign in again.</source>
+        <translation>Die Anmeldedatei %1 ist zu groß, um eine zu sein. Entfernen Sie sie und melden Sie sich erneut an.</translation>
+    </message>
+    <message>
+        <source>The sign-in file %1 is damaged. Remove it and sign in again.</source>
+        <translation>Die Anmeldedatei %1 ist beschädigt. Entfernen Sie sie und melden Sie sich erneut an.</translation>
+    </message>
+    <message>
+        <source>The sign-in file %1 cannot be written: %2</source>
+        <translation>Die Anmeldedatei %1 kann nicht geschrieben werden: %2</translation>
+    </message>
+    <message>
+        <source>The sign-in file cannot be written in %1: %2</source>
+        <translation>Die Anmeldedatei kann nicht in %1 geschrieben werden: %2</translation>
+    </message>
+    <message>
+        <source>The sign-in file %1 cannot be removed: %2</source>
+        <translation>Die Anmeldedatei %1 kann nicht entfernt werden: %2</translation>
+    </message>
 </context>
 </TS>

@@ -377,20 +377,43 @@ TEST_F(SignInWindowTest, AProviderSlowToAnswerIsSaidUnderWhatTheSignInWaitsFor) 
     EXPECT_EQ(w.height(), 249);
 }
 
-// Run only inside runThisProgram(): the sign-in's refusal in the desktop's language, the
-// provider's own words as they came.
+// Run only inside runThisProgram(): the sign-in's refusals in the desktop's language, the
+// provider's own words as they came: one from the provider, one from the sign-in file's folder.
 TEST_F(SignInWindowTest, DISABLED_ADeclinedSignInIsToldInTheDesktopsLanguage) {
     testsupport::startAsTheDesktopAsks();
     const bool german = qEnvironmentVariable("LANG").startsWith("de");
+    const QString prefix =
+        german ? "Die Anmeldung ist nicht gelungen: " : "The sign-in did not succeed: ";
+
     peers_.identity->control({{"deny", true}});
-    TfrmSetUp& w = openOn("OAuth 2.0 (Google)", "declined@gmail.test");
-    QTest::mouseClick(w.btnSignIn, Qt::LeftButton);
-    const QString expected =
-        german ? "Die Anmeldung ist nicht gelungen: Die Anmeldung wurde abgelehnt: access_denied: "
-                 "The user declined."
-               : "The sign-in did not succeed: The sign-in was declined: access_denied: The user "
-                 "declined.";
-    EXPECT_EQ(shownBoxes(), QList<Box>{warning(expected)});
+    QTest::mouseClick(openOn("OAuth 2.0 (Google)", "declined@gmail.test").btnSignIn,
+                      Qt::LeftButton);
+    EXPECT_EQ(shownBoxes(), QList<Box>{warning(prefix +
+                                               (german ? "Die Anmeldung wurde abgelehnt: "
+                                                       : "The sign-in was declined: ") +
+                                               "access_denied: The user declined.")});
+
+    ui::MessageBoxes::clearShown();
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, "Tessaly", "Tessaly");
+    settings.setValue("OAuth/TokenStore", "file");
+    settings.sync();
+    const QString folder = QFileInfo(oauth::TokenFile::defaultPath()).absolutePath();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile::setPermissions(folder, QFile::Permissions(0x7777));
+    QTest::mouseClick(openOn("OAuth 2.0 (Google)", "open@gmail.test").btnSignIn, Qt::LeftButton);
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    settings.remove("OAuth/TokenStore");
+    const QString owner = QString::number(::geteuid());
+    const QString words =
+        german
+            ? "Der Ordner " + folder +
+                  " der Anmeldedatei kann von anderen Benutzern geändert werden (Eigentümer " +
+                  owner + ", Modus 0777). Machen Sie ihn zu Ihrem eigenen und privat: chmod 700 " +
+                  folder
+            : "The folder " + folder +
+                  " of the sign-in file may be changed by other users (owner " + owner +
+                  ", mode 0777). Make it your own and private: chmod 700 " + folder;
+    EXPECT_EQ(shownBoxes(), QList<Box>{warning(prefix + words)});
 }
 
 TEST_F(SignInWindowTest, ADeclinedSignInIsToldInTheDesktopsLanguage) {

@@ -5,11 +5,15 @@ namespace oauth {
 namespace {
 
 constexpr const char* kKeptPatterns[] = {
-    kNotHttps,     kUnreachableForNow,  kUnreachable,      kAnsweredForNow,
-    kAnswered,     kDeclined,           kRefused,          kNoAccountNamed,
-    kOtherAccount, kBrowserTooSlow,     kNoDeviceCode,     kCodeExpired,
-    kNoLocalPort,  kKeyringUnreadable,  kKeyringNotStored, kKeyringNotRemoved,
-    kNoKeyring,    kNoCollectionAnswer, kNoCollection,     kKeyringLocked,
+    kNotHttps,         kUnreachableForNow,  kUnreachable,      kAnsweredForNow,
+    kAnswered,         kDeclined,           kRefused,          kNoAccountNamed,
+    kOtherAccount,     kBrowserTooSlow,     kNoDeviceCode,     kCodeExpired,
+    kNoLocalPort,      kKeyringUnreadable,  kKeyringNotStored, kKeyringNotRemoved,
+    kNoKeyring,        kNoCollectionAnswer, kNoCollection,     kKeyringLocked,
+    kFolderNotMade,    kFolderNoFolder,     kFolderNotPrivate, kFolderNotLocked,
+    kFileIsLink,       kFileNotRead,        kFileNotRegular,   kFileOfAnother,
+    kFileNotPrivate,   kFileTooLarge,       kFileDamaged,      kFileNotWritten,
+    kFileNotWrittenIn, kFileNotRemoved,
 };
 
 }  // namespace

@@ -56,6 +56,44 @@ inline constexpr const char* kNoCollection = QT_TRANSLATE_NOOP(
 inline constexpr const char* kKeyringLocked =
     QT_TRANSLATE_NOOP("oauth", "The desktop keyring is locked and could not be unlocked");
 
+// The sign-in file's refusals.
+inline constexpr const char* kFolderNotMade =
+    QT_TRANSLATE_NOOP("oauth", "The folder %1 for the sign-in file cannot be made: %2");
+inline constexpr const char* kFolderNoFolder = QT_TRANSLATE_NOOP(
+    "oauth", "The folder %1 for the sign-in file is not a folder. Remove what stands there.");
+inline constexpr const char* kFolderNotPrivate = QT_TRANSLATE_NOOP(
+    "oauth",
+    "The folder %1 of the sign-in file may be changed by other users (owner %2, mode %3). Make "
+    "it your own and private: chmod 700 %1");
+inline constexpr const char* kFolderNotLocked =
+    QT_TRANSLATE_NOOP("oauth", "The folder %1 of the sign-in file cannot be locked: %2");
+inline constexpr const char* kFileIsLink = QT_TRANSLATE_NOOP(
+    "oauth",
+    "The sign-in file %1 is a symbolic link; it is not followed. Remove the link and sign in "
+    "again.");
+inline constexpr const char* kFileNotRead =
+    QT_TRANSLATE_NOOP("oauth", "The sign-in file %1 cannot be read: %2");
+inline constexpr const char* kFileNotRegular = QT_TRANSLATE_NOOP(
+    "oauth", "The sign-in file %1 is not a regular file. Remove it and sign in again.");
+inline constexpr const char* kFileOfAnother = QT_TRANSLATE_NOOP(
+    "oauth",
+    "The sign-in file %1 belongs to another user (uid %2). Remove it and sign in again as "
+    "yourself.");
+inline constexpr const char* kFileNotPrivate = QT_TRANSLATE_NOOP(
+    "oauth",
+    "The sign-in file %1 may be read or changed by other users (mode %2). Make it private with "
+    "chmod 600 %1, or remove it and sign in again.");
+inline constexpr const char* kFileTooLarge = QT_TRANSLATE_NOOP(
+    "oauth", "The sign-in file %1 is too large to be one. Remove it and sign in again.");
+inline constexpr const char* kFileDamaged =
+    QT_TRANSLATE_NOOP("oauth", "The sign-in file %1 is damaged. Remove it and sign in again.");
+inline constexpr const char* kFileNotWritten =
+    QT_TRANSLATE_NOOP("oauth", "The sign-in file %1 cannot be written: %2");
+inline constexpr const char* kFileNotWrittenIn =
+    QT_TRANSLATE_NOOP("oauth", "The sign-in file cannot be written in %1: %2");
+inline constexpr const char* kFileNotRemoved =
+    QT_TRANSLATE_NOOP("oauth", "The sign-in file %1 cannot be removed: %2");
+
 // A progress line of a sign-in that has to wait: what came, then when it is asked again.
 inline constexpr const char* kUnreachableJustNow =
     QT_TRANSLATE_NOOP("oauth", "The sign-in server %1 could not be reached (%2)");
