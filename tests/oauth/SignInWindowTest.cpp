@@ -379,7 +379,7 @@ TEST_F(SignInWindowTest, AProviderSlowToAnswerIsSaidUnderWhatTheSignInWaitsFor) 
 
 // Run only inside runThisProgram(): the sign-in's refusals in the desktop's language, the
 // provider's own words as they came: one from the provider, one from the sign-in file's folder.
-TEST_F(SignInWindowTest, DISABLED_ADeclinedSignInIsToldInTheDesktopsLanguage) {
+TEST_F(SignInWindowTest, DISABLED_SignInRefusalsAreToldInTheDesktopsLanguage) {
     testsupport::startAsTheDesktopAsks();
     const bool german = qEnvironmentVariable("LANG").startsWith("de");
     const QString prefix =
@@ -416,11 +416,11 @@ TEST_F(SignInWindowTest, DISABLED_ADeclinedSignInIsToldInTheDesktopsLanguage) {
     EXPECT_EQ(shownBoxes(), QList<Box>{warning(prefix + words)});
 }
 
-TEST_F(SignInWindowTest, ADeclinedSignInIsToldInTheDesktopsLanguage) {
+TEST_F(SignInWindowTest, SignInRefusalsAreToldInTheDesktopsLanguage) {
     for (const char* language : {"LANG=en_US.UTF-8", "LANG=de_DE.UTF-8"}) {
         QString output;
         EXPECT_EQ(testsupport::runThisProgram(
-                      "SignInWindowTest.DISABLED_ADeclinedSignInIsToldInTheDesktopsLanguage",
+                      "SignInWindowTest.DISABLED_SignInRefusalsAreToldInTheDesktopsLanguage",
                       {"LC_ALL=", language}, &output),
                   0)
             << language << "\n"
