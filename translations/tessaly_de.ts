@@ -1789,6 +1789,106 @@
         <source>The attachment %1 could not be read: %2</source>
         <translation>Der Anhang %1 konnte nicht gelesen werden: %2</translation>
     </message>
+    <message>
+        <source>The message was not sent: %1 contains a line break</source>
+        <translation>Die Nachricht wurde nicht gesendet: %1 enthält einen Zeilenumbruch</translation>
+    </message>
+    <message>
+        <source>The message was not sent: %1 &apos;%2&apos; %3</source>
+        <translation>Die Nachricht wurde nicht gesendet: %1 „%2“ %3</translation>
+    </message>
+    <message>
+        <source>The message was not sent: no MIME boundary could be found that its text does not hold</source>
+        <translation>Die Nachricht wurde nicht gesendet: Es fand sich keine MIME-Grenze, die ihr Text nicht enthält</translation>
+    </message>
+    <message>
+        <source>the sender&apos;s address</source>
+        <translation>die Absenderadresse</translation>
+    </message>
+    <message>
+        <source>the sender&apos;s name</source>
+        <translation>der Name des Absenders</translation>
+    </message>
+    <message>
+        <source>the Reply-To address</source>
+        <translation>die Reply-To-Adresse</translation>
+    </message>
+    <message>
+        <source>the Reply-To name</source>
+        <translation>der Reply-To-Name</translation>
+    </message>
+    <message>
+        <source>the subject</source>
+        <translation>der Betreff</translation>
+    </message>
+    <message>
+        <source>the Message-ID</source>
+        <translation>die Message-ID</translation>
+    </message>
+    <message>
+        <source>the content type</source>
+        <translation>der Inhaltstyp</translation>
+    </message>
+    <message>
+        <source>a recipient&apos;s address</source>
+        <translation>die Adresse eines Empfängers</translation>
+    </message>
+    <message>
+        <source>an attachment&apos;s file name</source>
+        <translation>der Dateiname eines Anhangs</translation>
+    </message>
+    <message>
+        <source>a text part&apos;s content type</source>
+        <translation>der Inhaltstyp eines Textteils</translation>
+    </message>
+    <message>
+        <source>a picture&apos;s file name</source>
+        <translation>der Dateiname eines Bildes</translation>
+    </message>
+    <message>
+        <source>a picture&apos;s Content-ID</source>
+        <translation>die Content-ID eines Bildes</translation>
+    </message>
+    <message>
+        <source>is empty</source>
+        <translation>ist leer</translation>
+    </message>
+    <message>
+        <source>holds a control character</source>
+        <translation>enthält ein Steuerzeichen</translation>
+    </message>
+    <message>
+        <source>holds a blank</source>
+        <translation>enthält ein Leerzeichen</translation>
+    </message>
+    <message>
+        <source>holds &apos;%1&apos;</source>
+        <translation>enthält „%1“</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; holds no address</source>
+        <translation>„%1“ enthält keine Adresse</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; holds %2 addresses, but a client&apos;s Email may hold only one</source>
+        <translation>„%1“ enthält %2 Adressen, die E-Mail eines Kunden darf aber nur eine enthalten</translation>
+    </message>
+    <message>
+        <source>the address &apos;%1&apos; %2</source>
+        <translation>die Adresse „%1“ %2</translation>
+    </message>
+    <message>
+        <source>it holds no address</source>
+        <translation>sie enthält keine Adresse</translation>
+    </message>
+    <message>
+        <source>it names %1 mailboxes (a name that holds a comma or a semicolon goes in double quotes)</source>
+        <translation>sie nennt %1 Postfächer (ein Name mit Komma oder Semikolon steht in doppelten Anführungszeichen)</translation>
+    </message>
+    <message>
+        <source>it is neither one address nor a name and an address, as in Office Mailer &lt;office@example.com&gt;</source>
+        <translation>sie ist weder eine Adresse noch ein Name mit einer Adresse wie in Office Mailer &lt;office@example.com&gt;</translation>
+    </message>
 </context>
 <context>
     <name>oauth</name>

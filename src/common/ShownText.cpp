@@ -87,17 +87,23 @@ QString keptText(const char* pattern, const QStringList& values) {
 }
 
 QString shownText(const KnownTexts& known, const QString& kept) {
-    for (const char* pattern : known.patterns) {
-        const Matcher m = matcherFor(pattern);
-        const QRegularExpressionMatch match = m.expression.match(kept);
-        if (!match.hasMatch()) continue;
-        QStringList values;
-        for (int i = 0; i < m.numbers.size(); ++i) {
-            const int number = m.numbers[i];
-            if (values.size() < number) values.resize(number);
-            values[number - 1] = shownText(known, match.captured(i + 1));
+    return shownText(std::span<const KnownTexts>(&known, 1), kept);
+}
+
+QString shownText(std::span<const KnownTexts> known, const QString& kept) {
+    for (const KnownTexts& texts : known) {
+        for (const char* pattern : texts.patterns) {
+            const Matcher m = matcherFor(pattern);
+            const QRegularExpressionMatch match = m.expression.match(kept);
+            if (!match.hasMatch()) continue;
+            QStringList values;
+            for (int i = 0; i < m.numbers.size(); ++i) {
+                const int number = m.numbers[i];
+                if (values.size() < number) values.resize(number);
+                values[number - 1] = shownText(known, match.captured(i + 1));
+            }
+            return fillIn(QCoreApplication::translate(texts.context, pattern), values, QLocale());
         }
-        return fillIn(QCoreApplication::translate(known.context, pattern), values, QLocale());
     }
     return kept;
 }

@@ -33,14 +33,11 @@ QString ShownKept(const QString& kept) {
         const QLatin1String english(prefix);
         if (kept.startsWith(english)) return Shown(prefix) + ShownKept(kept.mid(english.size()));
     }
-    for (const KnownTexts& known :
-         {KnownTexts{kTextContext, kKeptTexts}, KnownTexts{net::kTextContext, net::keptPatterns()},
-          KnownTexts{oauth::kTextContext, oauth::keptPatterns()},
-          KnownTexts{db::kTextContext, db::keptPatterns()}}) {
-        const QString shown = shownText(known, kept);
-        if (shown != kept) return shown;
-    }
-    return kept;
+    const KnownTexts known[] = {{kTextContext, kKeptTexts},
+                                {net::kTextContext, net::keptPatterns()},
+                                {oauth::kTextContext, oauth::keptPatterns()},
+                                {db::kTextContext, db::keptPatterns()}};
+    return shownText(known, kept);
 }
 
 }  // namespace mail

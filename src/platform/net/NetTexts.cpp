@@ -36,7 +36,19 @@ constexpr const char* kKeptPatterns[] = {
     kNotEncrypted,      kNoStartTlsForToken,
     kNoTokenMechanism,  kTokenOnlySecure,
     kNoToken,           kAttachmentUnreadable,
-    kSocketErrorAfter,
+    kSocketErrorAfter,  kLineBreakIn,
+    kUnsafeAddress,     kNoBoundary,
+    kSenderAddress,     kSenderName,
+    kReplyToAddress,    kReplyToName,
+    kSubject,           kMessageId,
+    kContentType,       kRecipientAddress,
+    kAttachmentName,    kTextPartType,
+    kPictureName,       kPictureId,
+    kIsEmpty,           kHoldsControl,
+    kHoldsBlank,        kHoldsCharacter,
+    kHoldsNoAddress,    kHoldsAddresses,
+    kTheAddress,        kItHoldsNoAddress,
+    kItNamesMailboxes,  kNotOneMailbox,
 };
 
 }  // namespace

@@ -104,6 +104,44 @@ inline constexpr const char* kNoToken =
 // A message that cannot go out as it stands.
 inline constexpr const char* kAttachmentUnreadable =
     QT_TRANSLATE_NOOP("net", "The attachment %1 could not be read: %2");
+inline constexpr const char* kLineBreakIn =
+    QT_TRANSLATE_NOOP("net", "The message was not sent: %1 contains a line break");
+inline constexpr const char* kUnsafeAddress =
+    QT_TRANSLATE_NOOP("net", "The message was not sent: %1 '%2' %3");
+inline constexpr const char* kNoBoundary = QT_TRANSLATE_NOOP(
+    "net", "The message was not sent: no MIME boundary could be found that its text does not hold");
+// What of the message holds it (the %1 above).
+inline constexpr const char* kSenderAddress = QT_TRANSLATE_NOOP("net", "the sender's address");
+inline constexpr const char* kSenderName = QT_TRANSLATE_NOOP("net", "the sender's name");
+inline constexpr const char* kReplyToAddress = QT_TRANSLATE_NOOP("net", "the Reply-To address");
+inline constexpr const char* kReplyToName = QT_TRANSLATE_NOOP("net", "the Reply-To name");
+inline constexpr const char* kSubject = QT_TRANSLATE_NOOP("net", "the subject");
+inline constexpr const char* kMessageId = QT_TRANSLATE_NOOP("net", "the Message-ID");
+inline constexpr const char* kContentType = QT_TRANSLATE_NOOP("net", "the content type");
+inline constexpr const char* kRecipientAddress = QT_TRANSLATE_NOOP("net", "a recipient's address");
+inline constexpr const char* kAttachmentName =
+    QT_TRANSLATE_NOOP("net", "an attachment's file name");
+inline constexpr const char* kTextPartType = QT_TRANSLATE_NOOP("net", "a text part's content type");
+inline constexpr const char* kPictureName = QT_TRANSLATE_NOOP("net", "a picture's file name");
+inline constexpr const char* kPictureId = QT_TRANSLATE_NOOP("net", "a picture's Content-ID");
+
+// Why a text is not one address or one mailbox.
+inline constexpr const char* kIsEmpty = QT_TRANSLATE_NOOP("net", "is empty");
+inline constexpr const char* kHoldsControl = QT_TRANSLATE_NOOP("net", "holds a control character");
+inline constexpr const char* kHoldsBlank = QT_TRANSLATE_NOOP("net", "holds a blank");
+inline constexpr const char* kHoldsCharacter = QT_TRANSLATE_NOOP("net", "holds '%1'");
+inline constexpr const char* kHoldsNoAddress = QT_TRANSLATE_NOOP("net", "'%1' holds no address");
+inline constexpr const char* kHoldsAddresses =
+    QT_TRANSLATE_NOOP("net", "'%1' holds %2 addresses, but a client's Email may hold only one");
+inline constexpr const char* kTheAddress = QT_TRANSLATE_NOOP("net", "the address '%1' %2");
+inline constexpr const char* kItHoldsNoAddress = QT_TRANSLATE_NOOP("net", "it holds no address");
+inline constexpr const char* kItNamesMailboxes = QT_TRANSLATE_NOOP(
+    "net",
+    "it names %1 mailboxes (a name that holds a comma or a semicolon goes in double quotes)");
+inline constexpr const char* kNotOneMailbox =
+    QT_TRANSLATE_NOOP("net",
+                      "it is neither one address nor a name and an address, as in Office Mailer "
+                      "<office@example.com>");
 
 // A status text in the reader's language, `values` put in place of %1, %2, ...
 QString shownStatus(const char* text, const QStringList& values = {});
