@@ -27,10 +27,16 @@ set(CPACK_DEBIAN_PACKAGE_SECTION mail)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Besides the libraries dpkg-shlibdeps finds: the icon theme whose folders the program's icons
-# go into (absent with --no-install-recommends otherwise), and a Secret Service provider for
-# the OAuth 2.0 sign-in, which keeps its grant in the desktop keyring.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "hicolor-icon-theme")
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "gnome-keyring | keepassxc | kwalletmanager")
+# go into (absent with --no-install-recommends otherwise), Qt's SVG icon engine, a plugin
+# loaded at run time that draws the windows' pictures (SVG, compiled in) and that no library
+# of the program links, and a Secret Service provider for the OAuth 2.0 sign-in, which keeps
+# its grant in the desktop keyring.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "hicolor-icon-theme, libqt6svg6")
+# The desktop's own file dialogs: the file chooser portal with a desktop's backend (the
+# program asks it over D-Bus), and Qt's GTK platform theme, whose GTK dialog Qt shows where
+# no portal runs on a GTK desktop.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS
+  "gnome-keyring | keepassxc | kwalletmanager, xdg-desktop-portal, xdg-desktop-portal-gtk | xdg-desktop-portal-kde | xdg-desktop-portal-gnome, qt6-gtk-platformtheme")
 # xdg-open hands the sign-in page to the person's browser; without it the sign-in falls back
 # to a code on another device, or to an address to open by hand.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")

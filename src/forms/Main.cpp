@@ -37,12 +37,12 @@ const struct {
     int index;
     const char* resource;
 } kImages[] = {
-    {0, ":/icons/close-16.png"},       // Close
-    {2, ":/icons/save-16.png"},        // Save
-    {5, ":/icons/new-client-16.png"},  // New client
-    {6, ":/icons/delete-16.png"},      // Delete client
-    {7, ":/icons/send-16.png"},        // Send e-mail
-    {9, ":/icons/insert-16.png"},      // Insert parameter
+    {0, ":/icons/close.svg"},       // Close
+    {2, ":/icons/save.svg"},        // Save
+    {5, ":/icons/new-client.svg"},  // New client
+    {6, ":/icons/delete.svg"},      // Delete client
+    {7, ":/icons/send.svg"},        // Send e-mail
+    {9, ":/icons/insert.svg"},      // Insert parameter
 };
 
 QVector<QIcon> loadImages() {

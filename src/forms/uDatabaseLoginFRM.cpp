@@ -8,6 +8,7 @@
 #include "platform/ui/MessageBoxes.h"
 
 #include <QGroupBox>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -25,13 +26,15 @@ constexpr int kFrameSides = 2 * 3;
 constexpr int kFrameTopAndBottom = 26 + 3;
 
 // The picture at the left: the program's mail picture on a soft panel, in the theme's base
-// colour (the light panel of a light theme, a dark one in a dark theme).
-QPixmap sidePicture(const QColor& panel) {
-    QPixmap picture(140, 150);
+// colour (the light panel of a light theme, a dark one in a dark theme). Made with as many
+// pixels as the screen shows in its place (`ratio` per point), so that it stays sharp at
+// 200 %.
+QPixmap sidePicture(const QColor& panel, qreal ratio) {
+    QPixmap picture(QSize(140, 150) * ratio);
+    picture.setDevicePixelRatio(ratio);
     picture.fill(panel);
     QPainter painter(&picture);
-    const QPixmap mail(QStringLiteral(":/icons/mail-32.png"));
-    painter.drawPixmap(QRect(22, 27, 96, 96), mail);
+    QIcon(QStringLiteral(":/icons/mail.svg")).paint(&painter, QRect(22, 27, 96, 96));
     return picture;
 }
 
@@ -69,11 +72,13 @@ void TDBLoginFRM::takeControls() {
     Button1 = form_->Button1;
     Button2 = form_->Button2;
 
-    cxImage1->setPixmap(sidePicture(palette().color(QPalette::Base)));
+    const qreal ratio = devicePixelRatioF();
+    cxImage1->setPixmap(sidePicture(palette().color(QPalette::Base), ratio));
     // The icons come from the program's resources, which the designer does not know.
-    Image1->setPixmap(QPixmap(QStringLiteral(":/icons/database-32.png")));
-    Button1->setIcon(QIcon(QStringLiteral(":/icons/activate-16.png")));
-    Button2->setIcon(QIcon(QStringLiteral(":/icons/close-16.png")));
+    Image1->setPixmap(
+        QIcon(QStringLiteral(":/icons/database.svg")).pixmap(Image1->minimumSize(), ratio));
+    Button1->setIcon(QIcon(QStringLiteral(":/icons/activate.svg")));
+    Button2->setIcon(QIcon(QStringLiteral(":/icons/close.svg")));
 
     connect(cxButton1, &QPushButton::clicked, this, [this] { cxButton1Click(); });
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });

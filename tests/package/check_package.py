@@ -136,9 +136,14 @@ class Package(unittest.TestCase):
         self.assertRegex(fields["Maintainer"], r"^.+ <[^@ ]+@[^@ ]+>$")
         # Found by dpkg-shlibdeps from the programs themselves.
         # hicolor-icon-theme: the folders the icons go into, also without recommends.
-        for library in ("libqt6widgets6", "libssl3", "libgmime-3.0-0", "libc6", "hicolor-icon-theme"):
+        # libqt6svg6: the icon engine that draws the windows' SVG pictures, a plugin.
+        for library in ("libqt6widgets6", "libssl3", "libgmime-3.0-0", "libc6", "hicolor-icon-theme",
+                        "libqt6svg6"):
             self.assertRegex(fields["Depends"], rf"(^|, ){re.escape(library)}[ ,(]|{re.escape(library)}$")
-        self.assertEqual(fields["Suggests"], "gnome-keyring | keepassxc | kwalletmanager")
+        self.assertEqual(fields["Suggests"],
+                         "gnome-keyring | keepassxc | kwalletmanager, xdg-desktop-portal, "
+                         "xdg-desktop-portal-gtk | xdg-desktop-portal-kde | xdg-desktop-portal-gnome, "
+                         "qt6-gtk-platformtheme")
         self.assertEqual(fields["Recommends"], "xdg-utils")
         self.assertTrue(fields["Description"].splitlines()[0].strip())
         listing = subprocess.run(["tar", "-t"], input=run_bytes(["dpkg-deb", "--ctrl-tarfile", self.deb]),

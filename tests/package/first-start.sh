@@ -11,6 +11,11 @@ fail() { log "FAILED: $*"; exit 1; }
 database=$HOME/clients.mdb
 tessaly-db create "$database"
 
+# The windows' pictures are SVG, drawn by Qt's icon engine, a plugin that only the package's
+# dependencies bring: without it every tool bar would be blank.
+ls /usr/lib/*/qt6/plugins/iconengines/libqsvgicon.so >/dev/null 2>&1 ||
+  fail "no SVG icon engine: the windows would show no pictures"
+
 # A display of its own, numbered by the server (the root shares the machine's network, and
 # so its abstract X sockets).
 Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$HOME/display" >/dev/null 2>&1 &

@@ -1,5 +1,7 @@
 #include "platform/ui/FileDialogs.h"
 
+#include "platform/ui/DesktopFileChooser.h"
+
 #include <QFileDialog>
 #include <QQueue>
 
@@ -17,11 +19,9 @@ Script& script() {
     return s;
 }
 
-QStringList ask(QWidget* parent, const AskedFileDialog& request) {
-    if (script().scripted) {
-        script().requests.append(request);
-        return script().answers.isEmpty() ? QStringList{} : script().answers.dequeue();
-    }
+// Qt's dialog: the platform theme's own where a theme plugin offers one (GTK's under the
+// GTK platform theme), Qt's widget dialog otherwise.
+QStringList askQt(QWidget* parent, const AskedFileDialog& request) {
     if (request.folder) {
         const QString chosen =
             QFileDialog::getExistingDirectory(parent, request.title, request.startPath);
@@ -33,7 +33,10 @@ QStringList ask(QWidget* parent, const AskedFileDialog& request) {
         return chosen.isEmpty() ? QStringList{} : QStringList{chosen};
     }
     if (request.anyName) {
+        // Only Qt's own dialog takes a typed name that names no file: the desktop's open
+        // dialogs return existing files only.
         QFileDialog dialog(parent, request.title, request.startPath, request.filter);
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
         dialog.setFileMode(QFileDialog::AnyFile);
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().mid(0, 1)
@@ -46,6 +49,26 @@ QStringList ask(QWidget* parent, const AskedFileDialog& request) {
     const QString chosen =
         QFileDialog::getOpenFileName(parent, request.title, request.startPath, request.filter);
     return chosen.isEmpty() ? QStringList{} : QStringList{chosen};
+}
+
+// The desktop's file chooser when the desktop offers one, Qt's dialog otherwise.
+QStringList ask(QWidget* parent, const AskedFileDialog& request) {
+    if (script().scripted) {
+        script().requests.append(request);
+        return script().answers.isEmpty() ? QStringList{} : script().answers.dequeue();
+    }
+    if (!request.anyName) {
+        const FileChoice choice{.title = request.title,
+                                .filter = request.filter,
+                                .startPath = request.startPath,
+                                .save = request.save,
+                                .multiple = request.multiple,
+                                .folder = request.folder};
+        if (const std::optional<QStringList> chosen = askDesktopFileChooser(parent, choice)) {
+            return *chosen;
+        }
+    }
+    return askQt(parent, request);
 }
 
 }  // namespace

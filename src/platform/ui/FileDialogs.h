@@ -19,7 +19,9 @@ struct AskedFileDialog {
     bool anyName = false;  // a file to read, or a name typed that need not exist
 };
 
-// The one place that shows file dialogs; scripted in tests like MessageBoxes:
+// The one place that shows file dialogs: the desktop's own file chooser when the desktop
+// offers one (xdg-desktop-portal's, on the session bus), Qt's dialog otherwise (the platform
+// theme's or Qt's own). Scripted in tests like MessageBoxes:
 // each call takes the next queued answer (a list of paths, empty meaning Cancel); with
 // nothing queued the dialog counts as cancelled.
 class FileDialogs {
