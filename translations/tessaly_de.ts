@@ -189,6 +189,81 @@
     </message>
 </context>
 <context>
+    <name>RecipientBar</name>
+    <message>
+        <source>Find name or address</source>
+        <translation>Name oder Adresse suchen</translation>
+    </message>
+    <message>
+        <source>Lists only the clients whose name or address holds the text typed (Ctrl+F)</source>
+        <translation>Zeigt nur die Kunden, deren Name oder Adresse den eingegebenen Text enthält (Strg+F)</translation>
+    </message>
+    <message>
+        <source>Find</source>
+        <translation>Suchen</translation>
+    </message>
+    <message>
+        <source>Lists only the clients whose name or address holds the text typed; the ticks stay as they are</source>
+        <translation>Zeigt nur die Kunden, deren Name oder Adresse den eingegebenen Text enthält; die Haken bleiben, wie sie sind</translation>
+    </message>
+    <message>
+        <source>Show tic&amp;ked only</source>
+        <translation>Nur a&amp;ngehakte zeigen</translation>
+    </message>
+    <message>
+        <source>Lists only the ticked clients: those a send would mail</source>
+        <translation>Zeigt nur die angehakten Kunden: die, an die ein Versand ginge</translation>
+    </message>
+    <message>
+        <source>Ticked clients</source>
+        <translation>Angehakte Kunden</translation>
+    </message>
+    <message>
+        <source>&amp;Tick shown</source>
+        <translation>&amp;Gezeigte anhaken</translation>
+    </message>
+    <message>
+        <source>Ticks every client the list shows now</source>
+        <translation>Hakt jeden Kunden an, den die Liste gerade zeigt</translation>
+    </message>
+    <message>
+        <source>&amp;Untick shown</source>
+        <translation>Haken bei Gezeigten en&amp;tfernen</translation>
+    </message>
+    <message>
+        <source>Unticks every client the list shows now</source>
+        <translation>Entfernt den Haken bei jedem Kunden, den die Liste gerade zeigt</translation>
+    </message>
+    <message>
+        <source>Tick &amp;all</source>
+        <translation>&amp;Alle anhaken</translation>
+    </message>
+    <message>
+        <source>Ticks every client, also those the find hides</source>
+        <translation>Hakt jeden Kunden an, auch die von der Suche ausgeblendeten</translation>
+    </message>
+    <message>
+        <source>Untick a&amp;ll</source>
+        <translation>Alle Ha&amp;ken entfernen</translation>
+    </message>
+    <message>
+        <source>Unticks every client, also those the find hides</source>
+        <translation>Entfernt den Haken bei jedem Kunden, auch bei den von der Suche ausgeblendeten</translation>
+    </message>
+    <message>
+        <source>In&amp;vert</source>
+        <translation>&amp;Umkehren</translation>
+    </message>
+    <message>
+        <source>Ticks the unticked clients and unticks the ticked ones, in the whole list</source>
+        <translation>Hakt die nicht angehakten Kunden an und entfernt die Haken der angehakten, in der ganzen Liste</translation>
+    </message>
+    <message>
+        <source>%L1 of %L2 ticked</source>
+        <translation>%L1 von %L2 angehakt</translation>
+    </message>
+</context>
+<context>
     <name>RecordEditing</name>
     <message>
         <source>An exception has occured: </source>
@@ -371,6 +446,453 @@
     <message>
         <source>Are you sure you want to delete the selected client record?</source>
         <translation>Möchten Sie den ausgewählten Kundendatensatz wirklich löschen?</translation>
+    </message>
+</context>
+<context>
+    <name>TfrmEmailClients</name>
+    <message>
+        <source>Email Clients</source>
+        <translation>Kunden anschreiben</translation>
+    </message>
+    <message>
+        <source>Menu</source>
+        <translation>Menü</translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation>&amp;Datei</translation>
+    </message>
+    <message>
+        <source>F&amp;ormat</source>
+        <translation>F&amp;ormat</translation>
+    </message>
+    <message>
+        <source>Email tools</source>
+        <translation>E-Mail-Werkzeuge</translation>
+    </message>
+    <message>
+        <source>Email Details</source>
+        <translation>E-Mail-Angaben</translation>
+    </message>
+    <message>
+        <source>&amp;Email Server:</source>
+        <translation>&amp;E-Mail-Server:</translation>
+    </message>
+    <message>
+        <source>Enter the email server</source>
+        <translation>Geben Sie den E-Mail-Server ein</translation>
+    </message>
+    <message>
+        <source>Email Server</source>
+        <translation>E-Mail-Server</translation>
+    </message>
+    <message>
+        <source>F&amp;rom:</source>
+        <translation>&amp;Von:</translation>
+    </message>
+    <message>
+        <source>Enter the from address</source>
+        <translation>Geben Sie die Absenderadresse ein</translation>
+    </message>
+    <message>
+        <source>From</source>
+        <translation>Von</translation>
+    </message>
+    <message>
+        <source>Reply-&amp;To:</source>
+        <translation>Antwort a&amp;n:</translation>
+    </message>
+    <message>
+        <source>Where the clients&apos; replies go (one address); empty: to the sender</source>
+        <translation>Wohin die Antworten der Kunden gehen (eine Adresse); leer: an den Absender</translation>
+    </message>
+    <message>
+        <source>Reply-To</source>
+        <translation>Antwort an</translation>
+    </message>
+    <message>
+        <source>&amp;Subject:</source>
+        <translation>&amp;Betreff:</translation>
+    </message>
+    <message>
+        <source>Enter the email subject</source>
+        <translation>Geben Sie den Betreff der E-Mail ein</translation>
+    </message>
+    <message>
+        <source>Subject</source>
+        <translation>Betreff</translation>
+    </message>
+    <message>
+        <source>&amp;Attachments:</source>
+        <translation>&amp;Anhänge:</translation>
+    </message>
+    <message>
+        <source>The files every message carries, in the order added; add one with the button beside it</source>
+        <translation>Die Dateien, die jede Nachricht mitführt, in der Reihenfolge des Hinzufügens; mit der Schaltfläche daneben fügen Sie eine hinzu</translation>
+    </message>
+    <message>
+        <source>Attachments</source>
+        <translation>Anhänge</translation>
+    </message>
+    <message>
+        <source>The files every message carries; the button beside it adds one</source>
+        <translation>Die Dateien, die jede Nachricht mitführt; die Schaltfläche daneben fügt eine hinzu</translation>
+    </message>
+    <message>
+        <source>Add an attachment; a name holding a placeholder, such as [ID].pdf, names each client&apos;s own file</source>
+        <translation>Einen Anhang hinzufügen; ein Name mit einem Platzhalter, etwa [ID].pdf, nennt die eigene Datei jedes Kunden</translation>
+    </message>
+    <message>
+        <source>Add attachment</source>
+        <translation>Anhang hinzufügen</translation>
+    </message>
+    <message>
+        <source>Sending Status</source>
+        <translation>Versandstatus</translation>
+    </message>
+    <message>
+        <source>What the runs of this window did, newest line on top</source>
+        <translation>Was die Versände dieses Fensters getan haben, die neueste Zeile oben</translation>
+    </message>
+    <message>
+        <source>Recipients</source>
+        <translation>Empfänger</translation>
+    </message>
+    <message>
+        <source>Every client with address and name; only the ticked ones get the message. Space ticks or unticks the selected rows</source>
+        <translation>Alle Kunden mit Adresse und Name; nur die angekreuzten erhalten die Nachricht. Die Leertaste kreuzt die gewählten Zeilen an oder ab</translation>
+    </message>
+    <message>
+        <source>Tick only the clients &amp;not yet mailed</source>
+        <translation>Nur die noch nicht angeschriebenen Kunden an&amp;kreuzen</translation>
+    </message>
+    <message>
+        <source>After a run that ended early: tick only the clients it did not reach</source>
+        <translation>Nach einem vorzeitig beendeten Versand: nur die Kunden ankreuzen, die er nicht erreicht hat</translation>
+    </message>
+    <message>
+        <source>Also the failed and &amp;unknown ones</source>
+        <translation>Auch die fehlgeschlagenen und &amp;unklaren</translation>
+    </message>
+    <message>
+        <source>Tick also the clients whose message failed or may not have arrived</source>
+        <translation>Auch die Kunden ankreuzen, deren Nachricht fehlschlug oder vielleicht nicht ankam</translation>
+    </message>
+    <message>
+        <source>&amp;Preview Message</source>
+        <translation>Nachricht &amp;ansehen</translation>
+    </message>
+    <message>
+        <source>Show the message the ticked client nearest the cursor would get</source>
+        <translation>Die Nachricht zeigen, die der angekreuzte Kunde nahe dem Cursor erhalten würde</translation>
+    </message>
+    <message>
+        <source>Email Message</source>
+        <translation>E-Mail-Nachricht</translation>
+    </message>
+    <message>
+        <source>Formatting</source>
+        <translation>Formatierung</translation>
+    </message>
+    <message>
+        <source>The message every ticked client gets, its placeholders filled for each; Ctrl+Return sends it</source>
+        <translation>Die Nachricht, die jeder angekreuzte Kunde erhält, ihre Platzhalter für jeden gefüllt; Strg+Eingabe sendet sie</translation>
+    </message>
+    <message>
+        <source>The formatted message every ticked client gets, its placeholders filled for each; Ctrl+Return sends it</source>
+        <translation>Die formatierte Nachricht, die jeder angekreuzte Kunde erhält, ihre Platzhalter für jeden gefüllt; Strg+Eingabe sendet sie</translation>
+    </message>
+    <message>
+        <source>Messages a &amp;minute (0: no limit):</source>
+        <translation>Nachrichten pro &amp;Minute (0: unbegrenzt):</translation>
+    </message>
+    <message>
+        <source>How many messages the next run sends a minute at most; 0 sends them one after another without pause</source>
+        <translation>Wie viele Nachrichten der nächste Versand höchstens pro Minute sendet; 0 sendet sie ohne Pause nacheinander</translation>
+    </message>
+    <message>
+        <source>Messages a minute (0: no limit)</source>
+        <translation>Nachrichten pro Minute (0: unbegrenzt)</translation>
+    </message>
+    <message>
+        <source>Progress</source>
+        <translation>Fortschritt</translation>
+    </message>
+    <message>
+        <source>How far the run is: the messages done of the clients chosen</source>
+        <translation>Wie weit der Versand ist: die erledigten Nachrichten von den gewählten Kunden</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Stopp</translation>
+    </message>
+    <message>
+        <source>Stop the run after the message in flight (Escape)</source>
+        <translation>Den Versand nach der laufenden Nachricht beenden (Esc)</translation>
+    </message>
+    <message>
+        <source>&amp;Send email</source>
+        <translation>E-Mail &amp;senden</translation>
+    </message>
+    <message>
+        <source>Send the message to every ticked client (Ctrl+Return)</source>
+        <translation>Die Nachricht an jeden angekreuzten Kunden senden (Strg+Eingabe)</translation>
+    </message>
+    <message>
+        <source>&amp;Insert Parameter</source>
+        <translation>Platzhalter &amp;einfügen</translation>
+    </message>
+    <message>
+        <source>Insert a placeholder into the message at the caret</source>
+        <translation>Einen Platzhalter an der Schreibmarke in die Nachricht einfügen</translation>
+    </message>
+    <message>
+        <source>&amp;Open Mailing...</source>
+        <translation>Versand ö&amp;ffnen...</translation>
+    </message>
+    <message>
+        <source>Open a saved mailing, or a message a mail program saved</source>
+        <translation>Einen gespeicherten Versand öffnen, oder eine Nachricht, die ein Mailprogramm gespeichert hat</translation>
+    </message>
+    <message>
+        <source>Save Mailing &amp;As...</source>
+        <translation>Versand speichern &amp;unter...</translation>
+    </message>
+    <message>
+        <source>Save the subject, message, attachments, Reply-To and pace as a mailing file</source>
+        <translation>Betreff, Nachricht, Anhänge, Antwort-an und Tempo als Versanddatei speichern</translation>
+    </message>
+    <message>
+        <source>Send a &amp;test to me</source>
+        <translation>&amp;Test an mich senden</translation>
+    </message>
+    <message>
+        <source>Send the message of the ticked client nearest the cursor to an address you choose</source>
+        <translation>Die Nachricht des angekreuzten Kunden nahe dem Cursor an eine Adresse Ihrer Wahl senden</translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation>S&amp;chließen</translation>
+    </message>
+    <message>
+        <source>Close the window</source>
+        <translation>Das Fenster schließen</translation>
+    </message>
+    <message>
+        <source>Send Email</source>
+        <translation>E-Mail senden</translation>
+    </message>
+    <message>
+        <source>Send Email (Ctrl+Return)</source>
+        <translation>E-Mail senden (Strg+Eingabe)</translation>
+    </message>
+    <message>
+        <source>Insert Parameter</source>
+        <translation>Platzhalter einfügen</translation>
+    </message>
+    <message>
+        <source>Send a test to me</source>
+        <translation>Test an mich senden</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>&amp;Formatted Message</source>
+        <translation>&amp;Formatierte Nachricht</translation>
+    </message>
+    <message>
+        <source>Write the message with bold, headings, lists, links and pictures</source>
+        <translation>Die Nachricht mit Fettdruck, Überschriften, Listen, Links und Bildern schreiben</translation>
+    </message>
+    <message>
+        <source>Formatted</source>
+        <translation>Formatiert</translation>
+    </message>
+    <message>
+        <source>&amp;Bold</source>
+        <translation>Fe&amp;tt</translation>
+    </message>
+    <message>
+        <source>Bold (Ctrl+B)</source>
+        <translation>Fett (Strg+B)</translation>
+    </message>
+    <message>
+        <source>&amp;Italic</source>
+        <translation>&amp;Kursiv</translation>
+    </message>
+    <message>
+        <source>Italic (Ctrl+I)</source>
+        <translation>Kursiv (Strg+I)</translation>
+    </message>
+    <message>
+        <source>Heading &amp;1</source>
+        <translation>Überschrift &amp;1</translation>
+    </message>
+    <message>
+        <source>Heading 1 (Ctrl+1)</source>
+        <translation>Überschrift 1 (Strg+1)</translation>
+    </message>
+    <message>
+        <source>H1</source>
+        <translation>Ü1</translation>
+    </message>
+    <message>
+        <source>Heading &amp;2</source>
+        <translation>Überschrift &amp;2</translation>
+    </message>
+    <message>
+        <source>Heading 2 (Ctrl+2)</source>
+        <translation>Überschrift 2 (Strg+2)</translation>
+    </message>
+    <message>
+        <source>H2</source>
+        <translation>Ü2</translation>
+    </message>
+    <message>
+        <source>&amp;Normal Text</source>
+        <translation>&amp;Normaler Text</translation>
+    </message>
+    <message>
+        <source>Normal text (Ctrl+0)</source>
+        <translation>Normaler Text (Strg+0)</translation>
+    </message>
+    <message>
+        <source>Normal</source>
+        <translation>Normal</translation>
+    </message>
+    <message>
+        <source>B&amp;ulleted List</source>
+        <translation>&amp;Aufzählung</translation>
+    </message>
+    <message>
+        <source>Bulleted list (Ctrl+Shift+8)</source>
+        <translation>Aufzählung (Strg+Umschalt+8)</translation>
+    </message>
+    <message>
+        <source>Bullets</source>
+        <translation>Aufzählung</translation>
+    </message>
+    <message>
+        <source>Numbered list (Ctrl+Shift+7)</source>
+        <translation>Nummerierte Liste (Strg+Umschalt+7)</translation>
+    </message>
+    <message>
+        <source>Numbers</source>
+        <translation>Nummern</translation>
+    </message>
+    <message>
+        <source>Insert &amp;Link...</source>
+        <translation>&amp;Link einfügen...</translation>
+    </message>
+    <message>
+        <source>Make the selected text a link (Ctrl+L)</source>
+        <translation>Den gewählten Text zu einem Link machen (Strg+L)</translation>
+    </message>
+    <message>
+        <source>Link</source>
+        <translation>Link</translation>
+    </message>
+    <message>
+        <source>Insert &amp;Picture...</source>
+        <translation>&amp;Bild einfügen...</translation>
+    </message>
+    <message>
+        <source>Insert a picture at the caret (Ctrl+Shift+P)</source>
+        <translation>Ein Bild an der Schreibmarke einfügen (Strg+Umschalt+P)</translation>
+    </message>
+    <message>
+        <source>Picture</source>
+        <translation>Bild</translation>
+    </message>
+    <message>
+        <source>Link Address</source>
+        <translation>Linkadresse</translation>
+    </message>
+    <message>
+        <source>Insert Picture</source>
+        <translation>Bild einfügen</translation>
+    </message>
+    <message>
+        <source>Pictures (*.png *.jpg *.jpeg *.gif);;All files (*)</source>
+        <translation>Bilder (*.png *.jpg *.jpeg *.gif);;Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>Make the message plain text? Its formatting (bold, headings, lists, links and pictures) is dropped.</source>
+        <translation>Die Nachricht zu reinem Text machen? Ihre Formatierung (Fettdruck, Überschriften, Listen, Links und Bilder) geht verloren.</translation>
+    </message>
+    <message>
+        <source>Continue the unsent mailing of %1?</source>
+        <translation>Den nicht gesendeten Versand vom %1 fortsetzen?</translation>
+    </message>
+    <message>
+        <source>These attachments changed or are gone since the mailing was sent and were left out: </source>
+        <translation>Diese Anhänge haben sich seit dem Versand geändert oder fehlen und wurden weggelassen: </translation>
+    </message>
+    <message>
+        <source>%1.<byte value="xd"/>Start a new, empty send log? The damaged one is kept aside, and the earlier deliveries can then no longer be checked: clients who already received a mailing may get it again.</source>
+        <translation>%1.<byte value="xd"/>Ein neues, leeres Versandprotokoll beginnen? Das beschädigte wird beiseitegelegt, und frühere Zustellungen lassen sich dann nicht mehr prüfen: Kunden, die einen Versand schon erhalten haben, bekommen ihn vielleicht erneut.</translation>
+    </message>
+    <message>
+        <source>Stopping after the message in flight</source>
+        <translation>Wird nach der laufenden Nachricht beendet</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Öffnen</translation>
+    </message>
+    <message>
+        <source>There is no file %1. A name that holds a placeholder, such as [ID].pdf, names each client&apos;s own file.</source>
+        <translation>Es gibt keine Datei %1. Ein Name mit einem Platzhalter, etwa [ID].pdf, nennt die eigene Datei jedes Kunden.</translation>
+    </message>
+    <message>
+        <source>Tick the client whose message the test shows</source>
+        <translation>Kreuzen Sie den Kunden an, dessen Nachricht der Test zeigt</translation>
+    </message>
+    <message>
+        <source>Enter address to send test email to</source>
+        <translation>Adresse für die Test-E-Mail eingeben</translation>
+    </message>
+    <message>
+        <source>Open Mailing</source>
+        <translation>Versand öffnen</translation>
+    </message>
+    <message>
+        <source>Mailings and messages (*.mailing *.eml);;All files (*)</source>
+        <translation>Versände und Nachrichten (*.mailing *.eml);;Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>Save the message&apos;s pictures and attachments in &quot;%1&quot;? No chooses another folder.</source>
+        <translation>Die Bilder und Anhänge der Nachricht in „%1“ speichern? Nein wählt einen anderen Ordner.</translation>
+    </message>
+    <message>
+        <source>Folder for the pictures and attachments</source>
+        <translation>Ordner für die Bilder und Anhänge</translation>
+    </message>
+    <message>
+        <source>Save Mailing</source>
+        <translation>Versand speichern</translation>
+    </message>
+    <message>
+        <source>Mailings (*.mailing)</source>
+        <translation>Versände (*.mailing)</translation>
+    </message>
+    <message>
+        <source>Status: %1</source>
+        <translation>Status: %1</translation>
+    </message>
+    <message>
+        <source>%L1 of %L2</source>
+        <translation>%L1 von %L2</translation>
+    </message>
+    <message>
+        <source>Sent: %L1   Failed: %L2   Elapsed: %3   Left: %4</source>
+        <translation>Gesendet: %L1   Fehlgeschlagen: %L2   Vergangen: %3   Verbleibend: %4</translation>
+    </message>
+    <message>
+        <source>Nu&amp;mbered List</source>
+        <translation>Nu&amp;merierte Liste</translation>
     </message>
 </context>
 <context>
@@ -825,6 +1347,137 @@
     </message>
 </context>
 <context>
+    <name>TfrmMessagePreview</name>
+    <message>
+        <source>Message Preview</source>
+        <translation>Nachrichtenvorschau</translation>
+    </message>
+    <message>
+        <source>From:</source>
+        <translation>Von:</translation>
+    </message>
+    <message>
+        <source>From</source>
+        <translation>Von</translation>
+    </message>
+    <message>
+        <source>To:</source>
+        <translation>An:</translation>
+    </message>
+    <message>
+        <source>To</source>
+        <translation>An</translation>
+    </message>
+    <message>
+        <source>Reply-To:</source>
+        <translation>Antwort an:</translation>
+    </message>
+    <message>
+        <source>Reply-To</source>
+        <translation>Antwort an</translation>
+    </message>
+    <message>
+        <source>Date:</source>
+        <translation>Datum:</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>Datum</translation>
+    </message>
+    <message>
+        <source>Subject:</source>
+        <translation>Betreff:</translation>
+    </message>
+    <message>
+        <source>Subject</source>
+        <translation>Betreff</translation>
+    </message>
+    <message>
+        <source>Attachments:</source>
+        <translation>Anhänge:</translation>
+    </message>
+    <message>
+        <source>Attachments</source>
+        <translation>Anhänge</translation>
+    </message>
+    <message>
+        <source>&amp;Formatted</source>
+        <translation>&amp;Formatiert</translation>
+    </message>
+    <message>
+        <source>The message as a mail program that shows formatting shows it</source>
+        <translation>Die Nachricht, wie ein Mailprogramm sie zeigt, das Formatierungen zeigt</translation>
+    </message>
+    <message>
+        <source>Formatted</source>
+        <translation>Formatiert</translation>
+    </message>
+    <message>
+        <source>The message body as the client reads it, formatted</source>
+        <translation>Der Nachrichtentext, wie der Kunde ihn liest, formatiert</translation>
+    </message>
+    <message>
+        <source>Plain &amp;Text</source>
+        <translation>Nur &amp;Text</translation>
+    </message>
+    <message>
+        <source>The message as a mail program that shows plain text shows it</source>
+        <translation>Die Nachricht, wie ein Mailprogramm sie zeigt, das nur Text zeigt</translation>
+    </message>
+    <message>
+        <source>Plain Text</source>
+        <translation>Nur Text</translation>
+    </message>
+    <message>
+        <source>The message body as the client reads it, as plain text</source>
+        <translation>Der Nachrichtentext, wie der Kunde ihn liest, als reiner Text</translation>
+    </message>
+    <message>
+        <source>&lt; &amp;Previous</source>
+        <translation>&lt; &amp;Vorherige</translation>
+    </message>
+    <message>
+        <source>Shows the message of the ticked client before this one</source>
+        <translation>Zeigt die Nachricht des angehakten Kunden vor diesem</translation>
+    </message>
+    <message>
+        <source>&amp;Next &gt;</source>
+        <translation>&amp;Nächste &gt;</translation>
+    </message>
+    <message>
+        <source>Shows the message of the ticked client after this one</source>
+        <translation>Zeigt die Nachricht des angehakten Kunden nach diesem</translation>
+    </message>
+    <message>
+        <source>Client shown</source>
+        <translation>Gezeigter Kunde</translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation>S&amp;chließen</translation>
+    </message>
+    <message>
+        <source>Closes the preview</source>
+        <translation>Schließt die Vorschau</translation>
+    </message>
+    <message>
+        <source>Message Preview: %1</source>
+        <translation>Nachrichtenvorschau: %1</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>keine</translation>
+    </message>
+    <message>
+        <source>%L1 of %L2 ticked</source>
+        <translation>%L1 von %L2 angehakt</translation>
+    </message>
+    <message>
+        <source>No client is ticked: nobody would get the message.</source>
+        <translation>Kein Kunde ist angehakt: niemand bekäme die Nachricht.</translation>
+    </message>
+</context>
+<context>
     <name>TfrmRunReport</name>
     <message>
         <source>Sending Report</source>
@@ -868,7 +1521,7 @@
     </message>
     <message>
         <source>To send to the clients not yet mailed, choose &quot;Tick only the clients not yet mailed&quot; in the Recipients tab, then send again.</source>
-        <translation>Um an die noch nicht angeschriebenen Kunden zu senden, wählen Sie im Reiter Empfänger „Tick only the clients not yet mailed“ und senden Sie erneut.</translation>
+        <translation>Um an die noch nicht angeschriebenen Kunden zu senden, wählen Sie im Reiter Empfänger „Nur die noch nicht angeschriebenen Kunden ankreuzen“ und senden Sie erneut.</translation>
     </message>
     <message>
         <source>Unknown: the server may or may not have taken it</source>
@@ -1172,6 +1825,10 @@
         <translation>Der Text für das Feld „%1“ ist zu lang: %2 Zeichen, höchstens %3 sind erlaubt</translation>
     </message>
     <message>
+        <source>&apos;%1&apos; is not a valid integer value</source>
+        <translation>„%1“ ist kein gültiger ganzzahliger Wert</translation>
+    </message>
+    <message>
         <source>The value %1 is out of range for field &apos;%2&apos; (%3 to %4)</source>
         <translation>Der Wert %1 liegt außerhalb des Bereichs für das Feld „%2“ (%3 bis %4)</translation>
     </message>
@@ -1198,10 +1855,6 @@
     <message>
         <source>Syntax error at position %1: %2</source>
         <translation>Syntaxfehler an Position %1: %2</translation>
-    </message>
-    <message>
-        <source>&apos;%1&apos; is not a valid integer value</source>
-        <translation>„%1“ ist kein gültiger ganzzahliger Wert</translation>
     </message>
 </context>
 <context>
@@ -1973,26 +2626,6 @@
         <translation>Der Schlüsselbund des Desktops ist gesperrt und konnte nicht entsperrt werden</translation>
     </message>
     <message>
-        <source>The sign-in server %1 could not be reached (%2)</source>
-        <translation>Der Anmeldeserver %1 war nicht erreichbar (%2)</translation>
-    </message>
-    <message>
-        <source>The sign-in server %1 answered %2</source>
-        <translation>Der Anmeldeserver %1 hat mit %2 geantwortet</translation>
-    </message>
-    <message>
-        <source>%1; trying again in %2 s (attempt %3 of %4).</source>
-        <translation>%1; neuer Versuch in %2 s (Versuch %3 von %4).</translation>
-    </message>
-    <message>
-        <source>%1; asking again in %2 s.</source>
-        <translation>%1; neue Anfrage in %2 s.</translation>
-    </message>
-    <message>
-        <source>The sign-in server %1 asks to be asked less often: every %2 s from now on.</source>
-        <translation>Der Anmeldeserver %1 bittet darum, seltener gefragt zu werden: von jetzt an alle %2 s.</translation>
-    </message>
-    <message>
         <source>The folder %1 for the sign-in file cannot be made: %2</source>
         <translation>Der Ordner %1 für die Anmeldedatei kann nicht angelegt werden: %2</translation>
     </message>
@@ -2047,6 +2680,26 @@
     <message>
         <source>The sign-in file %1 cannot be removed: %2</source>
         <translation>Die Anmeldedatei %1 kann nicht entfernt werden: %2</translation>
+    </message>
+    <message>
+        <source>The sign-in server %1 could not be reached (%2)</source>
+        <translation>Der Anmeldeserver %1 war nicht erreichbar (%2)</translation>
+    </message>
+    <message>
+        <source>The sign-in server %1 answered %2</source>
+        <translation>Der Anmeldeserver %1 hat mit %2 geantwortet</translation>
+    </message>
+    <message>
+        <source>%1; trying again in %2 s (attempt %3 of %4).</source>
+        <translation>%1; neuer Versuch in %2 s (Versuch %3 von %4).</translation>
+    </message>
+    <message>
+        <source>%1; asking again in %2 s.</source>
+        <translation>%1; neue Anfrage in %2 s.</translation>
+    </message>
+    <message>
+        <source>The sign-in server %1 asks to be asked less often: every %2 s from now on.</source>
+        <translation>Der Anmeldeserver %1 bittet darum, seltener gefragt zu werden: von jetzt an alle %2 s.</translation>
     </message>
 </context>
 </TS>

@@ -9,6 +9,7 @@
 #include "forms/RecipientBar.h"
 #include "forms/RunReport.h"
 #include "forms/SelectMailPar.h"
+#include "forms/ui_EmailClients.h"
 #include "mail/BackgroundTransport.h"
 #include "mail/MailSettings.h"
 #include "mail/Mailing.h"
@@ -27,28 +28,29 @@
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/ModalWindow.h"
+#include "platform/ui/PoliteAnnouncement.h"
 
 #include <QAbstractProxyModel>
 #include <QAction>
 #include <QApplication>
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QSet>
 #include <QSettings>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QStyle>
 #include <QTabWidget>
@@ -61,7 +63,6 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
-#include <QVBoxLayout>
 #include <algorithm>
 #include <atomic>
 #include <csignal>
@@ -71,11 +72,15 @@ TfrmEmailClients* frmEmailClients = nullptr;
 
 namespace {
 
-const QColor kFieldYellow(255, 255, 210);
-// Room added below the tabs for the run's panel, and in the Recipients tab for its commands
-// under the list, so that every control of the tabs keeps its place and size.
-constexpr int kRunPanelHeight = 34;
-constexpr int kRecipientCommandsHeight = 40;
+// Pictures of the main window's image list.
+constexpr int kCloseImage = 0;
+constexpr int kSendImage = 7;
+constexpr int kInsertImage = 9;
+
+// The size a first opening has: the first version's 730 by 527, with room below the tabs for
+// the run's panel (34) and under the recipient list for its commands (40).
+const QSize kOpeningSize(730, 527 + 34 + 40);
+constexpr int kAddressColumnWidth = 300;
 
 // "m:ss", or "h:mm:ss" from an hour on.
 QString durationText(qint64 ms) {
@@ -98,20 +103,12 @@ void rememberPace(int perMinute) {
     settings.setValue(QLatin1String(TfrmEmailClients::kPaceKey), perMinute);
 }
 
-void paintBackground(QWidget* widget, QPalette::ColorRole role, const QColor& colour) {
-    QPalette palette = widget->palette();
-    palette.setColor(role, colour);
-    widget->setPalette(palette);
-}
-
-QLineEdit* fieldWithLabel(QWidget* page, const char* name, const QString& label, int top,
-                          int width) {
-    auto* caption = new QLabel(label, page);
-    caption->move(121, top + 3);
-    auto* edit = new QLineEdit(page);
-    edit->setObjectName(QString::fromLatin1(name));
-    edit->setGeometry(217, top, width, 21);
-    return edit;
+// `to`'s colours for `role`, in every state, are `from`'s for `source`.
+void takeColour(QPalette& to, QPalette::ColorRole role, const QPalette& from,
+                QPalette::ColorRole source) {
+    for (const QPalette::ColorGroup group :
+         {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        to.setColor(group, role, from.color(group, source));
 }
 
 QString toUpperAsciiLetters(QString text) {
@@ -121,34 +118,42 @@ QString toUpperAsciiLetters(QString text) {
     return text;
 }
 
+// The widgets inside `container` that Tab stops at, in the order Tab reaches them.
+QList<QWidget*> tabStopsIn(QWidget* container) {
+    QList<QWidget*> stops;
+    QWidget* next = container->nextInFocusChain();
+    for (int steps = 0; next != container && steps < 1000; ++steps) {
+        if (container->isAncestorOf(next) && (next->focusPolicy() & Qt::TabFocus) &&
+            !next->focusProxy())
+            stops.append(next);
+        next = next->nextInFocusChain();
+    }
+    return stops;
+}
+
 }  // namespace
 
 TfrmEmailClients::TfrmEmailClients(db::Connection& con, const QVector<QIcon>& pictures,
                                    std::function<bool()> checkInternet, QWidget* parent)
-    : QDialog(parent), qrClients(&con), checkInternet_(std::move(checkInternet)) {
-    setObjectName(QStringLiteral("frmEmailClients"));
-    setWindowTitle(QStringLiteral("Email Clients"));
-    setFont(QFont(QStringLiteral("Tahoma"), 8));
-    resize(730, 527 + kRunPanelHeight + kRecipientCommandsHeight);
+    : QDialog(parent),
+      qrClients(&con),
+      form_(std::make_unique<Ui::TfrmEmailClients>()),
+      memory_{QStringLiteral("EmailClients"), kOpeningSize, {}},
+      checkInternet_(std::move(checkInternet)) {
+    form_->setupUi(this);
+    takeControls();
     qrClients.addSqlLine(QString::fromLatin1(mail::kAllClientsStatement));
 
     buildMenuAndToolBar(pictures);
-    PageControl1 = new QTabWidget(this);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    buildDetailsTab();
     buildRecipientsTab();
     buildMessageTab();
     buildRecipientCommands();
-    PageControl1->setCurrentIndex(0);
     buildRunPanel();
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->setMenuBar(MainMenu1);
-    layout->addWidget(JvToolBar1);
-    layout->addWidget(PageControl1, 1);
-    layout->addWidget(pbRun->parentWidget());
+    applyThemeColours();
+    keepTabOrderInReadingOrder();
+    // The kept widths win over the ones the list starts with.
+    memory_.tables = {lst1->horizontalHeader()};
+    memory_.restore(*this);
 
     SMTP.onStatus = [this](const QString& text) { SMTPStatus(text); };
     connect(this, &QDialog::finished, this, [this] { FormClose(); });
@@ -157,39 +162,67 @@ TfrmEmailClients::TfrmEmailClients(db::Connection& con, const QVector<QIcon>& pi
 
 TfrmEmailClients::~TfrmEmailClients() = default;
 
-void TfrmEmailClients::buildMenuAndToolBar(const QVector<QIcon>& pictures) {
-    MainMenu1 = new QMenuBar(this);
-    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
-    File1 = MainMenu1->addMenu(QStringLiteral("&File"));
-    File1->setObjectName(QStringLiteral("File1"));
-    Sendemail1 = File1->addAction(QStringLiteral("&Send email"));
-    Sendemail1->setObjectName(QStringLiteral("Sendemail1"));
-    InsertParameter1 = File1->addAction(QStringLiteral("&Insert Parameter"));
-    InsertParameter1->setObjectName(QStringLiteral("InsertParameter1"));
-    Close1 = File1->addAction(QStringLiteral("&Close"));
-    Close1->setObjectName(QStringLiteral("Close1"));
-    OpenMailing1 = new QAction(QStringLiteral("&Open Mailing..."), this);
-    OpenMailing1->setObjectName(QStringLiteral("OpenMailing1"));
-    SaveMailing1 = new QAction(QStringLiteral("Save Mailing &As..."), this);
-    SaveMailing1->setObjectName(QStringLiteral("SaveMailing1"));
-    SendTest1 = new QAction(QStringLiteral("Send a &test to me"), this);
-    SendTest1->setObjectName(QStringLiteral("SendTest1"));
-    File1->insertActions(Close1, {OpenMailing1, SaveMailing1, SendTest1});
-    File1->insertSeparator(Close1);
+void TfrmEmailClients::takeControls() {
+    MainMenu1 = form_->MainMenu1;
+    File1 = form_->File1;
+    Sendemail1 = form_->Sendemail1;
+    InsertParameter1 = form_->InsertParameter1;
+    Close1 = form_->Close1;
+    OpenMailing1 = form_->OpenMailing1;
+    SaveMailing1 = form_->SaveMailing1;
+    SendTest1 = form_->SendTest1;
+    JvToolBar1 = form_->JvToolBar1;
+    btnNew = form_->btnNew;
+    btnDel = form_->btnDel;
+    btnSendTest = form_->btnSendTest;
+    ToolButton4 = form_->ToolButton4;
+    Format1 = form_->Format1;
+    FormattedMessage1 = form_->FormattedMessage1;
+    Bold1 = form_->Bold1;
+    Italic1 = form_->Italic1;
+    Heading1 = form_->Heading1;
+    Heading2 = form_->Heading2;
+    NormalText1 = form_->NormalText1;
+    BulletList1 = form_->BulletList1;
+    NumberedList1 = form_->NumberedList1;
+    InsertLink1 = form_->InsertLink1;
+    InsertPicture1 = form_->InsertPicture1;
+    PageControl1 = form_->PageControl1;
+    TabSheet1 = form_->TabSheet1;
+    TabSheet2 = form_->TabSheet2;
+    TabSheet3 = form_->TabSheet3;
+    dbeServer = form_->dbeServer;
+    dbeFrom = form_->dbeFrom;
+    dbeReplyTo = form_->dbeReplyTo;
+    dbeSubject = form_->dbeSubject;
+    dbeAttach = form_->dbeAttach;
+    Button3 = form_->Button3;
+    cxGroupBox1 = form_->cxGroupBox1;
+    dbeStatus = form_->dbeStatus;
+    lst1 = form_->lst1;
+    Memo1 = form_->Memo1;
+    tbFormat = form_->tbFormat;
+    memFormatted = form_->memFormatted;
+    spnPace = form_->spnPace;
+    pbRun = form_->pbRun;
+    lblRunCounts = form_->lblRunCounts;
+    btnStop = form_->btnStop;
+    btnTickNotMailed = form_->btnTickNotMailed;
+    chkAlsoFailed = form_->chkAlsoFailed;
+    btnPreview = form_->btnPreview;
+}
 
-    JvToolBar1 = new QToolBar(this);
-    JvToolBar1->setObjectName(QStringLiteral("JvToolBar1"));
-    JvToolBar1->setFixedHeight(29);
-    JvToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    btnNew = JvToolBar1->addAction(pictures.value(7), QStringLiteral("Send Email"));
-    btnNew->setObjectName(QStringLiteral("btnNew"));
-    btnDel = JvToolBar1->addAction(pictures.value(9), QStringLiteral("Insert Parameter"));
-    btnDel->setObjectName(QStringLiteral("btnDel"));
-    btnSendTest = JvToolBar1->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView),
-                                        QStringLiteral("Send a test to me"));
-    btnSendTest->setObjectName(QStringLiteral("btnSendTest"));
-    ToolButton4 = JvToolBar1->addAction(pictures.value(0), QStringLiteral("Close"));
-    ToolButton4->setObjectName(QStringLiteral("ToolButton4"));
+void TfrmEmailClients::buildMenuAndToolBar(const QVector<QIcon>& pictures) {
+    btnNew->setIcon(pictures.value(kSendImage));
+    btnDel->setIcon(pictures.value(kInsertImage));
+    btnSendTest->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    ToolButton4->setIcon(pictures.value(kCloseImage));
+    // The tool buttons are clicked, or reached through the File menu and Ctrl+Return; Tab
+    // goes through the tabs' controls.
+    for (QAction* button : JvToolBar1->actions()) {
+        if (QWidget* widget = JvToolBar1->widgetForAction(button))
+            widget->setFocusPolicy(Qt::NoFocus);
+    }
 
     for (QAction* send : {Sendemail1, btnNew})
         connect(send, &QAction::triggered, this,
@@ -206,186 +239,96 @@ void TfrmEmailClients::buildMenuAndToolBar(const QVector<QIcon>& pictures) {
             [this] { ui::runAsEvent([this] { OpenMailing1Click(); }); });
     connect(SaveMailing1, &QAction::triggered, this,
             [this] { ui::runAsEvent([this] { SaveMailing1Click(); }); });
-}
 
-void TfrmEmailClients::buildDetailsTab() {
-    TabSheet1 = new QWidget;
-    TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
-    PageControl1->addTab(TabSheet1, QStringLiteral("Email Details"));
+    // The menu item itself has no shortcut key; the window has one for it. Through the item,
+    // so that a disabled Send (a run under way) sends nothing.
+    SendShortcut1 = new QShortcut(this);
+    SendShortcut1->setObjectName(QStringLiteral("SendShortcut1"));
+    SendShortcut1->setKeys(
+        {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
+    connect(SendShortcut1, &QShortcut::activated, Sendemail1, &QAction::trigger);
 
-    dbeServer = fieldWithLabel(TabSheet1, "dbeServer", QStringLiteral("Email Server:"), 22, 273);
-    if (auto* caption = TabSheet1->findChildren<QLabel*>().value(0)) {
-        QFont bold(QStringLiteral("Arial"), 8);
-        bold.setBold(true);
-        caption->setFont(bold);
-        caption->adjustSize();
-    }
-    paintBackground(dbeServer, QPalette::Base, kFieldYellow);
-    dbeServer->setToolTip(QString::fromLatin1(mail::kEnterServerMessage));
-    dbeFrom = fieldWithLabel(TabSheet1, "dbeFrom", QStringLiteral("From:"), 46, 273);
-    dbeFrom->setToolTip(QString::fromLatin1(mail::kEnterFromMessage));
-    // Beside the sender, so that every field of the first version keeps its place.
-    auto* replyToCaption = new QLabel(QStringLiteral("Reply-To:"), TabSheet1);
-    replyToCaption->move(496, 49);
-    replyToCaption->adjustSize();
-    dbeReplyTo = new QLineEdit(TabSheet1);
-    dbeReplyTo->setObjectName(QStringLiteral("dbeReplyTo"));
-    dbeReplyTo->setGeometry(547, 46, 112, 21);
-    dbeReplyTo->setToolTip(
-        QStringLiteral("Where the clients' replies go (one address); empty: to the sender"));
-    dbeSubject = fieldWithLabel(TabSheet1, "dbeSubject", QStringLiteral("Subject:"), 70, 442);
-    dbeSubject->setToolTip(QStringLiteral("Enter the email subject"));
-    dbeAttach = fieldWithLabel(TabSheet1, "dbeAttach", QStringLiteral("Attachments:"), 94, 386);
-    dbeAttach->setReadOnly(true);
-    paintBackground(dbeAttach, QPalette::Base, kFieldYellow);
-
-    Button3 = new QPushButton(QStringLiteral("..."), TabSheet1);
-    Button3->setObjectName(QStringLiteral("Button3"));
-    Button3->setGeometry(610, 94, 49, 22);
-    Button3->setAutoDefault(false);
     connect(Button3, &QPushButton::clicked, this,
             [this] { ui::runAsEvent([this] { Button3Click(); }); });
-
-    cxGroupBox1 = new QGroupBox(QStringLiteral("Sending Status"), TabSheet1);
-    cxGroupBox1->setObjectName(QStringLiteral("cxGroupBox1"));
-    cxGroupBox1->setGeometry(161, 122, 497, 329);
-    cxGroupBox1->setFlat(true);
-    cxGroupBox1->setAutoFillBackground(true);
-    paintBackground(cxGroupBox1, QPalette::Window, Qt::white);
-    dbeStatus = new QPlainTextEdit(cxGroupBox1);
-    dbeStatus->setObjectName(QStringLiteral("dbeStatus"));
-    dbeStatus->setReadOnly(true);
-    dbeStatus->setFrameShape(QFrame::NoFrame);
-    dbeStatus->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    dbeStatus->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    dbeStatus->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* inside = new QVBoxLayout(cxGroupBox1);
-    inside->setContentsMargins(2, 2, 2, 2);
-    inside->addWidget(dbeStatus);
 }
 
 void TfrmEmailClients::buildRecipientsTab() {
-    TabSheet2 = new QWidget;
-    TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
-    PageControl1->addTab(TabSheet2, QStringLiteral("Recipients"));
-
-    lst1 = new QTableView(TabSheet2);
-    lst1->setObjectName(QStringLiteral("lst1"));
-    lst1->setFont(QFont(QStringLiteral("Arial"), 8));
     // The find box and tick commands above the list; the list shows what the find shows.
     RecipientBar1 = new RecipientBar(&recipients, lst1, TabSheet2);
-    RecipientBar1->setGeometry(85, 16, 610, RecipientBar1->sizeHint().height());
-    const int listTop = RecipientBar1->geometry().bottom() + 5;
-    lst1->setGeometry(85, listTop, 610, 16 + 449 - listTop);
-    lst1->setShowGrid(true);
-    lst1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    lst1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lst1->setWordWrap(false);
-    lst1->verticalHeader()->hide();
+    static_cast<QBoxLayout*>(TabSheet2->layout())->insertWidget(0, RecipientBar1);
     // Every row has the same height, so that a long list lays out without measuring rows.
+    lst1->verticalHeader()->hide();
     lst1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     lst1->verticalHeader()->setDefaultSectionSize(lst1->fontMetrics().height() + 4);
-    lst1->horizontalHeader()->setSectionsClickable(false);
-    lst1->horizontalHeader()->setHighlightSections(false);
-    lst1->setColumnWidth(mail::RecipientListModel::EmailColumn, 300);
-    lst1->setColumnWidth(mail::RecipientListModel::NameColumn, 300);
+    QHeaderView* titles = lst1->horizontalHeader();
+    titles->setSectionsClickable(false);
+    titles->setHighlightSections(false);
+    // The address keeps its width unless dragged; the name takes what the window gains.
+    titles->setStretchLastSection(true);
+    lst1->setColumnWidth(mail::RecipientListModel::EmailColumn, kAddressColumnWidth);
     lst1->setColumnHidden(mail::RecipientListModel::KeyColumn, true);
-    QPalette palette = lst1->palette();
-    palette.setColor(QPalette::Base, Qt::white);
-    // The selection stays as visible when the list loses the focus.
-    palette.setColor(QPalette::Inactive, QPalette::Highlight,
-                     palette.color(QPalette::Active, QPalette::Highlight));
-    palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
-                     palette.color(QPalette::Active, QPalette::HighlightedText));
-    lst1->setPalette(palette);
 }
 
 void TfrmEmailClients::buildMessageTab() {
-    TabSheet3 = new QWidget;
-    TabSheet3->setObjectName(QStringLiteral("TabSheet3"));
-    PageControl1->addTab(TabSheet3, QStringLiteral("Email Message"));
-    Memo1 = new QPlainTextEdit(TabSheet3);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setFrameShape(QFrame::NoFrame);
-    Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     markdownFolder_ = QDir::homePath();
-    memFormatted = new QTextEdit(TabSheet3);
-    memFormatted->setObjectName(QStringLiteral("memFormatted"));
-    memFormatted->setFrameShape(QFrame::NoFrame);
-    memFormatted->setAcceptRichText(false);  // pasted text arrives as text, never as markup
-    memFormatted->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    tbFormat = new QToolBar(TabSheet3);
-    tbFormat->setObjectName(QStringLiteral("tbFormat"));
-    tbFormat->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    auto* layout = new QVBoxLayout(TabSheet3);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(tbFormat);
-    layout->addWidget(Memo1);
-    layout->addWidget(memFormatted);
     buildFormatCommands();
     showFormattedBody(false);
 }
 
-namespace {
-
-QAction* formatCommand(QMenu* menu, const char* name, const QString& caption,
-                       const QKeySequence& shortcut) {
-    QAction* action = menu->addAction(caption);
-    action->setObjectName(QString::fromLatin1(name));
-    action->setShortcut(shortcut);
-    return action;
+// The required fields in the theme's tip colours (a light yellow in a light theme), the status
+// box on the theme's base, and a selection in the list as visible when the list has no focus.
+// Set again whenever the theme changes.
+void TfrmEmailClients::applyThemeColours() {
+    const QPalette& theme = palette();
+    for (QLineEdit* required : {dbeServer, dbeAttach}) {
+        QPalette colours = required->palette();
+        takeColour(colours, QPalette::Base, theme, QPalette::ToolTipBase);
+        takeColour(colours, QPalette::Text, theme, QPalette::ToolTipText);
+        required->setPalette(colours);
+    }
+    cxGroupBox1->setBackgroundRole(QPalette::Base);
+    cxGroupBox1->setForegroundRole(QPalette::Text);
+    QPalette list = lst1->palette();
+    list.setColor(QPalette::Inactive, QPalette::Highlight,
+                  theme.color(QPalette::Active, QPalette::Highlight));
+    list.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                  theme.color(QPalette::Active, QPalette::HighlightedText));
+    lst1->setPalette(list);
 }
 
-}  // namespace
+void TfrmEmailClients::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) applyThemeColours();
+}
 
-// The Format menu, its tool bar over the formatted body, and their shortcuts, which work in
-// the formatted body only (Ctrl+B in the subject field changes nothing).
+// Tab goes through each tab as it reads: the tab titles, the tab's controls from the top left,
+// then the run's panel below the tabs. The recipient commands are made after the form, so
+// their place is set here.
+void TfrmEmailClients::keepTabOrderInReadingOrder() {
+    QList<QWidget*> order{
+        PageControl1->tabBar(), dbeServer, dbeFrom, dbeReplyTo, dbeSubject, Button3, dbeStatus};
+    order += tabStopsIn(RecipientBar1);
+    order +=
+        {lst1, btnTickNotMailed, chkAlsoFailed, btnPreview, Memo1, memFormatted, spnPace, btnStop};
+    for (qsizetype i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
+}
+
+// The Format menu's commands on the tool bar over the formatted body, and their shortcuts,
+// which work in the formatted body only (Ctrl+B in the subject field changes nothing). The
+// bar shows short captions, so that every command fits the window's width; a screen reader
+// names each by its menu caption.
 void TfrmEmailClients::buildFormatCommands() {
-    Format1 = MainMenu1->addMenu(QStringLiteral("F&ormat"));
-    Format1->setObjectName(QStringLiteral("Format1"));
-    FormattedMessage1 = Format1->addAction(QStringLiteral("&Formatted Message"));
-    FormattedMessage1->setObjectName(QStringLiteral("FormattedMessage1"));
-    FormattedMessage1->setCheckable(true);
-    Format1->addSeparator();
-    Bold1 = formatCommand(Format1, "Bold1", QStringLiteral("&Bold"), QKeySequence::Bold);
-    Italic1 = formatCommand(Format1, "Italic1", QStringLiteral("&Italic"), QKeySequence::Italic);
-    for (QAction* emphasis : {Bold1, Italic1}) emphasis->setCheckable(true);
-    Heading1 = formatCommand(Format1, "Heading1", QStringLiteral("Heading &1"),
-                             QKeySequence(Qt::CTRL | Qt::Key_1));
-    Heading2 = formatCommand(Format1, "Heading2", QStringLiteral("Heading &2"),
-                             QKeySequence(Qt::CTRL | Qt::Key_2));
-    NormalText1 = formatCommand(Format1, "NormalText1", QStringLiteral("&Normal Text"),
-                                QKeySequence(Qt::CTRL | Qt::Key_0));
-    BulletList1 = formatCommand(Format1, "BulletList1", QStringLiteral("B&ulleted List"),
-                                QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_8));
-    NumberedList1 = formatCommand(Format1, "NumberedList1", QStringLiteral("N&umbered List"),
-                                  QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_7));
-    InsertLink1 = formatCommand(Format1, "InsertLink1", QStringLiteral("Insert &Link..."),
-                                QKeySequence(Qt::CTRL | Qt::Key_L));
-    InsertPicture1 = formatCommand(Format1, "InsertPicture1", QStringLiteral("Insert &Picture..."),
-                                   QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
-
-    // The bar shows short captions, so that every command fits the window's width.
-    const std::pair<QAction*, const char*> barCaptions[] = {{FormattedMessage1, "Formatted"},
-                                                            {Heading1, "H1"},
-                                                            {Heading2, "H2"},
-                                                            {NormalText1, "Normal"},
-                                                            {BulletList1, "Bullets"},
-                                                            {NumberedList1, "Numbers"},
-                                                            {InsertLink1, "Link"},
-                                                            {InsertPicture1, "Picture"}};
-    for (const auto& [action, caption] : barCaptions)
-        action->setIconText(QString::fromLatin1(caption));
-    tbFormat->addAction(FormattedMessage1);
-    tbFormat->addSeparator();
     for (QAction* command : {Bold1, Italic1, Heading1, Heading2, NormalText1, BulletList1,
                              NumberedList1, InsertLink1, InsertPicture1}) {
         command->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         memFormatted->addAction(command);
-        tbFormat->addAction(command);
+    }
+    for (QAction* command : tbFormat->actions()) {
+        QWidget* button = tbFormat->widgetForAction(command);
+        if (!button || command->isSeparator()) continue;
+        button->setFocusPolicy(Qt::NoFocus);  // Tab goes from the tab titles to the text
+        button->setAccessibleName(
+            QString(command->text()).remove(u'&').remove(QStringLiteral("...")));
     }
     connect(FormattedMessage1, &QAction::triggered, this, [this](bool checked) {
         ui::runAsEvent([this, checked] { FormattedMessage1Click(checked); });
@@ -454,7 +397,7 @@ void TfrmEmailClients::toggleList(int style) {
 
 // The selected text (or the address itself) becomes a link to the address asked for.
 void TfrmEmailClients::InsertLink1Click() {
-    const QString address = PromptForText(QStringLiteral("Link Address")).trimmed();
+    const QString address = PromptForText(tr("Link Address")).trimmed();
     if (address.isEmpty()) return;
     QTextCursor cursor = memFormatted->textCursor();
     const QTextCharFormat before = cursor.charFormat();
@@ -472,8 +415,7 @@ void TfrmEmailClients::InsertLink1Click() {
 // A picture file goes into the text at the caret; the message carries it with it.
 void TfrmEmailClients::InsertPicture1Click() {
     const QString path = ui::FileDialogs::openFile(
-        this, QStringLiteral("Insert Picture"),
-        QStringLiteral("Pictures (*.png *.jpg *.jpeg *.gif);;All files (*)"));
+        this, tr("Insert Picture"), tr("Pictures (*.png *.jpg *.jpeg *.gif);;All files (*)"));
     if (path.isEmpty()) return;
     const QFileInfo file(path);
     QTextImageFormat picture;
@@ -523,9 +465,9 @@ void TfrmEmailClients::FormattedMessage1Click(bool formatted) {
         } else {
             if (!holdsOnlyText(*memFormatted->document()) &&
                 ui::MessageBoxes::show(ui::BoxKind::Confirmation,
-                                       QStringLiteral("Make the message plain text? Its "
-                                                      "formatting (bold, headings, lists, links "
-                                                      "and pictures) is dropped."),
+                                       tr("Make the message plain text? Its "
+                                          "formatting (bold, headings, lists, links "
+                                          "and pictures) is dropped."),
                                        this) != ui::Answer::Yes) {
                 FormattedMessage1->setChecked(true);
                 return;
@@ -541,21 +483,6 @@ void TfrmEmailClients::FormattedMessage1Click(bool formatted) {
 }
 
 void TfrmEmailClients::buildRecipientCommands() {
-    const int top = 16 + 449 + 4;
-    btnTickNotMailed =
-        new QPushButton(QStringLiteral("Tick only the clients not yet mailed"), TabSheet2);
-    btnTickNotMailed->setObjectName(QStringLiteral("btnTickNotMailed"));
-    btnTickNotMailed->setAutoDefault(false);
-    btnTickNotMailed->setEnabled(false);  // until a run ends early
-    btnTickNotMailed->setGeometry(85, top, 230, 22);
-    chkAlsoFailed = new QCheckBox(QStringLiteral("Also the failed and unknown ones"), TabSheet2);
-    chkAlsoFailed->setObjectName(QStringLiteral("chkAlsoFailed"));
-    chkAlsoFailed->setEnabled(false);
-    chkAlsoFailed->setGeometry(325, top, 230, 22);
-    btnPreview = new QPushButton(QStringLiteral("Preview Message"), TabSheet2);
-    btnPreview->setObjectName(QStringLiteral("btnPreview"));
-    btnPreview->setAutoDefault(false);
-    btnPreview->setGeometry(585, top, 110, 22);
     connect(btnTickNotMailed, &QPushButton::clicked, this,
             [this] { ui::runAsEvent([this] { TickNotMailedClick(); }); });
     connect(btnPreview, &QPushButton::clicked, this,
@@ -569,33 +496,9 @@ void TfrmEmailClients::buildRecipientCommands() {
 }
 
 void TfrmEmailClients::buildRunPanel() {
-    auto* panel = new QWidget(this);
-    panel->setObjectName(QStringLiteral("pnlRun"));
-    panel->setFixedHeight(kRunPanelHeight);
-    auto* row = new QHBoxLayout(panel);
-    row->setContentsMargins(6, 4, 6, 4);
-    row->addWidget(new QLabel(QStringLiteral("Messages a minute (0: no limit):"), panel));
-    spnPace = new QSpinBox(panel);
-    spnPace->setObjectName(QStringLiteral("spnPace"));
-    spnPace->setRange(0, 100000);
     spnPace->setValue(rememberedPace());
     connect(spnPace, &QSpinBox::valueChanged, this, [](int value) { rememberPace(value); });
-    row->addWidget(spnPace);
-    pbRun = new QProgressBar(panel);
-    pbRun->setObjectName(QStringLiteral("pbRun"));
-    pbRun->setRange(0, 1);
-    pbRun->setValue(0);
-    pbRun->setFormat(QString());
-    row->addWidget(pbRun, 1);
-    lblRunCounts = new QLabel(panel);
-    lblRunCounts->setObjectName(QStringLiteral("lblRunCounts"));
-    row->addWidget(lblRunCounts, 2);
-    btnStop = new QPushButton(QStringLiteral("Stop"), panel);
-    btnStop->setObjectName(QStringLiteral("btnStop"));
-    btnStop->setAutoDefault(false);
-    btnStop->setEnabled(false);
     connect(btnStop, &QPushButton::clicked, this, [this] { StopClick(); });
-    row->addWidget(btnStop);
 }
 
 void TfrmEmailClients::showEvent(QShowEvent* event) {
@@ -629,7 +532,7 @@ void TfrmEmailClients::FormShow() {
 }
 
 QString TfrmEmailClients::ContinueDraftQuestion(const QDateTime& savedAt) {
-    return QStringLiteral("Continue the unsent mailing of %1?")
+    return tr("Continue the unsent mailing of %1?")
         .arg(QLocale().toString(savedAt, QLocale::ShortFormat));
 }
 
@@ -702,7 +605,7 @@ void TfrmEmailClients::restoreDraft(const mail::ComposeDraft& kept) {
     showFormattedBody(kept.formatted);
     dbeReplyTo->setText(kept.replyTo);
     AttachmentList = kept.attachments;
-    dbeAttach->setText(AttachmentList.join(QStringLiteral(", ")));
+    showAttachments();
     spnPace->setValue(kept.pacePerMinute);
     restoringDraft_ = false;
 }
@@ -712,15 +615,14 @@ void TfrmEmailClients::takeDraft() {
     dbeSubject->setText(draft->subject);
     Memo1->setPlainText(draft->body);
     AttachmentList = draft->attachments;
-    dbeAttach->setText(AttachmentList.join(QStringLiteral(", ")));
+    showAttachments();
     const QSet<qint32> ids(draft->clientIds.begin(), draft->clientIds.end());
     for (int row = 0; row < recipients.RowCount(); ++row)
         recipients.setTicked(row, ids.contains(recipients.KeyOf(row)));
     if (!draft->changedAttachments.isEmpty())
-        ui::showWarning(
-            QStringLiteral("These attachments changed or are gone since the mailing was sent and "
+        ui::showWarning(tr("These attachments changed or are gone since the mailing was sent and "
                            "were left out: ") +
-            draft->changedAttachments.join(QStringLiteral(", ")));
+                        draft->changedAttachments.join(QStringLiteral(", ")));
     draft.reset();
 }
 
@@ -746,6 +648,7 @@ void TfrmEmailClients::fillRecipientList() {
 
 void TfrmEmailClients::FormClose() {
     if (draftTimer->isActive()) keepDraft();  // what was typed last is kept too
+    memory_.remember(*this);
     CloseQuery(qrClients);
 }
 
@@ -867,10 +770,10 @@ bool TfrmEmailClients::ConfirmSend(const QString& question) {
 
 bool TfrmEmailClients::StartNewLog(const QString& problem) {
     const QString question =
-        problem + QStringLiteral(
-                      ".\rStart a new, empty send log? The damaged one is kept aside, and the "
-                      "earlier deliveries can then no longer be checked: clients who already "
-                      "received a mailing may get it again.");
+        tr("%1.\rStart a new, empty send log? The damaged one is kept aside, and the earlier "
+           "deliveries can then no longer be checked: clients who already received a mailing "
+           "may get it again.")
+            .arg(problem);
     return ui::MessageBoxes::show(ui::BoxKind::Confirmation, question, this) == ui::Answer::Yes;
 }
 
@@ -914,12 +817,15 @@ void TfrmEmailClients::StopClick() {
     if (!running_ || !control_ || control_->stopRequested) return;
     control_->stopRequested = true;
     btnStop->setEnabled(false);
-    AddStatusLine(QStringLiteral("Stopping after the message in flight"));
+    AddStatusLine(tr("Stopping after the message in flight"));
 }
 
 // While a run goes on, only Stop and the boxes the run itself shows take input.
 bool TfrmEmailClients::inputAllowedDuringRun(QObject* receiver) const {
     auto* widget = qobject_cast<QWidget*>(receiver);
+    // A shortcut key reaches the shortcut or command itself: judged as the window it belongs to.
+    if (qobject_cast<QShortcut*>(receiver) || qobject_cast<QAction*>(receiver))
+        widget = qobject_cast<QWidget*>(receiver->parent());
     if (!widget) return true;  // the event reaches its widget next, and is judged there
     if (widget == btnStop) return true;
     const QWidget* modal = QApplication::activeModalWidget();
@@ -1154,19 +1060,25 @@ void TfrmEmailClients::InsertParameter1Click() {
         Memo1->insertPlainText(placeholder);
 }
 
+// The field shows the chosen paths in the order chosen, joined by ", ".
+void TfrmEmailClients::showAttachments() {
+    const QString shown = AttachmentList.join(QStringLiteral(", "));
+    dbeAttach->setText(shown);
+}
+
 void TfrmEmailClients::Button3Click() {
     // A name typed with a placeholder ("/srv/invoices/[ID].pdf") gives each client its own
     // file, checked before the first message.
-    const QString path = ui::FileDialogs::openFileOrName(this, QStringLiteral("Open"), QString());
+    const QString path = ui::FileDialogs::openFileOrName(this, tr("Open"), QString());
     if (path.isEmpty()) return;
     if (!QFileInfo(path).isFile() && !mail::IsClientAttachment(path)) {
-        ui::showWarning(QStringLiteral("There is no file %1. A name that holds a placeholder, "
-                                       "such as [ID].pdf, names each client's own file.")
+        ui::showWarning(tr("There is no file %1. A name that holds a placeholder, "
+                           "such as [ID].pdf, names each client's own file.")
                             .arg(path));
         return;
     }
     AttachmentList.append(path);
-    dbeAttach->setText(AttachmentList.join(QStringLiteral(", ")));
+    showAttachments();
     draftChanged();
 }
 
@@ -1176,7 +1088,7 @@ void TfrmEmailClients::SendTest1Click() {
     if (running_) return;
     const int row = tickedRowNearCursor();
     if (row < 0) {
-        ui::showInformation(QStringLiteral("Tick the client whose message the test shows"));
+        ui::showInformation(tr("Tick the client whose message the test shows"));
         return;
     }
     if (!CheckInternetConnection()) {
@@ -1191,7 +1103,7 @@ void TfrmEmailClients::SendTest1Click() {
         {client.id, client.email, client.fullName},
         {},
         qrClients.connection()};
-    test.to = PromptForText(QStringLiteral("Enter address to send test email to"),
+    test.to = PromptForText(tr("Enter address to send test email to"),
                             mail::SenderAddressOf(test.fields.from));
     if (test.to.isEmpty()) return;
     if (const QString fault = mail::TestMessageFault(test); !fault.isEmpty()) {
@@ -1220,22 +1132,21 @@ QString TfrmEmailClients::MarkdownOfHtml(const QString& html) {
 // the folder beside it or one the person chooses. The opened mailing becomes the draft.
 void TfrmEmailClients::OpenMailing1Click() {
     const QString path = ui::FileDialogs::openFile(
-        this, QStringLiteral("Open Mailing"),
-        QStringLiteral("Mailings and messages (*.mailing *.eml);;All files (*)"));
+        this, tr("Open Mailing"), tr("Mailings and messages (*.mailing *.eml);;All files (*)"));
     if (path.isEmpty()) return;
     const auto partsFolder = [this, &path]() -> std::optional<QString> {
         const QString beside = mail::PartsFolderBeside(path);
         switch (ui::MessageBoxes::show(
             ui::BoxKind::Confirmation,
-            QStringLiteral("Save the message's pictures and attachments in \"%1\"? No chooses "
-                           "another folder.")
+            tr("Save the message's pictures and attachments in \"%1\"? No chooses "
+               "another folder.")
                 .arg(beside),
             this)) {
         case ui::Answer::Yes: return beside;
         case ui::Answer::No: {
-            const QString chosen = ui::FileDialogs::existingFolder(
-                this, QStringLiteral("Folder for the pictures and attachments"),
-                QFileInfo(path).absolutePath());
+            const QString chosen =
+                ui::FileDialogs::existingFolder(this, tr("Folder for the pictures and attachments"),
+                                                QFileInfo(path).absolutePath());
             if (chosen.isEmpty()) return std::nullopt;
             return chosen;
         }
@@ -1256,8 +1167,7 @@ void TfrmEmailClients::OpenMailing1Click() {
 }
 
 void TfrmEmailClients::SaveMailing1Click() {
-    QString path = ui::FileDialogs::saveFile(this, QStringLiteral("Save Mailing"),
-                                             QStringLiteral("Mailings (*.mailing)"));
+    QString path = ui::FileDialogs::saveFile(this, tr("Save Mailing"), tr("Mailings (*.mailing)"));
     if (path.isEmpty()) return;
     if (!QFileInfo(path).fileName().contains(QLatin1Char('.'))) path += QStringLiteral(".mailing");
     try {
@@ -1268,7 +1178,7 @@ void TfrmEmailClients::SaveMailing1Click() {
 }
 
 void TfrmEmailClients::SMTPStatus(const QString& text) {
-    AddStatusLine(QStringLiteral("Status: ") + text);
+    AddStatusLine(tr("Status: %1").arg(text));
 }
 
 bool TfrmEmailClients::CheckInternetConnection() { return checkInternet_(); }
@@ -1314,6 +1224,7 @@ void TfrmEmailClients::AddStatusLine(const QString& line) {
 void TfrmEmailClients::showPendingStatus() {
     if (pendingStatus_.isEmpty()) return;
     const QStringList newestFirst(pendingStatus_.crbegin(), pendingStatus_.crend());
+    ui::announcePolitely(dbeStatus, pendingStatus_.join(QLatin1Char('\n')));
     pendingStatus_.clear();
     const QString text = newestFirst.join(QLatin1Char('\n'));
     QTextCursor top(dbeStatus->document());
@@ -1332,10 +1243,11 @@ void TfrmEmailClients::applyProgress() {
     if (progress_.total == 0) return;
     pbRun->setRange(0, progress_.total);
     pbRun->setValue(progress_.done);
-    pbRun->setFormat(QStringLiteral("%1 of %2").arg(progress_.done).arg(progress_.total));
+    // Numbers as the locale writes them.
+    pbRun->setFormat(tr("%L1 of %L2").arg(progress_.done).arg(progress_.total));
     const QString left = progress_.estimatedLeftMs < 0 ? QStringLiteral("-")
                                                        : durationText(progress_.estimatedLeftMs);
-    lblRunCounts->setText(QStringLiteral("Sent: %1   Failed: %2   Elapsed: %3   Left: %4")
+    lblRunCounts->setText(tr("Sent: %L1   Failed: %L2   Elapsed: %3   Left: %4")
                               .arg(progress_.sent)
                               .arg(progress_.failed)
                               .arg(durationText(progress_.elapsedMs), left));

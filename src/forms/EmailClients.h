@@ -1,5 +1,6 @@
 #pragma once
 
+#include "forms/WindowMemory.h"
 #include "mail/ClientColumns.h"
 #include "mail/ComposeDraft.h"
 #include "mail/FormattedBody.h"
@@ -34,6 +35,7 @@ class QPlainTextEdit;
 class QPushButton;
 class RecipientBar;
 class TfrmMessagePreview;
+class QShortcut;
 class QTimer;
 class QTabWidget;
 class QTableView;
@@ -42,10 +44,15 @@ class QToolBar;
 namespace db {
 class Connection;
 }
+namespace Ui {
+class TfrmEmailClients;
+}
+class TfrmRunReport;
 
 // The composition window: the mailing's fields, the recipient list, the body editor and
-// the send run, with the run's progress in its status box.
-class TfrmRunReport;
+// the send run, with the run's progress in its status box. Laid out in EmailClients.ui; its
+// size and the recipient list's column widths are kept per user. Ctrl+Return sends, as the
+// File menu's Send does.
 
 // While a run goes on, the window keeps painting and answering the desktop: the calls that
 // wait on the server run on a thread of their own (the SMTP client blocks in the socket),
@@ -91,6 +98,8 @@ public:
     QAction* NumberedList1 = nullptr;
     QAction* InsertLink1 = nullptr;
     QAction* InsertPicture1 = nullptr;
+    // Ctrl+Return (or Ctrl+Enter) anywhere in the window: the File menu's Send.
+    QShortcut* SendShortcut1 = nullptr;
 
     QTabWidget* PageControl1 = nullptr;
     QWidget* TabSheet1 = nullptr;  // "Email Details"
@@ -185,17 +194,20 @@ public:
     void setVisible(bool visible) override;
 
 protected:
+    void changeEvent(QEvent* event) override;  // follows the theme's colours
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void takeControls();
     void buildMenuAndToolBar(const QVector<QIcon>& pictures);
-    void buildDetailsTab();
     void buildRecipientsTab();
     void buildMessageTab();
     void buildFormatCommands();
+    void applyThemeColours();
+    void keepTabOrderInReadingOrder();
     void showFormattedBody(bool formatted);
     void applyHeading(int level);
     void toggleList(int style);
@@ -204,6 +216,7 @@ private:
     QStringList morePlaceholderCaptions();
     void buildRunPanel();
     void buildRecipientCommands();
+    void showAttachments();
     void fillRecipientList();
     void keepAlive();
     void applyProgress();
@@ -245,6 +258,8 @@ private:
     void SetBusy(bool busy) override;
     void Progress(const mail::SendRunProgress& progress) override;
 
+    std::unique_ptr<Ui::TfrmEmailClients> form_;
+    WindowMemory memory_;
     std::function<bool()> checkInternet_;
     std::optional<ui::HourglassCursor> hourglass_;
     bool running_ = false;

@@ -1,137 +1,94 @@
 #include "forms/MessagePreview.h"
 
+#include "forms/MessageBrowser.h"
+#include "forms/ui_MessagePreview.h"
+
 #include <QFormLayout>
-#include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTextBrowser>
-#include <QUrl>
-#include <QVBoxLayout>
-#include <vector>
 
-namespace {
-
-// Shows a message's HTML as a mail program does that loads nothing from elsewhere: a
-// picture comes only from the message's own parts (cid: addresses), links are not followed.
-class MessageBrowser : public QTextBrowser {
-public:
-    explicit MessageBrowser(QWidget* parent) : QTextBrowser(parent) {
-        setOpenLinks(false);
-        setOpenExternalLinks(false);
-    }
-    void setMessage(const QString& html, const std::vector<net::InlinePicture>& pictures) {
-        pictures_ = pictures;
-        setHtml(html);
-    }
-
-    QVariant loadResource(int type, const QUrl& name) override {
-        if (type != QTextDocument::ImageResource || name.scheme() != QLatin1String("cid"))
-            return {};
-        for (const net::InlinePicture& picture : pictures_)
-            if (picture.contentId == name.path()) return QImage(picture.path);
-        return {};
-    }
-
-private:
-    std::vector<net::InlinePicture> pictures_;
-};
-
-QLabel* headerValue(QWidget* parent, const char* name) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(QLatin1String(name));
-    label->setTextFormat(Qt::PlainText);  // a subject or name is never read as markup
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    label->setWordWrap(true);
-    return label;
-}
-
-}  // namespace
-
-TfrmMessagePreview::TfrmMessagePreview(QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("frmPreview"));
-    setWindowTitle(QStringLiteral("Message Preview"));
-    resize(600, 460);
-    auto* headers = new QFormLayout;
-    headers_ = headers;
-    lblFrom = headerValue(this, "lblFrom");
-    lblTo = headerValue(this, "lblTo");
-    lblReplyTo = headerValue(this, "lblReplyTo");
-    lblDate = headerValue(this, "lblDate");
-    lblSubject = headerValue(this, "lblSubject");
-    lblAttachments = headerValue(this, "lblAttachments");
-    headers->addRow(QStringLiteral("From:"), lblFrom);
-    headers->addRow(QStringLiteral("To:"), lblTo);
-    headers->addRow(QStringLiteral("Reply-To:"), lblReplyTo);
-    headers->setRowVisible(lblReplyTo, false);
-    headers->addRow(QStringLiteral("Date:"), lblDate);
-    headers->addRow(QStringLiteral("Subject:"), lblSubject);
-    headers->addRow(QStringLiteral("Attachments:"), lblAttachments);
-    tabBody = new QTabWidget(this);
-    tabBody->setObjectName(QStringLiteral("tabBody"));
-    brwPreview = new MessageBrowser(tabBody);
-    brwPreview->setObjectName(QStringLiteral("brwPreview"));
-    memPreview = new QPlainTextEdit(tabBody);
-    memPreview->setObjectName(QStringLiteral("memPreview"));
-    memPreview->setReadOnly(true);
-    tabBody->addTab(brwPreview, QStringLiteral("Formatted"));
-    tabBody->addTab(memPreview, QStringLiteral("Plain Text"));
+TfrmMessagePreview::TfrmMessagePreview(QWidget* parent)
+    : QDialog(parent),
+      form_(std::make_unique<Ui::TfrmMessagePreview>()),
+      memory_{QStringLiteral("MessagePreview"), QSize(600, 460), {}} {
+    form_->setupUi(this);
+    headers_ = form_->Headers;
+    lblFrom = form_->lblFrom;
+    lblTo = form_->lblTo;
+    lblReplyTo = form_->lblReplyTo;
+    lblDate = form_->lblDate;
+    lblSubject = form_->lblSubject;
+    lblAttachments = form_->lblAttachments;
+    tabBody = form_->tabBody;
+    brwPreview = form_->brwPreview;
+    memPreview = form_->memPreview;
+    btnPrevious = form_->btnPrevious;
+    btnNext = form_->btnNext;
+    lblPosition = form_->lblPosition;
+    btnClose = form_->btnClose;
+    headers_->setRowVisible(lblReplyTo, false);
     showPlainTextOnly(true);
-
-    btnPrevious = new QPushButton(QStringLiteral("< Previous"), this);
-    btnPrevious->setObjectName(QStringLiteral("btnPrevious"));
-    btnNext = new QPushButton(QStringLiteral("Next >"), this);
-    btnNext->setObjectName(QStringLiteral("btnNext"));
-    lblPosition = new QLabel(this);
-    lblPosition->setObjectName(QStringLiteral("lblPosition"));
-    btnClose = new QPushButton(QStringLiteral("Close"), this);
-    btnClose->setObjectName(QStringLiteral("btnClose"));
-    for (QPushButton* button : {btnPrevious, btnNext, btnClose}) button->setAutoDefault(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(btnPrevious);
-    buttons->addWidget(btnNext);
-    buttons->addWidget(lblPosition, 1);
-    buttons->addWidget(btnClose);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(headers);
-    layout->addWidget(tabBody, 1);
-    layout->addLayout(buttons);
+    // The keys a browser of pages goes back and forth with, beside the buttons' own letters.
+    addKey(btnPrevious, QKeySequence(Qt::ALT | Qt::Key_Left));
+    addKey(btnNext, QKeySequence(Qt::ALT | Qt::Key_Right));
     connect(btnPrevious, &QPushButton::clicked, this, &TfrmMessagePreview::previousClicked);
     connect(btnNext, &QPushButton::clicked, this, &TfrmMessagePreview::nextClicked);
     connect(btnClose, &QPushButton::clicked, this, &QDialog::close);
+    memory_.restore(*this);
+}
+
+TfrmMessagePreview::~TfrmMessagePreview() {
+    if (isVisible()) memory_.remember(*this);
+}
+
+void TfrmMessagePreview::done(int result) {
+    memory_.remember(*this);
+    QDialog::done(result);
+}
+
+// `key` clicks `button` while it is enabled, and its tool tip names the key.
+void TfrmMessagePreview::addKey(QPushButton* button, const QKeySequence& key) {
+    auto* shortcut = new QShortcut(key, this);
+    connect(shortcut, &QShortcut::activated, button, &QPushButton::click);
+    button->setToolTip(button->toolTip() + QStringLiteral(" (") +
+                       key.toString(QKeySequence::NativeText) + QStringLiteral(")"));
 }
 
 void TfrmMessagePreview::showMessage(const mail::MessagePreview& message, int position, int count) {
-    setWindowTitle(QStringLiteral("Message Preview: ") + message.to);
+    setWindowTitle(tr("Message Preview: %1").arg(message.to));
     lblFrom->setText(message.from);
     lblTo->setText(message.to);
     lblReplyTo->setText(message.replyTo);
     headers_->setRowVisible(lblReplyTo, !message.replyTo.isEmpty());
+    // When the message would be written, as the desktop's language writes a date and time;
+    // the message's own Date header keeps the Internet format.
     lblDate->setText(QLocale().toString(message.date, QLocale::LongFormat));
     lblSubject->setText(message.subject);
     lblAttachments->setText(message.attachments.isEmpty()
-                                ? QStringLiteral("none")
+                                ? tr("none")
                                 : message.attachments.join(QStringLiteral(", ")));
     memPreview->setPlainText(message.body);
     static_cast<MessageBrowser*>(brwPreview)->setMessage(message.html, message.pictures);
     showPlainTextOnly(message.html.isEmpty());
-    lblPosition->setText(QStringLiteral("%1 of %2 ticked").arg(position).arg(count));
+    lblPosition->setText(tr("%L1 of %L2 ticked").arg(position).arg(count));
     btnPrevious->setEnabled(position > 1);
     btnNext->setEnabled(position < count);
 }
 
 void TfrmMessagePreview::showNothing() {
-    setWindowTitle(QStringLiteral("Message Preview"));
+    setWindowTitle(tr("Message Preview"));
     for (QLabel* label : {lblFrom, lblTo, lblReplyTo, lblDate, lblSubject, lblAttachments})
         label->clear();
     headers_->setRowVisible(lblReplyTo, false);
     showPlainTextOnly(true);
-    memPreview->setPlainText(QStringLiteral("No client is ticked: nobody would get the message."));
-    lblPosition->setText(QStringLiteral("0 of 0 ticked"));
+    memPreview->setPlainText(tr("No client is ticked: nobody would get the message."));
+    lblPosition->setText(tr("%L1 of %L2 ticked").arg(0).arg(0));
     btnPrevious->setEnabled(false);
     btnNext->setEnabled(false);
 }
@@ -147,6 +104,8 @@ void TfrmMessagePreview::showPlainTextOnly(bool plainOnly) {
     const bool wasPlainOnly = !tabBody->isTabVisible(0);
     tabBody->setTabVisible(0, !plainOnly);
     tabBody->tabBar()->setVisible(!plainOnly);
+    // The tab widget hands its focus to its bar: hidden, Tab must pass it by.
+    tabBody->setFocusPolicy(plainOnly ? Qt::NoFocus : Qt::TabFocus);
     if (plainOnly)
         tabBody->setCurrentWidget(memPreview);
     else if (wasPlainOnly)

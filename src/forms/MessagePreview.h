@@ -1,25 +1,34 @@
 #pragma once
 
+#include "forms/WindowMemory.h"
 #include "mail/MessageAssembly.h"
 
 #include <QDialog>
+#include <memory>
 
 class QFormLayout;
+class QKeySequence;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 class QTextBrowser;
+namespace Ui {
+class TfrmMessagePreview;
+}
 
 // The message one ticked client would receive, as the client's mail program shows it:
 // sender, recipient, date, subject, attachments and the body, with Previous and Next through
 // the ticked clients. A formatted body shows as its HTML part renders (loading nothing but
 // the message's own pictures), with its plain-text part on a tab of its own. It shows what it
-// is given; the composition window chooses the client.
+// is given; the composition window chooses the client. Laid out in MessagePreview.ui; it
+// keeps its size per user. Alt+Left and Alt+Right are Previous and Next.
 class TfrmMessagePreview : public QDialog {
     Q_OBJECT
 public:
     explicit TfrmMessagePreview(QWidget* parent = nullptr);
+    // Destroyed while open, with the composition window, it keeps its size too.
+    ~TfrmMessagePreview() override;
 
     // `message` of the client at `position` (from 1) of `count` ticked clients.
     void showMessage(const mail::MessagePreview& message, int position, int count);
@@ -42,9 +51,16 @@ public:
     QLabel* lblPosition = nullptr;  // "k of n ticked"
     QPushButton* btnClose = nullptr;
 
+protected:
+    void done(int result) override;  // every way of closing keeps the size
+
 private:
     void showPlainTextOnly(bool plainOnly);
+    void addKey(QPushButton* button, const QKeySequence& key);
+
+    std::unique_ptr<Ui::TfrmMessagePreview> form_;
     QFormLayout* headers_ = nullptr;
+    WindowMemory memory_;
 
 signals:
     void previousClicked();

@@ -1,52 +1,45 @@
 #include "forms/RecipientBar.h"
 
+#include "forms/ui_RecipientBar.h"
 #include "mail/RecipientFilterModel.h"
 #include "mail/RecipientListModel.h"
 
 #include <QCheckBox>
-#include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QShortcut>
+#include <QStyle>
 #include <QTableView>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
 RecipientBar::RecipientBar(mail::RecipientListModel* recipients, QTableView* list, QWidget* parent)
     : QWidget(parent),
+      form_(std::make_unique<Ui::RecipientBar>()),
       recipients_(recipients),
       list_(list),
       shown_(new mail::RecipientFilterModel(recipients, this)) {
-    setObjectName(QStringLiteral("RecipientBar"));
     // Two rows: what is shown (find, "Show ticked only", the count), then the tick commands.
-    auto* rows = new QVBoxLayout(this);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(4);
-    auto* shownRow = new QHBoxLayout;
-    commandRow_ = new QHBoxLayout;
-    rows->addLayout(shownRow);
-    rows->addLayout(commandRow_);
-    edtFind = new QLineEdit(this);
-    edtFind->setObjectName(QStringLiteral("edtFind"));
-    edtFind->setPlaceholderText(QStringLiteral("Find name or address"));
-    edtFind->setClearButtonEnabled(true);
-    shownRow->addWidget(edtFind, 1);
-    chkTickedOnly = new QCheckBox(QStringLiteral("Show ticked only"), this);
-    chkTickedOnly->setObjectName(QStringLiteral("chkTickedOnly"));
-    shownRow->addWidget(chkTickedOnly);
-    lblTicked = new QLabel(this);
-    lblTicked->setObjectName(QStringLiteral("lblTicked"));
-    shownRow->addWidget(lblTicked);
-    btnTickShown = addButton("btnTickShown", QStringLiteral("Tick shown"));
-    btnUntickShown = addButton("btnUntickShown", QStringLiteral("Untick shown"));
-    btnTickAll = addButton("btnTickAll", QStringLiteral("Tick all"));
-    btnUntickAll = addButton("btnUntickAll", QStringLiteral("Untick all"));
-    btnInvert = addButton("btnInvert", QStringLiteral("Invert"));
-    commandRow_->addStretch(1);
+    form_->setupUi(this);
+    edtFind = form_->edtFind;
+    chkTickedOnly = form_->chkTickedOnly;
+    lblTicked = form_->lblTicked;
+    btnTickShown = form_->btnTickShown;
+    btnUntickShown = form_->btnUntickShown;
+    btnTickAll = form_->btnTickAll;
+    btnUntickAll = form_->btnUntickAll;
+    btnInvert = form_->btnInvert;
+    fitFindBoxToItsPlaceholder();
+    // Ctrl+F reaches the find box from anywhere in the window while the bar is shown.
+    auto* findShortcut = new QShortcut(QKeySequence::Find, this);
+    connect(findShortcut, &QShortcut::activated, edtFind, [this] {
+        edtFind->setFocus(Qt::ShortcutFocusReason);
+        edtFind->selectAll();
+    });
 
     connect(edtFind, &QLineEdit::textChanged, shown_, &mail::RecipientFilterModel::setFindText);
     connect(btnTickShown, &QPushButton::clicked, this, [this] { shown_->setShownTicked(true); });
@@ -64,21 +57,35 @@ RecipientBar::RecipientBar(mail::RecipientListModel* recipients, QTableView* lis
     list_->setModel(shown_);
     list_->setSelectionBehavior(QAbstractItemView::SelectRows);
     list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list_->setTabKeyNavigation(false);  // Tab leaves the list for the next control
     listViewport_ = list_->viewport();
     listViewport_->installEventFilter(this);
     list_->installEventFilter(this);
 }
 
-QPushButton* RecipientBar::addButton(const char* name, const QString& caption) {
-    auto* button = new QPushButton(caption, this);
-    button->setObjectName(QLatin1String(name));
-    button->setAutoDefault(false);
-    commandRow_->addWidget(button);
-    return button;
+RecipientBar::~RecipientBar() = default;
+
+// The placeholder is the find box's only label: the box is never narrower than the
+// placeholder beside the frame, the text margins and the clear button (as wide as the box is
+// high), in whatever font and language the bar shows.
+void RecipientBar::fitFindBoxToItsPlaceholder() {
+    const int frame = edtFind->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edtFind);
+    const QMargins margins = edtFind->textMargins();
+    const int textMargin = 2;  // QLineEdit's own, each side
+    const int clearButton = edtFind->sizeHint().height();
+    edtFind->setMinimumWidth(edtFind->fontMetrics().horizontalAdvance(edtFind->placeholderText()) +
+                             2 * frame + 2 * textMargin + margins.left() + margins.right() +
+                             clearButton + 1);
+}
+
+void RecipientBar::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        fitFindBoxToItsPlaceholder();
+    QWidget::changeEvent(event);
 }
 
 void RecipientBar::showTickCount(int ticked, int total) {
-    lblTicked->setText(QStringLiteral("%1 of %2 ticked").arg(ticked).arg(total));
+    lblTicked->setText(tr("%L1 of %L2 ticked").arg(ticked).arg(total));
 }
 
 bool RecipientBar::eventFilter(QObject* watched, QEvent* event) {

@@ -1,8 +1,10 @@
-// The composition window's draft survives the program being killed outright: the real
-// program on a virtual display of its own (Xvfb), driven with real keys (xdotool) as a
-// person would, killed with SIGKILL while the mailing is half written, then started again.
+// The real program on a virtual display of its own (Xvfb), driven with real keys (xdotool) as
+// a person would: the composition window's draft survives the program being killed outright
+// (SIGKILL while the mailing is half written, then started again), and the window's keys do
+// what they say (Tab, Space, Ctrl+Tab, Ctrl+Return) with a real SMTP peer receiving.
 
 #include "BulkTestKit.h"
+#include "VirtualDisplay.h"
 #include "WaitUntil.h"
 #include "mail/ComposeDraft.h"
 #include "platform/os/MachineSettings.h"
@@ -15,6 +17,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <optional>
 
 namespace {
 
@@ -25,41 +28,24 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         const QString database = dir.filePath("clients.mdb");
-        testsupport::ScratchDatabase::at(database, {{"Anna", "anna@example.com"}})
-            .addSetupRow(bulktest::loopbackSetup());
+        file.emplace(testsupport::ScratchDatabase::at(database, {{"Anna", "anna@example.com"}}));
+        file->addSetupRow(bulktest::loopbackSetup());
         QDir().mkpath(dir.filePath("xdg"));
         bulktest::useMachineSettings(dir.filePath("xdg"), "127.0.0.1");
         ASSERT_TRUE(os::MachineSettings::setDbPath(database));
 
-        display.start("Xvfb",
-                      {"-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
-        ASSERT_TRUE(display.waitForStarted(10000));
-        ASSERT_TRUE(testsupport::waitUntil(
-            [&] { return display.canReadLine() || display.waitForReadyRead(10); }, 20s));
-        const QString number = QString::fromLatin1(display.readLine()).trimmed();
-        ASSERT_FALSE(number.isEmpty());
-
-        environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("DISPLAY", ":" + number);
-        environment.insert("QT_QPA_PLATFORM", "xcb");
+        QString error;
+        ASSERT_TRUE(display.start(&error)) << error.toStdString();
+        environment = display.environmentFor(QProcessEnvironment::systemEnvironment());
         environment.insert("XDG_CONFIG_DIRS", dir.filePath("xdg"));
         environment.insert("XDG_CONFIG_HOME", dir.filePath("config"));
         environment.insert("XDG_STATE_HOME", dir.filePath("state"));
         environment.remove("DBUS_SESSION_BUS_ADDRESS");
-        // The X keyboard library copies bounded, unterminated names with strndup, which the
-        // sanitizer build's strict string checks take for an overflow before any window shows.
-        const QString sanitizer = environment.value("ASAN_OPTIONS");
-        if (!sanitizer.isEmpty())
-            environment.insert(
-                "ASAN_OPTIONS",
-                QString(sanitizer).replace("strict_string_checks=1", "strict_string_checks=0"));
     }
     void TearDown() override {
-        for (QProcess* process : {&program, &display}) {
-            if (process->state() != QProcess::NotRunning) {
-                process->kill();
-                process->waitForFinished(10000);
-            }
+        if (program.state() != QProcess::NotRunning) {
+            program.kill();
+            program.waitForFinished(10000);
         }
     }
 
@@ -131,7 +117,8 @@ protected:
     }
 
     QTemporaryDir dir;
-    QProcess display;
+    std::optional<testsupport::ScratchDatabase> file;
+    testsupport::VirtualDisplay display;
     QProcess program;
     QProcessEnvironment environment;
 };
@@ -159,6 +146,36 @@ TEST_F(DraftAfterKill, TheDraftIsOfferedAgainAfterSigkillYesRestoresNoDiscards) 
     EXPECT_TRUE(testsupport::waitUntil([&] { return !QFile::exists(draftPath()); }, 20s));
     keys("Email Clients", {"x"});
     EXPECT_TRUE(draftHolds("x"));
+    killProgram();
+}
+
+// The composition window as a person's keyboard meets it: after the subject, Tab reaches the
+// attach button, which Space opens; Ctrl+Tab goes to the body, and Ctrl+Return there sends
+// the mailing as the File menu's Send does.
+class CompositionKeys : public DraftAfterKill {};
+
+TEST_F(CompositionKeys, TabReachesTheAttachButtonAndCtrlReturnSendsFromTheBody) {
+    bulktest::BulkPeer peer;
+    QString error;
+    ASSERT_TRUE(peer.start(&error)) << error.toStdString();
+    file->changeFirstSetupRow("Port", QString::number(peer.port()));
+    start();
+    openCompositionWindow();
+    ASSERT_FALSE(window("Email Clients").isEmpty());
+    typeText("News");
+    keys("Email Clients", {"Tab", "space"});
+    ASSERT_FALSE(window("Open").isEmpty()) << "Space after Tab from the subject opens no dialog";
+    keys("Open", {"Escape"});
+    keys("Email Clients", {"ctrl+Tab", "ctrl+Tab"});
+    typeText("Dear [FULLNAME],");
+    keys("Email Clients", {"ctrl+Return"});
+    keys("Confirm", {"y"});  // "Send "News" to 1 clients?"
+    ASSERT_TRUE(testsupport::waitUntil([&] { return peer.messageCount() == 1; }, 30s));
+    const bulktest::BulkPeer::Message sent = peer.messages().value(0);
+    EXPECT_EQ(sent.rcptTos, QStringList{"anna@example.com"});
+    EXPECT_EQ(sent.mime["subject"].toString(), "News");
+    EXPECT_EQ(QString::fromUtf8(bulktest::partContent(sent.mime, 0)).trimmed(), "Dear Anna,");
+    keys("Information", {"Return"});  // "Email successful"
     killProgram();
 }
 

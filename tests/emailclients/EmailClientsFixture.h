@@ -12,6 +12,11 @@
 #include <QTemporaryDir>
 #include <memory>
 
+// The recipient bar's count as it reads in the locale's digits ("9,996" in English).
+inline QString tickedText(int ticked, int total) {
+    return QStringLiteral("%L1 of %L2 ticked").arg(ticked).arg(total);
+}
+
 // A composition window on a real database file, with the real reachability check (echo
 // host from a machine settings file of the test's own) and a real SMTP peer.
 class EmailClientsFixture : public ::testing::Test {

@@ -104,7 +104,7 @@ TEST_F(ImportFindAndSend, TenThousandRowsInThreeFoundAndTickedOnlyThoseThreeMail
 
     showWindow();
     RecipientBar& bar = *window->RecipientBar1;
-    EXPECT_EQ(bar.lblTicked->text(), "9996 of 9996 ticked");
+    EXPECT_EQ(bar.lblTicked->text(), tickedText(9996, 9996));
     QTest::mouseClick(bar.btnUntickAll, Qt::LeftButton);
     for (const auto& client : kChosen) {
         bar.edtFind->selectAll();
@@ -114,7 +114,7 @@ TEST_F(ImportFindAndSend, TenThousandRowsInThreeFoundAndTickedOnlyThoseThreeMail
     }
     bar.edtFind->clear();
     EXPECT_EQ(window->lst1->model()->rowCount(), 9996);
-    EXPECT_EQ(bar.lblTicked->text(), "3 of 9996 ticked");
+    EXPECT_EQ(bar.lblTicked->text(), tickedText(3, 9996));
 
     window->Memo1->setPlainText("Hello [FULLNAME]");
     send();

@@ -66,7 +66,9 @@ TEST_F(MailingFiles, TheFileMenuAndToolBarOfferTheNewCommandsBeforeClose) {
     for (QAction* button : window->JvToolBar1->actions()) buttons.append(button->text());
     EXPECT_EQ(buttons,
               (QStringList{"Send Email", "Insert Parameter", "Send a test to me", "Close"}));
-    EXPECT_EQ(window->dbeReplyTo->geometry(), QRect(547, 46, 112, 21));
+    // Its own row under the sender's.
+    EXPECT_EQ(window->dbeReplyTo->x(), window->dbeFrom->x());
+    EXPECT_GT(window->dbeReplyTo->y(), window->dbeFrom->geometry().bottom());
     EXPECT_TRUE(window->dbeReplyTo->text().isEmpty());
 }
 

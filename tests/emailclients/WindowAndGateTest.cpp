@@ -4,10 +4,12 @@
 #include "ModalHelper.h"
 
 #include "forms/Main.h"
+#include "forms/RecipientBar.h"
 #include "mail/MailSettings.h"
 #include "platform/ui/MessageBoxes.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -40,7 +42,8 @@ TEST_F(CompositionWindow, OpensWithEveryClientTickedAndTheFieldsFromTheSettings)
     EXPECT_EQ(items[1]->text(), "&Insert Parameter");
     EXPECT_EQ(items.last()->text(), "&Close");
     for (QAction* item : items) EXPECT_TRUE(item->shortcut().isEmpty());
-    EXPECT_EQ(window->JvToolBar1->height(), 29);
+    // 29 at least; taller when its buttons need it (here they show their captions).
+    EXPECT_GE(window->JvToolBar1->height(), 29);
     EXPECT_EQ(window->btnNew->text(), "Send Email");
     EXPECT_EQ(window->btnDel->text(), "Insert Parameter");
     EXPECT_EQ(window->ToolButton4->text(), "Close");
@@ -51,27 +54,40 @@ TEST_F(CompositionWindow, OpensWithEveryClientTickedAndTheFieldsFromTheSettings)
     EXPECT_EQ(window->PageControl1->tabText(2), "Email Message");
     EXPECT_EQ(window->PageControl1->currentIndex(), 0);
 
+    // Labels left, the fields beside them in the first version's order, one above the other
+    // and all starting at the same edge; "..." beside the attachments; the status box below.
     const struct {
         QWidget* control;
-        QRect place;
         const char* hint;
-    } fields[] = {{window->dbeServer, {217, 22, 273, 21}, "Enter the email server"},
-                  {window->dbeFrom, {217, 46, 273, 21}, "Enter the from address"},
-                  {window->dbeSubject, {217, 70, 442, 21}, "Enter the email subject"},
-                  {window->dbeAttach, {217, 94, 386, 21}, ""},
-                  {window->Button3, {610, 94, 49, 22}, ""},
-                  {window->cxGroupBox1, {161, 122, 497, 329}, ""},
-                  {window->lst1, {85, 67, 610, 398}, ""}};  // below the find and tick commands
-    for (const auto& f : fields) {
-        EXPECT_EQ(f.control->geometry(), f.place) << f.control->objectName().toStdString();
-        EXPECT_EQ(f.control->toolTip(), f.hint);
+    } fields[] = {{window->dbeServer, "Enter the email server"},
+                  {window->dbeFrom, "Enter the from address"},
+                  {window->dbeReplyTo, nullptr},
+                  {window->dbeSubject, "Enter the email subject"},
+                  {window->dbeAttach, nullptr}};
+    for (size_t i = 0; i < std::size(fields); ++i) {
+        QWidget* field = fields[i].control;
+        SCOPED_TRACE(field->objectName().toStdString());
+        EXPECT_EQ(field->x(), window->dbeServer->x());
+        if (i > 0) {
+            EXPECT_GT(field->y(), fields[i - 1].control->geometry().bottom());
+        }
+        if (fields[i].hint) {
+            EXPECT_EQ(field->toolTip(), fields[i].hint);
+        }
     }
+    EXPECT_GT(window->Button3->x(), window->dbeAttach->geometry().right());
+    EXPECT_EQ(window->Button3->geometry().center().y(), window->dbeAttach->geometry().center().y());
+    EXPECT_EQ(window->Button3->geometry().right(), window->dbeServer->geometry().right());
+    EXPECT_GT(window->cxGroupBox1->y(), window->dbeAttach->geometry().bottom());
+    EXPECT_EQ(window->cxGroupBox1->geometry().right(), window->dbeServer->geometry().right());
     EXPECT_EQ(window->dbeServer->text(), "mail.example.net");
     EXPECT_EQ(window->dbeFrom->text(), "office@example.net");
     EXPECT_TRUE(window->dbeSubject->text().isEmpty());
     EXPECT_TRUE(window->dbeAttach->isReadOnly());
-    EXPECT_EQ(window->dbeServer->palette().color(QPalette::Base), QColor(255, 255, 210));
-    EXPECT_EQ(window->dbeAttach->palette().color(QPalette::Base), QColor(255, 255, 210));
+    // The "required" fields in the theme's light yellow.
+    const QColor yellow = QApplication::palette().color(QPalette::ToolTipBase);
+    EXPECT_EQ(window->dbeServer->palette().color(QPalette::Base), yellow);
+    EXPECT_EQ(window->dbeAttach->palette().color(QPalette::Base), yellow);
     EXPECT_EQ(window->cxGroupBox1->title(), "Sending Status");
     EXPECT_TRUE(window->dbeStatus->isReadOnly());
     EXPECT_TRUE(window->dbeStatus->toPlainText().isEmpty());
@@ -82,8 +98,12 @@ TEST_F(CompositionWindow, OpensWithEveryClientTickedAndTheFieldsFromTheSettings)
     EXPECT_EQ(model.headerData(0, Qt::Horizontal, Qt::DisplayRole), "Visitor Email Address");
     EXPECT_EQ(model.headerData(1, Qt::Horizontal, Qt::DisplayRole), "Visitor Name");
     EXPECT_EQ(model.headerData(2, Qt::Horizontal, Qt::DisplayRole), "Key");
+    window->PageControl1->setCurrentWidget(window->TabSheet2);
+    QApplication::processEvents();
+    EXPECT_GT(window->lst1->y(), window->RecipientBar1->geometry().bottom());
     EXPECT_EQ(window->lst1->columnWidth(0), 300);
-    EXPECT_EQ(window->lst1->columnWidth(1), 300);
+    EXPECT_EQ(window->lst1->columnWidth(1), window->lst1->viewport()->width() - 300)
+        << "the name fills the rest";
     EXPECT_TRUE(window->lst1->isColumnHidden(2));
     EXPECT_FALSE(window->lst1->horizontalHeader()->sectionsClickable());
     const QStringList order = {"a1@example.com", "a2@example.com", "z@example.com"};

@@ -1,15 +1,18 @@
 #include "WindowChecks.h"
 
+#include "WaitUntil.h"
 #include "platform/ui/Translations.h"
 
 #include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QFont>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -18,6 +21,7 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 
 namespace testsupport {
@@ -89,9 +93,15 @@ void checkWidget(const QWidget& widget, QStringList& cut) {
             cut << QStringLiteral("%1 \"%2\": %3")
                        .arg(nameOf(widget), combo->currentText(),
                             sizes(combo->size(), combo->minimumSizeHint()));
+    } else if (const auto* spinBox = qobject_cast<const QAbstractSpinBox*>(&widget)) {
+        if (smallerThan(spinBox->size(), spinBox->minimumSizeHint()))
+            cut << QStringLiteral("%1 \"%2\": %3")
+                       .arg(nameOf(widget), spinBox->text(),
+                            sizes(spinBox->size(), spinBox->minimumSizeHint()));
     } else if (const auto* edit = qobject_cast<const QLineEdit*>(&widget)) {
-        // A drop-down's own edit draws inside the drop-down's frame: the drop-down is measured.
-        const bool insideDropDown = qobject_cast<const QComboBox*>(edit->parentWidget());
+        // A drop-down's or spin box's own edit draws inside its frame: that one is measured.
+        const bool insideDropDown = qobject_cast<const QComboBox*>(edit->parentWidget()) ||
+                                    qobject_cast<const QAbstractSpinBox*>(edit->parentWidget());
         if ((!insideDropDown && smallerThan(edit->size(), edit->minimumSizeHint())) ||
             placeholderCut(*edit))
             cut << QStringLiteral("%1 \"%2\": %3 wide")
@@ -210,6 +220,36 @@ QStringList focusPath(QWidget& window, const QList<QKeySequence>& keys) {
                                                                            : QString());
     }
     return path;
+}
+
+void pressKey(QWidget& window, const QKeySequence& key) {
+    QWidget* target = QApplication::focusWidget();
+    if (!target || !window.isAncestorOf(target)) target = &window;
+    QTest::keySequence(target, key);
+    const auto released = [&window] {
+        const QList<QAbstractButton*> buttons = window.findChildren<QAbstractButton*>();
+        return std::none_of(buttons.begin(), buttons.end(),
+                            [](const QAbstractButton* b) { return b->isDown(); });
+    };
+    waitUntil(released, std::chrono::seconds(2));
+}
+
+TabWalk walkTabs(QWidget& window, QWidget& first, int steps) {
+    TabWalk walk;
+    first.setFocus(Qt::TabFocusReason);
+    // As when the person came there by a key: the focus frames are drawn from then on.
+    window.window()->setAttribute(Qt::WA_KeyboardFocusChange);
+    QApplication::processEvents();
+    QWidget* had = &first;
+    QImage focused = had->grab().toImage();
+    for (int step = 0; step < steps; ++step) {
+        walk.path += focusPath(window, {QKeySequence(Qt::Key_Tab)});
+        if (had->grab().toImage() == focused) walk.unseen << nameOf(*had);
+        had = QApplication::focusWidget();
+        if (!had || !window.isAncestorOf(had)) break;
+        focused = had->grab().toImage();
+    }
+    return walk;
 }
 
 int runThisProgram(const QString& filter, const QStringList& variables, QString* output) {

@@ -11,9 +11,9 @@ class QWidget;
 namespace testsupport {
 
 // The texts of `window` that its widgets show only in part: a label, button, tool button,
-// check box or line edit (with its placeholder) smaller than its own size hint, a column
-// title wider than its column, a visible widget reaching past its parent's edge. Each entry
-// names the widget and the sizes; empty when everything shows whole.
+// check box, spin box or line edit (with its placeholder) smaller than its own size hint, a
+// column title wider than its column, a visible widget reaching past its parent's edge. Each
+// entry names the widget and the sizes; empty when everything shows whole.
 QStringList cutOffTexts(const QWidget& window);
 
 // The contrast of two colours as WCAG 2 defines it, from 1 (none) to 21 (black on white).
@@ -30,6 +30,19 @@ QPalette darkPalette();
 // Presses each key on whatever has the focus and records the object name of the focused
 // widget after it ("" when the focus left the window or landed on a widget with no name).
 QStringList focusPath(QWidget& window, const QList<QKeySequence>& keys);
+
+// Presses `key` on whatever has the focus in `window`, and waits (at most two seconds) until
+// a button it pressed by its letter has been clicked: Qt clicks those a moment later.
+void pressKey(QWidget& window, const QKeySequence& key);
+
+// Tab pressed `steps` times from `first` (given the focus): where the focus went, as
+// focusPath() names it, and each control that looked the same while it had the focus as
+// after it left (a focus nobody can see: no caret, no focus frame).
+struct TabWalk {
+    QStringList path;
+    QStringList unseen;
+};
+TabWalk walkTabs(QWidget& window, QWidget& first, int steps);
 
 }  // namespace testsupport
 
