@@ -170,6 +170,25 @@
     </message>
 </context>
 <context>
+    <name>MessageBoxes</name>
+    <message>
+        <source>Information</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Warnung</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>Bestätigen</translation>
+    </message>
+</context>
+<context>
     <name>RecipientBar</name>
     <message>
         <source>Find name or address</source>
@@ -1772,6 +1791,65 @@
     </message>
 </context>
 <context>
+    <name>db</name>
+    <message>
+        <source>Cannot open the database: %1</source>
+        <translation>Die Datenbank kann nicht geöffnet werden: %1</translation>
+    </message>
+    <message>
+        <source>Cannot write to the database: %1</source>
+        <translation>In die Datenbank kann nicht geschrieben werden: %1</translation>
+    </message>
+    <message>
+        <source>Cannot read the table: %1</source>
+        <translation>Die Tabelle kann nicht gelesen werden: %1</translation>
+    </message>
+    <message>
+        <source>The record could not be saved: %1</source>
+        <translation>Der Datensatz konnte nicht gespeichert werden: %1</translation>
+    </message>
+    <message>
+        <source>The record could not be deleted: %1</source>
+        <translation>Der Datensatz konnte nicht gelöscht werden: %1</translation>
+    </message>
+    <message>
+        <source>The text for field &apos;%1&apos; is too long: %2 characters, at most %3 are allowed</source>
+        <translation>Der Text für das Feld „%1“ ist zu lang: %2 Zeichen, höchstens %3 sind erlaubt</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a valid integer value</source>
+        <translation>„%1“ ist kein gültiger ganzzahliger Wert</translation>
+    </message>
+    <message>
+        <source>The value %1 is out of range for field &apos;%2&apos; (%3 to %4)</source>
+        <translation>Der Wert %1 liegt außerhalb des Bereichs für das Feld „%2“ (%3 bis %4)</translation>
+    </message>
+    <message>
+        <source>Cannot perform this operation on a closed dataset</source>
+        <translation>Diese Operation kann mit einer geschlossenen Datenmenge nicht ausgeführt werden</translation>
+    </message>
+    <message>
+        <source>Cannot perform this operation on an empty dataset</source>
+        <translation>Diese Operation kann mit einer leeren Datenmenge nicht ausgeführt werden</translation>
+    </message>
+    <message>
+        <source>Data type mismatch in criteria expression: column &apos;%1&apos; does not hold numbers (position %2)</source>
+        <translation>Datentypen im Kriterienausdruck unverträglich: Die Spalte „%1“ enthält keine Zahlen (Position %2)</translation>
+    </message>
+    <message>
+        <source>The table &apos;%1&apos; does not exist (position %2)</source>
+        <translation>Die Tabelle „%1“ gibt es nicht (Position %2)</translation>
+    </message>
+    <message>
+        <source>There is no record number %1 (the query holds %2)</source>
+        <translation>Es gibt keinen Datensatz Nummer %1 (die Abfrage enthält %2)</translation>
+    </message>
+    <message>
+        <source>Syntax error at position %1: %2</source>
+        <translation>Syntaxfehler an Position %1: %2</translation>
+    </message>
+</context>
+<context>
     <name>mail</name>
     <message>
         <source>The picture %1 could not be read</source>
@@ -2196,6 +2274,424 @@
     <message>
         <source>the send log holds no mailing %1</source>
         <translation>das Versandprotokoll enthält keinen Versand %1</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a valid integer value for the Port setting</source>
+        <translation>„%1“ ist kein gültiger ganzzahliger Wert für die Einstellung Port</translation>
+    </message>
+</context>
+<context>
+    <name>net</name>
+    <message>
+        <source>Resolving hostname %1.</source>
+        <translation>Rechnername %1 wird aufgelöst.</translation>
+    </message>
+    <message>
+        <source>Connecting to %1.</source>
+        <translation>Verbindung zu %1 wird hergestellt.</translation>
+    </message>
+    <message>
+        <source>Connected.</source>
+        <translation>Verbunden.</translation>
+    </message>
+    <message>
+        <source>Encoding text</source>
+        <translation>Text wird codiert</translation>
+    </message>
+    <message>
+        <source>Encoding attachment</source>
+        <translation>Anhang wird codiert</translation>
+    </message>
+    <message>
+        <source>Disconnecting.</source>
+        <translation>Verbindung wird getrennt.</translation>
+    </message>
+    <message>
+        <source>Disconnected.</source>
+        <translation>Getrennt.</translation>
+    </message>
+    <message>
+        <source>Could not connect to %1 port %2: %3</source>
+        <translation>Keine Verbindung zu %1 Port %2: %3</translation>
+    </message>
+    <message>
+        <source>the connection was refused (is the server name and port right?)</source>
+        <translation>die Verbindung wurde abgelehnt (stimmen Servername und Port?)</translation>
+    </message>
+    <message>
+        <source>the server did not answer in time (is the port open in the firewall, and is the server name and port right?)<byte value="xd"/>Socket Error # %1<byte value="xd"/>%2.</source>
+        <translation>der Server hat nicht rechtzeitig geantwortet (ist der Port in der Firewall offen, und stimmen Servername und Port?)<byte value="xd"/>Socket-Fehler Nr. %1<byte value="xd"/>%2.</translation>
+    </message>
+    <message>
+        <source>the server cannot be reached from this computer (is the network connected, and is the server name right?)</source>
+        <translation>der Server ist von diesem Computer aus nicht erreichbar (ist das Netz verbunden, und stimmt der Servername?)</translation>
+    </message>
+    <message>
+        <source>%1 (Socket Error # %2)</source>
+        <translation>%1 (Socket-Fehler Nr. %2)</translation>
+    </message>
+    <message>
+        <source>Socket Error # %1<byte value="xd"/>%2.</source>
+        <translation>Socket-Fehler Nr. %1<byte value="xd"/>%2.</translation>
+    </message>
+    <message>
+        <source>the server name &apos;%1&apos; could not be found (is it spelt right?)</source>
+        <translation>der Servername „%1“ wurde nicht gefunden (ist er richtig geschrieben?)</translation>
+    </message>
+    <message>
+        <source>the server name &apos;%1&apos; could not be looked up just now (is this computer online?)</source>
+        <translation>der Servername „%1“ konnte gerade nicht nachgeschlagen werden (ist dieser Computer online?)</translation>
+    </message>
+    <message>
+        <source>the server name &apos;%1&apos; could not be looked up: %2</source>
+        <translation>der Servername „%1“ konnte nicht nachgeschlagen werden: %2</translation>
+    </message>
+    <message>
+        <source>The port %1 is not a valid port number.</source>
+        <translation>Der Port %1 ist keine gültige Portnummer.</translation>
+    </message>
+    <message>
+        <source>Could not connect securely to %1 port %2: the server does not speak TLS on this port, it answered in plain text (untick &quot;This server requires a secure connection&quot;, or give the port where the server speaks TLS, often 465)</source>
+        <translation>Keine sichere Verbindung zu %1 Port %2: Der Server spricht auf diesem Port kein TLS, er hat im Klartext geantwortet (entfernen Sie das Häkchen bei „Dieser Server erfordert eine sichere Verbindung“ oder geben Sie den Port an, auf dem der Server TLS spricht, oft 465)</translation>
+    </message>
+    <message>
+        <source>The TLS library could not be initialised.</source>
+        <translation>Die TLS-Bibliothek konnte nicht eingerichtet werden.</translation>
+    </message>
+    <message>
+        <source>The TLS handshake with %1 timed out.</source>
+        <translation>Der TLS-Verbindungsaufbau mit %1 hat zu lange gedauert.</translation>
+    </message>
+    <message>
+        <source>The TLS handshake with %1 failed: %2.</source>
+        <translation>Der TLS-Verbindungsaufbau mit %1 ist fehlgeschlagen: %2.</translation>
+    </message>
+    <message>
+        <source>the server&apos;s certificate was not accepted: %1</source>
+        <translation>das Zertifikat des Servers wurde nicht angenommen: %1</translation>
+    </message>
+    <message>
+        <source>the server ended the handshake</source>
+        <translation>der Server hat den Verbindungsaufbau beendet</translation>
+    </message>
+    <message>
+        <source>Not connected.</source>
+        <translation>Nicht verbunden.</translation>
+    </message>
+    <message>
+        <source>The server closed the connection.</source>
+        <translation>Der Server hat die Verbindung geschlossen.</translation>
+    </message>
+    <message>
+        <source>Read timed out.</source>
+        <translation>Zeitüberschreitung beim Lesen.</translation>
+    </message>
+    <message>
+        <source>Write timed out.</source>
+        <translation>Zeitüberschreitung beim Schreiben.</translation>
+    </message>
+    <message>
+        <source>The server sent a reply out of turn, to no command of ours: %1</source>
+        <translation>Der Server hat außer der Reihe geantwortet, auf keinen unserer Befehle: %1</translation>
+    </message>
+    <message>
+        <source>The server sent a malformed reply: %1</source>
+        <translation>Der Server hat eine fehlerhafte Antwort gesendet: %1</translation>
+    </message>
+    <message>
+        <source>The server sent a reply of too many lines.</source>
+        <translation>Der Server hat eine Antwort mit zu vielen Zeilen gesendet.</translation>
+    </message>
+    <message>
+        <source>The server sent a reply line longer than %1 characters.</source>
+        <translation>Der Server hat eine Antwortzeile mit mehr als %1 Zeichen gesendet.</translation>
+    </message>
+    <message>
+        <source>The password was not sent: %1 port %2 offered a secure connection (STARTTLS) before and no longer does, as when someone on the network removes the offer to read the password.%3</source>
+        <translation>Das Passwort wurde nicht gesendet: %1 Port %2 hat früher eine sichere Verbindung (STARTTLS) angeboten und tut es nicht mehr, wie wenn jemand im Netz das Angebot entfernt, um das Passwort mitzulesen.%3</translation>
+    </message>
+    <message>
+        <source>The password was not sent: the connection to %1 port %2 is not encrypted and the server offers no secure connection (STARTTLS), so anyone on the network could read it.%3</source>
+        <translation>Das Passwort wurde nicht gesendet: Die Verbindung zu %1 Port %2 ist nicht verschlüsselt, und der Server bietet keine sichere Verbindung (STARTTLS) an, sodass jeder im Netz es mitlesen könnte.%3</translation>
+    </message>
+    <message>
+        <source>The server offers no secure connection (STARTTLS); OAuth 2.0 sign-in is only sent over a secure connection.</source>
+        <translation>Der Server bietet keine sichere Verbindung (STARTTLS) an; eine OAuth-2.0-Anmeldung wird nur über eine sichere Verbindung gesendet.</translation>
+    </message>
+    <message>
+        <source>The server offers no OAuth 2.0 sign-in (XOAUTH2 or OAUTHBEARER).</source>
+        <translation>Der Server bietet keine OAuth-2.0-Anmeldung an (XOAUTH2 oder OAUTHBEARER).</translation>
+    </message>
+    <message>
+        <source>OAuth 2.0 sign-in is only sent over a secure connection.</source>
+        <translation>Eine OAuth-2.0-Anmeldung wird nur über eine sichere Verbindung gesendet.</translation>
+    </message>
+    <message>
+        <source>No access token for OAuth 2.0 sign-in.</source>
+        <translation>Kein Zugriffstoken für die OAuth-2.0-Anmeldung.</translation>
+    </message>
+    <message>
+        <source>The attachment %1 could not be read: %2</source>
+        <translation>Der Anhang %1 konnte nicht gelesen werden: %2</translation>
+    </message>
+    <message>
+        <source>The message was not sent: %1 contains a line break</source>
+        <translation>Die Nachricht wurde nicht gesendet: %1 enthält einen Zeilenumbruch</translation>
+    </message>
+    <message>
+        <source>The message was not sent: %1 &apos;%2&apos; %3</source>
+        <translation>Die Nachricht wurde nicht gesendet: %1 „%2“ %3</translation>
+    </message>
+    <message>
+        <source>The message was not sent: no MIME boundary could be found that its text does not hold</source>
+        <translation>Die Nachricht wurde nicht gesendet: Es fand sich keine MIME-Grenze, die ihr Text nicht enthält</translation>
+    </message>
+    <message>
+        <source>the sender&apos;s address</source>
+        <translation>die Absenderadresse</translation>
+    </message>
+    <message>
+        <source>the sender&apos;s name</source>
+        <translation>der Name des Absenders</translation>
+    </message>
+    <message>
+        <source>the Reply-To address</source>
+        <translation>die Reply-To-Adresse</translation>
+    </message>
+    <message>
+        <source>the Reply-To name</source>
+        <translation>der Reply-To-Name</translation>
+    </message>
+    <message>
+        <source>the subject</source>
+        <translation>der Betreff</translation>
+    </message>
+    <message>
+        <source>the Message-ID</source>
+        <translation>die Message-ID</translation>
+    </message>
+    <message>
+        <source>the content type</source>
+        <translation>der Inhaltstyp</translation>
+    </message>
+    <message>
+        <source>a recipient&apos;s address</source>
+        <translation>die Adresse eines Empfängers</translation>
+    </message>
+    <message>
+        <source>an attachment&apos;s file name</source>
+        <translation>der Dateiname eines Anhangs</translation>
+    </message>
+    <message>
+        <source>a text part&apos;s content type</source>
+        <translation>der Inhaltstyp eines Textteils</translation>
+    </message>
+    <message>
+        <source>a picture&apos;s file name</source>
+        <translation>der Dateiname eines Bildes</translation>
+    </message>
+    <message>
+        <source>a picture&apos;s Content-ID</source>
+        <translation>die Content-ID eines Bildes</translation>
+    </message>
+    <message>
+        <source>is empty</source>
+        <translation>ist leer</translation>
+    </message>
+    <message>
+        <source>holds a control character</source>
+        <translation>enthält ein Steuerzeichen</translation>
+    </message>
+    <message>
+        <source>holds a blank</source>
+        <translation>enthält ein Leerzeichen</translation>
+    </message>
+    <message>
+        <source>holds &apos;%1&apos;</source>
+        <translation>enthält „%1“</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; holds no address</source>
+        <translation>„%1“ enthält keine Adresse</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; holds %2 addresses, but a client&apos;s Email may hold only one</source>
+        <translation>„%1“ enthält %2 Adressen, die E-Mail eines Kunden darf aber nur eine enthalten</translation>
+    </message>
+    <message>
+        <source>the address &apos;%1&apos; %2</source>
+        <translation>die Adresse „%1“ %2</translation>
+    </message>
+    <message>
+        <source>it holds no address</source>
+        <translation>sie enthält keine Adresse</translation>
+    </message>
+    <message>
+        <source>it names %1 mailboxes (a name that holds a comma or a semicolon goes in double quotes)</source>
+        <translation>sie nennt %1 Postfächer (ein Name mit Komma oder Semikolon steht in doppelten Anführungszeichen)</translation>
+    </message>
+    <message>
+        <source>it is neither one address nor a name and an address, as in Office Mailer &lt;office@example.com&gt;</source>
+        <translation>sie ist weder eine Adresse noch ein Name mit einer Adresse wie in Office Mailer &lt;office@example.com&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>oauth</name>
+    <message>
+        <source>The sign-in address %1 does not use https.</source>
+        <translation>Die Anmeldeadresse %1 verwendet kein https.</translation>
+    </message>
+    <message>
+        <source>The sign-in server %1 could not be reached (%2); it may work again later.</source>
+        <translation>Der Anmeldeserver %1 war nicht erreichbar (%2); später kann es wieder gehen.</translation>
+    </message>
+    <message>
+        <source>The sign-in server %1 could not be reached (%2).</source>
+        <translation>Der Anmeldeserver %1 war nicht erreichbar (%2).</translation>
+    </message>
+    <message>
+        <source>The sign-in server %1 answered %2; it may work again later.</source>
+        <translation>Der Anmeldeserver %1 hat mit %2 geantwortet; später kann es wieder gehen.</translation>
+    </message>
+    <message>
+        <source>The sign-in server %1 answered %2.</source>
+        <translation>Der Anmeldeserver %1 hat mit %2 geantwortet.</translation>
+    </message>
+    <message>
+        <source>The sign-in was declined: %1</source>
+        <translation>Die Anmeldung wurde abgelehnt: %1</translation>
+    </message>
+    <message>
+        <source>The sign-in was refused: %1</source>
+        <translation>Die Anmeldung wurde verweigert: %1</translation>
+    </message>
+    <message>
+        <source>The provider did not say which account signed in, so the sign-in for %1 was not kept.</source>
+        <translation>Der Anbieter hat nicht gesagt, welches Konto sich angemeldet hat, daher wurde die Anmeldung für %1 nicht behalten.</translation>
+    </message>
+    <message>
+        <source>You signed in as %1, but the settings say %2. Sign in as %2, or change the account under Username.</source>
+        <translation>Sie haben sich als %1 angemeldet, in den Einstellungen steht aber %2. Melden Sie sich als %2 an, oder ändern Sie das Konto unter Benutzername.</translation>
+    </message>
+    <message>
+        <source>The sign-in in the browser was not finished in time.</source>
+        <translation>Die Anmeldung im Browser wurde nicht rechtzeitig abgeschlossen.</translation>
+    </message>
+    <message>
+        <source>This provider offers no sign-in by code.</source>
+        <translation>Dieser Anbieter bietet keine Anmeldung per Code an.</translation>
+    </message>
+    <message>
+        <source>The sign-in code expired before it was used.</source>
+        <translation>Der Anmeldecode ist abgelaufen, bevor er verwendet wurde.</translation>
+    </message>
+    <message>
+        <source>No local port could be opened for the sign-in on %1</source>
+        <translation>Für die Anmeldung konnte auf %1 kein lokaler Port geöffnet werden</translation>
+    </message>
+    <message>
+        <source>The desktop keyring could not be read: %1</source>
+        <translation>Der Schlüsselbund des Desktops konnte nicht gelesen werden: %1</translation>
+    </message>
+    <message>
+        <source>The desktop keyring could not store the sign-in: %1</source>
+        <translation>Der Schlüsselbund des Desktops konnte die Anmeldung nicht speichern: %1</translation>
+    </message>
+    <message>
+        <source>The desktop keyring could not remove the sign-in: %1</source>
+        <translation>Der Schlüsselbund des Desktops konnte die Anmeldung nicht entfernen: %1</translation>
+    </message>
+    <message>
+        <source>No desktop keyring answers on the session bus: %1</source>
+        <translation>Auf dem Sitzungsbus antwortet kein Schlüsselbund des Desktops: %1</translation>
+    </message>
+    <message>
+        <source>The desktop keyring could not be asked for its default collection: %1</source>
+        <translation>Der Schlüsselbund des Desktops konnte nicht nach seiner Standardsammlung gefragt werden: %1</translation>
+    </message>
+    <message>
+        <source>The desktop keyring has no default collection to keep the sign-in in</source>
+        <translation>Der Schlüsselbund des Desktops hat keine Standardsammlung, in der die Anmeldung bleiben kann</translation>
+    </message>
+    <message>
+        <source>The desktop keyring is locked and could not be unlocked</source>
+        <translation>Der Schlüsselbund des Desktops ist gesperrt und konnte nicht entsperrt werden</translation>
+    </message>
+    <message>
+        <source>The folder %1 for the sign-in file cannot be made: %2</source>
+        <translation>Der Ordner %1 für die Anmeldedatei kann nicht angelegt werden: %2</translation>
+    </message>
+    <message>
+        <source>The folder %1 for the sign-in file is not a folder. Remove what stands there.</source>
+        <translation>Der Ordner %1 für die Anmeldedatei ist kein Ordner. Entfernen Sie, was dort steht.</translation>
+    </message>
+    <message>
+        <source>The folder %1 of the sign-in file may be changed by other users (owner %2, mode %3). Make it your own and private: chmod 700 %1</source>
+        <translation>Der Ordner %1 der Anmeldedatei kann von anderen Benutzern geändert werden (Eigentümer %2, Modus %3). Machen Sie ihn zu Ihrem eigenen und privat: chmod 700 %1</translation>
+    </message>
+    <message>
+        <source>The folder %1 of the sign-in file cannot be locked: %2</source>
+        <translation>Der Ordner %1 der Anmeldedatei kann nicht gesperrt werden: %2</translation>
+    </message>
+    <message>
+        <source>The sign-in file %1 is a symbolic link; it is not followed. Remove the link and sign in again.</source>
+        <translation>Die Anmeldedatei %1 ist ein symbolischer Link; ihm wird nicht gefolgt. Entfernen Sie den Link und melden Sie sich erneut an.</translation>
+    </message>
+    <message>
+        <source>The sign-in file %1 cannot be read: %2</source>
+        <translation>Die Anmeldedatei %1 kann nicht gelesen werden: %2</translation>
+    </message>
+    <message>
+        <source>The sign-in file %1 is not a regular file. Remove it and sign in again.</source>
+        <translation>Die Anmeldedatei %1 ist keine gewöhnliche Datei. Entfernen Sie sie und melden Sie sich erneut an.</translation>
+    </message>
+    <message>
+        <source>The sign-in file %1 belongs to another user (uid %2). Remove it and sign in again as yourself.</source>
+        <translation>Die Anmeldedatei %1 gehört einem anderen Benutzer (UID %2). Entfernen Sie sie und melden Sie sich erneut als Sie selbst an.</translation>
+    </message>
+    <message>
+        <source>The sign-in file %1 may be read or changed by other users (mode %2). Make it private with chmod 600 %1, or remove it and sign in again.</source>
+        <translation>Die Anmeldedatei %1 kann von anderen Benutzern gelesen oder geändert werden (Modus %2). Machen Sie sie mit chmod 600 %1 privat, oder entfernen Sie sie und melden Sie sich erneut an.</translation>
+    </message>
+    <message>
+        <source>The sign-in file %1 is too large to be one. Remove it and sign in again.</source>
+        <translation>Die Anmeldedatei %1 ist zu groß, um eine zu sein. Entfernen Sie sie und melden Sie sich erneut an.</translation>
+    </message>
+    <message>
+        <source>The sign-in file %1 is damaged. Remove it and sign in again.</source>
+        <translation>Die Anmeldedatei %1 ist beschädigt. Entfernen Sie sie und melden Sie sich erneut an.</translation>
+    </message>
+    <message>
+        <source>The sign-in file %1 cannot be written: %2</source>
+        <translation>Die Anmeldedatei %1 kann nicht geschrieben werden: %2</translation>
+    </message>
+    <message>
+        <source>The sign-in file cannot be written in %1: %2</source>
+        <translation>Die Anmeldedatei kann nicht in %1 geschrieben werden: %2</translation>
+    </message>
+    <message>
+        <source>The sign-in file %1 cannot be removed: %2</source>
+        <translation>Die Anmeldedatei %1 kann nicht entfernt werden: %2</translation>
+    </message>
+    <message>
+        <source>The sign-in server %1 could not be reached (%2)</source>
+        <translation>Der Anmeldeserver %1 war nicht erreichbar (%2)</translation>
+    </message>
+    <message>
+        <source>The sign-in server %1 answered %2</source>
+        <translation>Der Anmeldeserver %1 hat mit %2 geantwortet</translation>
+    </message>
+    <message>
+        <source>%1; trying again in %2 s (attempt %3 of %4).</source>
+        <translation>%1; neuer Versuch in %2 s (Versuch %3 von %4).</translation>
+    </message>
+    <message>
+        <source>%1; asking again in %2 s.</source>
+        <translation>%1; neue Anfrage in %2 s.</translation>
+    </message>
+    <message>
+        <source>The sign-in server %1 asks to be asked less often: every %2 s from now on.</source>
+        <translation>Der Anmeldeserver %1 bittet darum, seltener gefragt zu werden: von jetzt an alle %2 s.</translation>
     </message>
 </context>
 </TS>

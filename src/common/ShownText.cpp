@@ -45,8 +45,10 @@ struct Matcher {
     QList<int> numbers;
 };
 
-// Made once per pattern: the window shows thousands of kept texts.
-const Matcher& matcherFor(const char* pattern) {
+// Made once per pattern: the window shows thousands of kept texts. Handed out as a copy (both
+// members are shared, not copied): a caller that matches the values inside a kept text makes
+// further matchers meanwhile, and an insert may move the table's entries.
+Matcher matcherFor(const char* pattern) {
     static QMutex guard;
     static QHash<const char*, Matcher> made;
     const QMutexLocker lock(&guard);
@@ -85,17 +87,23 @@ QString keptText(const char* pattern, const QStringList& values) {
 }
 
 QString shownText(const KnownTexts& known, const QString& kept) {
-    for (const char* pattern : known.patterns) {
-        const Matcher& m = matcherFor(pattern);
-        const QRegularExpressionMatch match = m.expression.match(kept);
-        if (!match.hasMatch()) continue;
-        QStringList values;
-        for (int i = 0; i < m.numbers.size(); ++i) {
-            const int number = m.numbers[i];
-            if (values.size() < number) values.resize(number);
-            values[number - 1] = shownText(known, match.captured(i + 1));
+    return shownText(std::span<const KnownTexts>(&known, 1), kept);
+}
+
+QString shownText(std::span<const KnownTexts> known, const QString& kept) {
+    for (const KnownTexts& texts : known) {
+        for (const char* pattern : texts.patterns) {
+            const Matcher m = matcherFor(pattern);
+            const QRegularExpressionMatch match = m.expression.match(kept);
+            if (!match.hasMatch()) continue;
+            QStringList values;
+            for (int i = 0; i < m.numbers.size(); ++i) {
+                const int number = m.numbers[i];
+                if (values.size() < number) values.resize(number);
+                values[number - 1] = shownText(known, match.captured(i + 1));
+            }
+            return fillIn(QCoreApplication::translate(texts.context, pattern), values, QLocale());
         }
-        return fillIn(QCoreApplication::translate(known.context, pattern), values, QLocale());
     }
     return kept;
 }

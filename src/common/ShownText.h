@@ -28,3 +28,7 @@ struct KnownTexts {
 // `known`'s patterns (the values filled into it shown the same way, numbers in the locale's
 // digits); otherwise as it was kept.
 QString shownText(const KnownTexts& known, const QString& kept);
+
+// The same over the texts of several contexts, tried in order for the whole kept text and
+// again for each value filled into it: a value may come from a layer below the pattern's.
+QString shownText(std::span<const KnownTexts> known, const QString& kept);

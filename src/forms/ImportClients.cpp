@@ -2,6 +2,7 @@
 
 #include "common/TableCsvExport.h"
 #include "forms/ui_ImportClients.h"
+#include "mail/ShownTexts.h"
 #include "platform/db/Connection.h"
 #include "platform/jet/Database.h"
 #include "platform/ui/Application.h"
@@ -46,7 +47,7 @@ const struct {
 // The words before a failure's own text, as the record-editing windows say them.
 QString failedText(const std::exception& failure) {
     return QCoreApplication::translate("RecordEditing", kFailedPrefix) +
-           QString::fromUtf8(failure.what());
+           mail::ShownKept(QString::fromUtf8(failure.what()));
 }
 
 QString translated(const char* text) {

@@ -1,6 +1,7 @@
 #include "forms/RecordEditing.h"
 
 #include "common/uGeneralCalcs.h"
+#include "mail/ShownTexts.h"
 #include "platform/db/Query.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/SilentAbort.h"
@@ -11,7 +12,7 @@
 
 QString ExceptionText(const std::exception& e) {
     return QCoreApplication::translate("RecordEditing", "An exception has occured: ") +
-           QString::fromUtf8(e.what());
+           mail::ShownKept(QString::fromUtf8(e.what()));
 }
 
 bool HasPendingRecord(const db::Query& query) {

@@ -48,7 +48,7 @@ const QSize kDesignedSize(382, 249);
 
 QString smtpFailureText(const QString& prefix, const std::exception& e) {
     if (mail::IsSmtpTimeout(e)) return mail::Shown(mail::kSmtpTimeoutWarning);
-    return prefix + QString::fromUtf8(e.what());
+    return prefix + mail::ShownKept(QString::fromUtf8(e.what()));
 }
 
 }  // namespace
@@ -210,7 +210,8 @@ void TfrmSetUp::btnSignInClick() {
         endSignInWait();
     } catch (const std::exception& e) {
         endSignInWait();
-        ui::showWarning(tr("The sign-in did not succeed: ") + QString::fromUtf8(e.what()));
+        ui::showWarning(tr("The sign-in did not succeed: ") +
+                        mail::ShownKept(QString::fromUtf8(e.what())));
     }
 }
 
@@ -282,7 +283,8 @@ void TfrmSetUp::btnSignOutClick() {
         else
             ui::showInformation(tr("No sign-in of %1 is stored.").arg(account));
     } catch (const std::exception& e) {
-        ui::showWarning(tr("The sign-out did not succeed: ") + QString::fromUtf8(e.what()));
+        ui::showWarning(tr("The sign-out did not succeed: ") +
+                        mail::ShownKept(QString::fromUtf8(e.what())));
     }
 }
 

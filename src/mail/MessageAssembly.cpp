@@ -22,14 +22,15 @@ std::optional<RunSender> SenderOf(const QString& from, QString& why) {
 QString SenderFault(const QString& from) {
     QString why;
     if (SenderOf(from, why)) return {};
-    return Shown(QT_TRANSLATE_NOOP("mail", "The sender \"%1\" cannot be used: %2.")).arg(from, why);
+    return Shown(QT_TRANSLATE_NOOP("mail", "The sender \"%1\" cannot be used: %2."))
+        .arg(from, ShownKept(why));
 }
 
 QString ReplyToFault(const QString& replyTo) {
     QString why;
     if (replyTo.isEmpty() || net::parseMailbox(replyTo, why)) return {};
     return Shown(QT_TRANSLATE_NOOP("mail", "The Reply-To \"%1\" cannot be used: %2."))
-        .arg(replyTo, why);
+        .arg(replyTo, ShownKept(why));
 }
 
 void PrepareRunMessage(MailTransport& mail, const SendRunFields& fields) {

@@ -271,7 +271,7 @@ QString accessToken(OAuthProvider provider, const QString& account, bool renew,
             throw oauth::SignInError(
                 Shown(QT_TRANSLATE_NOOP(
                           "mail", "%1 The sign-in for %2 stays stored; the next attempt uses it."))
-                    .arg(QString::fromStdString(e.what()), account)
+                    .arg(ShownKept(QString::fromStdString(e.what())), account)
                     .toStdString(),
                 e.kind);
         }
@@ -279,7 +279,7 @@ QString accessToken(OAuthProvider provider, const QString& account, bool renew,
         throw SignInNeeded(
             Shown(QT_TRANSLATE_NOOP("mail",
                                     "Sign in again: the sign-in for %1 is no longer valid. %2"))
-                .arg(account, QString::fromStdString(e.what()))
+                .arg(account, ShownKept(QString::fromStdString(e.what())))
                 .toStdString());
     }
 }

@@ -151,7 +151,7 @@ private:
             const QString message = messageOf(e);
             if (!dynamic_cast<const RecordFailure*>(&e)) settle();
             fe_.Warning(mail::IsSmtpTimeout(e) ? Shown(mail::kSmtpTimeoutWarning)
-                                               : Shown(kExceptionPrefix) + message);
+                                               : Shown(kExceptionPrefix) + ShownKept(message));
             report().end = End::Error;
             showReportOfEarlyEnd();
             CloseQuery(q_);

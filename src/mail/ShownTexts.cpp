@@ -4,6 +4,9 @@
 #include "mail/MailTransport.h"
 #include "mail/SendRun.h"
 #include "mail/SmtpMailTransport.h"
+#include "platform/db/DbTexts.h"
+#include "platform/net/NetTexts.h"
+#include "platform/oauth/OAuthTexts.h"
 
 #include <QCoreApplication>
 
@@ -18,10 +21,23 @@ constexpr const char* kKeptTexts[] = {
     kGivenUpAfterStop,
 };
 
+// What the send log puts before a kept reason.
+constexpr const char* kKeptPrefixes[] = {kNotSentLinePrefix};
+
 }  // namespace
 
 QString Shown(const char* text) { return QCoreApplication::translate(kTextContext, text); }
 
-QString ShownKept(const QString& kept) { return shownText({kTextContext, kKeptTexts}, kept); }
+QString ShownKept(const QString& kept) {
+    for (const char* prefix : kKeptPrefixes) {
+        const QLatin1String english(prefix);
+        if (kept.startsWith(english)) return Shown(prefix) + ShownKept(kept.mid(english.size()));
+    }
+    const KnownTexts known[] = {{kTextContext, kKeptTexts},
+                                {net::kTextContext, net::keptPatterns()},
+                                {oauth::kTextContext, oauth::keptPatterns()},
+                                {db::kTextContext, db::keptPatterns()}};
+    return shownText(known, kept);
+}
 
 }  // namespace mail

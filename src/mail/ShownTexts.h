@@ -11,9 +11,10 @@ inline constexpr const char* kTextContext = "mail";
 // process installs them, the command-line tools none, so these print the text as written.
 QString Shown(const char* text);
 
-// A text the mailing kept (a failure's reason in the send log, in the run's report) in the
-// reader's language when it is one of the mailing's own, its numbers in the locale's digits;
-// as kept otherwise (a server's reply, a system's message).
+// A text the mailing kept (a failure's reason in the send log, in the run's report), or a
+// failure's words from below, in the reader's language when it is one of the mailing's own, the
+// network layer's, the sign-in's or the data layer's, its numbers in the locale's digits; as
+// kept otherwise (a server's reply, a system's or the engine's words).
 QString ShownKept(const QString& kept);
 
 }  // namespace mail

@@ -2,6 +2,7 @@
 
 #include "mail/OAuthAccounts.h"
 #include "mail/PasswordProtection.h"
+#include "mail/ShownTexts.h"
 
 #include <cerrno>
 #include <stdexcept>
@@ -13,9 +14,10 @@ namespace {
 const QString kSimpleLogin = QStringLiteral("Simple Login");
 
 // The conversion error, naming the setting it came from so that a person knows where to look.
+// It is shown at once (the uncaught-error box, the tool's error line) and never kept.
 [[noreturn]] void notAnInteger(const QString& text) {
     throw std::runtime_error(
-        QStringLiteral("'%1' is not a valid integer value for the Port setting")
+        Shown(QT_TRANSLATE_NOOP("mail", "'%1' is not a valid integer value for the Port setting"))
             .arg(text)
             .toStdString());
 }

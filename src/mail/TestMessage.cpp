@@ -24,7 +24,7 @@ QString TestMessageFault(const TestMessage& test) {
         }
         if (!to)
             return Shown(QT_TRANSLATE_NOOP("mail", "The test address \"%1\" cannot be used: %2."))
-                .arg(test.to, why);
+                .arg(test.to, ShownKept(why));
     }
     for (const QString& fault : {SenderFault(test.fields.from), ReplyToFault(test.fields.replyTo)})
         if (!fault.isEmpty()) return fault;
@@ -41,7 +41,7 @@ QString SenderAddressOf(const QString& from) {
 
 QString TestFailureText(const std::exception& error) {
     if (mail::IsSmtpTimeout(error)) return Shown(mail::kSmtpTimeoutWarning);
-    return Shown(kTestFailedPrefix) + QString::fromUtf8(error.what());
+    return Shown(kTestFailedPrefix) + ShownKept(QString::fromUtf8(error.what()));
 }
 
 namespace {

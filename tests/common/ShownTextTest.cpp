@@ -9,6 +9,8 @@
 #include <QCoreApplication>
 #include <QLocale>
 #include <QTranslator>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -77,6 +79,21 @@ TEST_F(ShownText, ValuesAreFilledInOnePassAndNumbersInTheLocalesDigits) {
     for (const auto& c : cases)
         EXPECT_EQ(fillIn(QString::fromUtf8(c.pattern), c.values, c.locale).toStdString(), c.filled)
             << c.pattern;
+}
+
+// A kept text whose values are matched in turn against patterns not met before: the values
+// make new matchers while the outer one is still in use, and every value is still its own.
+TEST_F(ShownText, ValuesMatchedAgainstManyNewPatternsKeepTheirPlaces) {
+    static std::vector<std::string> texts;  // the matchers are kept by the patterns' address
+    static std::vector<const char*> patterns;
+    if (texts.empty()) {
+        texts.reserve(301);
+        texts.push_back("<%1|%2|%3>");
+        for (int i = 0; i < 300; ++i) texts.push_back("fresh pattern " + std::to_string(i) + " %1");
+        for (const std::string& t : texts) patterns.push_back(t.c_str());
+    }
+    const KnownTexts known{"nowhere", patterns};
+    EXPECT_EQ(shownText(known, QStringLiteral("<a|b|c>")).toStdString(), "<a|b|c>");
 }
 
 }  // namespace

@@ -60,4 +60,31 @@ TEST(SqlCommand, PrintsTheResultAsJsonLines) {
         << refused.errors.toStdString();
 }
 
+// Scripts read what the tool prints: the data layer's refusals are the English words under a
+// German desktop too, byte for byte.
+TEST(SqlCommand, PrintsTheSameEnglishRefusalsUnderAGermanDesktop) {
+    TestDatabase database{TestDatabase::New{}};
+    const QStringList statements = {
+        QStringLiteral("select id from tblClients where () order by id"),
+        QStringLiteral("select * from tblNowhere"),
+        QStringLiteral("select id from tblClients where (FullName = 3)"),
+    };
+    for (const QString& statement : statements) {
+        SCOPED_TRACE(statement.toStdString());
+        QString printed[2];
+        const char* const languages[] = {"C", "de_DE.UTF-8"};
+        for (int i = 0; i < 2; ++i) {
+            qputenv("LC_ALL", languages[i]);
+            qputenv("LANG", languages[i]);
+            const ToolRun run = runTool({QStringLiteral("sql"), database.path(), statement});
+            qunsetenv("LC_ALL");
+            qunsetenv("LANG");
+            EXPECT_EQ(run.exitCode, 1) << run.errors.toStdString();
+            printed[i] = run.errors;
+        }
+        EXPECT_FALSE(printed[0].isEmpty());
+        EXPECT_EQ(printed[1].toStdString(), printed[0].toStdString());
+    }
+}
+
 }  // namespace

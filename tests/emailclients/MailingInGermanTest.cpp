@@ -40,6 +40,7 @@ struct Expected {
     QString closing;
     QString failedOutcome;  // in the History window
     QString ourReasonStart;
+    QString ourReason;    // in the History window, the network layer's words within it too
     QString reportStart;  // the failed-address report, our reason first
 };
 
@@ -56,6 +57,9 @@ Expected expectedIn(bool german) {
                                   "konnte?"),
                 "fehlgeschlagen",
                 "Die Nachricht wurde nicht gesendet: ",
+                QString::fromUtf8("Die Nachricht wurde nicht gesendet: „") + kTwoAddresses +
+                    QString::fromUtf8("“ enthält 2 Adressen, die E-Mail eines Kunden darf aber "
+                                      "nur eine enthalten."),
                 QString(kTwoAddresses) + " (Die Nachricht wurde nicht gesendet: "};
     return {"Send \"Neue Preise\" to 3 clients?",
             "Send \"Neue Preise\" to 1,234 clients?",
@@ -65,6 +69,8 @@ Expected expectedIn(bool german) {
             QString::fromLatin1(mail::kSomeFailedQuestion),
             "failed",
             "The message was not sent: ",
+            QString("The message was not sent: '") + kTwoAddresses +
+                "' holds 2 addresses, but a client's Email may hold only one.",
             QString(kTwoAddresses) + " (The message was not sent: "};
 }
 
@@ -116,7 +122,8 @@ TEST_F(MailingInGerman, DISABLED_ShownInTheLanguageKeptAsWritten) {
     const QStringList ours = rowOf(history.grdClients, 1);
     EXPECT_EQ(ours[2], expected.failedOutcome);
     EXPECT_TRUE(ours[3].startsWith(expected.ourReasonStart)) << ours[3].toStdString();
-    EXPECT_TRUE(ours[3].endsWith(attempts[1].reply.mid(26))) << "the network layer's words kept";
+    EXPECT_EQ(ours[3], expected.ourReason);
+    EXPECT_EQ(attempts[1].reply.toStdString(), expectedIn(false).ourReason.toStdString());
     const QStringList servers = rowOf(history.grdClients, 2);
     EXPECT_EQ(servers[3], attempts[2].reply);
 

@@ -1,6 +1,7 @@
 // The settings window with the OAuth types: signing in, and the test message with the token.
 #include "OAuthPeers.h"
 #include "SettingsWindowFixture.h"
+#include "WindowChecks.h"
 
 #include "mail/OAuthAccounts.h"
 #include "platform/dbui/DbComboBox.h"
@@ -374,6 +375,58 @@ TEST_F(SignInWindowTest, AProviderSlowToAnswerIsSaidUnderWhatTheSignInWaitsFor) 
     EXPECT_TRUE(lines[1].endsWith("trying again in 1 s (attempt 2 of 4)."))
         << lines[1].toStdString();
     EXPECT_EQ(w.height(), 249);
+}
+
+// Run only inside runThisProgram(): the sign-in's refusals in the desktop's language, the
+// provider's own words as they came: one from the provider, one from the sign-in file's folder.
+TEST_F(SignInWindowTest, DISABLED_SignInRefusalsAreToldInTheDesktopsLanguage) {
+    testsupport::startAsTheDesktopAsks();
+    const bool german = qEnvironmentVariable("LANG").startsWith("de");
+    const QString prefix =
+        german ? "Die Anmeldung ist nicht gelungen: " : "The sign-in did not succeed: ";
+
+    peers_.identity->control({{"deny", true}});
+    QTest::mouseClick(openOn("OAuth 2.0 (Google)", "declined@gmail.test").btnSignIn,
+                      Qt::LeftButton);
+    EXPECT_EQ(shownBoxes(), QList<Box>{warning(prefix +
+                                               (german ? "Die Anmeldung wurde abgelehnt: "
+                                                       : "The sign-in was declined: ") +
+                                               "access_denied: The user declined.")});
+
+    ui::MessageBoxes::clearShown();
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, "Tessaly", "Tessaly");
+    settings.setValue("OAuth/TokenStore", "file");
+    settings.sync();
+    const QString folder = QFileInfo(oauth::TokenFile::defaultPath()).absolutePath();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile::setPermissions(folder, QFile::Permissions(0x7777));
+    QTest::mouseClick(openOn("OAuth 2.0 (Google)", "open@gmail.test").btnSignIn, Qt::LeftButton);
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    settings.remove("OAuth/TokenStore");
+    const QString owner = QString::number(::geteuid());
+    const QString words =
+        german
+            ? "Der Ordner " + folder +
+                  " der Anmeldedatei kann von anderen Benutzern geändert werden (Eigentümer " +
+                  owner + ", Modus 0777). Machen Sie ihn zu Ihrem eigenen und privat: chmod 700 " +
+                  folder
+            : "The folder " + folder +
+                  " of the sign-in file may be changed by other users (owner " + owner +
+                  ", mode 0777). Make it your own and private: chmod 700 " + folder;
+    EXPECT_EQ(shownBoxes(), QList<Box>{warning(prefix + words)});
+}
+
+TEST_F(SignInWindowTest, SignInRefusalsAreToldInTheDesktopsLanguage) {
+    for (const char* language : {"LANG=en_US.UTF-8", "LANG=de_DE.UTF-8"}) {
+        QString output;
+        EXPECT_EQ(testsupport::runThisProgram(
+                      "SignInWindowTest.DISABLED_SignInRefusalsAreToldInTheDesktopsLanguage",
+                      {"LC_ALL=", language}, &output),
+                  0)
+            << language << "\n"
+            << output.toStdString();
+        EXPECT_FALSE(output.contains("[  SKIPPED ]")) << output.toStdString();
+    }
 }
 
 }  // namespace

@@ -1022,6 +1022,40 @@ TEST_F(TessalySend, PrintsTheSameEnglishLinesUnderAGermanDesktop) {
               run(history, english + log).bytes.toStdString());
 }
 
+// The network layer's words for a dropped connection and a refused one are printed in
+// English under a German desktop too, byte for byte as under an English one.
+TEST_F(TessalySend, PrintsTheNetworkLayersWordsInEnglishUnderAGermanDesktop) {
+    const struct {
+        const char* name;
+        QStringList peer;
+        bool closed;  // the peer stops before the run: its port refuses the connection
+        const char* printed;
+    } cases[] = {
+        {"dropped", {"--drop-after", "1"}, false, "The server closed the connection."},
+        {"refused", {}, true, "the connection was refused (is the server name and port right?)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray printed[2];
+        int i = 0;
+        for (const QStringList& desktop : {QStringList{"LC_ALL=C", "LANG=C"},
+                                           QStringList{"LC_ALL=de_DE.UTF-8", "LANG=de_DE.UTF-8"}}) {
+            startPeer(c.peer);  // a peer of its own: it drops one connection only
+            QFile::remove(dir.filePath("clients.mdb"));  // made again with the peer's port
+            makeDatabase(kClients);
+            if (c.closed) peer.reset();
+            const QString log =
+                "XDG_STATE_HOME=" + dir.filePath(QString("%1-%2").arg(c.name).arg(i));
+            // The port differs between the two runs; the rest of each line must not.
+            printed[i] = run({"--subject", "Hi"}, desktop + QStringList{log})
+                             .bytes.replace(setup.Port.toString().toLatin1(), "PORT");
+            ++i;
+        }
+        EXPECT_TRUE(printed[0].contains(c.printed)) << printed[0].toStdString();
+        EXPECT_EQ(printed[1].toStdString(), printed[0].toStdString());
+    }
+}
+
 TEST_F(TessalySend, CountsPastAThousandInPlainDigitsUnderAGermanDesktop) {
     startPeer();
     QList<Client> clients;

@@ -5,6 +5,7 @@
 #include "PeerProcess.h"
 #include "TestPki.h"
 #include "WaitUntil.h"
+#include "WindowChecks.h"
 
 #include "platform/dbui/DbCheckBox.h"
 #include "platform/dbui/DbComboBox.h"
@@ -581,6 +582,67 @@ TEST_F(TestMessage, RefusedLoginNeverShowsThePassword) {
     EXPECT_TRUE(boxes[0].text.startsWith(kSendingFailed)) << boxes[0].text.toStdString();
     EXPECT_FALSE(boxes[0].text.contains("Wrong-Pa55word"));
     EXPECT_FALSE(boxes[0].text.contains(QByteArray("Wrong-Pa55word").toBase64()));
+}
+
+// What the test shows when the server cannot be used, in the language of the environment.
+struct FailureCase {
+    const char* name;
+    bool secure;      // the box ticked against a server that speaks plain SMTP
+    bool closedPort;  // a port that just stopped listening
+    const char* typedAfterPort;
+    ui::BoxKind kind;
+    const char* english;  // the start of the box's text; %1: the port
+    const char* german;
+};
+
+const FailureCase kFailureCases[] = {
+    {"Refused", false, true, "", ui::BoxKind::Warning,
+     "The test email could not be sent. Error: Could not connect to 127.0.0.1 port %1: the "
+     "connection was refused (is the server name and port right?)",
+     "Die Test-E-Mail konnte nicht gesendet werden. Fehler: Keine Verbindung zu 127.0.0.1 Port "
+     "%1: die Verbindung wurde abgelehnt (stimmen Servername und Port?)"},
+    {"PlainTextOnTheSecurePort", true, false, "", ui::BoxKind::Warning,
+     "The test email could not be sent. Error: Could not connect securely to 127.0.0.1 port %1: "
+     "the server does not speak TLS on this port",
+     "Die Test-E-Mail konnte nicht gesendet werden. Fehler: Keine sichere Verbindung zu "
+     "127.0.0.1 Port %1: Der Server spricht auf diesem Port kein TLS"},
+    {"PortNoNumber", false, false, "x", ui::BoxKind::Error,
+     "'%1x' is not a valid integer value for the Port setting.",
+     "„%1x“ ist kein gültiger ganzzahliger Wert für die Einstellung Port."},
+};
+
+// Run only inside runThisProgram(): the network layer's words in the desktop's language.
+TEST_F(TestMessage, DISABLED_FailureWordsFollowTheDesktopsLanguage) {
+    testsupport::startAsTheDesktopAsks();
+    const bool german = qEnvironmentVariable("LANG").startsWith("de");
+    for (const FailureCase& c : kFailureCases) {
+        SCOPED_TRACE(c.name);
+        auto peer = std::make_unique<RecordingPeer>();
+        const QString port = peer->port();
+        if (c.closedPort) peer.reset();
+        TfrmSetUp& w = windowWith({.secure = c.secure, .port = port + c.typedAfterPort});
+        ui::MessageBoxes::clearShown();
+        runTest(w, PromptAnswer::Action::Save);
+        const QList<Box> boxes = shownBoxes();
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_EQ(boxes[0].kind, c.kind);
+        const QString expected = QString::fromUtf8(german ? c.german : c.english).arg(port);
+        EXPECT_TRUE(boxes[0].text.startsWith(expected)) << boxes[0].text.toStdString();
+        ui::MessageBoxes::queueAnswer(ui::Answer::No);  // the typed changes are not kept
+        w.close();
+    }
+}
+
+TEST_F(TestMessage, FailureWordsFollowTheDesktopsLanguage) {
+    for (const char* language : {"LANG=en_US.UTF-8", "LANG=de_DE.UTF-8"}) {
+        QString output;
+        EXPECT_EQ(testsupport::runThisProgram(
+                      "TestMessage.DISABLED_FailureWordsFollowTheDesktopsLanguage",
+                      {"LC_ALL=", language}, &output),
+                  0)
+            << language << "\n"
+            << output.toStdString();
+    }
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 #include "platform/ui/MessageBoxes.h"
 
 #include "UnansweredQuestion.h"
+#include "WindowChecks.h"
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QSet>
 #include <QTimer>
 
 namespace {
@@ -144,6 +146,64 @@ TEST_F(MessageBoxesTest, RealBoxShowsButtonsAndLineBreaks) {
         EXPECT_EQ(seenButtons, c.buttons);
     }
     EXPECT_TRUE(MessageBoxes::shown().isEmpty()) << "nothing is recorded outside scripted mode";
+}
+
+// Run only inside runThisProgram(): a real box's title and buttons in the desktop's language.
+TEST_F(MessageBoxesTest, DISABLED_RealBoxSpeaksTheDesktopsLanguage) {
+    testsupport::startAsTheDesktopAsks();
+    const bool german = qEnvironmentVariable("LANG").startsWith("de");
+    MessageBoxes::setScripted(false);
+    const struct {
+        BoxKind kind;
+        const char* english;
+        const char* german;
+        QStringList englishButtons;
+        QStringList germanButtons;
+    } cases[] = {
+        {BoxKind::Information, "Information", "Information", {"OK"}, {"OK"}},
+        {BoxKind::Warning, "Warning", "Warnung", {"OK"}, {"OK"}},
+        {BoxKind::Error, "Error", "Fehler", {"OK"}, {"OK"}},
+        {BoxKind::Confirmation,
+         "Confirm",
+         "Bestätigen",
+         {"&Yes", "&No", "Cancel"},
+         {"&Ja", "&Nein", "Abbrechen"}},
+    };
+    for (const auto& c : cases) {
+        QString seenTitle;
+        QStringList seenButtons;
+        std::function<void(int)> answer = [&](int triesLeft) {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr) {
+                if (triesLeft > 0)
+                    QTimer::singleShot(10, [&, triesLeft] { answer(triesLeft - 1); });
+                return;
+            }
+            seenTitle = box->windowTitle();
+            for (QAbstractButton* button : box->buttons()) seenButtons << button->text();
+            QAbstractButton* close = box->button(QMessageBox::Cancel);
+            if (!close) close = box->button(QMessageBox::Ok);
+            close->click();
+        };
+        QTimer::singleShot(0, [&] { answer(500); });
+        MessageBoxes::show(c.kind, QStringLiteral("Text"));
+        EXPECT_EQ(seenTitle, QString::fromUtf8(german ? c.german : c.english));
+        const QStringList& buttons = german ? c.germanButtons : c.englishButtons;
+        EXPECT_EQ(QSet<QString>(seenButtons.begin(), seenButtons.end()),
+                  QSet<QString>(buttons.begin(), buttons.end()));
+    }
+}
+
+TEST_F(MessageBoxesTest, RealBoxSpeaksTheDesktopsLanguage) {
+    for (const char* language : {"LANG=en_US.UTF-8", "LANG=de_DE.UTF-8"}) {
+        QString output;
+        EXPECT_EQ(testsupport::runThisProgram(
+                      "MessageBoxesTest.DISABLED_RealBoxSpeaksTheDesktopsLanguage",
+                      {"LC_ALL=", language}, &output),
+                  0)
+            << language << "\n"
+            << output.toStdString();
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "platform/db/ConnectionText.h"
 #include "platform/db/DbError.h"
+#include "platform/db/DbTexts.h"
 #include "platform/jet/Database.h"
 #include "platform/jet/TableWriter.h"
 
@@ -28,7 +29,8 @@ void Connection::open() {
         database_ = jet::Database::open(QFile::encodeName(settings.dataSource).toStdString(),
                                         jet::OpenMode::ReadOnly);
     } catch (const jet::Error& e) {
-        throw DbError(std::string("Cannot open the database: ") + e.what());
+        throw DbError(
+            QString::fromLatin1(kCannotOpen).arg(QString::fromUtf8(e.what())).toStdString());
     }
 }
 
@@ -50,7 +52,8 @@ jet::TableWriter& Connection::writer() {
         try {
             writer_ = std::make_unique<jet::TableWriter>(open.path());
         } catch (const jet::Error& e) {
-            throw DbError(std::string("Cannot write to the database: ") + e.what());
+            throw DbError(
+                QString::fromLatin1(kCannotWrite).arg(QString::fromUtf8(e.what())).toStdString());
         }
     }
     return *writer_;

@@ -1,6 +1,7 @@
 #include "platform/db/FieldValue.h"
 
 #include "platform/db/DbError.h"
+#include "platform/db/DbTexts.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -21,7 +22,7 @@ QString fieldName(const jet::Column& column) { return QString::fromStdString(col
 qint64 parseInteger(const QString& text) {
     bool ok = false;
     const qint64 number = text.trimmed().toLongLong(&ok);
-    if (!ok) refuse(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    if (!ok) refuse(QString::fromLatin1(kNotAnInteger).arg(text));
     return number;
 }
 
@@ -45,17 +46,14 @@ qint64 wholeFromVariant(const QVariant& variant, const jet::Column& column) {
     }
     bool ok = false;
     const qint64 number = variant.toLongLong(&ok);
-    if (!ok) refuse(QStringLiteral("'%1' is not a valid integer value").arg(variant.toString()));
+    if (!ok) refuse(QString::fromLatin1(kNotAnInteger).arg(variant.toString()));
     return number;
 }
 
 void checkRange(qint64 number, qint64 low, qint64 high, const jet::Column& column) {
     if (number < low || number > high) {
-        refuse(QStringLiteral("The value %1 is out of range for field '%2' (%3 to %4)")
-                   .arg(number)
-                   .arg(fieldName(column))
-                   .arg(low)
-                   .arg(high));
+        refuse(
+            QString::fromLatin1(kOutOfRange).arg(number).arg(fieldName(column)).arg(low).arg(high));
     }
 }
 

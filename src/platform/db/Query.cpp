@@ -2,6 +2,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/DbTexts.h"
 #include "platform/db/FieldValue.h"
 #include "platform/db/SelectResult.h"
 #include "platform/jet/Database.h"
@@ -13,8 +14,8 @@ namespace db {
 
 namespace {
 
-const char* const kClosedMessage = "Cannot perform this operation on a closed dataset";
-const char* const kEmptyMessage = "Cannot perform this operation on an empty dataset";
+const char* const kClosedMessage = kClosedDataset;
+const char* const kEmptyMessage = kEmptyDataset;
 
 }  // namespace
 
@@ -162,10 +163,8 @@ void Query::last() {
 void Query::moveTo(int recordNumber) {
     requireOpen();
     if (recordNumber < 1 || recordNumber > d->count()) {
-        throw DbError(QStringLiteral("There is no record number %1 (the query holds %2)")
-                          .arg(recordNumber)
-                          .arg(d->count())
-                          .toStdString());
+        throw DbError(
+            QString::fromLatin1(kNoSuchRecord).arg(recordNumber).arg(d->count()).toStdString());
     }
     int target = recordNumber - 1;
     if (target == d->current) return;
@@ -229,10 +228,8 @@ QString Query::asString(const QString& name) const {
 QString Query::asStringAt(int recordNumber, const QString& name) const {
     const ResultField& found = field(name);
     if (recordNumber < 1 || recordNumber > d->count()) {
-        throw DbError(QStringLiteral("There is no record number %1 (the query holds %2)")
-                          .arg(recordNumber)
-                          .arg(d->count())
-                          .toStdString());
+        throw DbError(
+            QString::fromLatin1(kNoSuchRecord).arg(recordNumber).arg(d->count()).toStdString());
     }
     const int position = recordNumber - 1;
     if (position == d->current) return toText(currentValue(found), d->column(found));
@@ -319,8 +316,7 @@ void Query::checkTextLengths() const {
         if (limit == 0 || !d->buffer[i].isText()) continue;
         const qsizetype length = QString::fromUtf8(d->buffer[i].asText()).size();
         if (length > limit) {
-            throw DbError(QStringLiteral("The text for field '%1' is too long: %2 characters, "
-                                         "at most %3 are allowed")
+            throw DbError(QString::fromLatin1(kTextTooLong)
                               .arg(QString::fromStdString(table.columns[i].name))
                               .arg(length)
                               .arg(limit)
@@ -345,7 +341,8 @@ void Query::writePending() {
             rows.store(d->current, id, d->buffer);
         }
     } catch (const jet::Error& e) {
-        throw DbError(std::string("The record could not be saved: ") + e.what());
+        throw DbError(
+            QString::fromLatin1(kNotSaved).arg(QString::fromUtf8(e.what())).toStdString());
     }
 }
 
@@ -399,7 +396,8 @@ void Query::remove() {
         d->connection->writer().remove(d->result->table.name, rows.rowId(d->current),
                                        jet::RowValues(seen, seen + rows.columnCount()));
     } catch (const jet::Error& e) {
-        throw DbError(std::string("The record could not be deleted: ") + e.what());
+        throw DbError(
+            QString::fromLatin1(kNotDeleted).arg(QString::fromUtf8(e.what())).toStdString());
     }
     const bool wasEditing = d->state == QueryState::Editing;
     d->buffer.clear();

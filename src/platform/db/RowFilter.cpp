@@ -2,6 +2,7 @@
 
 #include "platform/db/ColumnLookup.h"
 #include "platform/db/DbError.h"
+#include "platform/db/DbTexts.h"
 #include "platform/db/NumberKind.h"
 #include "platform/db/NumericValue.h"
 
@@ -43,8 +44,7 @@ RowFilter::Node RowFilter::bind(const sql::Condition& condition,
         node.column = findColumn(table, condition.column);
         node.type = table.columns[node.column].type();
         if (numberKindOf(node.type) == NumberKind::None) {
-            throw DbError(QStringLiteral("Data type mismatch in criteria expression: column "
-                                         "'%1' does not hold numbers (position %2)")
+            throw DbError(QString::fromLatin1(kNoNumbers)
                               .arg(condition.column.name)
                               .arg(condition.column.position)
                               .toStdString());

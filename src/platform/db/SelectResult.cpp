@@ -2,6 +2,7 @@
 
 #include "platform/db/ColumnLookup.h"
 #include "platform/db/DbError.h"
+#include "platform/db/DbTexts.h"
 #include "platform/db/RowFilter.h"
 #include "platform/db/RowOrder.h"
 #include "platform/db/SqlParser.h"
@@ -49,14 +50,13 @@ jet::TableDefinition readTable(jet::Database& database, const sql::NameRef& name
     const std::string tableName = name.name.toStdString();
     try {
         if (!database.hasTable(tableName)) {
-            throw DbError(QStringLiteral("The table '%1' does not exist (position %2)")
-                              .arg(name.name)
-                              .arg(name.position)
-                              .toStdString());
+            throw DbError(
+                QString::fromLatin1(kNoSuchTable).arg(name.name).arg(name.position).toStdString());
         }
         return database.table(tableName);
     } catch (const jet::Error& e) {
-        throw DbError(std::string("Cannot read the table: ") + e.what());
+        throw DbError(
+            QString::fromLatin1(kCannotRead).arg(QString::fromUtf8(e.what())).toStdString());
     }
 }
 
@@ -80,7 +80,8 @@ SelectResult runSelect(jet::Database& database, const QString& statement) {
             return true;
         });
     } catch (const jet::Error& e) {
-        throw DbError(std::string("Cannot read the table: ") + e.what());
+        throw DbError(
+            QString::fromLatin1(kCannotRead).arg(QString::fromUtf8(e.what())).toStdString());
     }
     if (!order.empty()) result.rows.reorder(order.sortedPositions(result.rows));
     return result;

@@ -1,6 +1,7 @@
 #include "platform/db/SqlLexer.h"
 
 #include "platform/db/DbError.h"
+#include "platform/db/DbTexts.h"
 
 #include <array>
 #include <cstring>
@@ -85,8 +86,7 @@ TokenKind punctuationKind(QChar c) {
 }  // namespace
 
 void throwSyntaxError(int position, const QString& message) {
-    throw DbError(
-        QStringLiteral("Syntax error at position %1: %2").arg(position).arg(message).toStdString());
+    throw DbError(QString::fromLatin1(kSyntaxError).arg(position).arg(message).toStdString());
 }
 
 QString describe(const Token& token) {

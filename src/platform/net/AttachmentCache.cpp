@@ -2,6 +2,7 @@
 
 #include "platform/net/GMime.h"
 #include "platform/net/MimeHeaders.h"
+#include "platform/net/NetTexts.h"
 #include "platform/net/SmtpError.h"
 
 #include <sys/stat.h>
@@ -31,9 +32,7 @@ std::list<Entry>& entries() {
 }
 
 [[noreturn]] void failToRead(const QString& path, const QString& reason) {
-    throw SmtpError(
-        SmtpError::Kind::Message,
-        QStringLiteral("The attachment %1 could not be read: %2").arg(path, reason).toStdString());
+    throw SmtpError(SmtpError::Kind::Message, keptWords(kAttachmentUnreadable, {path, reason}));
 }
 
 std::shared_ptr<QFile> openedFile(const QString& path) {

@@ -4,6 +4,7 @@
 #include "platform/net/GMime.h"
 #include "platform/net/GObjectRef.h"
 #include "platform/net/MimeHeaders.h"
+#include "platform/net/NetTexts.h"
 #include "platform/net/RecipientText.h"
 #include "platform/net/SmtpData.h"
 #include "platform/net/SmtpError.h"
@@ -55,9 +56,7 @@ bool hasLineBreak(const QString& text) {
 void refuseLineBreak(const QString& what, const QString& value) {
     if (!hasLineBreak(value)) return;
     throw SmtpError(SmtpError::Kind::Message,
-                    QStringLiteral("The message was not sent: %1 contains a line break")
-                        .arg(what)
-                        .toStdString());
+                    QString::fromLatin1(kLineBreakIn).arg(what).toStdString());
 }
 
 // A line break is refused first with its own words (it would start a command of its own).
@@ -65,9 +64,8 @@ void refuseUnsafeAddress(const QString& what, const QString& address) {
     refuseLineBreak(what, address);
     const QString fault = envelopeAddressFault(address);
     if (fault.isEmpty()) return;
-    throw SmtpError(SmtpError::Kind::Message, QStringLiteral("The message was not sent: %1 '%2' %3")
-                                                  .arg(what, address, fault)
-                                                  .toStdString());
+    throw SmtpError(SmtpError::Kind::Message,
+                    QString::fromLatin1(kUnsafeAddress).arg(what, address, fault).toStdString());
 }
 
 QString normalisedLineEnds(const QString& text) {
@@ -199,27 +197,27 @@ void MailMessage::setBcc(const QStringList& addresses) { d->bcc = addresses; }
 void MailMessage::validate() const {
     // An empty sender is the null reverse path ("MAIL FROM:<>").
     if (!d->fromAddress.isEmpty())
-        refuseUnsafeAddress(QStringLiteral("the sender's address"), d->fromAddress);
-    refuseLineBreak(QStringLiteral("the sender's name"), d->fromName);
+        refuseUnsafeAddress(QString::fromLatin1(kSenderAddress), d->fromAddress);
+    refuseLineBreak(QString::fromLatin1(kSenderName), d->fromName);
     if (!d->replyToAddress.isEmpty())
-        refuseUnsafeAddress(QStringLiteral("the Reply-To address"), d->replyToAddress);
-    refuseLineBreak(QStringLiteral("the Reply-To name"), d->replyToName);
-    refuseLineBreak(QStringLiteral("the subject"), d->subject);
-    refuseLineBreak(QStringLiteral("the Message-ID"), d->messageId);
-    refuseLineBreak(QStringLiteral("the content type"), d->contentType);
+        refuseUnsafeAddress(QString::fromLatin1(kReplyToAddress), d->replyToAddress);
+    refuseLineBreak(QString::fromLatin1(kReplyToName), d->replyToName);
+    refuseLineBreak(QString::fromLatin1(kSubject), d->subject);
+    refuseLineBreak(QString::fromLatin1(kMessageId), d->messageId);
+    refuseLineBreak(QString::fromLatin1(kContentType), d->contentType);
     for (const QStringList* list : {&d->to, &d->cc, &d->bcc}) {
         for (const QString& address : *list)
-            refuseUnsafeAddress(QStringLiteral("a recipient's address"), address);
+            refuseUnsafeAddress(QString::fromLatin1(kRecipientAddress), address);
     }
     for (const Data::Part& part : d->parts) {
         if (part.kind == PartKind::Attachment) {
-            refuseLineBreak(QStringLiteral("an attachment's file name"), fileNameOf(part.path));
+            refuseLineBreak(QString::fromLatin1(kAttachmentName), fileNameOf(part.path));
         } else {
-            refuseLineBreak(QStringLiteral("a text part's content type"), part.contentType);
+            refuseLineBreak(QString::fromLatin1(kTextPartType), part.contentType);
         }
         for (const InlinePicture& picture : part.pictures) {
-            refuseLineBreak(QStringLiteral("a picture's file name"), fileNameOf(picture.path));
-            refuseLineBreak(QStringLiteral("a picture's Content-ID"), picture.contentId);
+            refuseLineBreak(QString::fromLatin1(kPictureName), fileNameOf(picture.path));
+            refuseLineBreak(QString::fromLatin1(kPictureId), picture.contentId);
         }
     }
 }
@@ -289,9 +287,7 @@ std::string MailMessage::freshBoundary() const {
         });
         if (!held) return boundary;
     }
-    throw SmtpError(SmtpError::Kind::Message,
-                    "The message was not sent: no MIME boundary could be found that its text "
-                    "does not hold");
+    throw SmtpError(SmtpError::Kind::Message, keptWords(kNoBoundary));
 }
 
 // Layout: the message's header lines, then either one text body or, for a multipart message,

@@ -2,6 +2,7 @@
 
 #include "platform/net/GMime.h"
 #include "platform/net/GObjectRef.h"
+#include "platform/net/NetTexts.h"
 
 namespace net {
 namespace {
@@ -45,14 +46,14 @@ QStringList addressesInRecipientText(const QString& text) {
 }
 
 QString envelopeAddressFault(const QString& address) {
-    if (address.isEmpty()) return QStringLiteral("is empty");
+    if (address.isEmpty()) return QString::fromLatin1(kIsEmpty);
     for (const QChar c : address) {
         if (c.unicode() < 0x20 || c.unicode() == 0x7f || c.category() == QChar::Other_Control ||
             c.category() == QChar::Other_Format) {
-            return QStringLiteral("holds a control character");
+            return QString::fromLatin1(kHoldsControl);
         }
-        if (c.isSpace()) return QStringLiteral("holds a blank");
-        if (QStringLiteral("<>,;").contains(c)) return QStringLiteral("holds '%1'").arg(c);
+        if (c.isSpace()) return QString::fromLatin1(kHoldsBlank);
+        if (QStringLiteral("<>,;").contains(c)) return QString::fromLatin1(kHoldsCharacter).arg(c);
     }
     return {};
 }
@@ -60,17 +61,14 @@ QString envelopeAddressFault(const QString& address) {
 QString singleAddressInRecipientText(const QString& text, QString& why) {
     const QStringList addresses = addressesInRecipientText(text);
     if (addresses.size() != 1) {
-        why =
-            addresses.isEmpty()
-                ? QStringLiteral("'%1' holds no address").arg(text)
-                : QStringLiteral("'%1' holds %2 addresses, but a client's Email may hold only one")
-                      .arg(text)
-                      .arg(addresses.size());
+        why = addresses.isEmpty()
+                  ? QString::fromLatin1(kHoldsNoAddress).arg(text)
+                  : QString::fromLatin1(kHoldsAddresses).arg(text).arg(addresses.size());
         return {};
     }
     const QString fault = envelopeAddressFault(addresses.front());
     if (!fault.isEmpty()) {
-        why = QStringLiteral("the address '%1' %2").arg(addresses.front(), fault);
+        why = QString::fromLatin1(kTheAddress).arg(addresses.front(), fault);
         return {};
     }
     return addresses.front();
@@ -101,25 +99,20 @@ std::optional<Mailbox> gmimeMailbox(const QString& text) {
 std::optional<Mailbox> parseMailbox(const QString& text, QString& why) {
     const QStringList items = addressesInRecipientText(text);
     if (items.isEmpty()) {
-        why = QStringLiteral("it holds no address");
+        why = QString::fromLatin1(kItHoldsNoAddress);
         return std::nullopt;
     }
     if (items.size() > 1) {
-        why = QStringLiteral(
-                  "it names %1 mailboxes (a name that holds a comma or a semicolon "
-                  "goes in double quotes)")
-                  .arg(items.size());
+        why = QString::fromLatin1(kItNamesMailboxes).arg(items.size());
         return std::nullopt;
     }
     if (const QString fault = envelopeAddressFault(items.front()); !fault.isEmpty()) {
-        why = QStringLiteral("the address '%1' %2").arg(items.front(), fault);
+        why = QString::fromLatin1(kTheAddress).arg(items.front(), fault);
         return std::nullopt;
     }
     std::optional<Mailbox> mailbox = gmimeMailbox(text);
     if (!mailbox || mailbox->address != items.front()) {
-        why = QStringLiteral(
-            "it is neither one address nor a name and an address, as in "
-            "Office Mailer <office@example.com>");
+        why = QString::fromLatin1(kNotOneMailbox);
         return std::nullopt;
     }
     return mailbox;

@@ -3,6 +3,7 @@
 #include "platform/net/HostText.h"
 #include "platform/net/LocalHostName.h"
 #include "platform/net/MailMessage.h"
+#include "platform/net/NetTexts.h"
 #include "platform/net/SmtpReply.h"
 #include "platform/net/SmtpTransport.h"
 #include "platform/net/TlsContext.h"
@@ -71,23 +72,18 @@ QString keywordOf(const std::string& line) {
 // The words for a connection attempt that failed with `error`, saying what to check.
 std::string connectFailureReason(int error) {
     switch (error) {
-    case ECONNREFUSED: return "the connection was refused (is the server name and port right?)";
+    case ECONNREFUSED: return keptWords(kConnectionRefused);
     case ETIMEDOUT:
         // The system's own words stay at the end, as the operator has always seen them.
-        return "the server did not answer in time (is the port open in the firewall, and is the "
-               "server name and "
-               "port right?)\rSocket Error # " +
-               std::to_string(error) + "\r" + std::strerror(error) + ".";
+        return keptWords(kNoAnswerInTime,
+                         {QString::number(error), QString::fromLocal8Bit(std::strerror(error))});
     case ENETUNREACH:
     case EHOSTUNREACH:
     case ENETDOWN:
-    case EHOSTDOWN:
-        return "the server cannot be reached from this computer (is the network connected, and is "
-               "the server "
-               "name right?)";
+    case EHOSTDOWN: return keptWords(kUnreachable);
     default:
-        return std::string(std::strerror(error)) + " (Socket Error # " + std::to_string(error) +
-               ")";
+        return keptWords(kSocketErrorAfter,
+                         {QString::fromLocal8Bit(std::strerror(error)), QString::number(error)});
     }
 }
 
@@ -95,11 +91,11 @@ std::string resolveFailureReason(const std::string& host, int error) {
     switch (error) {
     case EAI_NONAME:
     case EAI_NODATA:
-    case EAI_FAIL: return "the server name '" + host + "' could not be found (is it spelt right?)";
-    case EAI_AGAIN:
-        return "the server name '" + host +
-               "' could not be looked up just now (is this computer online?)";
-    default: return "the server name '" + host + "' could not be looked up: " + gai_strerror(error);
+    case EAI_FAIL: return keptWords(kNameNotFound, {QString::fromStdString(host)});
+    case EAI_AGAIN: return keptWords(kNameNotNow, {QString::fromStdString(host)});
+    default:
+        return keptWords(kNameLookupFailed, {QString::fromStdString(host),
+                                             QString::fromLocal8Bit(gai_strerror(error))});
     }
 }
 
@@ -112,7 +108,7 @@ void expectNothingUnasked(SmtpTransport& transport) {
     transport.markBroken();
     const std::string line = unasked.substr(0, unasked.find_first_of("\r\n"));
     throw SmtpError(SmtpError::Kind::Protocol,
-                    "The server sent a reply out of turn, to no command of ours: " + line);
+                    keptWords(kReplyOutOfTurn, {QString::fromStdString(line)}));
 }
 
 // Gathers what goes out in one round trip, so that the commands and a small message leave in
@@ -228,8 +224,9 @@ public:
             bool last = false;
             if (!parseReplyLine(line, code, text, last) || (count > 0 && code != reply.code)) {
                 transport.markBroken();
-                throw SmtpError(SmtpError::Kind::Protocol,
-                                "The server sent a malformed reply: " + line.substr(0, 200));
+                throw SmtpError(
+                    SmtpError::Kind::Protocol,
+                    keptWords(kMalformedReply, {QString::fromStdString(line.substr(0, 200))}));
             }
             // The first line may have waited on a slow link; the rest has its own limit.
             if (count == 0) deadline = steadyNowMs() + replyTimeoutMs;
@@ -243,7 +240,7 @@ public:
             }
         }
         transport.markBroken();
-        throw SmtpError(SmtpError::Kind::Network, "The server sent a reply of too many lines.");
+        throw SmtpError(SmtpError::Kind::Network, keptWords(kTooManyLines));
     }
 
     void sendLine(const std::string& line) {
@@ -271,17 +268,15 @@ public:
         const SmtpError::Kind kind =
             systemError == ETIMEDOUT ? SmtpError::Kind::TimedOut : SmtpError::Kind::Network;
         throw SmtpError::fromSystem(kind, systemError,
-                                    "Could not connect to " + host.toStdString() + " port " +
-                                        std::to_string(port) + ": " + reason);
+                                    keptWords(kCouldNotConnect, {host, QString::number(port),
+                                                                 QString::fromStdString(reason)}));
     }
 
     void openTcp() {
         const std::string hostText = host.toStdString();
-        if (!useTls && !isNumericAddress(hostText))
-            status(QStringLiteral("Resolving hostname %1.").arg(host));
+        if (!useTls && !isNumericAddress(hostText)) status(shownStatus(kResolving, {host}));
         if (port < 1 || port > 65535) {
-            throw SmtpError(SmtpError::Kind::Network,
-                            "The port " + std::to_string(port) + " is not a valid port number.");
+            throw SmtpError(SmtpError::Kind::Network, keptWords(kBadPort, {QString::number(port)}));
         }
         addrinfo hints{};
         hints.ai_family = AF_UNSPEC;
@@ -295,8 +290,8 @@ public:
         int error = 0;
         for (addrinfo* a = found; a; a = a->ai_next) {
             if (!useTls)
-                status(QStringLiteral("Connecting to %1.")
-                           .arg(QString::fromStdString(numericHost(a->ai_addr, a->ai_addrlen))));
+                status(shownStatus(
+                    kConnecting, {QString::fromStdString(numericHost(a->ai_addr, a->ai_addrlen))}));
             sockaddr_storage address{};
             std::memcpy(&address, a->ai_addr, a->ai_addrlen);
             error = transport.open(address, a->ai_addrlen,
@@ -316,13 +311,7 @@ public:
         } catch (const SmtpError&) {
             if (!transport.handshakeMetPlainText()) throw;
             throw SmtpError(SmtpError::Kind::Tls,
-                            "Could not connect securely to " + host.toStdString() + " port " +
-                                std::to_string(port) +
-                                ": the server does not speak TLS on this port, it answered in "
-                                "plain text (untick "
-                                "\"This server requires a secure connection\", or give the port "
-                                "where the server "
-                                "speaks TLS, often 465)");
+                            keptWords(kNoTlsOnPort, {host, QString::number(port)}));
         }
     }
 
@@ -379,9 +368,7 @@ public:
         if (transport.encrypted() || !wouldSignIn()) return;
         if (!startTlsOffered) {
             if (authentication == SmtpAuthentication::OAuth2) {
-                throw SmtpError(SmtpError::Kind::Tls,
-                                "The server offers no secure connection (STARTTLS); OAuth 2.0 "
-                                "sign-in is only sent over a secure connection.");
+                throw SmtpError(SmtpError::Kind::Tls, keptWords(kNoStartTlsForToken));
             }
             checkUnencryptedPassword();
             return;
@@ -406,26 +393,22 @@ public:
     // anything of it is written.
     void checkUnencryptedPassword() const {
         if (peerOnThisMachine) return;
-        const std::string where = host.toStdString() + " port " + std::to_string(port);
+        const QString portText = QString::number(port);
         if (passwordPolicy.offeredStartTlsBefore &&
             passwordPolicy.offeredStartTlsBefore(serverName())) {
-            throw SmtpError(SmtpError::Kind::Tls,
-                            "The password was not sent: " + where +
-                                " offered a secure connection (STARTTLS) before and no longer "
-                                "does, as when someone on the network removes the offer to read "
-                                "the password." +
-                                adviceText(passwordPolicy.withdrawnAdvice));
+            throw SmtpError(
+                SmtpError::Kind::Tls,
+                keptWords(kStartTlsWithdrawn,
+                          {host, portText, adviceText(passwordPolicy.withdrawnAdvice)}));
         }
         if (passwordPolicy.allowUnencrypted) return;
         throw SmtpError(SmtpError::Kind::Tls,
-                        "The password was not sent: the connection to " + where +
-                            " is not encrypted and the server offers no secure connection "
-                            "(STARTTLS), so anyone on the network could read it." +
-                            adviceText(passwordPolicy.unencryptedAdvice));
+                        keptWords(kNotEncrypted,
+                                  {host, portText, adviceText(passwordPolicy.unencryptedAdvice)}));
     }
 
-    static std::string adviceText(const QString& advice) {
-        return advice.isEmpty() ? std::string() : "\r" + advice.toStdString();
+    static QString adviceText(const QString& advice) {
+        return advice.isEmpty() ? QString() : QLatin1Char('\r') + advice;
     }
 
     // Any refusal of the sign-in itself is AuthenticationRefused; 421 is the server closing the
@@ -452,8 +435,7 @@ public:
         for (const char* name : {"OAUTHBEARER", "XOAUTH2"}) {
             if (mechanisms.contains(QLatin1String(name))) return QLatin1String(name);
         }
-        throw SmtpError(SmtpError::Kind::Reply,
-                        "The server offers no OAuth 2.0 sign-in (XOAUTH2 or OAUTHBEARER).");
+        throw SmtpError(SmtpError::Kind::Reply, keptWords(kNoTokenMechanism));
     }
 
     // One AUTH exchange with a token. A refusal may come as a 334 challenge holding the error
@@ -469,11 +451,9 @@ public:
 
     void authenticateWithToken() {
         if (!transport.encrypted()) {
-            throw SmtpError(SmtpError::Kind::Tls,
-                            "OAuth 2.0 sign-in is only sent over a secure connection.");
+            throw SmtpError(SmtpError::Kind::Tls, keptWords(kTokenOnlySecure));
         }
-        if (!accessTokenSource)
-            throw SmtpError(SmtpError::Kind::Reply, "No access token for OAuth 2.0 sign-in.");
+        if (!accessTokenSource) throw SmtpError(SmtpError::Kind::Reply, keptWords(kNoToken));
         const QString mechanism = tokenMechanism();
         SmtpReply reply = tryToken(mechanism, accessTokenSource(false));
         if (refusesToken(reply.code)) reply = tryToken(mechanism, accessTokenSource(true));
@@ -660,7 +640,7 @@ void SmtpClient::connect() {
     d->mechanisms.clear();
     d->openTcp();
     if (d->useTls) d->startImplicitTls();
-    d->status(QStringLiteral("Connected."));
+    d->status(shownStatus(kConnected));
     try {
         const SmtpReply greeting = d->readReply();
         Impl::expect(greeting, {220});
@@ -676,13 +656,12 @@ void SmtpClient::send(const MailMessage& message) {
     d->endWritten = false;
     message.validate();
     if (!d->transport.isOpen())
-        throw SmtpError(SmtpError::Kind::ConnectionClosed, "Not connected.");
+        throw SmtpError(SmtpError::Kind::ConnectionClosed, keptWords(kNotConnected));
     // BDAT carries the text as it is; DATA needs it dot-stuffed and closed by ".".
     const MailMessage::Text text =
         message.prepare(!d->chunking, [this](MailMessage::PartKind kind) {
-            d->status(kind == MailMessage::PartKind::Attachment
-                          ? QStringLiteral("Encoding attachment")
-                          : QStringLiteral("Encoding text"));
+            d->status(shownStatus(kind == MailMessage::PartKind::Attachment ? kEncodingAttachment
+                                                                            : kEncodingText));
         });
 
     const bool login = !d->authenticated && d->wouldSignIn();
@@ -713,7 +692,7 @@ bool SmtpClient::connected() {
     if (d->transport.isOpen() && d->transport.broken()) {
         d->transport.close();
         d->authenticated = false;
-        d->status(QStringLiteral("Disconnected."));
+        d->status(shownStatus(kDisconnected));
         return false;
     }
     return d->transport.isOpen();
@@ -722,10 +701,10 @@ bool SmtpClient::connected() {
 void SmtpClient::disconnect() {
     d->authenticated = false;
     if (!d->transport.isOpen()) return;
-    d->status(QStringLiteral("Disconnecting."));
+    d->status(shownStatus(kDisconnecting));
     d->transport.writeWithoutWaiting("QUIT\r\n");
     d->transport.close();
-    d->status(QStringLiteral("Disconnected."));
+    d->status(shownStatus(kDisconnected));
 }
 
 }  // namespace net

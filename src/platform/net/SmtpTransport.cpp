@@ -1,6 +1,7 @@
 #include "platform/net/SmtpTransport.h"
 
 #include "platform/net/HostText.h"
+#include "platform/net/NetTexts.h"
 #include "platform/net/SmtpError.h"
 #include "platform/net/TlsContext.h"
 
@@ -31,7 +32,8 @@ constexpr std::size_t kUnreadShown = 200;
 
 // The system's words for an error number, after the number, as the operator sees them.
 std::string socketErrorText(int error) {
-    return "Socket Error # " + std::to_string(error) + "\r" + std::strerror(error) + ".";
+    return keptWords(kSocketError,
+                     {QString::number(error), QString::fromLocal8Bit(std::strerror(error))});
 }
 
 // Keeps the first bytes the server sent during the handshake, to tell a server that answered
@@ -113,7 +115,7 @@ void SmtpTransport::startTls(const std::string& host, int timeoutMs) {
     ssl_ = ctx_ ? SSL_new(ctx_) : nullptr;
     if (!ssl_) {
         close();
-        throw SmtpError(SmtpError::Kind::Tls, "The TLS library could not be initialised.");
+        throw SmtpError(SmtpError::Kind::Tls, keptWords(kTlsUnavailable));
     }
     SSL_set_fd(ssl_, fd_);
     inbox_.clear();
@@ -137,13 +139,15 @@ void SmtpTransport::startTls(const std::string& host, int timeoutMs) {
             if (left > 0 && ::poll(&p, 1, static_cast<int>(left)) > 0) continue;
             if (left > 0 && errno == EINTR) continue;
             close();
-            throw SmtpError(SmtpError::Kind::Tls, "The TLS handshake with " + host + " timed out.");
+            throw SmtpError(SmtpError::Kind::Tls,
+                            keptWords(kTlsTimedOut, {QString::fromStdString(host)}));
         }
         const std::string reason = tlsFailureReason(ssl_);
         metPlainText_ = looksLikeSmtpReply(handshakeBytes_);
         close();
-        throw SmtpError(SmtpError::Kind::Tls,
-                        "The TLS handshake with " + host + " failed: " + reason + ".");
+        throw SmtpError(
+            SmtpError::Kind::Tls,
+            keptWords(kTlsFailed, {QString::fromStdString(host), QString::fromStdString(reason)}));
     }
 }
 
@@ -159,7 +163,7 @@ void SmtpTransport::waitFor(short events, long long& deadlineMs, int limitMs,
         if (left <= 0) {
             const int nowUnacknowledged = unacknowledged > 0 ? unacknowledgedBytes() : -1;
             if (nowUnacknowledged < 0 || nowUnacknowledged >= unacknowledged)
-                fail(static_cast<int>(SmtpError::Kind::TimedOut), timeoutMessage);
+                fail(static_cast<int>(SmtpError::Kind::TimedOut), keptWords(timeoutMessage));
             unacknowledged = nowUnacknowledged;
             deadlineMs = steadyNowMs() + limitMs;
             continue;
@@ -192,7 +196,7 @@ std::size_t SmtpTransport::receiveSome(long long& deadlineMs, int limitMs) {
             const int error = SSL_get_error(ssl_, got);
             if (error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE) {
                 waitFor(error == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT, deadlineMs, limitMs,
-                        "Read timed out.");
+                        kReadTimedOut);
                 continue;
             }
         } else {
@@ -202,7 +206,7 @@ std::size_t SmtpTransport::receiveSome(long long& deadlineMs, int limitMs) {
                 return static_cast<std::size_t>(got);
             }
             if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
-                waitFor(POLLIN, deadlineMs, limitMs, "Read timed out.");
+                waitFor(POLLIN, deadlineMs, limitMs, kReadTimedOut);
                 continue;
             }
             if (got < 0 && errno != ECONNRESET) {
@@ -210,13 +214,12 @@ std::size_t SmtpTransport::receiveSome(long long& deadlineMs, int limitMs) {
                 fail(static_cast<int>(SmtpError::Kind::Network), socketErrorText(error), error);
             }
         }
-        fail(static_cast<int>(SmtpError::Kind::ConnectionClosed),
-             "The server closed the connection.");
+        fail(static_cast<int>(SmtpError::Kind::ConnectionClosed), keptWords(kServerClosed));
     }
 }
 
 std::string SmtpTransport::readLine(int timeoutMs, std::size_t maxLength) {
-    if (fd_ < 0) throw SmtpError(SmtpError::Kind::ConnectionClosed, "Not connected.");
+    if (fd_ < 0) throw SmtpError(SmtpError::Kind::ConnectionClosed, keptWords(kNotConnected));
     long long deadline = steadyNowMs() + timeoutMs;
     std::size_t scanned = 0;  // bytes after inboxStart_ known to hold no line end
     for (;;) {
@@ -226,8 +229,7 @@ std::string SmtpTransport::readLine(int timeoutMs, std::size_t maxLength) {
         if (lf != std::string::npos && length > 0 && inbox_[lf - 1] == '\r') --length;
         if (length > maxLength) {
             fail(static_cast<int>(SmtpError::Kind::Network),
-                 "The server sent a reply line longer than " + std::to_string(maxLength) +
-                     " characters.");
+                 keptWords(kLineTooLong, {QString::number(maxLength)}));
         }
         if (lf != std::string::npos) {
             std::string line = inbox_.substr(inboxStart_, length);
@@ -258,7 +260,7 @@ std::string SmtpTransport::unreadInput() {
 }
 
 void SmtpTransport::write(std::string_view data, int idleTimeoutMs) {
-    if (fd_ < 0) throw SmtpError(SmtpError::Kind::ConnectionClosed, "Not connected.");
+    if (fd_ < 0) throw SmtpError(SmtpError::Kind::ConnectionClosed, keptWords(kNotConnected));
     long long deadline = steadyNowMs() + idleTimeoutMs;
     const auto moved = [&](std::size_t bytes) {
         data.remove_prefix(bytes);
@@ -276,21 +278,20 @@ void SmtpTransport::write(std::string_view data, int idleTimeoutMs) {
             const int error = SSL_get_error(ssl_, put);
             if (error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE) {
                 waitFor(error == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT, deadline, idleTimeoutMs,
-                        "Write timed out.");
+                        kWriteTimedOut);
                 continue;
             }
-            fail(static_cast<int>(SmtpError::Kind::ConnectionClosed),
-                 "The server closed the connection.");
+            fail(static_cast<int>(SmtpError::Kind::ConnectionClosed), keptWords(kServerClosed));
         }
         const ssize_t put = ::send(fd_, data.data(), data.size(), MSG_NOSIGNAL);
         const int error = put < 0 ? errno : 0;
         if (put > 0) {
             moved(static_cast<std::size_t>(put));
         } else if (error == EAGAIN || error == EWOULDBLOCK || error == EINTR) {
-            waitFor(POLLOUT, deadline, idleTimeoutMs, "Write timed out.");
+            waitFor(POLLOUT, deadline, idleTimeoutMs, kWriteTimedOut);
         } else if (error == EPIPE || error == ECONNRESET) {
-            fail(static_cast<int>(SmtpError::Kind::ConnectionClosed),
-                 "The server closed the connection.", error);
+            fail(static_cast<int>(SmtpError::Kind::ConnectionClosed), keptWords(kServerClosed),
+                 error);
         } else {
             fail(static_cast<int>(SmtpError::Kind::Network), socketErrorText(error), error);
         }

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <vector>
 #include "platform/net/HostText.h"
+#include "platform/net/NetTexts.h"
 
 namespace net {
 namespace {
@@ -51,12 +52,12 @@ void expectPeerName(SSL* ssl, const std::string& host) {
 std::string tlsFailureReason(SSL* ssl) {
     const long verify = SSL_get_verify_result(ssl);
     if (verify != X509_V_OK) {
-        return std::string("the server's certificate was not accepted: ") +
-               X509_verify_cert_error_string(verify);
+        return keptWords(kCertificateRefused,
+                         {QString::fromUtf8(X509_verify_cert_error_string(verify))});
     }
     const unsigned long error = ERR_get_error();
     ERR_clear_error();
-    if (error == 0) return "the server ended the handshake";
+    if (error == 0) return keptWords(kHandshakeEnded);
     char text[256];
     ERR_error_string_n(error, text, sizeof text);
     return text;

@@ -1,5 +1,7 @@
 #include "platform/oauth/DesktopKeyring.h"
 
+#include "platform/oauth/OAuthTexts.h"
+
 // libsecret's GLib headers use the word `signals`, which Qt defines as a keyword macro.
 #pragma push_macro("signals")
 #undef signals
@@ -27,9 +29,11 @@ const SecretSchema* refreshTokenSchema() {
     return &schema;
 }
 
-void throwOn(GError* error, const char* what) {
+// `pattern`'s %1: the keyring's own words.
+void throwOn(GError* error, const char* pattern) {
     if (!error) return;
-    const std::string message = std::string(what) + ": " + error->message;
+    const std::string message =
+        QString::fromLatin1(pattern).arg(QString::fromUtf8(error->message)).toStdString();
     g_error_free(error);
     throw KeyringError(message);
 }
@@ -46,7 +50,7 @@ std::optional<QString> DesktopKeyring::refreshToken(const QString& provider,
     gchar* secret = secret_password_lookup_sync(refreshTokenSchema(), nullptr, &error, "provider",
                                                 provider.toUtf8().constData(), "account",
                                                 account.toUtf8().constData(), nullptr);
-    throwOn(error, "The desktop keyring could not be read");
+    throwOn(error, kKeyringUnreadable);
     if (!secret) return std::nullopt;
     const QString token = QString::fromUtf8(secret);
     secret_password_free(secret);
@@ -61,7 +65,7 @@ void DesktopKeyring::storeRefreshToken(const QString& provider, const QString& a
                                token.toUtf8().constData(), nullptr, &error, "provider",
                                provider.toUtf8().constData(), "account",
                                account.toUtf8().constData(), nullptr);
-    throwOn(error, "The desktop keyring could not store the sign-in");
+    throwOn(error, kKeyringNotStored);
 }
 
 bool DesktopKeyring::forgetRefreshToken(const QString& provider, const QString& account) {
@@ -69,7 +73,7 @@ bool DesktopKeyring::forgetRefreshToken(const QString& provider, const QString& 
     const bool removed = secret_password_clear_sync(
         refreshTokenSchema(), nullptr, &error, "provider", provider.toUtf8().constData(), "account",
         account.toUtf8().constData(), nullptr);
-    throwOn(error, "The desktop keyring could not remove the sign-in");
+    throwOn(error, kKeyringNotRemoved);
     return removed;
 }
 
@@ -77,14 +81,14 @@ void DesktopKeyring::checkUsable() {
     GError* error = nullptr;
     SecretService* service =
         secret_service_get_sync(SECRET_SERVICE_LOAD_COLLECTIONS, nullptr, &error);
-    throwOn(error, "No desktop keyring answers on the session bus");
+    throwOn(error, kNoKeyring);
     SecretCollection* collection = secret_collection_for_alias_sync(
         service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &error);
     if (error) unref(service);
-    throwOn(error, "The desktop keyring could not be asked for its default collection");
+    throwOn(error, kNoCollectionAnswer);
     if (!collection) {
         unref(service);
-        throw KeyringError("The desktop keyring has no default collection to keep the sign-in in");
+        throw KeyringError(kNoCollection);
     }
     bool locked = secret_collection_get_locked(collection);
     if (locked) {
@@ -98,7 +102,7 @@ void DesktopKeyring::checkUsable() {
     }
     unref(collection);
     unref(service);
-    if (locked) throw KeyringError("The desktop keyring is locked and could not be unlocked");
+    if (locked) throw KeyringError(kKeyringLocked);
 }
 
 }  // namespace oauth

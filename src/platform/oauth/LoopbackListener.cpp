@@ -1,6 +1,7 @@
 #include "platform/oauth/LoopbackListener.h"
 
 #include "platform/oauth/OAuthClient.h"
+#include "platform/oauth/OAuthTexts.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -45,7 +46,7 @@ LoopbackListener::LoopbackListener(const QString& host) : host_(host) {
     const bool byName = host == QLatin1String("localhost");
     server_ = listenOn(byName ? QHostAddress(QHostAddress::LocalHost) : QHostAddress(host), 0);
     if (!server_) {
-        throw SignInError("No local port could be opened for the sign-in on " + host.toStdString(),
+        throw SignInError(QString::fromLatin1(kNoLocalPort).arg(host).toStdString(),
                           SignInError::Kind::Unreachable);
     }
     // "localhost" may reach the IPv6 loopback first: listen there too when the port is free.

@@ -1,6 +1,7 @@
 #include "platform/oauth/OAuthClient.h"
 
 #include "platform/oauth/LoopbackListener.h"
+#include "platform/oauth/OAuthTexts.h"
 
 #include <QCryptographicHash>
 #include <QEventLoop>
@@ -72,9 +73,8 @@ QByteArray encoded(const Form& form) {
 
 void requireHttps(const QUrl& url) {
     if (url.scheme() != QLatin1String("https")) {
-        throw SignInError(
-            "The sign-in address " + url.toString().toStdString() + " does not use https.",
-            Kind::Refused);
+        throw SignInError(QString::fromLatin1(kNotHttps).arg(url.toString()).toStdString(),
+                          Kind::Refused);
     }
 }
 
@@ -162,18 +162,19 @@ void tell(const OAuthClient::StatusHandler& status, const QString& line) {
     if (status) status(line);
 }
 
-QString whatCame(const HttpAnswer& answer) {
-    return answer.status == 0 ? QStringLiteral("The sign-in server %1 could not be reached (%2)")
-                                    .arg(answer.host, answer.described())
-                              : QStringLiteral("The sign-in server %1 answered %2")
-                                    .arg(answer.host, answer.described());
+// What came of a request, for the progress line, in the reader's language.
+QString shownWhatCame(const HttpAnswer& answer) {
+    return QCoreApplication::translate(kTextContext,
+                                       answer.status == 0 ? kUnreachableJustNow : kAnsweredJustNow)
+        .arg(answer.host, answer.described());
 }
 
 [[noreturn]] void fail(const HttpAnswer& answer) {
     if (answer.status == 0 || answer.temporary()) {
-        const QString outlook =
-            answer.temporary() ? QStringLiteral("; it may work again later.") : QStringLiteral(".");
-        throw SignInError(text(whatCame(answer) + outlook),
+        const char* pattern = answer.status == 0
+                                  ? (answer.temporary() ? kUnreachableForNow : kUnreachable)
+                                  : kAnsweredForNow;
+        throw SignInError(text(QString::fromLatin1(pattern).arg(answer.host, answer.described())),
                           answer.status == 0 ? Kind::Unreachable : Kind::Temporary);
     }
     const QString error = answer.error();
@@ -182,10 +183,9 @@ QString whatCame(const HttpAnswer& answer) {
     // The person said no (RFC 6749, 4.1.2.1; Microsoft's device flow has a code of its own).
     const bool declined =
         error == QLatin1String("access_denied") || error == QLatin1String("authorization_declined");
-    throw SignInError(text((declined ? QStringLiteral("The sign-in was declined: ")
-                                     : QStringLiteral("The sign-in was refused: ")) +
-                           answer.described()),
-                      grantGone ? Kind::GrantInvalid : Kind::Refused);
+    throw SignInError(
+        text(QString::fromLatin1(declined ? kDeclined : kRefused).arg(answer.described())),
+        grantGone ? Kind::GrantInvalid : Kind::Refused);
 }
 
 // A token request, asked again while the provider cannot answer it for now.
@@ -198,8 +198,8 @@ HttpAnswer postWithRetries(const QUrl& url, const Form& form,
         const int wait = answer.retryAfterSeconds > 0
                              ? std::min(answer.retryAfterSeconds, kMaxRetrySeconds)
                              : kFirstRetrySeconds << (attempt - 1);
-        tell(status, QStringLiteral("%1; trying again in %2 s (attempt %3 of %4).")
-                         .arg(whatCame(answer))
+        tell(status, QCoreApplication::translate(kTextContext, kTryingAgain)
+                         .arg(shownWhatCame(answer))
                          .arg(wait)
                          .arg(attempt + 1)
                          .arg(OAuthClient::kAttempts));
@@ -238,17 +238,11 @@ void requireAccount(const HttpAnswer& answer, const QString& clientId, const QSt
     const QJsonObject claims = idTokenClaims(answer);
     const QStringList names = meantFor(claims, clientId) ? accountNames(claims) : QStringList();
     if (names.isEmpty()) {
-        throw SignInError(
-            text(QStringLiteral("The provider did not say which account signed in, so the "
-                                "sign-in for %1 was not kept.")
-                     .arg(account)),
-            Kind::Refused);
+        throw SignInError(text(QString::fromLatin1(kNoAccountNamed).arg(account)), Kind::Refused);
     }
     for (const QString& name : names)
         if (name.compare(account, Qt::CaseInsensitive) == 0) return;
-    throw SignInError(text(QStringLiteral("You signed in as %1, but the settings say %2. Sign in "
-                                          "as %2, or change the account under Username.")
-                               .arg(names.first(), account)),
+    throw SignInError(text(QString::fromLatin1(kOtherAccount).arg(names.first(), account)),
                       Kind::Refused);
 }
 
@@ -310,8 +304,7 @@ Tokens OAuthClient::signInWithBrowser(const QString& account, const BrowserLaunc
     const std::optional<QUrlQuery> answer = listener.awaitRedirect(state, waitMs, cancel_);
     throwIfCancelled(cancel_);
     if (!answer) {
-        throw SignInError("The sign-in in the browser was not finished in time.",
-                          Kind::Unreachable);
+        throw SignInError(kBrowserTooSlow, Kind::Unreachable);
     }
     try {
         if (answer->hasQueryItem(QStringLiteral("error"))) {
@@ -344,8 +337,7 @@ Tokens OAuthClient::signInWithBrowser(const QString& account, const BrowserLaunc
 
 Tokens OAuthClient::signInWithDeviceCode(const QString& account,
                                          const DevicePromptHandler& showPrompt) const {
-    if (endpoints_.device.isEmpty())
-        throw SignInError("This provider offers no sign-in by code.", Kind::Refused);
+    if (endpoints_.device.isEmpty()) throw SignInError(kNoDeviceCode, Kind::Refused);
     const HttpAnswer started =
         postWithRetries(endpoints_.device,
                         {{"client_id", registration_.clientId}, {"scope", signInScope(endpoints_)}},
@@ -376,23 +368,23 @@ Tokens OAuthClient::signInWithDeviceCode(const QString& account,
         if (error == QLatin1String("expired_token")) break;
         if (error == QLatin1String("slow_down")) {
             interval += kSlowDownSeconds;
-            tell(status_, QStringLiteral("The sign-in server %1 asks to be asked less often: "
-                                         "every %2 s from now on.")
+            tell(status_, QCoreApplication::translate(kTextContext, kAskedLessOften)
                               .arg(answer.host)
                               .arg(interval));
             continue;
         }
         if (answer.temporary()) {
             interval = std::min(std::max(interval * 2, answer.retryAfterSeconds), kMaxPollSeconds);
-            tell(status_,
-                 QStringLiteral("%1; asking again in %2 s.").arg(whatCame(answer)).arg(interval));
+            tell(status_, QCoreApplication::translate(kTextContext, kAskingAgain)
+                              .arg(shownWhatCame(answer))
+                              .arg(interval));
             continue;
         }
         const Tokens tokens = tokensFrom(answer);
         requireAccount(answer, registration_.clientId, account);
         return tokens;
     }
-    throw SignInError("The sign-in code expired before it was used.", Kind::Refused);
+    throw SignInError(kCodeExpired, Kind::Refused);
 }
 
 Tokens OAuthClient::refresh(const QString& refreshToken) const {

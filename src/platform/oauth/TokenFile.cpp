@@ -1,4 +1,5 @@
 #include "platform/oauth/TokenFile.h"
+#include "platform/oauth/OAuthTexts.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -21,7 +22,13 @@ constexpr qint64 kMaxFileBytes = 1024 * 1024;
 
 QByteArray native(const QString& path) { return QFile::encodeName(path); }
 
-std::string lastSystemError() { return std::strerror(errno); }
+QString lastSystemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
+
+// `pattern` (English, as a run may keep it) with %1, %2, ... filled in one pass.
+template <typename... Values>
+std::string said(const char* pattern, const Values&... values) {
+    return QString::fromLatin1(pattern).arg(values...).toStdString();
+}
 
 std::string octal(mode_t mode) {
     char text[8];
@@ -34,17 +41,13 @@ std::string octal(mode_t mode) {
 void makeFolder(const QString& folder) {
     QDir().mkpath(QFileInfo(folder).absolutePath());
     if (::mkdir(native(folder).constData(), 0700) != 0 && errno != EEXIST)
-        throw TokenFileError("The folder " + folder.toStdString() +
-                             " for the sign-in file cannot be made: " + lastSystemError());
+        throw TokenFileError(said(kFolderNotMade, folder, lastSystemError()));
     struct stat st {};
     if (::lstat(native(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
-        throw TokenFileError("The folder " + folder.toStdString() +
-                             " for the sign-in file is not a folder. Remove what stands there.");
+        throw TokenFileError(said(kFolderNoFolder, folder));
     if (st.st_uid != ::geteuid() || (st.st_mode & 022) != 0)
-        throw TokenFileError("The folder " + folder.toStdString() +
-                             " of the sign-in file may be changed by other users (owner " +
-                             std::to_string(st.st_uid) + ", mode " + octal(st.st_mode) +
-                             "). Make it your own and private: chmod 700 " + folder.toStdString());
+        throw TokenFileError(said(kFolderNotPrivate, folder, QString::number(st.st_uid),
+                                  QString::fromStdString(octal(st.st_mode))));
 }
 
 // Holds the folder's lock from reading the file to putting its new version in place.
@@ -53,8 +56,7 @@ public:
     explicit FolderLock(const QString& folder)
         : fd_(::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
         if (fd_ < 0 || ::flock(fd_, LOCK_EX) != 0)
-            throw TokenFileError("The folder " + folder.toStdString() +
-                                 " of the sign-in file cannot be locked: " + lastSystemError());
+            throw TokenFileError(said(kFolderNotLocked, folder, lastSystemError()));
     }
     ~FolderLock() { ::close(fd_); }
     FolderLock(const FolderLock&) = delete;
@@ -68,31 +70,22 @@ private:
 // The file's bytes, or none when there is no file. Opened without following a link, and
 // checked on the open file, so that what is checked is what is read.
 std::optional<QByteArray> readPrivate(const QString& path) {
-    const std::string name = path.toStdString();
     const int fd = ::open(native(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT) return std::nullopt;
-        if (errno == ELOOP)
-            throw TokenFileError("The sign-in file " + name +
-                                 " is a symbolic link; it is not followed. Remove the link and "
-                                 "sign in again.");
-        throw TokenFileError("The sign-in file " + name + " cannot be read: " + lastSystemError());
+        if (errno == ELOOP) throw TokenFileError(said(kFileIsLink, path));
+        throw TokenFileError(said(kFileNotRead, path, lastSystemError()));
     }
     struct stat st {};
     std::string refusal;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        refusal =
-            "The sign-in file " + name + " is not a regular file. Remove it and sign in again.";
+        refusal = said(kFileNotRegular, path);
     } else if (st.st_uid != ::geteuid()) {
-        refusal = "The sign-in file " + name + " belongs to another user (uid " +
-                  std::to_string(st.st_uid) + "). Remove it and sign in again as yourself.";
+        refusal = said(kFileOfAnother, path, QString::number(st.st_uid));
     } else if ((st.st_mode & 077) != 0) {
-        refusal = "The sign-in file " + name + " may be read or changed by other users (mode " +
-                  octal(st.st_mode) + "). Make it private with chmod 600 " + name +
-                  ", or remove it and sign in again.";
+        refusal = said(kFileNotPrivate, path, QString::fromStdString(octal(st.st_mode)));
     } else if (st.st_size > kMaxFileBytes) {
-        refusal =
-            "The sign-in file " + name + " is too large to be one. Remove it and sign in again.";
+        refusal = said(kFileTooLarge, path);
     }
     if (!refusal.empty()) {
         ::close(fd);
@@ -106,9 +99,7 @@ std::optional<QByteArray> readPrivate(const QString& path) {
 QJsonArray entriesIn(const QString& path, const std::optional<QByteArray>& bytes) {
     if (!bytes) return {};
     const QJsonDocument document = QJsonDocument::fromJson(*bytes);
-    if (!document.isObject())
-        throw TokenFileError("The sign-in file " + path.toStdString() +
-                             " is damaged. Remove it and sign in again.");
+    if (!document.isObject()) throw TokenFileError(said(kFileDamaged, path));
     return document.object().value(QLatin1String("tokens")).toArray();
 }
 
@@ -123,7 +114,7 @@ void writeAll(int fd, const QByteArray& bytes) {
     while (written < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) throw TokenFileError(lastSystemError());
+        if (n <= 0) throw TokenFileError(lastSystemError().toStdString());
         written += n;
     }
 }
@@ -139,20 +130,17 @@ void replacePrivate(const QString& path, const QJsonArray& entries, const Folder
         dir.remove(stale);
     QByteArray temporary = native(path) + ".XXXXXX";
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);  // mode 0600
-    if (fd < 0)
-        throw TokenFileError("The sign-in file " + path.toStdString() +
-                             " cannot be written: " + lastSystemError());
+    if (fd < 0) throw TokenFileError(said(kFileNotWritten, path, lastSystemError()));
     try {
         writeAll(fd, QJsonDocument(QJsonObject{{QLatin1String("tokens"), entries}}).toJson());
-        if (::fsync(fd) != 0) throw TokenFileError(lastSystemError());
-        if (::close(fd) != 0) throw TokenFileError(lastSystemError());
+        if (::fsync(fd) != 0) throw TokenFileError(lastSystemError().toStdString());
+        if (::close(fd) != 0) throw TokenFileError(lastSystemError().toStdString());
         if (::rename(temporary.constData(), native(path).constData()) != 0)
-            throw TokenFileError(lastSystemError());
+            throw TokenFileError(lastSystemError().toStdString());
     } catch (const TokenFileError& e) {
         ::close(fd);
         ::unlink(temporary.constData());
-        throw TokenFileError("The sign-in file " + path.toStdString() +
-                             " cannot be written: " + e.what());
+        throw TokenFileError(said(kFileNotWritten, path, QString::fromUtf8(e.what())));
     }
     ::fsync(folder.fd());
 }
@@ -172,8 +160,7 @@ void TokenFile::checkUsable() const {
     const QString folder = QFileInfo(path_).absolutePath();
     makeFolder(folder);
     if (::access(native(folder).constData(), W_OK) != 0)
-        throw TokenFileError("The sign-in file cannot be written in " + folder.toStdString() +
-                             ": " + lastSystemError());
+        throw TokenFileError(said(kFileNotWrittenIn, folder, lastSystemError()));
     entriesIn(path_, readPrivate(path_));
 }
 
@@ -212,8 +199,7 @@ bool TokenFile::forgetRefreshToken(const QString& provider, const QString& accou
     if (!kept.isEmpty()) {
         replacePrivate(path_, kept, lock);
     } else if (::unlink(native(path_).constData()) != 0) {
-        throw TokenFileError("The sign-in file " + path_.toStdString() +
-                             " cannot be removed: " + lastSystemError());
+        throw TokenFileError(said(kFileNotRemoved, path_, lastSystemError()));
     }
     return true;
 }

@@ -90,14 +90,15 @@ Answer runBox(BoxKind kind, const QString& title, const QString& text, QWidget* 
 }  // namespace
 
 QString MessageBoxes::titleFor(BoxKind kind) {
+    const char* title = nullptr;
     switch (kind) {
-    case BoxKind::Information: return QStringLiteral("Information");
-    case BoxKind::Warning: return QStringLiteral("Warning");
-    case BoxKind::Error: return QStringLiteral("Error");
+    case BoxKind::Information: title = QT_TRANSLATE_NOOP("MessageBoxes", "Information"); break;
+    case BoxKind::Warning: title = QT_TRANSLATE_NOOP("MessageBoxes", "Warning"); break;
+    case BoxKind::Error: title = QT_TRANSLATE_NOOP("MessageBoxes", "Error"); break;
     case BoxKind::Confirmation:
-    case BoxKind::OkCancel: return QStringLiteral("Confirm");
+    case BoxKind::OkCancel: title = QT_TRANSLATE_NOOP("MessageBoxes", "Confirm"); break;
     }
-    return {};
+    return title ? QCoreApplication::translate("MessageBoxes", title) : QString();
 }
 
 Answer MessageBoxes::show(BoxKind kind, const QString& text, QWidget* parent) {
