@@ -2693,5 +2693,25 @@
         <source>The sign-in server %1 asks to be asked less often: every %2 s from now on.</source>
         <translation>Der Anmeldeserver %1 bittet darum, seltener gefragt zu werden: von jetzt an alle %2 s.</translation>
     </message>
+    <message>
+        <source>This page is not for this sign-in: it does not carry the sign-in&apos;s own mark. If you are signing in to Tessaly, finish the sign-in in the browser window Tessaly opened.</source>
+        <translation>Diese Seite gehört nicht zu dieser Anmeldung: Sie trägt nicht deren eigenes Kennzeichen. Wenn Sie sich bei Tessaly anmelden, schließen Sie die Anmeldung in dem Browserfenster ab, das Tessaly geöffnet hat.</translation>
+    </message>
+    <message>
+        <source>Too large.</source>
+        <translation>Zu groß.</translation>
+    </message>
+    <message>
+        <source>Not found.</source>
+        <translation>Nicht gefunden.</translation>
+    </message>
+    <message>
+        <source>Sign-in finished: %1 is signed in. You can close this page and return to Tessaly.</source>
+        <translation>Anmeldung abgeschlossen: %1 ist angemeldet. Sie können diese Seite schließen und zu Tessaly zurückkehren.</translation>
+    </message>
+    <message>
+        <source>The sign-in did not succeed. %1</source>
+        <translation>Die Anmeldung ist nicht gelungen. %1</translation>
+    </message>
 </context>
 </TS>

@@ -392,6 +392,10 @@ TEST_F(SignInWindowTest, DISABLED_SignInRefusalsAreToldInTheDesktopsLanguage) {
                                                (german ? "Die Anmeldung wurde abgelehnt: "
                                                        : "The sign-in was declined: ") +
                                                "access_denied: The user declined.")});
+    // The browser's page says it in the same language; the reason itself as it was kept.
+    EXPECT_EQ(peers_.lastPage()["text"].toString(),
+              (german ? "Die Anmeldung ist nicht gelungen. " : "The sign-in did not succeed. ") +
+                  QString("The sign-in was declined: access_denied: The user declined."));
 
     ui::MessageBoxes::clearShown();
     QSettings settings(QSettings::IniFormat, QSettings::UserScope, "Tessaly", "Tessaly");

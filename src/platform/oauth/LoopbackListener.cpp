@@ -12,9 +12,14 @@ namespace {
 
 constexpr int kFinalPageWaitMs = 2000;
 
-const char kNotForThisSignIn[] =
+// The pages the browser shows are read at once by the person signing in: in the language of
+// the installed translations (the command-line tools install none).
+QString pageText(const char* text) { return QCoreApplication::translate(kTextContext, text); }
+
+const char kNotForThisSignIn[] = QT_TRANSLATE_NOOP(
+    "oauth",
     "This page is not for this sign-in: it does not carry the sign-in's own mark. If you are "
-    "signing in to Tessaly, finish the sign-in in the browser window Tessaly opened.";
+    "signing in to Tessaly, finish the sign-in in the browser window Tessaly opened.");
 
 QByteArray page(const char* status, const QString& text) {
     const QByteArray body =
@@ -111,7 +116,8 @@ void LoopbackListener::judge(QTcpSocket* socket, const QString& state) {
     const QByteArray head = socket->peek(kMaxRequestBytes + 1);
     if (!head.contains("\r\n\r\n")) {
         if (head.size() > kMaxRequestBytes)
-            answer(socket, "431 Request Header Fields Too Large", QStringLiteral("Too large."));
+            answer(socket, "431 Request Header Fields Too Large",
+                   pageText(QT_TRANSLATE_NOOP("oauth", "Too large.")));
         return;
     }
     const QList<QByteArray> requestLine = head.left(head.indexOf("\r\n")).split(' ');
@@ -123,11 +129,11 @@ void LoopbackListener::judge(QTcpSocket* socket, const QString& state) {
         requestLine.value(0) == "GET" && target.path() == QLatin1String("/") &&
         (query.hasQueryItem(QStringLiteral("code")) || query.hasQueryItem(QStringLiteral("error")));
     if (!redirect) {
-        answer(socket, "404 Not Found", QStringLiteral("Not found."));
+        answer(socket, "404 Not Found", pageText(QT_TRANSLATE_NOOP("oauth", "Not found.")));
         return;
     }
     if (answer_ || query.queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded) != state) {
-        answer(socket, "400 Bad Request", QString::fromLatin1(kNotForThisSignIn));
+        answer(socket, "400 Bad Request", pageText(kNotForThisSignIn));
         return;
     }
     answer_ = query;

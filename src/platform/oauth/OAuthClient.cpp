@@ -323,14 +323,15 @@ Tokens OAuthClient::signInWithBrowser(const QString& account, const BrowserLaunc
         const HttpAnswer granted = postWithRetries(endpoints_.token, form, status_, cancel_);
         const Tokens tokens = tokensFrom(granted);
         requireAccount(granted, registration_.clientId, account);
-        listener.tellBrowser(
-            QStringLiteral("Sign-in finished: %1 is signed in. You can close this page and "
-                           "return to Tessaly.")
-                .arg(account));
+        listener.tellBrowser(QCoreApplication::translate(
+                                 "oauth",
+                                 "Sign-in finished: %1 is signed in. You can close this page "
+                                 "and return to Tessaly.")
+                                 .arg(account));
         return tokens;
     } catch (const SignInError& e) {
-        listener.tellBrowser(QStringLiteral("The sign-in did not succeed. ") +
-                             QString::fromStdString(e.what()));
+        listener.tellBrowser(QCoreApplication::translate("oauth", "The sign-in did not succeed. %1")
+                                 .arg(QString::fromStdString(e.what())));
         throw;
     }
 }
