@@ -8,6 +8,7 @@
 #include "platform/jet/TableReader.h"
 #include "platform/jet/TableWriter.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
@@ -627,13 +628,23 @@ ImportPlan commitImport(jet::TableWriter& writer, const std::string& table, cons
     return plan;
 }
 
-QString importOutcomeText(ImportOutcome outcome) {
+namespace {
+
+const char* outcomeWords(ImportOutcome outcome) {
     switch (outcome) {
-    case ImportOutcome::New: return keptText(kNew);
-    case ImportOutcome::AlreadyPresent: return keptText(kAlreadyPresent);
-    case ImportOutcome::Refused: return keptText(kRefused);
+    case ImportOutcome::New: return kNew;
+    case ImportOutcome::AlreadyPresent: return kAlreadyPresent;
+    case ImportOutcome::Refused: return kRefused;
     }
-    return {};
+    return "";
+}
+
+}  // namespace
+
+QString importOutcomeText(ImportOutcome outcome) { return keptText(outcomeWords(outcome)); }
+
+QString shownImportOutcome(ImportOutcome outcome) {
+    return QCoreApplication::translate("ClientImport", outcomeWords(outcome));
 }
 
 QString shownImportText(const QString& kept) {

@@ -182,6 +182,8 @@ std::string importReportCsv(const ImportPlan& plan);
 
 // "already present", "refused" or "new", as the report and the tool write it.
 QString importOutcomeText(ImportOutcome outcome);
-// An outcome or a reason as the import wrote it, in the reader's language (as written when it
+// The same in the reader's language.
+QString shownImportOutcome(ImportOutcome outcome);
+// A reason as the import wrote it, in the reader's language (as written when it
 // is none of the import's own words).
 QString shownImportText(const QString& kept);

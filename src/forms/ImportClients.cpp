@@ -135,7 +135,7 @@ private:
         case 0: return QLocale().toString(row.line);
         case 1: return row.fullName;
         case 2: return row.email;
-        case 3: return shownImportText(importOutcomeText(row.outcome));
+        case 3: return shownImportOutcome(row.outcome);
         default: return shownImportText(row.reason);
         }
     }

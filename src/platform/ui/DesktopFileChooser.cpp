@@ -111,7 +111,7 @@ QList<portal::Filter> portalFilters(const QString& qtFilter) {
 // Paths go to the portal as bytes with a closing NUL, in the file system's encoding.
 QByteArray pathBytes(const QString& path) { return QFile::encodeName(path).append('\0'); }
 
-QVariantMap requestOptions(const FileChoice& choice, const QString& token) {
+QVariantMap requestOptions(const AskedFileDialog& choice, const QString& token) {
     QVariantMap options{{QStringLiteral("handle_token"), token}, {QStringLiteral("modal"), true}};
     if (!choice.save) {
         options.insert(QStringLiteral("multiple"), choice.multiple);
@@ -201,7 +201,7 @@ void PortalResponse::response(uint code, const QVariantMap& results) {
     emit done();
 }
 
-std::optional<QStringList> askDesktopFileChooser(QWidget* parent, const FileChoice& choice) {
+std::optional<QStringList> askDesktopFileChooser(QWidget* parent, const AskedFileDialog& choice) {
     // The switch by which a program or the person turns the desktop's dialogs off.
     if (QCoreApplication::testAttribute(Qt::AA_DontUseNativeDialogs)) return std::nullopt;
     QDBusConnection bus = QDBusConnection::sessionBus();

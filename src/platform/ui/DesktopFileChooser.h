@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ui/FileDialogs.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -10,22 +12,12 @@ class QWidget;
 
 namespace ui {
 
-// What a file dialog asks for, in the terms of the desktop's file chooser.
-struct FileChoice {
-    QString title;
-    QString filter;     // Qt's name filters, e.g. "Mailings (*.mailing);;All files (*)"
-    QString startPath;  // a folder, or a file whose folder (and, to save, name) is suggested
-    bool save = false;
-    bool multiple = false;
-    bool folder = false;
-};
-
 // Asks the desktop's own file chooser: the FileChooser of xdg-desktop-portal on the session
 // bus, which shows the dialog of whichever desktop runs (GNOME's, KDE's, ...). Waits, modal
 // to `parent`'s window, for the person's answer: the chosen paths, empty when cancelled. No
 // value when there is no portal to ask (no session bus, no portal on it, or one too old for
 // what is asked), so that the caller shows Qt's dialog instead.
-std::optional<QStringList> askDesktopFileChooser(QWidget* parent, const FileChoice& choice);
+std::optional<QStringList> askDesktopFileChooser(QWidget* parent, const AskedFileDialog& choice);
 
 // Receives the portal's answer to one request, the Response signal of its request object
 // (QtDBus delivers signals to slots only).

@@ -58,13 +58,7 @@ QStringList ask(QWidget* parent, const AskedFileDialog& request) {
         return script().answers.isEmpty() ? QStringList{} : script().answers.dequeue();
     }
     if (!request.anyName) {
-        const FileChoice choice{.title = request.title,
-                                .filter = request.filter,
-                                .startPath = request.startPath,
-                                .save = request.save,
-                                .multiple = request.multiple,
-                                .folder = request.folder};
-        if (const std::optional<QStringList> chosen = askDesktopFileChooser(parent, choice)) {
+        if (const std::optional<QStringList> chosen = askDesktopFileChooser(parent, request)) {
             return *chosen;
         }
     }

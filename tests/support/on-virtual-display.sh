@@ -1,7 +1,8 @@
 #!/bin/bash
 # Runs a test program on an X display of its own (Xvfb), its windows real X windows rather
-# than offscreen ones, so that what the desktop's file chooser is told about them can be
-# checked. Without xvfb-run the program runs offscreen.
+# than offscreen ones (what the desktop is told about a window, clicks and keys from the X
+# server). Without xvfb-run the program runs offscreen, and the tests that need the display
+# skip.
 set -u
 if ! command -v xvfb-run >/dev/null; then
   exec "$@"
