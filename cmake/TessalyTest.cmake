@@ -58,8 +58,10 @@ function(tessaly_test name)
     list(APPEND discover_args TEST_PREFIX ${ARG_PREFIX})
   endif()
   # Listing the cases may start a wrapper (a private keyring) on a loaded machine: give it time.
+  # A case of a table is named by its row's name or number alone (NO_PRETTY_VALUES): a row
+  # printed as bytes holds addresses, which would name the case anew in every run.
   gtest_discover_tests(${name} ${discover_args} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES ${properties})
+                       NO_PRETTY_VALUES PROPERTIES ${properties})
 endfunction()
 
 # Runs the cases of the test program `name` (those matching FILTER, a GoogleTest filter;
@@ -73,6 +75,6 @@ function(tessaly_test_in_locale name locale)
     list(APPEND filter_args TEST_FILTER ${ARG_FILTER})
   endif()
   gtest_discover_tests(${name} TEST_PREFIX ${locale}. ${filter_args}
-                       DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                       DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
                        PROPERTIES ENVIRONMENT "LANG=${locale};LC_ALL=${locale}" ${ARG_PROPERTIES})
 endfunction()

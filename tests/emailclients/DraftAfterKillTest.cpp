@@ -4,6 +4,7 @@
 // what they say (Tab, Space, Ctrl+Tab, Ctrl+Return) with a real SMTP peer receiving.
 
 #include "BulkTestKit.h"
+#include "ProcessSignal.h"
 #include "VirtualDisplay.h"
 #include "WaitUntil.h"
 #include "mail/ComposeDraft.h"
@@ -81,7 +82,10 @@ protected:
     // Keys to the window titled `title`, once it shows and has had a moment to paint.
     void keys(const QString& title, const QStringList& keys) {
         const QString id = window(title);
-        ASSERT_FALSE(id.isEmpty()) << "no window " << title.toStdString();
+        ASSERT_FALSE(id.isEmpty()) << "no window " << title.toStdString() << "; the program "
+                                   << (program.state() == QProcess::Running ? "runs" : "ended")
+                                   << " and said:\n"
+                                   << program.readAllStandardError().toStdString();
         testsupport::waitUntil([] { return false; }, 500ms);
         xdotool({"windowfocus", "--sync", id});
         for (const QString& key : keys) {
@@ -102,7 +106,8 @@ protected:
     void openCompositionWindow() { keys("Tessaly v 1.0", {"alt+e", "m"}); }
 
     void killProgram() {
-        ::kill(pid_t(program.processId()), SIGKILL);
+        ASSERT_TRUE(testsupport::signalProcess(program, SIGKILL))
+            << "the program had already ended: " << program.readAllStandardError().toStdString();
         ASSERT_TRUE(program.waitForFinished(10000));
         EXPECT_EQ(program.exitStatus(), QProcess::CrashExit);
     }

@@ -6,6 +6,7 @@
 // windows said through the tree are checked here.
 
 #include "BulkTestKit.h"
+#include "ProcessSignal.h"
 #include "VirtualDisplay.h"
 #include "mail/Mailing.h"
 #include "mail/SendRun.h"
@@ -84,10 +85,7 @@ protected:
     void TearDown() override {
         // The driver runs in a process group of its own, with the session bus and the program
         // it started: a driver that outlived its time takes them with it.
-        if (driver.state() != QProcess::NotRunning) {
-            ::kill(-pid_t(driver.processId()), SIGKILL);
-            driver.waitForFinished(10000);
-        }
+        if (testsupport::signalProcessGroup(driver, SIGKILL)) driver.waitForFinished(10000);
     }
 
     // Runs the whole mailing through the tree; the driver's findings, or a failure naming

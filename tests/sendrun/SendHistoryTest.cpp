@@ -606,6 +606,8 @@ TEST_F(SendHistory, ALogThatFailsMidRunStopsTheRunBeforeTheNextMessage) {
         startAndWaitForTheFirstMessage(process);
         sqlite3* holder = nullptr;
         ASSERT_EQ(sqlite3_open(logPath.toUtf8().constData(), &holder), SQLITE_OK);
+        // The run writes the log between its messages: the lock is taken between two writes.
+        sqlite3_busy_timeout(holder, 10000);
         ASSERT_EQ(sqlite3_exec(holder, "begin immediate", nullptr, nullptr, nullptr), SQLITE_OK);
         const int atLock = peer->messageCount();
         ASSERT_TRUE(process.waitForFinished(30000));

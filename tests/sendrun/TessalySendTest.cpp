@@ -2,6 +2,7 @@
 // real reachability check (echo host from a machine settings file of the test's own).
 
 #include "BulkTestKit.h"
+#include "ProcessSignal.h"
 #include "NetworkNamespace.h"
 #include "Oracles.h"
 #include "ToolProcess.h"
@@ -312,7 +313,7 @@ TEST_F(TessalySend, ASignalStopsTheRunPrintsTheReportAndExitsWithThree) {
             out += process.readAllStandardOutput();
         }
         ASSERT_TRUE(bobInFlight()) << out.constData();
-        ::kill(pid_t(process.processId()), c.signal);
+        ASSERT_TRUE(testsupport::signalProcess(process, c.signal));
         ASSERT_TRUE(process.waitForFinished(20000));
         out += process.readAllStandardOutput();
         const QString err = QString::fromUtf8(process.readAllStandardError());

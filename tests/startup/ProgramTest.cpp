@@ -1,4 +1,5 @@
 #include "DialogDriver.h"
+#include "ProcessSignal.h"
 #include "TempSetup.h"
 #include "WaitUntil.h"
 
@@ -203,7 +204,7 @@ TEST_F(RealProgram, EndingSignalsRemoveTheSingleInstanceSocket) {
         const QString socket = socketFileOf(static_cast<qint32>(first.processId()));
         ASSERT_TRUE(QFileInfo::exists(socket)) << socket.toStdString();
 
-        ::kill(static_cast<pid_t>(first.processId()), signal);
+        ASSERT_TRUE(testsupport::signalProcess(first, signal)) << strsignal(signal);
         ASSERT_TRUE(first.waitForFinished(10000)) << strsignal(signal);
         EXPECT_EQ(first.exitStatus(), QProcess::CrashExit) << "the signal still ends it";
         EXPECT_FALSE(QFileInfo::exists(socket)) << strsignal(signal);

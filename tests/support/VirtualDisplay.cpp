@@ -14,10 +14,12 @@ VirtualDisplay::~VirtualDisplay() {
 }
 
 bool VirtualDisplay::start(QString* error) {
+    // -noreset: a server that resets once its last client leaves turns away a client that
+    // connects meanwhile, such as the program started again after it was killed.
     xvfb_.start(QStringLiteral("Xvfb"),
-                {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                 QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
-                 QStringLiteral("tcp")});
+                {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"),
+                 QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1280x800x24"),
+                 QStringLiteral("-nolisten"), QStringLiteral("tcp")});
     if (!xvfb_.waitForStarted(10000)) {
         *error = QStringLiteral("Xvfb did not start: ") + xvfb_.errorString();
         return false;
