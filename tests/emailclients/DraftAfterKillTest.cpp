@@ -82,10 +82,10 @@ protected:
     // Keys to the window titled `title`, once it shows and has had a moment to paint.
     void keys(const QString& title, const QStringList& keys) {
         const QString id = window(title);
-        ASSERT_FALSE(id.isEmpty()) << "no window " << title.toStdString() << "; the program "
-                                   << (program.state() == QProcess::Running ? "runs" : "ended")
-                                   << " and said:\n"
-                                   << program.readAllStandardError().toStdString();
+        ASSERT_FALSE(id.isEmpty())
+            << "no window " << title.toStdString() << "; the program "
+            << (program.state() == QProcess::Running ? "runs" : "ended") << " and said:\n"
+            << program.readAllStandardError().toStdString();
         testsupport::waitUntil([] { return false; }, 500ms);
         xdotool({"windowfocus", "--sync", id});
         for (const QString& key : keys) {

@@ -2,9 +2,9 @@
 // real reachability check (echo host from a machine settings file of the test's own).
 
 #include "BulkTestKit.h"
-#include "ProcessSignal.h"
 #include "NetworkNamespace.h"
 #include "Oracles.h"
+#include "ProcessSignal.h"
 #include "ToolProcess.h"
 #include "UnansweredListener.h"
 #include "mail/SendLog.h"
