@@ -85,7 +85,7 @@ protected:
         ASSERT_FALSE(id.isEmpty())
             << "no window " << title.toStdString() << "; the program "
             << (program.state() == QProcess::Running ? "runs" : "ended") << " and said:\n"
-            << program.readAllStandardError().toStdString();
+            << program.readAllStandardError().toStdString() << display.describe().toStdString();
         testsupport::waitUntil([] { return false; }, 500ms);
         xdotool({"windowfocus", "--sync", id});
         for (const QString& key : keys) {

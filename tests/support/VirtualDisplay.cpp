@@ -7,9 +7,14 @@ namespace testsupport {
 using namespace std::chrono_literals;
 
 VirtualDisplay::~VirtualDisplay() {
+    // Asked to end rather than killed: a server that ends by itself removes its lock file and
+    // socket, which would otherwise be left for the next server to take over.
     if (xvfb_.state() != QProcess::NotRunning) {
-        xvfb_.kill();
-        xvfb_.waitForFinished(10000);
+        xvfb_.terminate();
+        if (!xvfb_.waitForFinished(5000)) {
+            xvfb_.kill();
+            xvfb_.waitForFinished(5000);
+        }
     }
 }
 
@@ -28,6 +33,13 @@ bool VirtualDisplay::start(QString* error) {
     number_ = QString::fromLatin1(xvfb_.readLine()).trimmed();
     if (number_.isEmpty()) *error = QStringLiteral("Xvfb named no display within 20 s");
     return !number_.isEmpty();
+}
+
+QString VirtualDisplay::describe() {
+    const bool running = xvfb_.state() == QProcess::Running;
+    return QStringLiteral("display :%1, its server %2; the server said:\n%3")
+        .arg(number_, running ? QStringLiteral("runs") : QStringLiteral("ended"),
+             QString::fromLocal8Bit(xvfb_.readAllStandardError()));
 }
 
 QProcessEnvironment VirtualDisplay::environmentFor(QProcessEnvironment environment) const {

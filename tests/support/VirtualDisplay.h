@@ -20,6 +20,9 @@ public:
     bool start(QString* error);
     // `environment` with DISPLAY set to this display and Qt told to use it.
     QProcessEnvironment environmentFor(QProcessEnvironment environment) const;
+    // For a failure's message: the display's number, whether its server still runs, and
+    // what the server said.
+    QString describe();
 
 private:
     QProcess xvfb_;
